@@ -1,0 +1,21 @@
+#include "fsobj/pFile.h"
+
+#include "fsobj/Narrow.h"
+
+namespace {
+
+platform::File& Need(const platform::Ref<platform::File>& obj) {
+  if (!obj) platform::Raise(platform::err::kObjectNotSet);
+  return *obj;
+}
+
+}  // namespace
+
+std::string pFile::Name() const { return Need(Obj).Name(); }
+void pFile::Delete(bool Force) const { Need(Obj).Delete(Force); }
+std::string pFile::Path() const { return Need(Obj).Path(); }
+platform::DateTime pFile::DateLastModified() const { return Need(Obj).DateLastModified(); }
+platform::DateTime pFile::DateCreated() const { return Need(Obj).DateCreated(); }
+std::string pFile::ShortName() const { return Need(Obj).ShortName(); }
+std::string pFile::ShortPath() const { return Need(Obj).ShortPath(); }
+std::int32_t pFile::Size() const { return fsobj::detail::ToInt32(Need(Obj).Size()); }

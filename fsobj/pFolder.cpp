@@ -1,0 +1,26 @@
+#include "fsobj/pFolder.h"
+
+#include "fsobj/Narrow.h"
+
+namespace {
+
+platform::Folder& Need(const platform::Ref<platform::Folder>& obj) {
+  if (!obj) platform::Raise(platform::err::kObjectNotSet);
+  return *obj;
+}
+
+}  // namespace
+
+std::string pFolder::Name() const { return Need(Obj).Name(); }
+platform::DateTime pFolder::DateLastModified() const { return Need(Obj).DateLastModified(); }
+platform::DateTime pFolder::DateCreated() const { return Need(Obj).DateCreated(); }
+std::string pFolder::Path() const { return Need(Obj).Path(); }
+std::string pFolder::ShortName() const { return Need(Obj).ShortName(); }
+std::string pFolder::ShortPath() const { return Need(Obj).ShortPath(); }
+std::int32_t pFolder::Size() const { return fsobj::detail::ToInt32(Need(Obj).Size()); }
+platform::Ref<platform::FileCollection> pFolder::Files() const { return Need(Obj).Files(); }
+platform::Ref<platform::Folder> pFolder::ParentFolder() const { return Need(Obj).ParentFolder(); }
+bool pFolder::IsRootFolder() const { return Need(Obj).IsRootFolder(); }
+platform::Ref<platform::FolderCollection> pFolder::SubFolders() const {
+  return Need(Obj).SubFolders();
+}

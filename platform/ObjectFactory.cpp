@@ -1,0 +1,52 @@
+#include "platform/ObjectFactory.h"
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "platform/Failure.h"
+#include "platform/native/NativeFileSystem.h"
+
+namespace platform {
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::map<std::string, FileSystemFactory, std::less<>> classes{
+      {kFileSystemObjectName, [] { return native::MakeFileSystem(); }}};
+};
+
+Registry& TheRegistry() {
+  static Registry registry;
+  return registry;
+}
+
+}  // namespace
+
+Ref<FileSystem> CreateObject(const std::string& name) {
+  FileSystemFactory factory;
+  {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.classes.find(name);
+    if (it == r.classes.end()) Raise(err::kCantCreateObject);
+    factory = it->second;
+  }
+  Ref<FileSystem> made = factory();
+  if (!made) Raise(err::kCantCreateObject);
+  return made;
+}
+
+FileSystemFactory RegisterClass(const std::string& name, FileSystemFactory factory) {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  FileSystemFactory previous;
+  if (auto it = r.classes.find(name); it != r.classes.end()) {
+    previous = std::move(it->second);
+    r.classes.erase(it);
+  }
+  if (factory) r.classes.emplace(name, std::move(factory));
+  return previous;
+}
+
+}  // namespace platform

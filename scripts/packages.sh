@@ -1,0 +1,4 @@
+# The Debian packages the project needs, sourced by test.sh and run.sh.
+BUILD_PACKAGES=(cmake ninja-build g++ make pkg-config)
+QT_PACKAGES=(qt6-base-dev libgl-dev fonts-wqy-microhei)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth)
