@@ -42,8 +42,8 @@ void KolLog::PrintSubErrInf(const std::string& SubName, const std::string& StepN
 }
 
 void KolLog::RefreshFilePath() {
-  logFilePath_ = logDir_ + platform::kPathSeparator + logFileTitle_ +
-                 FormatDay(platform::LocalNow()) + ".err";
+  logFilePath_ =
+      logDir_ + platform::kPathSeparator + logFileTitle_ + FormatDay(platform::LocalNow()) + ".err";
 }
 
 void KolLog::ClearErr() noexcept { lastErr_.clear(); }
@@ -74,8 +74,8 @@ void KolLog::SetSubErrInf(const std::string& SubName, const std::string& StepNam
 std::string KolLog::GetSubErrInf(const std::string& SubName, const std::string& StepName,
                                  const platform::Failure& exIn) const {
   std::string text;
-  text.reserve(className_.size() + SubName.size() + StepName.size() +
-               exIn.Description().size() + 3);
+  text.reserve(className_.size() + SubName.size() + StepName.size() + exIn.Description().size() +
+               3);
   text += className_;
   text += '.';
   text += SubName;

@@ -1,5 +1,7 @@
 #include "fsobj/pTextStream.h"
 
+#include <utility>
+
 #include "fsobj/Guard.h"
 
 namespace {
@@ -24,41 +26,44 @@ platform::TextStream& Need(const platform::Ref<platform::TextStream>& obj) {
   return *obj;
 }
 
+template <class Result, class Body>
+Result Guard(std::string& lastErr, Result result, Body&& body) noexcept {
+  return fsobj::detail::Guarded(DescriptionRecorder{lastErr}, std::move(result),
+                                std::forward<Body>(body));
+}
+
 }  // namespace
 
 void pTextStream::CloseObj() const { Need(Obj).Close(); }
 
 bool pTextStream::AtEndOfLine() {
-  return fsobj::detail::Guarded(DescriptionRecorder{lastErr_}, false,
-                                [&](std::string&, bool& r) { r = Need(Obj).AtEndOfLine(); });
+  return Guard(lastErr_, false, [&](std::string&, bool& r) { r = Need(Obj).AtEndOfLine(); });
 }
 
 bool pTextStream::AtEndOfStream() {
-  return fsobj::detail::Guarded(DescriptionRecorder{lastErr_}, false,
-                                [&](std::string&, bool& r) { r = Need(Obj).AtEndOfStream(); });
+  return Guard(lastErr_, false, [&](std::string&, bool& r) { r = Need(Obj).AtEndOfStream(); });
 }
 
 std::string pTextStream::ReadAll() {
-  return fsobj::detail::Guarded(DescriptionRecorder{lastErr_}, std::string(),
-                                [&](std::string&, std::string& r) { r = Need(Obj).ReadAll(); });
+  return Guard(lastErr_, std::string(),
+               [&](std::string&, std::string& r) { r = Need(Obj).ReadAll(); });
 }
 
 std::string pTextStream::ReadLine() {
-  return fsobj::detail::Guarded(DescriptionRecorder{lastErr_}, std::string(),
-                                [&](std::string&, std::string& r) { r = Need(Obj).ReadLine(); });
+  return Guard(lastErr_, std::string(),
+               [&](std::string&, std::string& r) { r = Need(Obj).ReadLine(); });
 }
 
 void pTextStream::WriteStr(const std::string& Text) {
-  fsobj::detail::Guarded(DescriptionRecorder{lastErr_}, fsobj::detail::NoResult{},
-                         [&](std::string&, auto&) { Need(Obj).Write(Text); });
+  Guard(lastErr_, fsobj::detail::NoResult{}, [&](std::string&, auto&) { Need(Obj).Write(Text); });
 }
 
 void pTextStream::WriteLine(const std::string& Text) {
-  fsobj::detail::Guarded(DescriptionRecorder{lastErr_}, fsobj::detail::NoResult{},
-                         [&](std::string&, auto&) { Need(Obj).WriteLine(Text); });
+  Guard(lastErr_, fsobj::detail::NoResult{},
+        [&](std::string&, auto&) { Need(Obj).WriteLine(Text); });
 }
 
 void pTextStream::WriteBlankLines(std::int32_t Lines) {
-  fsobj::detail::Guarded(DescriptionRecorder{lastErr_}, fsobj::detail::NoResult{},
-                         [&](std::string&, auto&) { Need(Obj).WriteBlankLines(Lines); });
+  Guard(lastErr_, fsobj::detail::NoResult{},
+        [&](std::string&, auto&) { Need(Obj).WriteBlankLines(Lines); });
 }

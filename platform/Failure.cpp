@@ -7,22 +7,38 @@ namespace platform {
 
 std::string_view StandardDescription(std::int32_t number) noexcept {
   switch (number) {
-    case err::kInvalidCall: return "Invalid procedure call or argument";
-    case err::kOverflow: return "Overflow";
-    case err::kOutOfMemory: return "Out of memory";
-    case err::kInternal: return "Internal error";
-    case err::kBadFileName: return "Bad file name or number";
-    case err::kFileNotFound: return "File not found";
-    case err::kBadFileMode: return "Bad file mode";
-    case err::kFileAlreadyExists: return "File already exists";
-    case err::kDiskFull: return "Disk full";
-    case err::kInputPastEnd: return "Input past end of file";
-    case err::kPermissionDenied: return "Permission denied";
-    case err::kPathFileAccess: return "Path/File access error";
-    case err::kPathNotFound: return "Path not found";
-    case err::kObjectNotSet: return "Object variable not set";
-    case err::kCantCreateObject: return "Can't create object";
-    default: return "Application-defined or object-defined error";
+    case err::kInvalidCall:
+      return "Invalid procedure call or argument";
+    case err::kOverflow:
+      return "Overflow";
+    case err::kOutOfMemory:
+      return "Out of memory";
+    case err::kInternal:
+      return "Internal error";
+    case err::kBadFileName:
+      return "Bad file name or number";
+    case err::kFileNotFound:
+      return "File not found";
+    case err::kBadFileMode:
+      return "Bad file mode";
+    case err::kFileAlreadyExists:
+      return "File already exists";
+    case err::kDiskFull:
+      return "Disk full";
+    case err::kInputPastEnd:
+      return "Input past end of file";
+    case err::kPermissionDenied:
+      return "Permission denied";
+    case err::kPathFileAccess:
+      return "Path/File access error";
+    case err::kPathNotFound:
+      return "Path not found";
+    case err::kObjectNotSet:
+      return "Object variable not set";
+    case err::kCantCreateObject:
+      return "Can't create object";
+    default:
+      return "Application-defined or object-defined error";
   }
 }
 

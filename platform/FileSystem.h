@@ -34,7 +34,7 @@ constexpr char Separator(PathSyntax syntax) noexcept {
 // The open modes of OpenTextFile.
 namespace iomode {
 inline constexpr std::int32_t kForReading = 1;
-inline constexpr std::int32_t kForWriting = 2;    // empties the file
+inline constexpr std::int32_t kForWriting = 2;  // empties the file
 inline constexpr std::int32_t kForAppending = 8;
 }  // namespace iomode
 
@@ -58,7 +58,10 @@ class Collection {
     using difference_type = std::ptrdiff_t;
     iterator(Collection* c, std::int32_t i) : c_(c), i_(i) {}
     Ref<T> operator*() const { return c_->Item(i_); }
-    iterator& operator++() { ++i_; return *this; }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
     bool operator==(const iterator& o) const { return i_ == o.i_; }
 
    private:
