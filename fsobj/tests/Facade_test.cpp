@@ -1,0 +1,167 @@
+#include "fsobj/pFileSystemObject.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "FakeFileSystem.h"
+#include "platform/Host.h"
+
+namespace {
+
+using fsobj::testing::Call;
+using fsobj::testing::FakeFileSystem;
+
+class FacadeFixture : public ::testing::Test {
+ protected:
+  std::shared_ptr<FakeFileSystem> fake_ = std::make_shared<FakeFileSystem>();
+  pFileSystemObject fs_{fake_};
+};
+
+TEST_F(FacadeFixture, ArgumentsAndDefaultsReachTheComponent) {
+  fs_.CopyFile("a", "b");
+  fs_.CopyFile("a", "b", false);
+  fs_.DeleteFile("c");
+  fs_.DeleteFile("c", true);
+  fs_.MoveFile("d", "e");
+  fs_.OpenTextFile("f", 8);
+  fs_.OpenTextFile("f", 2, true);
+  EXPECT_TRUE(fs_.FileExists("g"));
+  EXPECT_FALSE(fs_.FolderExists("h"));
+  const std::vector<Call> expected = {
+      {"CopyFile", {"a", "b", "True"}},      {"CopyFile", {"a", "b", "False"}},
+      {"DeleteFile", {"c", "False"}},        {"DeleteFile", {"c", "True"}},
+      {"MoveFile", {"d", "e"}},              {"OpenTextFile", {"f", "8", "False"}},
+      {"OpenTextFile", {"f", "2", "True"}},  {"FileExists", {"g"}},
+      {"FolderExists", {"h"}},
+  };
+  EXPECT_EQ(fake_->calls, expected);
+  EXPECT_EQ(fs_.LastErr(), "");
+}
+
+// Each operation of the facade, run for its LastErr and its neutral result.
+struct Operation {
+  const char* sub;
+  const char* step;  // the step in force when the component fails
+  std::function<bool(pFileSystemObject&)> runReturnsNeutral;
+};
+
+const Operation kOperations[] = {
+    {"FileExists", "", [](pFileSystemObject& f) { return !f.FileExists("p"); }},
+    {"FolderExists", "", [](pFileSystemObject& f) { return !f.FolderExists("p"); }},
+    {"CopyFile", "", [](pFileSystemObject& f) { return f.CopyFile("p", "q"), true; }},
+    {"MoveFile", "", [](pFileSystemObject& f) { return f.MoveFile("p", "q"), true; }},
+    {"DeleteFile", "", [](pFileSystemObject& f) { return f.DeleteFile("p"), true; }},
+    {"GetFile", "FS.GetFile",
+     [](pFileSystemObject& f) {
+       auto w = f.GetFile("p");
+       return w && !w->IsObjReady();
+     }},
+    {"GetFolder", "FS.GetFolder",
+     [](pFileSystemObject& f) {
+       auto w = f.GetFolder("p");
+       return w && !w->IsObjReady();
+     }},
+    {"OpenTextFile", "FS.OpenTextFile",
+     [](pFileSystemObject& f) {
+       auto w = f.OpenTextFile("p", 1, true);
+       return w && !w->IsObjReady() && w->LastErr().empty();
+     }},
+    {"CreateFolder", "FS.GetFolder",
+     [](pFileSystemObject& f) {
+       auto w = f.CreateFolder(R"(c:\p)");
+       return w && !w->IsObjReady();
+     }},
+};
+
+TEST_F(FacadeFixture, EveryOperationTurnsAFailureIntoLastErrAndTheNeutralResult) {
+  struct Thrown {
+    const char* name;
+    std::function<void()> raise;
+    const char* description;
+  } thrown[] = {
+      {"failure", [] { throw platform::Failure(53); }, "File not found"},
+      {"own description", [] { throw platform::Failure(-1, "Bespoke"); }, "Bespoke"},
+      {"bad_alloc", [] { throw std::bad_alloc(); }, "Out of memory"},
+      {"std::exception", [] { throw std::runtime_error("broken"); }, "broken"},
+      {"anything", [] { throw 42; }, "Unknown exception"},
+  };
+  for (const Thrown& t : thrown) {
+    for (const Operation& op : kOperations) {
+      auto failing = std::make_shared<FakeFileSystem>();
+      failing->raise = t.raise;
+      pFileSystemObject fs(failing);
+      bool neutral = false;
+      ASSERT_NO_THROW(neutral = op.runReturnsNeutral(fs)) << op.sub << " / " << t.name;
+      EXPECT_TRUE(neutral) << op.sub << " / " << t.name;
+      EXPECT_EQ(fs.LastErr(), std::string("pFileSystemObject.") + op.sub + "[" + op.step + "]" +
+                                  t.description)
+          << t.name;
+      // A success afterwards clears the failure's text.
+      failing->raise = nullptr;
+      fs.FileExists("p");
+      EXPECT_EQ(fs.LastErr(), "") << op.sub;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FacadeFixture, LifecycleOfTheLogAndTheComponent) {
+  EXPECT_TRUE(fs_.IsObjReady());
+  EXPECT_EQ(fs_.LastErr(), "");
+  EXPECT_EQ(fs_.LogDir(), platform::AppPath()) << "construction initialises with defaults";
+
+  fake_->raise = [] { platform::Raise(platform::err::kPermissionDenied); };
+  fs_.DeleteFile("x");
+  EXPECT_EQ(fs_.LastErr(), "pFileSystemObject.DeleteFile[]Permission denied");
+  // Reads of the facade leave the text alone.
+  fs_.LogDir();
+  fs_.IsObjReady();
+  fs_.GetFuncDemo("A", "");
+  fs_.GetSubDemo("A", "");
+  EXPECT_EQ(fs_.LastErr(), "pFileSystemObject.DeleteFile[]Permission denied");
+
+  fs_.InitLog("/var/log/zk", "T");
+  EXPECT_EQ(fs_.LastErr(), "") << "a new log starts empty";
+  EXPECT_EQ(fs_.LogDir(), "/var/log/zk");
+  EXPECT_TRUE(fake_->calls.size() == 1) << "InitLog calls nothing on the component";
+}
+
+TEST_F(FacadeFixture, TemplatesAreTheLogsOwn) {
+  KolLog log;
+  EXPECT_EQ(fs_.GetFuncDemo("F", "a As Long"), log.GetFuncDemo("F", "a As Long"));
+  EXPECT_EQ(fs_.GetSubDemo("S", "b"), log.GetSubDemo("S", "b"));
+}
+
+TEST(FacadeConstruction, AnEmptyComponentFails) {
+  try {
+    pFileSystemObject fs{platform::Ref<platform::FileSystem>()};
+    FAIL() << "constructed without a component";
+  } catch (const platform::Failure& f) {
+    EXPECT_EQ(f.Number(), platform::err::kObjectNotSet);
+  }
+}
+
+TEST_F(FacadeFixture, WrappersComeBackFilledOnSuccess) {
+  fake_->folders.insert("dir");
+  auto file = fs_.GetFile("a/b.txt");
+  ASSERT_TRUE(file && file->IsObjReady());
+  EXPECT_EQ(file->Path(), "a/b.txt");
+  auto folder = fs_.GetFolder("dir");
+  ASSERT_TRUE(folder && folder->IsObjReady());
+  EXPECT_EQ(fs_.LastErr(), "");
+  auto missing = fs_.GetFolder("nowhere");
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(missing->IsObjReady());
+  EXPECT_EQ(fs_.LastErr(), "pFileSystemObject.GetFolder[FS.GetFolder]Path not found");
+  fs_.GetFile("again");
+  EXPECT_EQ(fs_.LastErr(), "");
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+#include "fsobj/PathText.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "FakeFileSystem.h"
+#include "fsobj/pFileSystemObject.h"
+#include "platform/Host.h"
+
+namespace {
+
+using fsobj::detail::GetPathPart;
+using fsobj::detail::GetTextBetween;
+using fsobj::testing::FakeFileSystem;
+using platform::PathSyntax;
+
+TEST(GetTextBetween, Table) {
+  struct Case {
+    const char* text;
+    const char* begin;
+    const char* end;
+    const char* expected;
+  } cases[] = {
+      {R"(c:\temp\a\)", "", ":", "c"},
+      {R"(c:\temp\a\)", R"(c:\)", R"(\)", "temp"},
+      {R"(c:\temp\a\)", R"(c:\temp\)", R"(\)", "a"},
+      {R"(c:\temp\a\)", R"(c:\temp\a\)", R"(\)", ""},
+      {R"(D:\\x\y\)", R"(D:\)", R"(\)", R"(\x)"},
+      {R"(x\y)", "", ":", ""},
+      {"", "", ":", ""},
+      // An end marker right after the begin marker is passed over.
+      {"a::b:", "a", ":", ":"},
+      {":", "", ":", ""},
+      // The begin marker is the first occurrence, case-sensitively.
+      {R"(C:\Temp\A\)", R"(c:\)", R"(\)", ""},
+      {"xAyAz", "A", "A", "y"},
+      {"ab", "ab", "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GetTextBetween(c.text, c.begin, c.end), c.expected)
+        << c.text << " | " << c.begin << " | " << c.end;
+}
+
+TEST(GetPathPart, Table) {
+  struct Case {
+    PathSyntax syntax;
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {PathSyntax::Windows, R"(c:\temp\a\b\c)", "c"},
+      {PathSyntax::Windows, R"(\\server\d$\data\new)", R"(\\server\d$)"},
+      {PathSyntax::Windows, R"(x\y)", ""},
+      {PathSyntax::Windows, R"(\x\y)", ""},
+      {PathSyntax::Windows, "", ""},
+      {PathSyntax::Windows, ":x", ""},
+      {PathSyntax::Windows, "$x", ""},
+      {PathSyntax::Windows, "ab:cd$", "ab"},
+      {PathSyntax::Posix, "/tmp/a:b", ""},
+      {PathSyntax::Posix, "c:/x", ""},
+      {PathSyntax::Posix, "share$/x", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetPathPart(c.path, c.syntax), c.expected) << c.path;
+}
+
+// A facade over a recording component with the current directory fixed and
+// the yields counted.
+class ChainFixture : public ::testing::Test {
+ protected:
+  void Use(PathSyntax syntax, std::string cwd) {
+    fake_ = std::make_shared<FakeFileSystem>(syntax);
+    facade_ = std::make_unique<pFileSystemObject>(fake_);
+    cwd_ = std::move(cwd);
+  }
+  void SetUp() override {
+    previousCwd_ = platform::SetCurrentDirectoryHook([this] {
+      if (cwd_.empty()) platform::Raise(platform::err::kPathNotFound);
+      return cwd_;
+    });
+    previousPump_ = platform::SetEventPump([this] {
+      ++yields_;
+      yieldedBeforeCall_.push_back(fake_->Created().size());
+    });
+  }
+  void TearDown() override {
+    platform::SetCurrentDirectoryHook(previousCwd_);
+    platform::SetEventPump(previousPump_);
+  }
+
+  std::shared_ptr<FakeFileSystem> fake_;
+  std::unique_ptr<pFileSystemObject> facade_;
+  std::string cwd_;
+  int yields_ = 0;
+  std::vector<size_t> yieldedBeforeCall_;
+  platform::CurrentDirectoryHook previousCwd_;
+  platform::EventPump previousPump_;
+};
+
+struct ChainCase {
+  const char* path;
+  std::vector<std::string> asked;
+};
+
+TEST_F(ChainFixture, WindowsWorkedExamples) {
+  const ChainCase cases[] = {
+      {R"(c:\temp\a\b\c)", {R"(c:\temp\)", R"(c:\temp\a\)", R"(c:\temp\a\b\)", R"(c:\temp\a\b\c\)"}},
+      {R"(c:\temp\a\b\c\)",
+       {R"(c:\temp\)", R"(c:\temp\a\)", R"(c:\temp\a\b\)", R"(c:\temp\a\b\c\)"}},
+      {R"(\x\y)", {R"(D:\\x\)", R"(D:\\x\y\)"}},
+      {R"(x\y)", {R"(D:\work\)", R"(D:\work\x\)", R"(D:\work\x\y\)"}},
+      {R"(\\server\d$\data\new)", {R"(\\server\d$\data\)", R"(\\server\d$\data\new\)"}},
+      {R"(D:\a\\b)", {R"(D:\a\)", R"(D:\a\\b\)"}},
+      {"c:", {R"(c:\\)"}},
+      {R"(c:temp\a)", {R"(c:\\)"}},
+      {"", {R"(D:\work\)"}},
+      {R"(C:\Temp\A)", {R"(C:\Temp\)", R"(C:\Temp\A\)"}},
+      {R"(\\server\share\x)", {R"(D:\\\)", R"(D:\\\server\)", R"(D:\\\server\share\)",
+                               R"(D:\\\server\share\x\)"}},
+  };
+  for (const ChainCase& c : cases) {
+    Use(PathSyntax::Windows, R"(D:\work)");
+    yields_ = 0;
+    yieldedBeforeCall_.clear();
+    facade_->CreateFolder(c.path);
+    EXPECT_EQ(fake_->Created(), c.asked) << c.path;
+    EXPECT_EQ(yields_, static_cast<int>(c.asked.size())) << "one yield per level: " << c.path;
+    for (size_t i = 0; i < yieldedBeforeCall_.size(); ++i)
+      EXPECT_EQ(yieldedBeforeCall_[i], i) << "the yield comes before each creation call";
+  }
+}
+
+TEST_F(ChainFixture, PosixCounterparts) {
+  const ChainCase cases[] = {
+      {"/tmp/a", {"//tmp/", "//tmp/a/"}},
+      {"/tmp/a/", {"//tmp/", "//tmp/a/"}},
+      {"x/y", {"/work/", "/work/x/", "/work/x/y/"}},
+      {"", {"/work/"}},
+      {"/", {"//"}},
+      {"a:b/c", {"/work/", "/work/a:b/", "/work/a:b/c/"}},
+  };
+  for (const ChainCase& c : cases) {
+    Use(PathSyntax::Posix, "/work");
+    facade_->CreateFolder(c.path);
+    EXPECT_EQ(fake_->Created(), c.asked) << c.path;
+  }
+}
+
+TEST_F(ChainFixture, LastErrTellsHowTheChainEnded) {
+  // Completed: the folder for the caller's path is there afterwards.
+  Use(PathSyntax::Windows, R"(D:\work)");
+  fake_->folders.insert(R"(c:\temp\a)");
+  fake_->createFails = true;  // every level exists already
+  std::shared_ptr<pFolder> done = facade_->CreateFolder(R"(c:\temp\a)");
+  ASSERT_TRUE(done);
+  EXPECT_TRUE(done->IsObjReady());
+  EXPECT_EQ(facade_->LastErr(), "");
+  EXPECT_EQ(fake_->calls.back(), (fsobj::testing::Call{"GetFolder", {R"(c:\temp\a)"}}))
+      << "the caller's path, not the completed one";
+
+  // Not completed: a wrapper without an object.
+  std::shared_ptr<pFolder> missing = facade_->CreateFolder(R"(q:\x)");
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(missing->IsObjReady());
+  EXPECT_EQ(facade_->LastErr(), "pFileSystemObject.CreateFolder[FS.GetFolder]Path not found");
+
+  // Preparation failed: no wrapper, the failure under the mGEMkDir step.
+  cwd_.clear();
+  fake_->calls.clear();
+  std::shared_ptr<pFolder> none = facade_->CreateFolder(R"(x\y)");
+  EXPECT_FALSE(none);
+  EXPECT_EQ(facade_->LastErr(), R"(pFileSystemObject.CreateFolder[mGEMkDir(x\y)]Path not found)");
+  EXPECT_TRUE(fake_->calls.empty()) << "nothing is asked for when the path cannot be completed";
+  // A path with a drive needs no current directory.
+  facade_->CreateFolder(R"(c:\temp\a)");
+  EXPECT_EQ(facade_->LastErr(), "");
+}
+
+TEST_F(ChainFixture, ComponentFailuresDuringTheWalkAreIgnored) {
+  Use(PathSyntax::Windows, R"(D:\work)");
+  fake_->raise = [] { platform::Raise(platform::err::kPermissionDenied); };
+  std::shared_ptr<pFolder> f = facade_->CreateFolder(R"(c:\a\b)");
+  EXPECT_EQ(fake_->Created(), (std::vector<std::string>{R"(c:\a\)", R"(c:\a\b\)"}));
+  ASSERT_TRUE(f);
+  EXPECT_FALSE(f->IsObjReady());
+  EXPECT_EQ(facade_->LastErr(), "pFileSystemObject.CreateFolder[FS.GetFolder]Permission denied");
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "FakeFileSystem.h"
+#include "fsobj/pFile.h"
+#include "fsobj/pFolder.h"
+#include "fsobj/pTextStream.h"
+
+namespace {
+
+using fsobj::testing::FakeFile;
+using fsobj::testing::FakeFolder;
+using platform::Failure;
+
+int NumberOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Failure& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+TEST(FileWrapper, EmptyFilledAndDeleted) {
+  pFile file;
+  EXPECT_FALSE(file.IsObjReady());
+  const std::function<void()> reads[] = {
+      [&] { file.Name(); },      [&] { file.Path(); },          [&] { file.ShortName(); },
+      [&] { file.ShortPath(); }, [&] { file.DateCreated(); },   [&] { file.DateLastModified(); },
+      [&] { file.Size(); },      [&] { file.Delete(); },
+  };
+  for (const auto& read : reads) EXPECT_EQ(NumberOf(read), platform::err::kObjectNotSet);
+
+  auto obj = std::make_shared<FakeFile>();
+  obj->name = "a.txt";
+  obj->path = "/x/a.txt";
+  file.Obj = obj;
+  EXPECT_TRUE(file.IsObjReady());
+  EXPECT_EQ(file.Name(), "a.txt");
+  EXPECT_EQ(file.ShortPath(), "/x/a.txt");
+  file.Delete();
+  EXPECT_EQ(obj->deletes, 1);
+  EXPECT_FALSE(obj->lastForce) << "Delete without an argument does not force";
+  EXPECT_TRUE(file.IsObjReady()) << "Delete keeps the object";
+  obj->failure = Failure(53);
+  EXPECT_EQ(NumberOf([&] { file.Name(); }), 53) << "reads after removal fail to the caller";
+
+  std::weak_ptr<FakeFile> watch = obj;
+  obj.reset();
+  file.Obj = nullptr;
+  EXPECT_TRUE(watch.expired()) << "emptying Obj releases the component's object";
+  EXPECT_FALSE(file.IsObjReady());
+}
+
+TEST(FileWrapper, SizeIsNeverTruncated) {
+  struct Case {
+    std::int64_t bytes;
+    int failure;
+  } cases[] = {
+      {0, 0},
+      {2147483647, 0},
+      {2147483648LL, platform::err::kOverflow},
+      {4294967296LL + 5, platform::err::kOverflow},
+  };
+  for (const Case& c : cases) {
+    auto obj = std::make_shared<FakeFile>();
+    obj->size = c.bytes;
+    pFile file;
+    file.Obj = obj;
+    pFolder folder;
+    auto fobj = std::make_shared<FakeFolder>();
+    fobj->size = c.bytes;
+    folder.Obj = fobj;
+    if (c.failure == 0) {
+      EXPECT_EQ(file.Size(), c.bytes);
+      EXPECT_EQ(folder.Size(), c.bytes);
+    } else {
+      EXPECT_EQ(NumberOf([&] { file.Size(); }), c.failure) << c.bytes;
+      EXPECT_EQ(NumberOf([&] { folder.Size(); }), c.failure) << c.bytes;
+    }
+  }
+}
+
+TEST(FolderWrapper, EmptyFailsEveryRead) {
+  pFolder folder;
+  EXPECT_FALSE(folder.IsObjReady());
+  const std::function<void()> reads[] = {
+      [&] { folder.Name(); },         [&] { folder.Path(); },         [&] { folder.Files(); },
+      [&] { folder.SubFolders(); },   [&] { folder.ParentFolder(); }, [&] { folder.IsRootFolder(); },
+      [&] { folder.DateCreated(); },  [&] { folder.Size(); },         [&] { folder.ShortName(); },
+  };
+  for (const auto& read : reads) EXPECT_EQ(NumberOf(read), platform::err::kObjectNotSet);
+}
+
+// A stream whose members fail while `failure` is set.
+struct FakeStream final : platform::TextStream {
+  std::function<void()> raise;
+  std::string written;
+  int closes = 0;
+  void Check() {
+    if (raise) raise();
+  }
+  void Close() override { ++closes, Check(); }
+  bool AtEndOfLine() override { return Check(), true; }
+  bool AtEndOfStream() override { return Check(), true; }
+  std::string ReadLine() override { return Check(), "line"; }
+  std::string ReadAll() override { return Check(), "all"; }
+  void Write(const std::string& t) override { Check(), written += t; }
+  void WriteLine(const std::string& t) override { Check(), written += t + "\r\n"; }
+  void WriteBlankLines(std::int32_t n) override {
+    Check();
+    while (n-- > 0) written += "\r\n";
+  }
+};
+
+TEST(TextStreamWrapper, EmptyWrapperGivesNeutralResultsAndADescription) {
+  pTextStream s;
+  EXPECT_FALSE(s.IsObjReady());
+  EXPECT_FALSE(s.AtEndOfStream());
+  EXPECT_FALSE(s.LastErr().empty());
+  EXPECT_FALSE(s.AtEndOfLine());
+  EXPECT_EQ(s.ReadLine(), "");
+  EXPECT_EQ(s.ReadAll(), "");
+  s.WriteStr("x");
+  s.WriteLine("x");
+  s.WriteBlankLines(1);
+  EXPECT_EQ(s.LastErr(), "Object variable not set");
+  EXPECT_EQ(NumberOf([&] { s.CloseObj(); }), platform::err::kObjectNotSet);
+}
+
+TEST(TextStreamWrapper, FailureThenSuccess) {
+  auto obj = std::make_shared<FakeStream>();
+  pTextStream s;
+  s.Obj = obj;
+  obj->raise = [] { throw Failure(61); };
+  s.WriteLine("a");
+  EXPECT_EQ(s.LastErr(), "Disk full") << "the bare description";
+  EXPECT_EQ(s.ReadLine(), "");
+  EXPECT_EQ(s.LastErr(), "Disk full");
+  obj->raise = [] { throw Failure(62); };
+  EXPECT_FALSE(s.AtEndOfStream()) << "a failing end test answers False";
+  EXPECT_EQ(s.LastErr(), "Input past end of file");
+  obj->raise = nullptr;
+  s.WriteStr("b");
+  EXPECT_EQ(s.LastErr(), "");
+  EXPECT_EQ(s.ReadLine(), "line");
+  EXPECT_TRUE(s.AtEndOfStream());
+  s.WriteBlankLines(2);
+  EXPECT_EQ(obj->written, "b\r\n\r\n");
+
+  obj->raise = [] { throw Failure(75); };
+  s.WriteStr("c");
+  EXPECT_EQ(NumberOf([&] { s.CloseObj(); }), 75) << "CloseObj lets its failure pass";
+  EXPECT_EQ(s.LastErr(), "Path/File access error") << "CloseObj leaves LastErr alone";
+  EXPECT_TRUE(s.IsObjReady()) << "CloseObj keeps Obj";
+  EXPECT_EQ(obj->closes, 1);
+}
+
+}  // namespace
