@@ -1,0 +1,250 @@
+// The facade over the native component, on real files in a temporary folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "fsobj/pFileSystemObject.h"
+#include "platform/Host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class NativeFacade : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zk-facade-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string P(const std::string& name) const { return (dir_ / name).string(); }
+  void Put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path dir_;
+  pFileSystemObject fso_;
+};
+
+TEST_F(NativeFacade, ExistenceTests) {
+  Put("f.txt", "x");
+  fs::create_directory(dir_ / "d");
+  struct Case {
+    std::string path;
+    bool file, folder;
+  } cases[] = {
+      {P("f.txt"), true, false}, {P("d"), false, true},      {P("d/"), false, true},
+      {P("none"), false, false}, {P("none/deeper"), false, false}, {"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fso_.FileExists(c.path), c.file) << c.path;
+    EXPECT_EQ(fso_.LastErr(), "");
+    EXPECT_EQ(fso_.FolderExists(c.path), c.folder) << c.path;
+    EXPECT_EQ(fso_.LastErr(), "");
+  }
+  EXPECT_FALSE(fso_.FileExists(std::string("a\0b", 3)));
+  EXPECT_EQ(fso_.LastErr(), "pFileSystemObject.FileExists[]Bad file name or number");
+}
+
+TEST_F(NativeFacade, CopyMoveDelete) {
+  Put("a.txt", "alpha");
+  fso_.CopyFile(P("a.txt"), P("b.txt"));
+  EXPECT_EQ(fso_.LastErr(), "");
+  EXPECT_EQ(Get("b.txt"), "alpha");
+
+  Put("b.txt", "beta");
+  fso_.CopyFile(P("a.txt"), P("b.txt"), false);
+  EXPECT_EQ(fso_.LastErr(), "pFileSystemObject.CopyFile[]File already exists");
+  EXPECT_EQ(Get("b.txt"), "beta");
+
+  fso_.MoveFile(P("a.txt"), P("c.txt"));
+  EXPECT_EQ(fso_.LastErr(), "");
+  EXPECT_FALSE(fs::exists(dir_ / "a.txt"));
+  EXPECT_EQ(Get("c.txt"), "alpha");
+
+  fso_.DeleteFile(P("c.txt"));
+  EXPECT_EQ(fso_.LastErr(), "");
+  EXPECT_FALSE(fs::exists(dir_ / "c.txt"));
+  fso_.DeleteFile(P("c.txt"));
+  EXPECT_EQ(fso_.LastErr(), "pFileSystemObject.DeleteFile[]File not found");
+}
+
+TEST_F(NativeFacade, DataIsNeverLostByARefusedOperation) {
+  Put("a.txt", "alpha");
+  Put("b.txt", "beta");
+  fs::create_hard_link(dir_ / "a.txt", dir_ / "hard.txt");
+  fs::create_symlink(dir_ / "a.txt", dir_ / "soft.txt");
+
+  for (const char* self : {"a.txt", "hard.txt", "soft.txt"}) {
+    fso_.CopyFile(P("a.txt"), P(self));
+    EXPECT_NE(fso_.LastErr(), "") << "a copy onto itself must be refused: " << self;
+    EXPECT_EQ(Get("a.txt"), "alpha") << self;
+  }
+
+  fso_.MoveFile(P("a.txt"), P("b.txt"));
+  EXPECT_EQ(fso_.LastErr(), "pFileSystemObject.MoveFile[]File already exists");
+  EXPECT_EQ(Get("a.txt"), "alpha");
+  EXPECT_EQ(Get("b.txt"), "beta");
+
+  const int before = std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
+  fso_.CopyFile(P("*.none"), P("x/"));
+  EXPECT_EQ(fso_.LastErr(), "pFileSystemObject.CopyFile[]File not found");
+  fso_.MoveFile(P("*.none"), dir_.string());
+  EXPECT_EQ(fso_.LastErr(), "pFileSystemObject.MoveFile[]File not found");
+  fso_.DeleteFile(P("*.none"));
+  EXPECT_EQ(fso_.LastErr(), "pFileSystemObject.DeleteFile[]File not found");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), before);
+}
+
+TEST_F(NativeFacade, GetFileAndGetFolder) {
+  Put("f.txt", "12345");
+  auto file = fso_.GetFile(P("f.txt"));
+  ASSERT_TRUE(file && file->IsObjReady());
+  EXPECT_EQ(fso_.LastErr(), "");
+  EXPECT_EQ(file->Name(), "f.txt");
+  EXPECT_EQ(file->Path(), P("f.txt"));
+  EXPECT_EQ(file->Size(), 5);
+
+  auto missing = fso_.GetFile(P("none"));
+  ASSERT_TRUE(missing) << "a wrapper, not an empty reference";
+  EXPECT_FALSE(missing->IsObjReady());
+  EXPECT_EQ(fso_.LastErr(), "pFileSystemObject.GetFile[FS.GetFile]File not found");
+
+  auto notFolder = fso_.GetFolder(P("f.txt"));
+  ASSERT_TRUE(notFolder);
+  EXPECT_FALSE(notFolder->IsObjReady());
+  EXPECT_EQ(fso_.LastErr(), "pFileSystemObject.GetFolder[FS.GetFolder]Path not found");
+
+  auto folder = fso_.GetFolder(dir_.string());
+  ASSERT_TRUE(folder && folder->IsObjReady());
+  EXPECT_EQ(folder->Size(), 5);
+  EXPECT_FALSE(folder->IsRootFolder());
+  EXPECT_TRUE(fso_.GetFolder("/")->IsRootFolder());
+}
+
+TEST_F(NativeFacade, SizeOfSparseFilesAtTheThirtyTwoBitLimit) {
+  struct Case {
+    off_t bytes;
+    bool overflows;
+  } cases[] = {{2147483647, false}, {2147483648LL, true}};
+  for (const Case& c : cases) {
+    const std::string path = P("sparse");
+    int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, c.bytes), 0);
+    ::close(fd);
+    auto file = fso_.GetFile(path);
+    ASSERT_TRUE(file->IsObjReady());
+    if (c.overflows) {
+      try {
+        file->Size();
+        ADD_FAILURE() << "no overflow for " << c.bytes;
+      } catch (const platform::Failure& f) {
+        EXPECT_EQ(f.Number(), platform::err::kOverflow);
+      }
+    } else {
+      EXPECT_EQ(file->Size(), c.bytes);
+    }
+    auto folder = fso_.GetFolder(dir_.string());
+    EXPECT_EQ(folder->Obj->Size(), c.bytes) << "the component's own size is not limited";
+  }
+}
+
+TEST_F(NativeFacade, TextStreams) {
+  const std::string path = P("TestTarvisk.txt");
+  Put("TestTarvisk.txt", "old content that must go");
+  auto out = fso_.OpenTextFile(path, 2, true);
+  ASSERT_EQ(fso_.LastErr(), "");
+  out->WriteLine("WriteLine");
+  out->WriteBlankLines(2);
+  out->WriteStr("WriteStr");
+  EXPECT_EQ(out->LastErr(), "");
+  out->CloseObj();
+  EXPECT_EQ(Get("TestTarvisk.txt"), "WriteLine\r\n\r\n\r\nWriteStr");
+  EXPECT_EQ(fs::file_size(path), 23u);
+
+  auto in = fso_.OpenTextFile(path, 1, true);
+  std::string lines;
+  while (!in->AtEndOfStream()) lines += "[" + in->ReadLine() + "]";
+  EXPECT_EQ(lines, "[WriteLine][][][WriteStr]");
+  EXPECT_EQ(in->ReadLine(), "");
+  EXPECT_EQ(in->LastErr(), "Input past end of file");
+  in->WriteStr("x");
+  EXPECT_EQ(in->LastErr(), "Bad file mode");
+  in->CloseObj();
+
+  auto created = fso_.OpenTextFile(P("new.txt"), 1, true);
+  EXPECT_EQ(fso_.LastErr(), "");
+  EXPECT_TRUE(created->AtEndOfStream());
+  EXPECT_TRUE(fs::exists(dir_ / "new.txt"));
+
+  auto refused = fso_.OpenTextFile(P("none.txt"), 1);
+  ASSERT_TRUE(refused);
+  EXPECT_FALSE(refused->IsObjReady());
+  EXPECT_EQ(refused->LastErr(), "");
+  EXPECT_EQ(fso_.LastErr(), "pFileSystemObject.OpenTextFile[FS.OpenTextFile]File not found");
+}
+
+// The chain creation on the native component: POSIX paths.
+class NativeChain : public NativeFacade {
+ protected:
+  void SetUp() override {
+    NativeFacade::SetUp();
+    previous_ = platform::SetCurrentDirectoryHook([this] { return dir_.string(); });
+  }
+  void TearDown() override {
+    platform::SetCurrentDirectoryHook(previous_);
+    NativeFacade::TearDown();
+  }
+  platform::CurrentDirectoryHook previous_;
+};
+
+TEST_F(NativeChain, CreatesEveryMissingLevel) {
+  struct Case {
+    std::string path;
+    std::string expectFolder;
+  } cases[] = {
+      {P("a/b/c"), "a/b/c"},
+      {P("a/b/c"), "a/b/c"},  // every level present: the same outcome
+      {P("t/u/"), "t/u"},
+      {"r/s", "r/s"},  // relative to the current directory
+  };
+  for (const Case& c : cases) {
+    auto folder = fso_.CreateFolder(c.path);
+    EXPECT_EQ(fso_.LastErr(), "") << c.path;
+    ASSERT_TRUE(folder && folder->IsObjReady()) << c.path;
+    EXPECT_TRUE(fs::is_directory(dir_ / c.expectFolder)) << c.path;
+  }
+}
+
+TEST_F(NativeChain, ALevelTakenByAFileLeavesTheChainIncomplete) {
+  Put("file", "keep");
+  auto folder = fso_.CreateFolder(P("file/x/y"));
+  ASSERT_TRUE(folder);
+  EXPECT_FALSE(folder->IsObjReady());
+  EXPECT_EQ(fso_.LastErr().rfind("pFileSystemObject.CreateFolder[FS.GetFolder]", 0), 0u)
+      << fso_.LastErr();
+  EXPECT_EQ(Get("file"), "keep");
+
+  fso_.CreateFolder("");
+  EXPECT_EQ(fso_.LastErr().rfind("pFileSystemObject.CreateFolder[FS.GetFolder]", 0), 0u)
+      << "an empty path walks the current directory, then asks for the empty path";
+}
+
+}  // namespace
