@@ -1,5 +1,10 @@
 #!/usr/bin/env bash
-# Builds the project and runs every test (installs what is missing first).
+# Builds the project and runs every test (installs what is missing first):
+#   1. the normal build and its tests;
+#   2. the same tests again, built with AddressSanitizer (leaks included) and
+#      UndefinedBehaviorSanitizer, any report failing the run;
+#   3. a short run of each libFuzzer target over its seed corpus.
+# Set ZK_SKIP_SANITIZE=1 or ZK_SKIP_FUZZ=1 to leave out step 2 or 3 locally.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
@@ -14,3 +19,30 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_WERROR="$wer
 cmake --build build -j "$jobs"
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+if [ "${ZK_SKIP_SANITIZE:-}" != "1" ]; then
+  echo "== sanitizer build (ASan + LSan + UBSan, gcc)"
+  # Warnings are the normal build's job: gcc 12's flow warnings misfire on
+  # ASan-instrumented code (-Wmaybe-uninitialized inside std::regex), so they
+  # do not stop this build.
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_WERROR=OFF \
+    -DZK_SANITIZE=ON -DZK_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-asan -j "$jobs"
+  echo "== tests under the sanitizers"
+  # Any report aborts the test process, so ctest counts it as a failure.
+  # The suppressions name only third-party libraries (see docs/hardening.md).
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS="suppressions=$PWD/hardening/lsan.supp:print_suppressions=0" \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
+fi
+
+if [ "${ZK_SKIP_FUZZ:-}" != "1" ]; then
+  echo "== fuzz targets (clang, libFuzzer + ASan + UBSan)"
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZK_WERROR="$werror" -DZK_BUILD_FUZZ=ON -DZK_BUILD_TESTS=OFF -DZK_BUILD_WINDOW=OFF \
+    -DZK_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-fuzz -j "$jobs"
+  echo "== short fuzz runs over the seed corpora"
+  fuzz/run.sh build-fuzz short
+fi

@@ -1,0 +1,161 @@
+// pFileSystemObject::CreateFolder over a recording component, with any path
+// and current directory in either syntax.
+//
+// The component records each folder it is asked to create and fails or
+// succeeds as the input says; its GetFolder always fails, so every call ends
+// in the final "FS.GetFolder" failure unless the preparation failed first.
+// Checked on every input:
+//   - nothing escapes CreateFolder, and the outcome is one of the two above,
+//     with its exact LastErr text;
+//   - the walk ends: the component aborts once asked for more folders than
+//     the completed path (PrepareChain's) has characters;
+//   - it yields once before each creation call;
+//   - the first level is PrepareChain's, and each further one extends the
+//     one before by at least one character and a separator, as a piece of
+//     the completed path (the piece may itself begin with a separator, as
+//     "\b" does after "D:\a\" in "D:\a\\b").
+//
+// Input: a flags byte, then path NUL current-directory NUL, then one byte per
+// creation call (low two bits: 0 succeed, 1 Failure, 2 std::bad_alloc,
+// 3 std::runtime_error; succeed once the bytes run out).
+// Flags: bit 0 POSIX syntax (else Windows); bit 1 reading the current
+// directory fails, bits 2-3 saying how (as for the calls, 0 meaning Failure).
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "fsobj/PathText.h"
+#include "fsobj/pFileSystemObject.h"
+#include "fuzz/FuzzInput.h"
+#include "platform/Host.h"
+
+namespace {
+
+using platform::PathSyntax;
+
+[[noreturn]] void Throw(unsigned how) {
+  switch (how & 3) {
+    case 2:
+      throw std::bad_alloc();
+    case 3:
+      throw std::runtime_error("level refused");
+    default:
+      platform::Raise(platform::err::kPermissionDenied);
+  }
+}
+
+// The description CurrentFailure gives for what Throw(how) throws.
+std::string DescriptionOf(unsigned how) {
+  switch (how & 3) {
+    case 2:
+      return "Out of memory";
+    case 3:
+      return "level refused";
+    default:
+      return "Permission denied";
+  }
+}
+
+class RecordingFileSystem final : public platform::FileSystem {
+ public:
+  RecordingFileSystem(PathSyntax syntax, std::string_view plan, std::size_t maxCalls)
+      : syntax_(syntax), plan_(plan), maxCalls_(maxCalls) {}
+
+  std::vector<std::string> asked;
+
+  PathSyntax Syntax() const override { return syntax_; }
+  platform::Ref<platform::Folder> CreateFolder(const std::string& path) override {
+    if (asked.size() >= maxCalls_) std::abort();  // the walk does not end
+    asked.push_back(path);
+    const std::size_t i = asked.size() - 1;
+    if (i < plan_.size() && (plan_[i] & 3) != 0) Throw(static_cast<unsigned>(plan_[i]));
+    return nullptr;
+  }
+  platform::Ref<platform::Folder> GetFolder(const std::string&) override {
+    platform::Raise(platform::err::kPathNotFound);
+  }
+
+  // CreateFolder touches nothing else.
+  bool FileExists(const std::string&) override { std::abort(); }
+  bool FolderExists(const std::string&) override { std::abort(); }
+  void CopyFile(const std::string&, const std::string&, bool) override { std::abort(); }
+  void MoveFile(const std::string&, const std::string&) override { std::abort(); }
+  void DeleteFile(const std::string&, bool) override { std::abort(); }
+  platform::Ref<platform::File> GetFile(const std::string&) override { std::abort(); }
+  platform::Ref<platform::TextStream> OpenTextFile(const std::string&, std::int32_t,
+                                                   bool) override {
+    std::abort();
+  }
+
+ private:
+  PathSyntax syntax_;
+  std::string_view plan_;
+  std::size_t maxCalls_;
+};
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const unsigned flags = data[0];
+  const PathSyntax syntax = (flags & 1) ? PathSyntax::Posix : PathSyntax::Windows;
+  const bool cwdFails = (flags & 2) != 0;
+  const unsigned cwdHow = (flags >> 2) & 3;
+  zkfuzz::Pieces in(data + 1, size - 1);
+  const std::string path = in.Next();
+  const std::string cwd = in.Next();
+  const std::string_view plan = in.Rest();
+  const char sep = platform::Separator(syntax);
+
+  auto readCwd = [&]() -> std::string {
+    if (cwdFails) Throw(cwdHow == 0 ? 1 : cwdHow);
+    return cwd;
+  };
+  const bool readsCwd = fsobj::detail::GetPathPart(path, syntax).empty();
+  const bool prepares = !(cwdFails && readsCwd);
+  fsobj::detail::ChainStart chain;
+  if (prepares) chain = fsobj::detail::PrepareChain(path, syntax, readCwd);
+
+  auto fs = std::make_shared<RecordingFileSystem>(syntax, plan, chain.completed.size());
+  std::size_t yields = 0;
+  auto oldPump = platform::SetEventPump([&] { ++yields; });
+  auto oldCwd = platform::SetCurrentDirectoryHook(readCwd);
+
+  std::shared_ptr<pFolder> folder;
+  std::string lastErr;
+  {
+    pFileSystemObject facade(fs);
+    folder = facade.CreateFolder(path);
+    lastErr = facade.LastErr();
+  }
+  platform::SetEventPump(std::move(oldPump));
+  platform::SetCurrentDirectoryHook(std::move(oldCwd));
+
+  if (!prepares) {
+    Check(folder == nullptr);
+    Check(fs->asked.empty() && yields == 0);
+    Check(lastErr == "pFileSystemObject.CreateFolder[mGEMkDir(" + path + ")]" +
+                         DescriptionOf(cwdHow == 0 ? 1 : cwdHow));
+    return 0;
+  }
+
+  Check(folder != nullptr && !folder->IsObjReady());
+  Check(lastErr == "pFileSystemObject.CreateFolder[FS.GetFolder]Path not found");
+  Check(!fs->asked.empty() && fs->asked.size() <= chain.completed.size());
+  Check(yields == fs->asked.size());
+  Check(fs->asked.front() == chain.first);
+  for (std::size_t i = 1; i < fs->asked.size(); ++i) {
+    const std::string& before = fs->asked[i - 1];
+    const std::string& level = fs->asked[i];
+    Check(level.size() >= before.size() + 2);
+    Check(level.compare(0, before.size(), before) == 0);
+    Check(level.back() == sep);
+    Check(chain.completed.find(level) != std::string::npos);
+  }
+  return 0;
+}
