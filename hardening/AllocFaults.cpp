@@ -1,0 +1,68 @@
+#include "hardening/AllocFaults.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace hardening::alloc {
+namespace {
+
+std::atomic<bool> armed{false};
+std::atomic<std::size_t> seen{0};
+std::atomic<std::size_t> first{0};
+std::atomic<std::size_t> last{0};
+std::atomic<std::size_t> failed{0};
+
+bool ShouldFail() noexcept {
+  if (!armed.load(std::memory_order_relaxed)) return false;
+  const std::size_t n = ++seen;
+  if (n < first || n > last) return false;
+  ++failed;
+  return true;
+}
+
+}  // namespace
+
+void FailFrom(std::size_t n, std::size_t count) noexcept {
+  armed = false;
+  seen = 0;
+  failed = 0;
+  first = n;
+  last = count == kForever || n + count < n ? kForever : n + count - 1;
+  armed = true;
+}
+
+void Stop() noexcept { armed = false; }
+
+std::size_t Failed() noexcept { return failed; }
+
+void* Allocate(std::size_t size) {
+  if (ShouldFail()) throw std::bad_alloc();
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+
+}  // namespace hardening::alloc
+
+void* operator new(std::size_t size) { return hardening::alloc::Allocate(size); }
+void* operator new[](std::size_t size) { return hardening::alloc::Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return hardening::alloc::Allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return hardening::alloc::Allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
