@@ -1,0 +1,110 @@
+// The daily log file under concurrent writers: several processes, each with
+// its own KolLog on the same LogDir and title, append at once. Every entry
+// must arrive whole (its time-stamp line directly followed by its text
+// line), none may be lost, and each writer's entries keep their order.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "errlog/KolLog.h"
+#include "platform/Host.h"
+
+namespace {
+
+constexpr int kWriters = 8;
+constexpr int kEntriesEach = 1000;
+
+// Child `w`'s i-th entry: SubName "Writer<w>", StepName "Entry<i>", and a
+// description that repeats both, so a torn or mixed line cannot pass.
+platform::Failure EntryFailure(int w, int i) {
+  return platform::Failure(-1, "writer " + std::to_string(w) + " entry " + std::to_string(i) +
+                                   " " + std::string(static_cast<size_t>(40 + i % 200), 'x'));
+}
+
+// Waits for the start signal, appends its entries and leaves without
+// running anything of the parent's (no gtest, no static destructors).
+[[noreturn]] void Writer(int w, int startFd, const std::string& dir) {
+  char go;
+  const bool started = read(startFd, &go, 1) == 0;  // the parent closed the pipe
+  KolLog log;
+  log.Init("pFileSystemObject", dir, "Concurrent");
+  log.RefreshFilePath();
+  for (int i = 0; i < kEntriesEach; ++i)
+    log.PrintSubErrInf("Writer" + std::to_string(w), "Entry" + std::to_string(i),
+                       EntryFailure(w, i));
+  _exit(started ? 0 : 3);
+}
+
+TEST(LogConcurrency, EntriesOfConcurrentWritersArriveWholeAndAllOfThem) {
+  char tmpl[] = "/tmp/zk-lograce-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  // A fixed date keeps every writer on one file name whatever the hour.
+  auto oldClock = platform::SetClockHook([] { return platform::LocalTime{2020, 9, 2, 14, 5, 9}; });
+
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(start[1]);
+      Writer(w, start[0], dir);
+    }
+    children.push_back(pid);
+  }
+  close(start[0]);
+  close(start[1]);  // every writer starts now
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  platform::SetClockHook(std::move(oldClock));
+
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].filename(), "Concurrent20200902.err");
+  std::ifstream in(files[0], std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const std::string log = bytes.str();
+  std::filesystem::remove_all(dir);
+
+  // Split into CR LF lines; no other line end may occur.
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < log.size();) {
+    const size_t end = log.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "the file does not end in CR LF";
+    lines.push_back(log.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 2u * kWriters * kEntriesEach);
+
+  const std::regex stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$)");
+  const std::regex text(R"(^pFileSystemObject\.Writer(\d+)\[Entry(\d+)\](.*)$)");
+  std::vector<int> next(kWriters, 0);  // each writer's entries come in order
+  for (size_t j = 0; j < lines.size(); j += 2) {
+    ASSERT_TRUE(std::regex_match(lines[j], stamp)) << "line " << j << ": " << lines[j];
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[j + 1], m, text)) << "line " << j + 1 << ": " << lines[j + 1];
+    const int w = std::stoi(m[1]), i = std::stoi(m[2]);
+    ASSERT_TRUE(w >= 0 && w < kWriters) << lines[j + 1];
+    ASSERT_EQ(i, next[static_cast<size_t>(w)]) << "writer " << w << " lost or reordered entries";
+    EXPECT_EQ(m[3].str(), EntryFailure(w, i).Description()) << "line " << j + 1;
+    ++next[static_cast<size_t>(w)];
+  }
+  for (int w = 0; w < kWriters; ++w) EXPECT_EQ(next[static_cast<size_t>(w)], kEntriesEach);
+}
+
+}  // namespace
