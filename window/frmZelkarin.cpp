@@ -1,0 +1,383 @@
+#include "window/frmZelkarin.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <optional>
+#include <string>
+
+#include "ZelkarinSettings.h"
+#include "ZelkarinVersion.h"
+#include "fsobj/pFileSystemObject.h"
+#include "platform/Failure.h"
+#include "platform/Host.h"
+#include "window/Services.h"
+#include "window/Texts.h"
+#include "window/modZelkarin.h"
+
+using zelkarin::BoolText;
+using zelkarin::DateText;
+using zelkarin::FromStd;
+using zelkarin::Line;
+using zelkarin::ToStd;
+
+namespace {
+
+// The client area at design time, in twips.
+constexpr int kClientWidthTwips = 12750;
+constexpr int kClientHeightTwips = 6285;
+
+const QString kFilePrompt = QStringLiteral("输入文件路径");
+const QString kFolderPrompt = QStringLiteral("输入目录路径");
+
+// Fixed paths, in the host's form.
+#ifdef _WIN32
+const QString kCreateFolderDefault = QStringLiteral("c:\\temp\\a\\b\\c");
+const QString kWriteFileDefault = QStringLiteral("c:\\temp\\TestTarvisk.txt");
+#else
+const QString kCreateFolderDefault = QStringLiteral("/tmp/a/b/c");
+const QString kWriteFileDefault = QStringLiteral("/tmp/TestTarvisk.txt");
+#endif
+
+QString AppFolder() { return FromStd(platform::AppPath()); }
+
+template <class Wrapper>
+bool Ready(const std::shared_ptr<Wrapper>& w) {
+  return w && w->IsObjReady();
+}
+
+}  // namespace
+
+std::span<const frmZelkarin::MenuRow> frmZelkarin::MenuRows() {
+  using F = frmZelkarin;
+  static const MenuRow rows[] = {
+      {"mnuFile", "文件", nullptr, nullptr},
+      {"mnuFile_Exit", "退出", &F::mnuFile_Exit, &F::mnuFile_Exit_Click},
+      {"mnupFileSystemObject", "pFileSystemObject", nullptr, nullptr},
+      {"mnupFileSystemObject_GetFile", "GetFile", &F::mnupFileSystemObject_GetFile,
+       &F::mnupFileSystemObject_GetFile_Click},
+      {"mnupFileSystemObject_GetFolder", "GetFolder", &F::mnupFileSystemObject_GetFolder,
+       &F::mnupFileSystemObject_GetFolder_Click},
+      {"mnupFileSystemObject_FileExists", "FileExists", &F::mnupFileSystemObject_FileExists,
+       &F::mnupFileSystemObject_FileExists_Click},
+      {"mnupFileSystemObject_FolderExists", "FolderExists", &F::mnupFileSystemObject_FolderExists,
+       &F::mnupFileSystemObject_FolderExists_Click},
+      {"mnupFileSystemObject_CreateFolder", "CreateFolder", &F::mnupFileSystemObject_CreateFolder,
+       &F::mnupFileSystemObject_CreateFolder_Click},
+      {"mnupTextStream", "pTextStream", nullptr, nullptr},
+      {"mnupTextStream_ReadFile", "Read File", &F::mnupTextStream_ReadFile,
+       &F::mnupTextStream_ReadFile_Click},
+      {"mnupTextStream_WriteFile", "Write File", &F::mnupTextStream_WriteFile,
+       &F::mnupTextStream_WriteFile_Click},
+      {"mnuHelp", "帮助", nullptr, nullptr},
+      {"mnuHelp_OnlineDoc", "在线文档", &F::mnuHelp_OnlineDoc, &F::mnuHelp_OnlineDoc_Click},
+      {"mnuHelp_Qex", "Lumo工作室", &F::mnuHelp_Qex, &F::mnuHelp_Qex_Click},
+  };
+  return rows;
+}
+
+frmZelkarin::frmZelkarin(zelkarin::Dialogs& dialogs, zelkarin::Launcher& launcher,
+                         QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs), launcher_(launcher) {
+  setObjectName(QStringLiteral("frmZelkarin"));
+  setWindowTitle(QStringLiteral("Zelkarin"));
+  BuildMenus();
+
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("client"));
+  client->installEventFilter(this);
+  setCentralWidget(client);
+
+  txtMain = new QPlainTextEdit(client);
+  txtMain->setObjectName(QStringLiteral("txtMain"));
+  txtMain->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  txtMain->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  txtMain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  txtMain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+  resize(zelkarin::TwipsToPixels(kClientWidthTwips, DpiX()),
+         zelkarin::TwipsToPixels(kClientHeightTwips, DpiY()) + menuBar()->sizeHint().height());
+}
+
+frmZelkarin::~frmZelkarin() = default;
+
+void frmZelkarin::BuildMenus() {
+  QMenu* menu = nullptr;
+  for (const MenuRow& row : MenuRows()) {
+    const QString caption = QString::fromUtf8(row.caption);
+    if (!row.item) {
+      menu = menuBar()->addMenu(caption);
+      menu->setObjectName(QString::fromLatin1(row.name));
+      continue;
+    }
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(row.name));
+    this->*row.item = action;
+    connect(action, &QAction::triggered, this,
+            [this, action, click = row.click] { RunClick(action, click); });
+  }
+}
+
+void frmZelkarin::RunClick(QAction* item, void (frmZelkarin::*click)()) {
+  std::optional<platform::Failure> failure;
+  try {
+    (this->*click)();
+  } catch (...) {
+    failure = platform::CurrentFailure();
+  }
+  if (!failure) return;
+  try {
+    MsgBoxCritical(zelkarin::FailureText(*failure), item->text());
+  } catch (...) {
+    // Nothing is left to tell the user with; the program goes on.
+  }
+}
+
+bool frmZelkarin::Form_Load() {
+  try {
+    auto fs = std::make_unique<pFileSystemObject>();
+    const std::string folder = platform::AppPath();
+    const std::string title = platform::AppTitle();
+    fs->InitLog(folder, title);
+    modZelkarin::goFS = std::move(fs);
+  } catch (...) {
+    const platform::Failure failure = platform::CurrentFailure();
+    dialogs_.MsgBox(this, zelkarin::FailureText(failure), zelkarin::MsgIcon::Critical,
+                    windowTitle());
+    return false;
+  }
+  setWindowTitle(QString::fromUtf8(zelkarin::version::kProductName) +
+                 QString::fromUtf8(zelkarin::version::kFileDescription));
+  return true;
+}
+
+// --- Resize ---------------------------------------------------------------
+
+double frmZelkarin::DpiX() const { return logicalDpiX(); }
+double frmZelkarin::DpiY() const { return logicalDpiY(); }
+
+bool frmZelkarin::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == centralWidget() && event->type() == QEvent::Resize) Form_Resize();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void frmZelkarin::Form_Resize() {
+  using zelkarin::PixelsToTwips;
+  using zelkarin::TwipsToPixels;
+  const double dx = DpiX();
+  const double dy = DpiY();
+  const QWidget* client = centralWidget();
+  const zelkarin::Placement now{PixelsToTwips(txtMain->y(), dy), PixelsToTwips(txtMain->x(), dx),
+                                PixelsToTwips(txtMain->width(), dx),
+                                PixelsToTwips(txtMain->height(), dy)};
+  const zelkarin::Placement next = zelkarin::ApplyResizeRule(
+      now, PixelsToTwips(client->width(), dx), PixelsToTwips(client->height(), dy));
+  txtMain->setGeometry(TwipsToPixels(next.left, dx), TwipsToPixels(next.top, dy),
+                       TwipsToPixels(next.width, dx), TwipsToPixels(next.height, dy));
+}
+
+// --- Closing --------------------------------------------------------------
+
+void frmZelkarin::closeEvent(QCloseEvent* event) {
+  closing_ = true;
+  event->accept();
+  QCoreApplication::quit();
+}
+
+// --- The text box and the dialogs -----------------------------------------
+
+QString frmZelkarin::Text() const { return zelkarin::ToCrLf(txtMain->toPlainText()); }
+
+void frmZelkarin::SetText(const QString& text) {
+  txtMain->setPlainText(zelkarin::FromCrLf(text));
+}
+
+void frmZelkarin::AppendText(const QString& text) {
+  QTextCursor end(txtMain->document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(zelkarin::FromCrLf(text));
+}
+
+QString frmZelkarin::InputBox(const QString& prompt, const QString& title,
+                              const QString& defaultText) {
+  return dialogs_.InputBox(this, prompt, title, defaultText);
+}
+
+void frmZelkarin::MsgBoxCritical(const QString& text, const QString& title) {
+  // A closed window stays closed: nothing more is shown over it.
+  if (closing_) return;
+  dialogs_.MsgBox(this, text, zelkarin::MsgIcon::Critical, title);
+}
+
+pFileSystemObject& frmZelkarin::goFS() {
+  if (!modZelkarin::goFS) platform::Raise(platform::err::kObjectNotSet);
+  return *modZelkarin::goFS;
+}
+
+// --- File and folder commands ---------------------------------------------
+
+QString frmZelkarin::GetCurrDirFristFile() {
+  const auto folder = goFS().GetFolder(platform::AppPath());
+  QString result;
+  if (Ready(folder)) {
+    const auto files = folder->Files();
+    if (files) {
+      for (const platform::Ref<platform::File>& item : *files) {
+        pFile file;
+        file.Obj = item;
+        result = FromStd(file.Path());
+        break;
+      }
+    }
+  }
+  return result;
+}
+
+void frmZelkarin::mnupFileSystemObject_GetFile_Click() {
+  const QString title = mnupFileSystemObject_GetFile->text();
+  const QString path = InputBox(kFilePrompt, title, GetCurrDirFristFile());
+  const auto oFile = goFS().GetFile(ToStd(path));
+  if (!Ready(oFile)) {
+    MsgBoxCritical(QStringLiteral("oFile.IsObjReady = ") + BoolText(Ready(oFile)),
+                   mnupFileSystemObject_GetFile->text());
+    return;
+  }
+  SetText(Line(QStringLiteral("DateCreated:"), DateText(oFile->DateCreated())));
+  AppendText(Line(QStringLiteral("DateLastModified:"), DateText(oFile->DateLastModified())));
+  AppendText(Line(QStringLiteral("Name:"), FromStd(oFile->Name())));
+  AppendText(Line(QStringLiteral("Path:"), FromStd(oFile->Path())));
+}
+
+void frmZelkarin::mnupFileSystemObject_GetFolder_Click() {
+  const QString title = mnupFileSystemObject_GetFolder->text();
+  const QString path = InputBox(kFolderPrompt, title, AppFolder());
+  const auto oFolder = goFS().GetFolder(ToStd(path));
+  if (!Ready(oFolder)) {
+    MsgBoxCritical(QStringLiteral("oFolder.IsObjReady = ") + BoolText(Ready(oFolder)),
+                   mnupFileSystemObject_GetFolder->text());
+    return;
+  }
+  SetText(Line(QStringLiteral("DateCreated:"), DateText(oFolder->DateCreated())));
+  AppendText(Line(QStringLiteral("DateLastModified:"), DateText(oFolder->DateLastModified())));
+  AppendText(Line(QStringLiteral("Name:"), FromStd(oFolder->Name())));
+  AppendText(Line(QStringLiteral("IsRootFolder:"), BoolText(oFolder->IsRootFolder())));
+}
+
+void frmZelkarin::mnupFileSystemObject_FileExists_Click() {
+  const QString title = mnupFileSystemObject_FileExists->text();
+  const QString path = InputBox(kFilePrompt, title, GetCurrDirFristFile());
+  SetText(Line(QStringLiteral("FileExists:"), BoolText(goFS().FileExists(ToStd(path)))));
+}
+
+void frmZelkarin::mnupFileSystemObject_FolderExists_Click() {
+  const QString title = mnupFileSystemObject_FolderExists->text();
+  const QString path = InputBox(kFolderPrompt, title, AppFolder());
+  SetText(Line(QStringLiteral("FolderExists:"), BoolText(goFS().FolderExists(ToStd(path)))));
+}
+
+// --- Folder creation and text file commands -------------------------------
+
+void frmZelkarin::mnupFileSystemObject_CreateFolder_Click() {
+  const QString title = mnupFileSystemObject_CreateFolder->text();
+  const QString path = InputBox(kFolderPrompt, title, kCreateFolderDefault);
+  goFS().CreateFolder(ToStd(path));  // the folder itself is not used
+  SetText(QStringLiteral("CreateFolder:\t"));
+  // The chain walk yields, so another command may have changed LastErr.
+  const std::string& err = goFS().LastErr();
+  AppendText((err.empty() ? QStringLiteral("OK") : FromStd(err)) + QStringLiteral("\r\n"));
+}
+
+void frmZelkarin::mnupTextStream_ReadFile_Click() {
+  const QString title = mnupTextStream_ReadFile->text();
+  const QString path = InputBox(kFilePrompt, title,
+                                AppFolder() + QLatin1Char(platform::kPathSeparator) +
+                                    QStringLiteral("README.cmd"));
+  const auto stream = goFS().OpenTextFile(ToStd(path), platform::iomode::kForReading, true);
+  if (!goFS().LastErr().empty()) {
+    MsgBoxCritical(FromStd(goFS().LastErr()), mnupTextStream_ReadFile->text());
+    return;
+  }
+  // A failed end test or read answers "not at the end" and "": its LastErr
+  // is the only way out of the loop then.
+  std::string readErr;
+  for (;;) {
+    const bool atEnd = stream->AtEndOfStream();
+    if (!stream->LastErr().empty()) {
+      readErr = stream->LastErr();
+      break;
+    }
+    if (atEnd) break;
+    const std::string line = stream->ReadLine();
+    if (!stream->LastErr().empty()) {
+      readErr = stream->LastErr();
+      break;
+    }
+    AppendText(FromStd(line) + QStringLiteral("\r\n"));
+    platform::DoEvents();
+    if (closing_) break;
+  }
+  stream->CloseObj();
+  if (!readErr.empty()) MsgBoxCritical(FromStd(readErr), mnupTextStream_ReadFile->text());
+}
+
+void frmZelkarin::mnupTextStream_WriteFile_Click() {
+  const QString title = mnupTextStream_WriteFile->text();
+  const QString path = InputBox(kFilePrompt, title, kWriteFileDefault);
+  const auto stream = goFS().OpenTextFile(ToStd(path), platform::iomode::kForWriting, true);
+  if (!goFS().LastErr().empty()) {
+    MsgBoxCritical(FromStd(goFS().LastErr()), mnupTextStream_WriteFile->text());
+    return;
+  }
+  std::string firstErr;
+  const auto note = [&firstErr](const std::string& err) {
+    if (firstErr.empty()) firstErr = err;
+  };
+  stream->WriteLine("WriteLine");
+  note(stream->LastErr());
+  stream->WriteBlankLines(2);
+  note(stream->LastErr());
+  stream->WriteStr("WriteStr");
+  note(stream->LastErr());
+  try {
+    stream->CloseObj();
+  } catch (...) {
+    note(platform::CurrentFailure().Description());
+  }
+  if (!firstErr.empty()) {
+    MsgBoxCritical(FromStd(firstErr), mnupTextStream_WriteFile->text());
+    return;
+  }
+  SetText(BoolText(mnupTextStream_WriteFile->isEnabled()) + QLatin1Char(':') + path +
+          QStringLiteral(" OK"));
+}
+
+// --- Exit and help --------------------------------------------------------
+
+void frmZelkarin::mnuFile_Exit_Click() { close(); }
+
+QString frmZelkarin::DocumentationAddress() {
+  return QString::fromUtf8(zelkarin::settings::kWebHost) + QStringLiteral("/oss/Zelkarin/");
+}
+
+QString frmZelkarin::HomeAddress() { return QString::fromUtf8(zelkarin::settings::kWebHost); }
+
+QString frmZelkarin::OpenerProgram() {
+#ifdef _WIN32
+  return QStringLiteral("explorer");
+#else
+  return QStringLiteral("xdg-open");
+#endif
+}
+
+void frmZelkarin::Open(const QString& address) {
+  // A launch that fails changes nothing: there is nothing the user could do.
+  (void)launcher_.Start(OpenerProgram(), {address});
+}
+
+void frmZelkarin::mnuHelp_OnlineDoc_Click() { Open(DocumentationAddress()); }
+
+void frmZelkarin::mnuHelp_Qex_Click() { Open(HomeAddress()); }

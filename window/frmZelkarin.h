@@ -1,0 +1,121 @@
+// frmZelkarin: the program's one window. A text box, txtMain, under a menu
+// bar whose items run the demonstration commands of the pFileSystemObject
+// library, end the program, or open the program's web pages.
+//
+// Every command runs on the window's thread. Read File, and the folder-chain
+// walk behind CreateFolder, yield through platform::DoEvents(), so another
+// command, a resize or the close box may run in between. Closing the window
+// ends the program: a command that is yielding at that moment stops, and
+// nothing shows the window again.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <span>
+
+#include "window/Layout.h"
+
+class QAction;
+class QPlainTextEdit;
+class pFileSystemObject;
+
+namespace zelkarin {
+class Dialogs;
+class Launcher;
+}  // namespace zelkarin
+
+class frmZelkarin : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // The window with its menus and an empty text box, sized to a client area
+  // of 12750 x 6285 twips. The services are used, not owned: they must
+  // outlive the window.
+  frmZelkarin(zelkarin::Dialogs& dialogs, zelkarin::Launcher& launcher, QWidget* parent = nullptr);
+  ~frmZelkarin() override;
+
+  // Load: makes modZelkarin::goFS, points its log at the program's folder and
+  // title, and sets the caption from the version information. When the
+  // facade cannot be made, shows a critical message box with the failure's
+  // number and description and returns false; goFS is left as it was.
+  bool Form_Load();
+
+  // The full path of the first file (in the component's order) of the
+  // program's folder, or "" when the folder is not obtained or holds no
+  // file. Leaves goFS's LastErr as GetFolder set it. A failure while
+  // reading the files or the path passes to the caller.
+  QString GetCurrDirFristFile();
+
+  // The text box's content with CR LF line ends.
+  QString Text() const;
+
+  // True from the moment the window was closed.
+  bool IsClosing() const noexcept { return closing_; }
+
+  // The documentation and home-page addresses on the configured web host,
+  // and the program that opens an address (its one argument).
+  static QString DocumentationAddress();
+  static QString HomeAddress();
+  static QString OpenerProgram();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private slots:
+  void mnuFile_Exit_Click();
+  void mnupFileSystemObject_GetFile_Click();
+  void mnupFileSystemObject_GetFolder_Click();
+  void mnupFileSystemObject_FileExists_Click();
+  void mnupFileSystemObject_FolderExists_Click();
+  void mnupFileSystemObject_CreateFolder_Click();
+  void mnupTextStream_ReadFile_Click();
+  void mnupTextStream_WriteFile_Click();
+  void mnuHelp_OnlineDoc_Click();
+  void mnuHelp_Qex_Click();
+
+ private:
+  // One row of the menu bar: a menu (item == nullptr) or an item of the
+  // menu above it, with the member that holds it and its Click handler.
+  struct MenuRow {
+    const char* name;
+    const char* caption;
+    QAction* frmZelkarin::*item;
+    void (frmZelkarin::*click)();
+  };
+  static std::span<const MenuRow> MenuRows();
+  void BuildMenus();
+
+  // Runs a Click handler; a failure that leaves it is shown in a critical
+  // message box titled with the item's caption, and the program goes on.
+  void RunClick(QAction* item, void (frmZelkarin::*click)());
+
+  void Form_Resize();
+  double DpiX() const;
+  double DpiY() const;
+
+  static pFileSystemObject& goFS();
+  QString InputBox(const QString& prompt, const QString& title, const QString& defaultText);
+  void MsgBoxCritical(const QString& text, const QString& title);
+  // Replaces the text box's content / appends at its end (CR LF texts).
+  // Appending costs the same however much the box holds.
+  void SetText(const QString& text);
+  void AppendText(const QString& text);
+  void Open(const QString& address);
+
+  zelkarin::Dialogs& dialogs_;
+  zelkarin::Launcher& launcher_;
+  bool closing_ = false;
+
+  QPlainTextEdit* txtMain = nullptr;
+  QAction* mnuFile_Exit = nullptr;
+  QAction* mnupFileSystemObject_GetFile = nullptr;
+  QAction* mnupFileSystemObject_GetFolder = nullptr;
+  QAction* mnupFileSystemObject_FileExists = nullptr;
+  QAction* mnupFileSystemObject_FolderExists = nullptr;
+  QAction* mnupFileSystemObject_CreateFolder = nullptr;
+  QAction* mnupTextStream_ReadFile = nullptr;
+  QAction* mnupTextStream_WriteFile = nullptr;
+  QAction* mnuHelp_OnlineDoc = nullptr;
+  QAction* mnuHelp_Qex = nullptr;
+};

@@ -1,0 +1,14 @@
+// zelkarin: the demonstration program of the pFileSystemObject library.
+#include <QApplication>
+
+#include "platform/Host.h"
+#include "window/Services.h"
+#include "window/modZelkarin.h"
+
+int main(int argc, char* argv[]) {
+  platform::SetAppTitle("Zelkarin");
+  QApplication app(argc, argv);
+  zelkarin::QtDialogs dialogs;
+  zelkarin::QtLauncher launcher;
+  return modZelkarin::Run(dialogs, launcher);
+}

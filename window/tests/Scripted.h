@@ -1,0 +1,140 @@
+// Test doubles of the window's services: dialogs answered from a script,
+// a launcher that records command lines, and helpers around a loaded window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "fsobj/pFileSystemObject.h"
+#include "platform/Host.h"
+#include "window/tests/FakeComponent.h"
+#include "window/Services.h"
+#include "window/frmZelkarin.h"
+#include "window/modZelkarin.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace wtest {
+
+struct InputCall {
+  QString prompt, title, defaultText;
+  bool operator==(const InputCall&) const = default;
+};
+inline void PrintTo(const InputCall& c, std::ostream* os) {
+  *os << "{prompt " << c.prompt.toStdString() << ", title " << c.title.toStdString()
+      << ", default " << c.defaultText.toStdString() << "}";
+}
+
+struct MsgCall {
+  QString text;
+  zelkarin::MsgIcon icon;
+  QString title;
+  bool operator==(const MsgCall&) const = default;
+};
+inline void PrintTo(const MsgCall& c, std::ostream* os) {
+  *os << "{text " << c.text.toStdString() << ", icon "
+      << (c.icon == zelkarin::MsgIcon::Critical ? "critical" : "other") << ", title "
+      << c.title.toStdString() << "}";
+}
+
+// The user's answer to one input dialog.
+struct Answer {
+  enum Kind { Text, AcceptDefault, Cancel } kind = Cancel;
+  QString text;
+  static Answer Type(QString t) { return {Text, std::move(t)}; }
+  static Answer Default() { return {AcceptDefault, {}}; }
+  static Answer Cancelled() { return {Cancel, {}}; }
+};
+
+class ScriptedDialogs final : public zelkarin::Dialogs {
+ public:
+  std::deque<Answer> answers;
+  std::vector<InputCall> inputs;
+  std::vector<MsgCall> messages;
+  std::function<void()> onMessage;  // runs as each message box is shown
+
+  QString InputBox(QWidget*, const QString& prompt, const QString& title,
+                   const QString& defaultText) override {
+    inputs.push_back({prompt, title, defaultText});
+    if (answers.empty()) {
+      ADD_FAILURE() << "an input dialog nobody expected: " << prompt.toStdString();
+      return {};
+    }
+    Answer a = answers.front();
+    answers.pop_front();
+    switch (a.kind) {
+      case Answer::Text: return a.text;
+      case Answer::AcceptDefault: return defaultText;
+      case Answer::Cancel: return {};
+    }
+    return {};
+  }
+  void MsgBox(QWidget*, const QString& text, zelkarin::MsgIcon icon,
+              const QString& title) override {
+    messages.push_back({text, icon, title});
+    if (onMessage) onMessage();
+  }
+};
+
+class RecordingLauncher final : public zelkarin::Launcher {
+ public:
+  std::vector<QString> commandLines;
+  bool succeed = true;
+  bool Start(const QString& program, const QStringList& arguments) override {
+    commandLines.push_back(zelkarin::CommandLine(program, arguments));
+    return succeed;
+  }
+};
+
+// A loaded window over scripted services. Each test leaves the event pump
+// and goFS as it found them (none).
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<frmZelkarin>(dialogs, launcher);
+    ASSERT_TRUE(form->Form_Load());
+  }
+  void TearDown() override {
+    form.reset();
+    platform::SetEventPump(nullptr);
+    modZelkarin::goFS.reset();
+  }
+
+  QAction* Item(const char* name) const {
+    auto* a = form->findChild<QAction*>(QString::fromLatin1(name));
+    EXPECT_NE(a, nullptr) << name;
+    return a;
+  }
+  void Click(const char* name) const {
+    if (QAction* a = Item(name)) a->trigger();
+  }
+  // Puts goFS over a scripted component (after Load made the real one).
+  std::shared_ptr<FakeComponent> UseFake() {
+    auto fake = std::make_shared<FakeComponent>();
+    modZelkarin::goFS = std::make_unique<pFileSystemObject>(fake);
+    return fake;
+  }
+  QPlainTextEdit* Box() const { return form->findChild<QPlainTextEdit*>("txtMain"); }
+  // Puts text into the box as the user would have typed it.
+  void Type(const QString& text) const { Box()->setPlainText(text); }
+  // Runs a command with the given answer to its dialog.
+  void Run(const char* item, Answer answer) {
+    dialogs.answers.push_back(std::move(answer));
+    Click(item);
+    EXPECT_TRUE(dialogs.answers.empty()) << item << " did not ask";
+  }
+
+  ScriptedDialogs dialogs;
+  RecordingLauncher launcher;
+  std::unique_ptr<frmZelkarin> form;
+};
+
+}  // namespace wtest

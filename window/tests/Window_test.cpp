@@ -1,0 +1,268 @@
+// The window's structure, Load, the resize rule, the event pump and the end
+// of the program.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTimer>
+#include <filesystem>
+
+#include "platform/ObjectFactory.h"
+#include "window/Layout.h"
+#include "window/tests/Scripted.h"
+
+namespace {
+
+using wtest::MsgCall;
+using zelkarin::MsgIcon;
+using zelkarin::Placement;
+
+class Window : public wtest::WindowTest {};
+
+struct MenuSpec {
+  const char* name;
+  const char* caption;
+  std::vector<std::pair<const char*, const char*>> items;
+};
+
+TEST_F(Window, MenuBarHoldsTheMenusAndItemsInOrder) {
+  const std::vector<MenuSpec> expected = {
+      {"mnuFile", "文件", {{"mnuFile_Exit", "退出"}}},
+      {"mnupFileSystemObject",
+       "pFileSystemObject",
+       {{"mnupFileSystemObject_GetFile", "GetFile"},
+        {"mnupFileSystemObject_GetFolder", "GetFolder"},
+        {"mnupFileSystemObject_FileExists", "FileExists"},
+        {"mnupFileSystemObject_FolderExists", "FolderExists"},
+        {"mnupFileSystemObject_CreateFolder", "CreateFolder"}}},
+      {"mnupTextStream",
+       "pTextStream",
+       {{"mnupTextStream_ReadFile", "Read File"}, {"mnupTextStream_WriteFile", "Write File"}}},
+      {"mnuHelp", "帮助", {{"mnuHelp_OnlineDoc", "在线文档"}, {"mnuHelp_Qex", "Lumo工作室"}}},
+  };
+  const QList<QAction*> bar = form->menuBar()->actions();
+  ASSERT_EQ(bar.size(), static_cast<qsizetype>(expected.size()));
+  for (size_t m = 0; m < expected.size(); ++m) {
+    SCOPED_TRACE(expected[m].name);
+    QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QString::fromLatin1(expected[m].name));
+    EXPECT_EQ(menu->title(), QString::fromUtf8(expected[m].caption));
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(expected[m].items.size()));
+    for (size_t i = 0; i < expected[m].items.size(); ++i) {
+      QAction* a = items[static_cast<qsizetype>(i)];
+      EXPECT_EQ(a->objectName(), QString::fromLatin1(expected[m].items[i].first));
+      EXPECT_EQ(a->text(), QString::fromUtf8(expected[m].items[i].second));
+      EXPECT_FALSE(a->text().contains('&')) << "access key on " << a->text().toStdString();
+      EXPECT_TRUE(a->shortcut().isEmpty()) << a->text().toStdString();
+      EXPECT_TRUE(a->shortcuts().isEmpty());
+      EXPECT_TRUE(a->isEnabled());
+      EXPECT_TRUE(a->isVisible());
+      EXPECT_FALSE(a->isCheckable());
+    }
+    EXPECT_FALSE(menu->title().contains('&'));
+  }
+}
+
+TEST_F(Window, StartsWithAnEmptyWrappingTextBoxUnderTheCaption) {
+  EXPECT_EQ(form->windowTitle(), "Zelkarin");
+  QPlainTextEdit* box = Box();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->parentWidget(), form->centralWidget());
+  EXPECT_TRUE(box->toPlainText().isEmpty());
+  EXPECT_FALSE(box->isReadOnly());
+  EXPECT_EQ(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+TEST_F(Window, LoadPointsTheLogOfTheOneFacadeAtTheProgramsFolder) {
+  ASSERT_NE(modZelkarin::goFS, nullptr);
+  EXPECT_EQ(modZelkarin::goFS->LogDir(), platform::AppPath());
+  EXPECT_EQ(modZelkarin::goFS->LastErr(), "");
+}
+
+TEST_F(Window, LongLinesWrapInsteadOfScrollingSideways) {
+  form->show();
+  Type(QString(2000, 'x'));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Box()->horizontalScrollBar()->maximum(), 0);
+  EXPECT_GT(Box()->document()->documentLayout()->documentSize().height(), 1.0);
+}
+
+// --- Load that fails ------------------------------------------------------
+
+// Replaces the native component by one that cannot be made.
+class MissingComponent {
+ public:
+  MissingComponent()
+      : saved_(platform::RegisterClass(platform::kFileSystemObjectName, []() -> platform::Ref<platform::FileSystem> {
+          platform::Raise(platform::err::kCantCreateObject);
+        })) {}
+  ~MissingComponent() { platform::RegisterClass(platform::kFileSystemObjectName, saved_); }
+
+ private:
+  platform::FileSystemFactory saved_;
+};
+
+TEST(WindowLoad, AComponentThatCannotBeMadeIsToldAndEndsTheProgram) {
+  wtest::ScriptedDialogs dialogs;
+  wtest::RecordingLauncher launcher;
+  {
+    MissingComponent missing;
+    frmZelkarin form(dialogs, launcher);
+    EXPECT_FALSE(form.Form_Load());
+    EXPECT_EQ(modZelkarin::goFS, nullptr);
+    // The whole program: no window is shown and the status says it failed.
+    EXPECT_EQ(modZelkarin::Run(dialogs, launcher), modZelkarin::kLoadFailedStatus);
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible());
+  }
+  const MsgCall told{"Error 429: Can't create object", MsgIcon::Critical, "Zelkarin"};
+  EXPECT_EQ(dialogs.messages, (std::vector<MsgCall>{told, told}));
+  platform::SetEventPump(nullptr);
+}
+
+// --- The program ends with its window -------------------------------------
+
+frmZelkarin* TheWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = qobject_cast<frmZelkarin*>(w); f && f->isVisible()) return f;
+  return nullptr;
+}
+
+TEST(WindowRun, ExitAndTheCloseBoxBothEndTheProgram) {
+  const std::vector<std::pair<const char*, std::function<void(frmZelkarin*)>>> ways = {
+      {"Exit item",
+       [](frmZelkarin* f) { f->findChild<QAction*>("mnuFile_Exit")->trigger(); }},
+      {"close box", [](frmZelkarin* f) { f->close(); }},
+  };
+  for (const auto& [how, end] : ways) {
+    SCOPED_TRACE(how);
+    wtest::ScriptedDialogs dialogs;
+    wtest::RecordingLauncher launcher;
+    bool sawWindow = false;
+    QString caption;
+    QTimer::singleShot(0, [&, end = end] {
+      frmZelkarin* f = TheWindow();
+      if (!f) return QCoreApplication::exit(99);
+      sawWindow = true;
+      caption = f->windowTitle();
+      end(f);
+    });
+    EXPECT_EQ(modZelkarin::Run(dialogs, launcher), 0);
+    EXPECT_TRUE(sawWindow);
+    EXPECT_EQ(caption, "Zelkarin");
+    EXPECT_TRUE(dialogs.messages.empty());
+    platform::SetEventPump(nullptr);
+    modZelkarin::goFS.reset();
+  }
+}
+
+TEST(WindowRun, TheEventPumpRunsQtsPendingEvents) {
+  bool ran = false;
+  QTimer::singleShot(0, [&] { ran = true; });
+  platform::DoEvents();  // no pump installed yet: nothing happens
+  EXPECT_FALSE(ran);
+  modZelkarin::InstallEventPump();
+  platform::DoEvents();
+  EXPECT_TRUE(ran);
+  platform::SetEventPump(nullptr);
+}
+
+TEST(WindowRun, ReadmeIsBesideTheProgram) {
+  const std::filesystem::path readme = std::filesystem::path(ZK_PROGRAM_DIR) / "README.cmd";
+  EXPECT_TRUE(std::filesystem::is_regular_file(readme)) << readme;
+}
+
+// --- The resize rule ------------------------------------------------------
+
+TEST(ResizeRule, PlacesTheBoxWithAMarginAndKeepsSizesThatWouldBeNegative) {
+  struct Case {
+    int clientWidth, clientHeight;
+    Placement expected;
+  };
+  const Placement before{7, 9, 500, 300};
+  const Case cases[] = {
+      {12750, 6285, {50, 50, 12650, 6185}},  // the window as designed
+      {100, 6285, {50, 50, 0, 6185}},        // exactly 100 wide: width 0
+      {6285, 100, {50, 50, 6185, 0}},
+      {99, 6285, {50, 50, 500, 6185}},  // width would be -1: kept
+      {6285, 99, {50, 50, 6185, 300}},
+      {0, 0, {50, 50, 500, 300}},  // minimised: only top and left
+      {30, 40, {50, 50, 500, 300}},
+      {101, 101, {50, 50, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.clientWidth << " x " << c.clientHeight);
+    const Placement got = zelkarin::ApplyResizeRule(before, c.clientWidth, c.clientHeight);
+    EXPECT_EQ(got.top, c.expected.top);
+    EXPECT_EQ(got.left, c.expected.left);
+    EXPECT_EQ(got.width, c.expected.width);
+    EXPECT_EQ(got.height, c.expected.height);
+  }
+}
+
+TEST(Twips, ConvertAtTheScreensDpi) {
+  EXPECT_EQ(zelkarin::TwipsToPixels(12750, 96), 850);
+  EXPECT_EQ(zelkarin::TwipsToPixels(6285, 96), 419);
+  EXPECT_EQ(zelkarin::PixelsToTwips(850, 96), 12750);
+  EXPECT_EQ(zelkarin::TwipsToPixels(12750, 192), 1700);
+  EXPECT_EQ(zelkarin::PixelsToTwips(1, 120), 12);
+}
+
+TEST_F(Window, ClientAreaStartsAt12750By6285Twips) {
+  form->show();
+  const QSize client = form->centralWidget()->size();
+  EXPECT_EQ(client.width(), zelkarin::TwipsToPixels(12750, form->logicalDpiX()));
+  EXPECT_EQ(client.height(), zelkarin::TwipsToPixels(6285, form->logicalDpiY()));
+  if (form->logicalDpiX() == 96 && form->logicalDpiY() == 96) {
+    EXPECT_EQ(client, QSize(850, 419));
+  }
+}
+
+// The box's place on the window, in pixels at 96 DPI (15 twips a pixel),
+// through a sequence of client-area sizes: each size that would be
+// negative keeps the box's previous one.
+TEST_F(Window, EveryResizeOfTheClientAreaPlacesTheBox) {
+  form->show();
+  if (form->logicalDpiX() != 96 || form->logicalDpiY() != 96)
+    GTEST_SKIP() << "the table is in pixels at 96 DPI";
+  struct Step {
+    QSize client;
+    QRect box;
+  };
+  const Step steps[] = {
+      {{850, 419}, {3, 3, 843, 412}},  // 12650 x 6185 twips after the margins
+      {{600, 5}, {3, 3, 593, 412}},    // 75 twips high: the height stays
+      {{4, 4}, {3, 3, 593, 412}},      // minimised: only top and left
+      {{7, 300}, {3, 3, 0, 293}},      // exactly 105 twips wide
+      {{850, 419}, {3, 3, 843, 412}},  // restored: all four again
+  };
+  QWidget* client = form->centralWidget();
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << s.client.width() << " x " << s.client.height());
+    client->resize(s.client);  // as the window's layout does
+    EXPECT_EQ(Box()->geometry(), s.box);
+  }
+}
+
+TEST_F(Window, ResizingTheWindowResizesTheBox) {
+  form->show();
+  const int menu = form->height() - form->centralWidget()->height();
+  form->resize(1000, 600 + menu);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(form->centralWidget()->size(), QSize(1000, 600));
+  const double dx = form->logicalDpiX(), dy = form->logicalDpiY();
+  using zelkarin::PixelsToTwips;
+  using zelkarin::TwipsToPixels;
+  EXPECT_EQ(Box()->geometry(),
+            QRect(TwipsToPixels(50, dx), TwipsToPixels(50, dy),
+                  TwipsToPixels(PixelsToTwips(1000, dx) - 100, dx),
+                  TwipsToPixels(PixelsToTwips(600, dy) - 100, dy)));
+}
+
+}  // namespace
