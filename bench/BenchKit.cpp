@@ -56,6 +56,10 @@ std::int64_t StatusKiB(const char* field) {
 // and shows the runs as the console reporter does.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
+  CollectingReporter()
+      : ConsoleReporter(static_cast<OutputOptions>(OO_Tabular |
+                                                   (::isatty(1) ? OO_Color : OO_None))) {}
+
   std::map<std::string, std::vector<double>> seconds;
 
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -142,8 +146,17 @@ std::string DataPath(const std::string& name) { return DataDir() + "/" + name; }
 
 benchmark::internal::Benchmark* Bench(const std::string& name, BenchFn fn,
                                       benchmark::TimeUnit unit) {
+  // A failure thrown out of a benchmark fails that benchmark, not the run.
   return benchmark::RegisterBenchmark(name.c_str(),
-                                      [fn = std::move(fn)](benchmark::State& s) { fn(s); })
+                                      [fn = std::move(fn)](benchmark::State& s) {
+                                        try {
+                                          fn(s);
+                                        } catch (const std::exception& e) {
+                                          Check(s, false, std::string("threw: ") + e.what());
+                                        } catch (...) {
+                                          Check(s, false, "threw an unknown exception");
+                                        }
+                                      })
       ->UseRealTime()
       ->Unit(unit);
 }

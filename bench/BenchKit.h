@@ -67,6 +67,12 @@ class PeakRss {
   std::int64_t startRss_ = 0;
 };
 
+// A counter of bytes, shown with binary prefixes (8k = 8 KiB).
+inline benchmark::Counter BytesCounter(std::int64_t bytes) {
+  return benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kDefaults,
+                            benchmark::Counter::OneK::kIs1024);
+}
+
 // Runs `fn` when Main ends, before the data folder goes (the last one
 // registered first): the place to tear down what a benchmark made once.
 void AtEnd(std::function<void()> fn);

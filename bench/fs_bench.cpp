@@ -1,0 +1,309 @@
+// File-system pairs of the facade and its wrappers:
+//   P1 FileExists against stat(), on an existing and on a missing file;
+//   P2 GetFile and the four properties the GetFile command shows, against
+//      one statx() and against the same reads through std::filesystem;
+//   P3 CreateFolder of a 64-level chain against create_directories;
+//   P6 Folder Size of a tree against an nftw() sum.
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bench/BenchKit.h"
+#include "fsobj/pFileSystemObject.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A facade whose log lives in the data folder.
+std::unique_ptr<pFileSystemObject> MakeFacade() {
+  auto f = std::make_unique<pFileSystemObject>();
+  f->InitLog(zkbench::DataDir(), "bench");
+  return f;
+}
+
+void MakeFile(const std::string& path, off_t size) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || ::ftruncate(fd, size) != 0) {
+    std::perror(path.c_str());
+    std::exit(2);
+  }
+  ::close(fd);
+}
+
+// ---- P1, P2: one small file and a name that does not exist.
+
+const std::string& PresentFile() {
+  static const std::string path = [] {
+    fs::create_directories(zkbench::DataPath("p1"));
+    std::string p = zkbench::DataPath("p1/present.txt");
+    MakeFile(p, 100);
+    return p;
+  }();
+  return path;
+}
+
+const std::string& MissingFile() {
+  static const std::string path = [] {
+    PresentFile();
+    return zkbench::DataPath("p1/missing.txt");
+  }();
+  return path;
+}
+
+void FileExistsOurs(benchmark::State& state, const std::string& path, bool expected) {
+  auto goFS = MakeFacade();
+  bool answer = !expected;
+  for (auto _ : state) {
+    answer = goFS->FileExists(path);
+    benchmark::DoNotOptimize(answer);
+  }
+  zkbench::Check(state, answer == expected && goFS->LastErr().empty(),
+                 "FileExists gave a wrong answer: " + goFS->LastErr());
+}
+
+void FileExistsAnchor(benchmark::State& state, const std::string& path, bool expected) {
+  bool answer = !expected;
+  for (auto _ : state) {
+    struct stat st;
+    answer = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    benchmark::DoNotOptimize(answer);
+  }
+  zkbench::Check(state, answer == expected, "stat gave a wrong answer");
+}
+
+void GetFileOurs(benchmark::State& state) {
+  auto goFS = MakeFacade();
+  const std::string& path = PresentFile();
+  std::string name, where;
+  for (auto _ : state) {
+    auto oFile = goFS->GetFile(path);
+    platform::DateTime created = oFile->DateCreated();
+    platform::DateTime modified = oFile->DateLastModified();
+    name = oFile->Name();
+    where = oFile->Path();
+    benchmark::DoNotOptimize(created);
+    benchmark::DoNotOptimize(modified);
+    benchmark::DoNotOptimize(name.data());
+    benchmark::DoNotOptimize(where.data());
+  }
+  zkbench::Check(state, name == "present.txt" && where == path,
+                 "GetFile read " + name + " at " + where);
+}
+
+// The limit: one statx() for the type and both dates; the name and the path
+// are cut from the text.
+void GetFileStatx(benchmark::State& state) {
+  const std::string& path = PresentFile();
+  std::string name, where;
+  for (auto _ : state) {
+    struct statx stx;
+    int rc = ::statx(AT_FDCWD, path.c_str(), 0, STATX_TYPE | STATX_MTIME | STATX_BTIME, &stx);
+    benchmark::DoNotOptimize(rc);
+    benchmark::DoNotOptimize(stx.stx_btime);
+    benchmark::DoNotOptimize(stx.stx_mtime);
+    name = path.substr(path.rfind('/') + 1);
+    where = path;
+    benchmark::DoNotOptimize(name.data());
+    benchmark::DoNotOptimize(where.data());
+  }
+  zkbench::Check(state, name == "present.txt", "wrong name " + name);
+}
+
+// The same reads through std::filesystem: a status for the object, the
+// absolute normalised path, its file name and the modification time. It
+// has no birth time, so that one date comes from statx() as above.
+void GetFileStdFs(benchmark::State& state) {
+  const std::string& path = PresentFile();
+  std::string name, where;
+  for (auto _ : state) {
+    fs::path p = fs::absolute(fs::path(path)).lexically_normal();
+    bool regular = fs::is_regular_file(p);
+    struct statx stx;
+    int rc = ::statx(AT_FDCWD, p.c_str(), 0, STATX_BTIME, &stx);
+    fs::file_time_type modified = fs::last_write_time(p);
+    name = p.filename().string();
+    where = p.string();
+    benchmark::DoNotOptimize(regular);
+    benchmark::DoNotOptimize(rc);
+    benchmark::DoNotOptimize(stx.stx_btime);
+    benchmark::DoNotOptimize(modified);
+    benchmark::DoNotOptimize(name.data());
+    benchmark::DoNotOptimize(where.data());
+  }
+  zkbench::Check(state, name == "present.txt" && where == path, "wrong name " + name);
+}
+
+// ---- P3: a chain of 64 new levels below <data>/p3/<side>/c<n>.
+
+constexpr int kLevels = 64;
+
+std::string Chain(const std::string& side, long n) {
+  std::string p = zkbench::DataPath("p3/" + side + "/c" + std::to_string(n));
+  for (int i = 1; i < kLevels; ++i) p += "/l" + std::to_string(i);
+  return p;
+}
+
+std::string ChainTop(const std::string& side, long n) {
+  return zkbench::DataPath("p3/" + side + "/c" + std::to_string(n));
+}
+
+void PrepareSide(const std::string& side) {
+  fs::remove_all(zkbench::DataPath("p3/" + side));
+  fs::create_directories(zkbench::DataPath("p3/" + side));
+}
+
+bool CreateOurs(pFileSystemObject& goFS, const std::string& path) {
+  auto oFolder = goFS.CreateFolder(path);
+  return oFolder && oFolder->IsObjReady() && goFS.LastErr().empty();
+}
+
+bool CreateAnchor(const std::string& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  return !ec && fs::is_directory(path);
+}
+
+// mode: 0 = a new chain, 1 = every level present, 2 = new, then again.
+template <bool kOurs>
+void CreateChain(benchmark::State& state, int mode) {
+  const std::string side = std::string(kOurs ? "ours" : "anchor") + std::to_string(mode);
+  PrepareSide(side);
+  auto goFS = MakeFacade();
+  auto create = [&](const std::string& p) {
+    return kOurs ? CreateOurs(*goFS, p) : CreateAnchor(p);
+  };
+  bool ok = true;
+  long n = 0;
+  std::string path = Chain(side, n);
+  if (mode == 1) ok = CreateAnchor(path);
+  for (auto _ : state) {
+    if (mode == 1) {
+      ok &= create(path);
+      continue;
+    }
+    ok &= create(path);
+    if (mode == 2) ok &= create(path);
+    state.PauseTiming();
+    ok &= fs::is_directory(path);
+    fs::remove_all(ChainTop(side, n));
+    path = Chain(side, ++n);
+    state.ResumeTiming();
+  }
+  zkbench::Check(state, ok, "the chain was not made: " + goFS->LastErr());
+  fs::remove_all(zkbench::DataPath("p3/" + side));
+}
+
+// ---- P6: a tree of folders holding 50,000 files of assorted sizes.
+
+struct Tree {
+  std::string root;
+  std::int64_t bytes = 0;
+  std::int64_t files = 0;
+};
+
+const Tree& SizeTree() {
+  static const Tree tree = [] {
+    Tree t;
+    t.root = zkbench::DataPath("p6");
+    const int top = zkbench::Scaled(10, 2), mid = zkbench::Scaled(10, 2),
+              leaf = zkbench::Scaled(500, 5);
+    for (int a = 0; a < top; ++a) {
+      for (int b = 0; b < mid; ++b) {
+        std::string dir = t.root + "/t" + std::to_string(a) + "/m" + std::to_string(b);
+        fs::create_directories(dir);
+        for (int c = 0; c < leaf; ++c) {
+          off_t size = (t.files * 7919) % 1500;
+          MakeFile(dir + "/f" + std::to_string(c) + ".dat", size);
+          t.bytes += size;
+          ++t.files;
+        }
+      }
+    }
+    return t;
+  }();
+  return tree;
+}
+
+void SizeOurs(benchmark::State& state) {
+  const Tree& tree = SizeTree();
+  auto goFS = MakeFacade();
+  auto oFolder = goFS->GetFolder(tree.root);
+  if (!zkbench::Check(state, oFolder->IsObjReady(), "GetFolder failed: " + goFS->LastErr()))
+    return;
+  std::int64_t size = -1;
+  try {
+    for (auto _ : state) {
+      size = oFolder->Size();
+      benchmark::DoNotOptimize(size);
+    }
+  } catch (const platform::Failure& f) {
+    zkbench::Check(state, false, "Size failed: " + f.Description());
+    return;
+  }
+  zkbench::Check(state, size == tree.bytes,
+                 "Size gave " + std::to_string(size) + ", not " + std::to_string(tree.bytes));
+  state.counters["files"] = static_cast<double>(tree.files);
+}
+
+std::int64_t gNftwSum = 0;
+
+int AddSize(const char*, const struct stat* st, int type, struct FTW*) {
+  if (type == FTW_F) gNftwSum += st->st_size;
+  return 0;
+}
+
+void SizeAnchor(benchmark::State& state) {
+  const Tree& tree = SizeTree();
+  std::int64_t size = -1;
+  for (auto _ : state) {
+    gNftwSum = 0;
+    ::nftw(tree.root.c_str(), AddSize, 64, FTW_PHYS);
+    size = gNftwSum;
+    benchmark::DoNotOptimize(size);
+  }
+  zkbench::Check(state, size == tree.bytes, "nftw gave " + std::to_string(size));
+  state.counters["files"] = static_cast<double>(tree.files);
+}
+
+const bool registered = [] {
+  using zkbench::Bench;
+  using zkbench::Pair;
+  Bench("P1/exists/ours", [](auto& s) { FileExistsOurs(s, PresentFile(), true); },
+        benchmark::kNanosecond);
+  Bench("P1/exists/anchor", [](auto& s) { FileExistsAnchor(s, PresentFile(), true); },
+        benchmark::kNanosecond);
+  Bench("P1/missing/ours", [](auto& s) { FileExistsOurs(s, MissingFile(), false); },
+        benchmark::kNanosecond);
+  Bench("P1/missing/anchor", [](auto& s) { FileExistsAnchor(s, MissingFile(), false); },
+        benchmark::kNanosecond);
+  Pair("P1 FileExists, existing file", "P1/exists/ours", "P1/exists/anchor", 1.3);
+  Pair("P1 FileExists, missing file", "P1/missing/ours", "P1/missing/anchor", 1.3);
+
+  Bench("P2/ours", GetFileOurs, benchmark::kNanosecond);
+  Bench("P2/anchor-statx", GetFileStatx, benchmark::kNanosecond);
+  Bench("P2/anchor-stdfs", GetFileStdFs, benchmark::kNanosecond);
+  Pair("P2 GetFile + 4 reads vs one statx", "P2/ours", "P2/anchor-statx", 0);
+  Pair("P2 GetFile + 4 reads vs std::filesystem", "P2/ours", "P2/anchor-stdfs", 0);
+
+  Bench("P3/new/ours", [](auto& s) { CreateChain<true>(s, 0); });
+  Bench("P3/new/anchor", [](auto& s) { CreateChain<false>(s, 0); });
+  Bench("P3/present/ours", [](auto& s) { CreateChain<true>(s, 1); });
+  Bench("P3/present/anchor", [](auto& s) { CreateChain<false>(s, 1); });
+  Bench("P3/new+again/ours", [](auto& s) { CreateChain<true>(s, 2); });
+  Bench("P3/new+again/anchor", [](auto& s) { CreateChain<false>(s, 2); });
+  Pair("P3 CreateFolder, 64 new levels", "P3/new/ours", "P3/new/anchor", 1.5);
+  Pair("P3 CreateFolder, 64 levels present", "P3/present/ours", "P3/present/anchor", 1.5);
+  Pair("P3 CreateFolder, new then again", "P3/new+again/ours", "P3/new+again/anchor", 1.5);
+
+  Bench("P6/ours", SizeOurs, benchmark::kMillisecond);
+  Bench("P6/anchor", SizeAnchor, benchmark::kMillisecond);
+  Pair("P6 Folder Size, 50,000 files", "P6/ours", "P6/anchor", 1.2);
+  return true;
+}();
+
+}  // namespace
