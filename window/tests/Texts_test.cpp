@@ -1,0 +1,77 @@
+// The texts the window makes of the library's values.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QLocale>
+#include <chrono>
+
+#include "window/Texts.h"
+#include "window/tests/Scripted.h"
+
+namespace {
+
+// A local date and time as the component reports it.
+platform::DateTime Local(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
+  const QDateTime t(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::LocalTime);
+  return platform::DateTime(std::chrono::milliseconds(t.toMSecsSinceEpoch()));
+}
+
+class LocaleScope {
+ public:
+  explicit LocaleScope(const QLocale& l) : saved_(QLocale()) { QLocale::setDefault(l); }
+  ~LocaleScope() { QLocale::setDefault(saved_); }
+
+ private:
+  QLocale saved_;
+};
+
+TEST(DateText, ShortDateAndTimeOfTheUsersLocaleAndTheDateAloneAtMidnight) {
+  struct Case {
+    const char* locale;
+    platform::DateTime value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"de_DE", Local(2020, 9, 2, 14, 5, 9), "02.09.20 14:05"},
+      {"de_DE", Local(2020, 9, 2, 0, 0, 0), "02.09.20"},           // exactly midnight
+      {"de_DE", Local(2020, 9, 2, 0, 0, 1), "02.09.20 00:00"},     // a second later
+      {"de_DE", Local(2020, 9, 2, 0, 0, 0, 1), "02.09.20 00:00"},  // a millisecond later
+      {"de_DE", Local(2020, 9, 1, 23, 59, 59, 999), "01.09.20 23:59"},
+      {"en_US", Local(2020, 9, 2, 14, 5, 9), "9/2/20 2:05 PM"},
+      {"en_US", Local(2021, 1, 1, 0, 0, 0), "1/1/21"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    LocaleScope scope{QLocale(QString::fromLatin1(c.locale))};
+    EXPECT_EQ(zelkarin::DateText(c.value), QString::fromUtf8(c.expected));
+  }
+  // Past exact midnight by less than a millisecond is not midnight either.
+  LocaleScope scope{QLocale(QStringLiteral("de_DE"))};
+  EXPECT_EQ(zelkarin::DateText(Local(2020, 9, 2, 0, 0, 0) + std::chrono::microseconds(1)),
+            "02.09.20 00:00");
+}
+
+TEST(BoxText, CrLfOutsideAndTheWidgetsLineBreaksInside) {
+  struct Case {
+    const char* crlf;
+    const char* widget;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"a\r\nb\r\n", "a\nb\n"},
+      {"\r\n\r\n", "\n\n"},
+      {"no line end", "no line end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.crlf);
+    EXPECT_EQ(zelkarin::FromCrLf(c.crlf), QString::fromLatin1(c.widget));
+    EXPECT_EQ(zelkarin::ToCrLf(c.widget), QString::fromLatin1(c.crlf));
+  }
+}
+
+TEST(FailureText, NumberAndDescription) {
+  EXPECT_EQ(zelkarin::FailureText(platform::Failure(53)), "Error 53: File not found");
+  EXPECT_EQ(zelkarin::FailureText(platform::Failure(-1, "无法创建")), "Error -1: 无法创建");
+}
+
+}  // namespace
