@@ -23,8 +23,16 @@ struct PairSpec {
   double target;
 };
 
+struct LimitSpec {
+  std::string what;
+  double value;
+  double limit;
+  std::string unit;
+};
+
 struct Registry {
   std::vector<PairSpec> pairs;
+  std::vector<LimitSpec> limits;
   std::string dataDir;
   std::vector<std::function<void()>> atEnd;
   bool failed = false;
@@ -117,6 +125,14 @@ void PrintTable(const CollectingReporter& reporter) {
     std::printf("| %s | %s | %s | %.2f | %s |\n", p.id.c_str(), FormatTime(ours).c_str(),
                 FormatTime(anchor).c_str(), ratio, target.c_str());
   }
+  if (!reg.limits.empty()) {
+    std::printf("\n| measure | value | limit |\n|---|---|---|\n");
+    for (const LimitSpec& l : reg.limits) {
+      const char* verdict = Smoke() ? "smoke run" : l.value <= l.limit ? "met" : "MISSED";
+      std::printf("| %s | %.3g %s | <= %.3g %s (%s) |\n", l.what.c_str(), l.value, l.unit.c_str(),
+                  l.limit, l.unit.c_str(), verdict);
+    }
+  }
   std::fflush(stdout);
 }
 
@@ -164,6 +180,17 @@ benchmark::internal::Benchmark* Bench(const std::string& name, BenchFn fn,
 void Pair(const std::string& id, const std::string& ours, const std::string& anchor,
           double target) {
   TheRegistry().pairs.push_back(PairSpec{id, ours, anchor, target});
+}
+
+void Limit(const std::string& what, double value, double limit, const std::string& unit) {
+  auto& limits = TheRegistry().limits;
+  for (LimitSpec& l : limits) {
+    if (l.what == what) {
+      l.value = std::max(l.value, value);
+      return;
+    }
+  }
+  limits.push_back(LimitSpec{what, value, limit, unit});
 }
 
 bool Check(benchmark::State& state, bool ok, const std::string& message) {

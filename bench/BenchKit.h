@@ -49,6 +49,11 @@ benchmark::internal::Benchmark* Bench(const std::string& name, BenchFn fn,
 void Pair(const std::string& id, const std::string& ours, const std::string& anchor,
           double target);
 
+// Reports a measure with an upper limit below the table of pairs, e.g. the
+// longest pause of the event loop. Of several reports under one name, the
+// largest value is shown.
+void Limit(const std::string& what, double value, double limit, const std::string& unit);
+
 // Marks the benchmark as failed with `message` unless `ok`; Main then
 // returns 1. Returns ok.
 bool Check(benchmark::State& state, bool ok, const std::string& message);

@@ -1,0 +1,202 @@
+// P8: the window's Read File command over a 100,000-line file, through
+// zk_window's own command with a scripted dialog, against
+// QPlainTextEdit::setPlainText of the whole file, on Qt's offscreen
+// platform (unless QT_QPA_PLATFORM names another).
+//
+// Besides the time, it reports the longest time between two passes of the
+// event loop during the read (max_gap, target 50 ms), and what the text box
+// holds in memory: the growth of the resident set after one read, and its
+// peak, against the file's size.
+#include <malloc.h>
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+
+#include "bench/BenchKit.h"
+#include "platform/Host.h"
+#include "window/Services.h"
+#include "window/frmZelkarin.h"
+#include "window/modZelkarin.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Answers every input dialog with one path; a message box is a failure.
+class ScriptedDialogs final : public zelkarin::Dialogs {
+ public:
+  QString path;
+  QStringList messages;
+  QString InputBox(QWidget*, const QString&, const QString&, const QString&) override {
+    return path;
+  }
+  void MsgBox(QWidget*, const QString& text, zelkarin::MsgIcon, const QString&) override {
+    messages << text;
+  }
+};
+
+class NoLauncher final : public zelkarin::Launcher {
+ public:
+  bool Start(const QString&, const QStringList&) override { return false; }
+};
+
+// The longest stretch without an event-loop pass while armed: from Arm() to
+// the first pass, between passes, and from the last pass to Disarm().
+class GapMeter {
+ public:
+  void Arm() {
+    last_ = Clock::now();
+    armed_ = true;
+  }
+  void Pass() {
+    if (!armed_) return;
+    auto now = Clock::now();
+    longest_ = std::max(longest_, now - last_);
+    last_ = now;
+  }
+  void Disarm() {
+    Pass();
+    armed_ = false;
+  }
+  double LongestMs() const { return std::chrono::duration<double, std::milli>(longest_).count(); }
+
+ private:
+  Clock::time_point last_;
+  Clock::duration longest_{};
+  bool armed_ = false;
+};
+
+struct Window {
+  std::unique_ptr<QApplication> app;
+  ScriptedDialogs dialogs;
+  NoLauncher launcher;
+  std::unique_ptr<frmZelkarin> form;
+  QPlainTextEdit* box = nullptr;
+  QAction* readFile = nullptr;
+  GapMeter gaps;
+  std::string path;
+  QString content;  // the file as the box should show it
+  std::int64_t fileSize = 0;
+};
+
+Window& TheWindow() {
+  static Window* w = [] {
+    static int argc = 1;
+    static char name[] = "zk_bench_window";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto* win = new Window;
+    win->app = std::make_unique<QApplication>(argc, argv);
+
+    win->path = zkbench::DataPath("p8.txt");
+    const int lines = zkbench::Scaled(100000, 100);
+    {
+      std::string text;
+      for (int i = 0; i < lines; ++i) {
+        std::string line(80, ' ');
+        for (int j = 0; j < 80; ++j) line[j] = static_cast<char>('!' + (i * 31 + j * 7) % 94);
+        text += line;
+        text += '\n';
+      }
+      std::ofstream(win->path, std::ios::binary) << text;
+      win->content = QString::fromStdString(text);
+      win->fileSize = static_cast<std::int64_t>(text.size());
+    }
+
+    modZelkarin::InstallEventPump();
+    win->form = std::make_unique<frmZelkarin>(win->dialogs, win->launcher);
+    if (!win->form->Form_Load()) std::exit(2);
+    win->form->show();
+    QCoreApplication::processEvents();
+    win->box = win->form->findChild<QPlainTextEdit*>(QStringLiteral("txtMain"));
+    win->readFile = win->form->findChild<QAction*>(QStringLiteral("mnupTextStream_ReadFile"));
+    if (!win->box || !win->readFile) std::exit(2);
+    win->dialogs.path = QString::fromStdString(win->path);
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake,
+                     [win] { win->gaps.Pass(); });
+
+    zkbench::AtEnd([win] {
+      win->form.reset();
+      platform::SetEventPump(nullptr);
+      modZelkarin::goFS.reset();
+      win->app.reset();
+      delete win;
+    });
+    return win;
+  }();
+  return *w;
+}
+
+// Empties the box and gives the memory it held back to the system, so that
+// the next read starts from the same state.
+void Reset(Window& w) {
+  w.dialogs.messages.clear();
+  w.box->clear();
+  QCoreApplication::processEvents();
+  malloc_trim(0);
+}
+
+template <class Read>
+void RunRead(benchmark::State& state, Read read) {
+  Window& w = TheWindow();
+  bool first = true, ok = true;
+  zkbench::PeakRss rss;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Reset(w);
+    if (first) rss.Start();
+    w.gaps.Arm();
+    state.ResumeTiming();
+
+    read(w);
+
+    state.PauseTiming();
+    w.gaps.Disarm();
+    if (first) {
+      state.counters["rss_growth"] = zkbench::BytesCounter(rss.Growth());
+      state.counters["peak_rss"] = zkbench::BytesCounter(rss.PeakGrowth());
+      state.counters["file_size"] = zkbench::BytesCounter(w.fileSize);
+      ok = w.box->toPlainText() == w.content && w.dialogs.messages.isEmpty();
+      first = false;
+    }
+    state.ResumeTiming();
+  }
+  state.counters["max_gap_ms"] = w.gaps.LongestMs();
+  zkbench::Check(state, ok,
+                 "the box does not hold the file" +
+                     (w.dialogs.messages.isEmpty() ? std::string()
+                                                   : ": " + w.dialogs.messages.last().toStdString()));
+}
+
+void ReadFileOurs(benchmark::State& state) {
+  GapMeter& gaps = TheWindow().gaps;
+  gaps = GapMeter();
+  RunRead(state, [](Window& w) { w.readFile->trigger(); });
+  zkbench::Limit("P8 longest time between event-loop passes", gaps.LongestMs(), 50, "ms");
+}
+
+void ReadFileAnchor(benchmark::State& state) {
+  TheWindow().gaps = GapMeter();
+  RunRead(state, [](Window& w) {
+    QFile file(QString::fromStdString(w.path));
+    file.open(QIODevice::ReadOnly);
+    w.box->setPlainText(QString::fromUtf8(file.readAll()));
+    QCoreApplication::processEvents();
+  });
+}
+
+const bool registered = [] {
+  zkbench::Bench("P8/ours", ReadFileOurs, benchmark::kMillisecond);
+  zkbench::Bench("P8/anchor", ReadFileAnchor, benchmark::kMillisecond);
+  zkbench::Pair("P8 Read File, 100,000 lines", "P8/ours", "P8/anchor", 3.0);
+  return true;
+}();
+
+}  // namespace
