@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QTest>
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -245,22 +246,7 @@ TEST_F(FileCommands, TypedTextIsReplaced) {
 
 // --- Over the native component and real files -----------------------------
 
-class FileCommandsOnDisk : public wtest::WindowTest {
- protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    dir = fs::temp_directory_path() /
-          ("zk_window_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    WindowTest::TearDown();
-  }
-  fs::path dir;
-};
+class FileCommandsOnDisk : public wtest::DiskWindowTest {};
 
 TEST_F(FileCommandsOnDisk, ShowsARealFileAndFolder) {
   const fs::path file = dir / "名前.txt";

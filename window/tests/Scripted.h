@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -135,6 +136,28 @@ class WindowTest : public ::testing::Test {
   ScriptedDialogs dialogs;
   RecordingLauncher launcher;
   std::unique_ptr<frmZelkarin> form;
+};
+
+// A loaded window over the native component, with a fresh folder of its own.
+class DiskWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = std::filesystem::temp_directory_path() /
+          (std::string("zk_window_") + info->test_suite_name() + "_" + info->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    WindowTest::TearDown();
+  }
+  // A path in the folder, as the user types it.
+  QString PathOf(const std::string& name) const {
+    return QString::fromStdString((dir / name).string());
+  }
+  std::filesystem::path dir;
 };
 
 }  // namespace wtest

@@ -1,0 +1,352 @@
+// CreateFolder, Read File and Write File.
+#include <gtest/gtest.h>
+
+#include <QTextDocument>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "window/Texts.h"
+#include "window/tests/Scripted.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using wtest::Answer;
+using wtest::FakeStream;
+using wtest::InputCall;
+using wtest::MsgCall;
+using zelkarin::MsgIcon;
+
+const QString kFilePrompt = QStringLiteral("输入文件路径");
+const QString kFolderPrompt = QStringLiteral("输入目录路径");
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+MsgCall Critical(const QString& text, const char* title) {
+  return {text, MsgIcon::Critical, QString::fromLatin1(title)};
+}
+
+class TextCommands : public wtest::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    fake = UseFake();
+  }
+  // Counts the passes through the event pump; `onPass` runs in each.
+  void CountPumps(std::function<void(int)> onPass = {}) {
+    platform::SetEventPump([this, onPass] {
+      ++pumps;
+      if (onPass) onPass(pumps);
+    });
+  }
+  std::shared_ptr<wtest::FakeComponent> fake;
+  int pumps = 0;
+};
+
+// --- CreateFolder ---------------------------------------------------------
+
+TEST_F(TextCommands, CreateFolderWritesOkOrTheFacadesErrorAndNeverAMessage) {
+  fake->AddFolder("/made", "made");
+  struct Case {
+    Answer answer;
+    QString box;
+  };
+  const Case cases[] = {
+      {Answer::Type("/made"), "CreateFolder:\tOK\r\n"},
+      {Answer::Type("/not/made"),
+       "CreateFolder:\tpFileSystemObject.CreateFolder[FS.GetFolder]Path not found\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer.text.toStdString());
+    Type("typed");
+    dialogs.inputs.clear();
+    Run("mnupFileSystemObject_CreateFolder", c.answer);
+    EXPECT_EQ(dialogs.inputs,
+              (std::vector<InputCall>{{kFolderPrompt, "CreateFolder", "/tmp/a/b/c"}}));
+    EXPECT_EQ(form->Text(), c.box);
+    EXPECT_TRUE(dialogs.messages.empty());
+  }
+}
+
+TEST_F(TextCommands, CreateFolderCancelledShowsWhatTheFacadeLeft) {
+  Run("mnupFileSystemObject_CreateFolder", Answer::Cancelled());
+  ASSERT_FALSE(modZelkarin::goFS->LastErr().empty());
+  EXPECT_EQ(form->Text(), "CreateFolder:\t" + zelkarin::FromStd(modZelkarin::goFS->LastErr()) +
+                              "\r\n");
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// --- Read File ------------------------------------------------------------
+
+TEST_F(TextCommands, ReadFileOpensForReadingAndCreatesAndAppendsEveryLine) {
+  const std::string readme = platform::AppPath() + platform::kPathSeparator + "README.cmd";
+  auto s = fake->AddStream(readme);
+  s->lines = {"first", "", "third"};
+  Type("typed\n");
+  Run("mnupTextStream_ReadFile", Answer::Default());
+  EXPECT_EQ(dialogs.inputs,
+            (std::vector<InputCall>{{kFilePrompt, "Read File", zelkarin::FromStd(readme)}}));
+  EXPECT_EQ(fake->opens, (std::vector<wtest::FakeComponent::Open>{{readme, 1, true}}));
+  EXPECT_EQ(form->Text(), "typed\r\nfirst\r\n\r\nthird\r\n");
+  EXPECT_EQ(s->closes, 1);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(TextCommands, ReadFileYieldsOnceAfterEachLine) {
+  auto s = fake->AddStream("/f");
+  s->lines = {"a", "b", "c", "d"};
+  QStringList seen;  // the box as each pass of the pump finds it
+  CountPumps([&](int) { seen << form->Text(); });
+  Run("mnupTextStream_ReadFile", Answer::Type("/f"));
+  EXPECT_EQ(seen, (QStringList{"a\r\n", "a\r\nb\r\n", "a\r\nb\r\nc\r\n", "a\r\nb\r\nc\r\nd\r\n"}));
+}
+
+// A read that fails half-way ends the loop: the lines read so far stay,
+// the stream is closed, and then the failure is told.
+TEST_F(TextCommands, AReadThatFailsMidFileEndsTheReadAndIsToldAfterClosing) {
+  struct Case {
+    const char* what;
+    size_t failAfter;
+    decltype(FakeStream::failIn) failIn;
+    QString box;
+  };
+  const Case cases[] = {
+      {"ReadLine fails at the third line", 2, FakeStream::InReadLine, "typed one\r\ntwo\r\n"},
+      {"AtEndOfStream fails before the third", 2, FakeStream::InAtEndOfStream,
+       "typed one\r\ntwo\r\n"},
+      {"the first read fails", 0, FakeStream::InReadLine, "typed "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = fake->AddStream("/f");
+    s->lines = {"one", "two", "three", "four"};
+    s->failAfter = c.failAfter;
+    s->failIn = c.failIn;
+    s->readFailure = platform::Failure(platform::err::kPathFileAccess, "the disk went away");
+    int closesWhenTold = -1;
+    dialogs.messages.clear();
+    dialogs.onMessage = [&] { closesWhenTold = s->closes; };
+    Type("typed ");
+    Run("mnupTextStream_ReadFile", Answer::Type("/f"));
+    EXPECT_EQ(form->Text(), c.box);
+    EXPECT_EQ(dialogs.messages, std::vector<MsgCall>{Critical("the disk went away", "Read File")});
+    EXPECT_EQ(closesWhenTold, 1);
+  }
+}
+
+TEST_F(TextCommands, ClosingTheWindowStopsAReadThatYields) {
+  form->show();
+  auto s = fake->AddStream("/endless");
+  s->endless = true;
+  CountPumps([&](int pass) {
+    if (pass == 3) form->close();
+    if (pass == 50) {  // a read that did not stop: end it so that the test fails, not hangs
+      ADD_FAILURE() << "the read went on after the window closed";
+      s->endless = false;
+    }
+  });
+  Run("mnupTextStream_ReadFile", Answer::Type("/endless"));
+  EXPECT_EQ(form->Text(), "line 1\r\nline 2\r\nline 3\r\n");
+  EXPECT_EQ(pumps, 3);
+  EXPECT_EQ(s->closes, 1);
+  EXPECT_TRUE(form->IsClosing());
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(TextCommands, ClosingDuringAReadThatThenFailsShowsNothing) {
+  form->show();
+  auto s = fake->AddStream("/f");
+  s->lines = {"one", "two"};
+  s->closeFailure = platform::Failure(platform::err::kPathFileAccess);
+  CountPumps([&](int) { form->close(); });
+  Run("mnupTextStream_ReadFile", Answer::Type("/f"));
+  EXPECT_EQ(form->Text(), "one\r\n");
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(TextCommands, ACommandRunBetweenTwoLinesReplacesTheBoxAndTheReadGoesOn) {
+  auto s = fake->AddStream("/f");
+  s->lines = {"one", "two", "three"};
+  CountPumps([&](int pass) {
+    if (pass == 1) Run("mnupFileSystemObject_FileExists", Answer::Type("/none"));
+  });
+  Run("mnupTextStream_ReadFile", Answer::Type("/f"));
+  EXPECT_EQ(form->Text(), "FileExists:\tFalse\r\ntwo\r\nthree\r\n");
+}
+
+// Each line is added at the end of the box; what the box held is never
+// taken out and put back, so a long file costs time in proportion to it.
+TEST_F(TextCommands, ReadFileAddsAtTheEndWithoutRewritingTheBox) {
+  auto s = fake->AddStream("/f");
+  for (int i = 0; i < 200; ++i) s->lines.push_back("line " + std::to_string(i));
+  Type(QString(5000, 'x'));
+  int removed = 0, added = 0;
+  QObject::connect(Box()->document(), &QTextDocument::contentsChange,
+                   [&](int, int charsRemoved, int charsAdded) {
+                     removed += charsRemoved;
+                     added += charsAdded;
+                   });
+  Run("mnupTextStream_ReadFile", Answer::Type("/f"));
+  EXPECT_EQ(removed, 0);
+  int expected = 0;
+  for (const std::string& l : s->lines) expected += static_cast<int>(l.size()) + 1;
+  EXPECT_EQ(added, expected);
+}
+
+// --- Write File -----------------------------------------------------------
+
+TEST_F(TextCommands, WriteFileWritesTheTestTextAndSaysOk) {
+  auto s = fake->AddStream("/w.txt");
+  Type("typed");
+  Run("mnupTextStream_WriteFile", Answer::Type("/w.txt"));
+  EXPECT_EQ(dialogs.inputs,
+            (std::vector<InputCall>{{kFilePrompt, "Write File", "/tmp/TestTarvisk.txt"}}));
+  EXPECT_EQ(fake->opens, (std::vector<wtest::FakeComponent::Open>{{"/w.txt", 2, true}}));
+  EXPECT_EQ(s->written, "WriteLine\r\n\r\n\r\nWriteStr");
+  EXPECT_EQ(s->closes, 1);
+  EXPECT_EQ(form->Text(), "True:/w.txt OK");
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(TextCommands, AWriteOrCloseThatFailsIsToldInsteadOfOk) {
+  using platform::Failure;
+  struct Case {
+    const char* what;
+    std::optional<Failure> FakeStream::*first;
+    std::optional<Failure> FakeStream::*second;  // or nullptr
+    QString message;
+  };
+  const Case cases[] = {
+      {"WriteLine", &FakeStream::writeLineFailure, nullptr, "Disk full"},
+      {"WriteBlankLines", &FakeStream::blankLinesFailure, nullptr, "Disk full"},
+      {"WriteStr", &FakeStream::writeFailure, nullptr, "Disk full"},
+      {"CloseObj", &FakeStream::closeFailure, nullptr, "Disk full"},
+      {"WriteStr, then CloseObj", &FakeStream::writeFailure, &FakeStream::closeFailure,
+       "Disk full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = fake->AddStream("/w.txt");
+    (*s).*c.first = Failure(platform::err::kDiskFull);
+    if (c.second) (*s).*c.second = Failure(platform::err::kPathFileAccess);
+    Type("typed");
+    dialogs.messages.clear();
+    Run("mnupTextStream_WriteFile", Answer::Type("/w.txt"));
+    EXPECT_EQ(dialogs.messages, std::vector<MsgCall>{Critical(c.message, "Write File")});
+    EXPECT_EQ(form->Text(), "typed");
+    EXPECT_EQ(s->closes, 1);
+  }
+}
+
+// --- Opening fails --------------------------------------------------------
+
+TEST_F(TextCommands, AFileThatCannotBeOpenedIsToldWithTheFacadesError) {
+  struct Case {
+    const char* item;
+    const char* title;
+    Answer answer;
+  };
+  const Case cases[] = {
+      {"mnupTextStream_ReadFile", "Read File", Answer::Type("/missing/f")},
+      {"mnupTextStream_ReadFile", "Read File", Answer::Cancelled()},
+      {"mnupTextStream_WriteFile", "Write File", Answer::Type("/missing/f")},
+      {"mnupTextStream_WriteFile", "Write File", Answer::Cancelled()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.item << " " << c.answer.text.toStdString());
+    Type("typed");
+    dialogs.messages.clear();
+    fake->opens.clear();
+    Run(c.item, c.answer);
+    ASSERT_EQ(fake->opens.size(), 1u);
+    EXPECT_EQ(fake->opens[0].path, c.answer.text.toStdString());
+    EXPECT_EQ(dialogs.messages,
+              std::vector<MsgCall>{Critical(
+                  "pFileSystemObject.OpenTextFile[FS.OpenTextFile]File not found", c.title)});
+    EXPECT_EQ(form->Text(), "typed");
+  }
+}
+
+// --- Over the native component and real files -----------------------------
+
+class TextCommandsOnDisk : public wtest::DiskWindowTest {};
+
+TEST_F(TextCommandsOnDisk, ReadFileAppendsToTypedTextEveryTimeItRuns) {
+  std::ofstream(dir / "in.txt", std::ios::binary) << "one\ntwo\r\n\nlast without end";
+  Type("typed");
+  Run("mnupTextStream_ReadFile", Answer::Type(PathOf("in.txt")));
+  const QString once = "one\r\ntwo\r\n\r\nlast without end\r\n";
+  EXPECT_EQ(form->Text(), "typed" + once);
+  Run("mnupTextStream_ReadFile", Answer::Type(PathOf("in.txt")));
+  EXPECT_EQ(form->Text(), "typed" + once + once);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(TextCommandsOnDisk, ReadFileOfTheDefaultShowsTheReadme) {
+  const fs::path readme = fs::path(platform::AppPath()) / "README.cmd";
+  std::string expected;
+  std::istringstream lines(Slurp(readme));
+  for (std::string line; std::getline(lines, line);) expected += line + "\r\n";
+  ASSERT_FALSE(expected.empty());
+  Run("mnupTextStream_ReadFile", Answer::Default());
+  EXPECT_EQ(form->Text(), zelkarin::FromStd(expected));
+}
+
+TEST_F(TextCommandsOnDisk, ReadFileOfAMissingOrEmptyFileAppendsNothing) {
+  std::ofstream(dir / "empty.txt").close();
+  for (const char* name : {"empty.txt", "new.txt"}) {
+    SCOPED_TRACE(name);
+    Type("typed");
+    Run("mnupTextStream_ReadFile", Answer::Type(PathOf(name)));
+    EXPECT_EQ(form->Text(), "typed");
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(fs::is_regular_file(dir / name));
+    EXPECT_EQ(fs::file_size(dir / name), 0u);
+  }
+}
+
+TEST_F(TextCommandsOnDisk, ReadFileOfAFolderIsToldWithTheFacadesError) {
+  Type("typed");
+  Run("mnupTextStream_ReadFile", Answer::Type(zelkarin::FromStd(dir.string())));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.messages[0].text.startsWith("pFileSystemObject.OpenTextFile[FS.OpenTextFile]"))
+      << dialogs.messages[0].text.toStdString();
+  EXPECT_EQ(dialogs.messages[0].title, "Read File");
+  EXPECT_EQ(form->Text(), "typed");
+}
+
+TEST_F(TextCommandsOnDisk, WriteFileReplacesTheFileWithTheTestText) {
+  std::ofstream(dir / "out.txt", std::ios::binary) << std::string(100, 'z');
+  Run("mnupTextStream_WriteFile", Answer::Type(PathOf("out.txt")));
+  EXPECT_EQ(Slurp(dir / "out.txt"), "WriteLine\r\n\r\n\r\nWriteStr");
+  EXPECT_EQ(fs::file_size(dir / "out.txt"), 23u);
+  EXPECT_EQ(form->Text(), "True:" + PathOf("out.txt") + " OK");
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(TextCommandsOnDisk, WriteFileOnAFullDiskIsTold) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Type("typed");
+  Run("mnupTextStream_WriteFile", Answer::Type("/dev/full"));
+  EXPECT_EQ(dialogs.messages, std::vector<MsgCall>{Critical("Disk full", "Write File")});
+  EXPECT_EQ(form->Text(), "typed");
+}
+
+TEST_F(TextCommandsOnDisk, CreateFolderMakesTheWholeChain) {
+  const QString chain = PathOf("a/b/c");
+  for (int run = 0; run < 2; ++run) {  // the second time every level exists
+    SCOPED_TRACE(run);
+    Run("mnupFileSystemObject_CreateFolder", Answer::Type(chain));
+    EXPECT_EQ(form->Text(), "CreateFolder:\tOK\r\n");
+    EXPECT_TRUE(fs::is_directory(dir / "a" / "b" / "c"));
+  }
+}
+
+}  // namespace
