@@ -95,6 +95,13 @@ class RecordingLauncher final : public zelkarin::Launcher {
   }
 };
 
+// Puts goFS over a scripted component (after Load made the real one).
+inline std::shared_ptr<FakeComponent> UseFake() {
+  auto fake = std::make_shared<FakeComponent>();
+  modZelkarin::goFS = std::make_unique<pFileSystemObject>(fake);
+  return fake;
+}
+
 // A loaded window over scripted services. Each test leaves the event pump
 // and goFS as it found them (none).
 class WindowTest : public ::testing::Test {
@@ -117,12 +124,7 @@ class WindowTest : public ::testing::Test {
   void Click(const char* name) const {
     if (QAction* a = Item(name)) a->trigger();
   }
-  // Puts goFS over a scripted component (after Load made the real one).
-  std::shared_ptr<FakeComponent> UseFake() {
-    auto fake = std::make_shared<FakeComponent>();
-    modZelkarin::goFS = std::make_unique<pFileSystemObject>(fake);
-    return fake;
-  }
+  std::shared_ptr<FakeComponent> UseFake() { return wtest::UseFake(); }
   QPlainTextEdit* Box() const { return form->findChild<QPlainTextEdit*>("txtMain"); }
   // Puts text into the box as the user would have typed it.
   void Type(const QString& text) const { Box()->setPlainText(text); }
