@@ -36,6 +36,22 @@ void Stop() noexcept { armed = false; }
 
 std::size_t Failed() noexcept { return failed; }
 
+bool Effective() noexcept {
+  FailFrom(1);
+  bool took = false;
+  try {
+    // Through a pointer, as every other caller reaches it: a call the
+    // compiler inlines here would bypass a stand-in, and a new-expression's
+    // allocation may be elided altogether.
+    void* (*volatile allocate)(std::size_t) = &::operator new;
+    ::operator delete(allocate(16));
+  } catch (const std::bad_alloc&) {
+    took = true;
+  }
+  Stop();
+  return took;
+}
+
 void* Allocate(std::size_t size) {
   if (ShouldFail()) throw std::bad_alloc();
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;

@@ -18,5 +18,8 @@ void FailFrom(std::size_t n, std::size_t count = 1) noexcept;
 void Stop() noexcept;
 // Allocations that failed since the last FailFrom.
 std::size_t Failed() noexcept;
+// Whether failing allocations takes effect: false when another operator new
+// (valgrind's, say) stands in for ours.
+bool Effective() noexcept;
 
 }  // namespace hardening::alloc

@@ -212,6 +212,7 @@ TEST_F(FacadeFaults, AComponentFaultAtEachCallGivesTheNeutralResultAndItsExactTe
 }
 
 TEST_F(FacadeFaults, AFailedAllocationAtEachPositionIsCaughtAndNamesItsStep) {
+  if (!alloc::Effective()) GTEST_SKIP() << "operator new is not this program's";
   int scenarios = 0;
   for (const OpCase& op : FacadeCases()) {
     std::set<std::string> stepsSeen;
@@ -261,6 +262,7 @@ TEST_F(FacadeFaults, AFailedAllocationAtEachPositionIsCaughtAndNamesItsStep) {
 }
 
 TEST_F(FacadeFaults, RunningOutOfMemoryForGoodLetsNothingEscape) {
+  if (!alloc::Effective()) GTEST_SKIP() << "operator new is not this program's";
   // Every allocation from the n-th on fails, the recording of the failure
   // included: the operation still returns, with its neutral result.
   int scenarios = 0;
@@ -339,6 +341,7 @@ TEST_F(FacadeFaults, AStreamMemberThatFailsKeepsTheBareDescriptionAndTheNextSucc
 }
 
 TEST_F(FacadeFaults, AStreamMemberWhoseAllocationFailsReportsOutOfMemory) {
+  if (!alloc::Effective()) GTEST_SKIP() << "operator new is not this program's";
   for (const StreamCase& c : StreamCases()) {
     for (std::size_t n = 1;; ++n) {
       ASSERT_LT(n, 100u);
