@@ -6,6 +6,11 @@
 #include <QProcess>
 
 namespace zelkarin {
+namespace {
+
+constexpr int kInputBoxMinWidth = 420;  // pixels
+
+}  // namespace
 
 QString CommandLine(const QString& program, const QStringList& arguments) {
   QString line = program;
@@ -15,9 +20,14 @@ QString CommandLine(const QString& program, const QStringList& arguments) {
 
 QString QtDialogs::InputBox(QWidget* parent, const QString& prompt, const QString& title,
                             const QString& defaultText) {
-  bool ok = false;
-  QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, defaultText, &ok);
-  return ok ? text : QString();
+  QInputDialog dialog(parent);
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setWindowTitle(title);
+  dialog.setLabelText(prompt);
+  dialog.setTextValue(defaultText);
+  // Wide enough for a path of some length (the dialog sizes itself to it).
+  if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMinimumWidth(kInputBoxMinWidth);
+  return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 void QtDialogs::MsgBox(QWidget* parent, const QString& text, MsgIcon icon, const QString& title) {

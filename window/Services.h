@@ -40,7 +40,7 @@ class Launcher {
 // then each argument after one blank.
 QString CommandLine(const QString& program, const QStringList& arguments);
 
-// QInputDialog::getText and QMessageBox.
+// A QInputDialog for text and a QMessageBox.
 class QtDialogs final : public Dialogs {
  public:
   QString InputBox(QWidget* parent, const QString& prompt, const QString& title,

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "ZelkarinSettings.h"
 #include "window/tests/Scripted.h"
 
@@ -44,7 +46,8 @@ class HelpLaunch : public ::testing::Test {
   void SetUp() override {
     dir = fs::temp_directory_path() /
           ("zk_window_help_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     savedPath = qgetenv("PATH");

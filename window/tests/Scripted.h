@@ -14,6 +14,8 @@
 #include <ostream>
 #include <vector>
 
+#include <unistd.h>
+
 #include "fsobj/pFileSystemObject.h"
 #include "platform/Host.h"
 #include "window/tests/FakeComponent.h"
@@ -147,7 +149,8 @@ class DiskWindowTest : public WindowTest {
     WindowTest::SetUp();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = std::filesystem::temp_directory_path() /
-          (std::string("zk_window_") + info->test_suite_name() + "_" + info->name());
+          (std::string("zk_window_") + info->test_suite_name() + "_" + info->name() + "_" +
+           std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }

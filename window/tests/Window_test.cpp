@@ -22,14 +22,14 @@ using zelkarin::Placement;
 
 class Window : public wtest::WindowTest {};
 
-struct MenuSpec {
+struct ExpectedMenu {
   const char* name;
   const char* caption;
   std::vector<std::pair<const char*, const char*>> items;
 };
 
 TEST_F(Window, MenuBarHoldsTheMenusAndItemsInOrder) {
-  const std::vector<MenuSpec> expected = {
+  const std::vector<ExpectedMenu> expected = {
       {"mnuFile", "文件", {{"mnuFile_Exit", "退出"}}},
       {"mnupFileSystemObject",
        "pFileSystemObject",
