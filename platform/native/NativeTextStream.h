@@ -1,0 +1,37 @@
+// The text streams of the native component.
+//
+// A stream reads or writes the file's bytes as they are (UTF-8 text, no
+// byte-order mark) through a buffer of its own, so that reading or writing
+// a line costs no system call of its own. ReadLine ends a line at LF or at
+// CR LF; a CR that no LF follows is part of the line.
+//
+// Writes are buffered: a write that the file system refuses is reported by
+// the member that passes the bytes on (a Write, WriteLine or
+// WriteBlankLines that fills the buffer) or, at the latest, by Close. Bytes
+// that could not be written stay in the buffer and are tried again by the
+// next member that passes bytes on; nothing is dropped without a failure
+// having been reported. A stream released without Close writes what it
+// still holds; a failure then cannot be reported and is lost.
+//
+// After Close, every member but Close fails with 52; a second Close does
+// nothing. Reading members on a stream opened for writing, and writing
+// members on one opened for reading, fail with 54.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/FileSystem.h"
+
+namespace platform::native {
+
+// Opens the file at the normalised absolute path `abs` (Paths.h) in
+// `ioMode` (iomode::kForReading, kForWriting: emptied, kForAppending),
+// making it empty when it is missing and `create` is true.
+//   - a bad mode: 5
+//   - a missing file without create: 53 (76 when its folder is missing)
+//   - a missing folder with create: 76
+//   - a folder: 70
+Ref<TextStream> OpenTextStream(const std::string& abs, std::int32_t ioMode, bool create);
+
+}  // namespace platform::native

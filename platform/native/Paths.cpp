@@ -1,0 +1,82 @@
+#include "platform/native/Paths.h"
+
+#include <fnmatch.h>
+
+#include "platform/Failure.h"
+#include "platform/Host.h"
+
+namespace platform::native {
+namespace {
+
+// Appends the components of `text` to the normalised absolute path `out`.
+void AppendComponents(std::string& out, std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t end = text.find('/', i);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view part = text.substr(i, end - i);
+    i = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      std::size_t cut = out.rfind('/');
+      out.resize(cut == std::string::npos ? 0 : cut);
+      continue;
+    }
+    out += '/';
+    out += part;
+  }
+}
+
+}  // namespace
+
+NormalPath Normalise(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) Raise(err::kBadFileName);
+  NormalPath result;
+  if (text.empty() || text.front() != '/') AppendComponents(result.abs, CurrentDirectory());
+  AppendComponents(result.abs, text);
+  if (result.abs.empty()) result.abs.push_back('/');
+
+  std::string_view last = text.substr(text.rfind('/') + 1);  // npos + 1 == 0
+  result.folderOnly = last.empty() || last == "." || last == "..";
+  return result;
+}
+
+std::string_view LastComponent(std::string_view abs) noexcept {
+  return abs.substr(abs.rfind('/') + 1);
+}
+
+std::string ParentOf(std::string_view abs) {
+  std::size_t cut = abs.rfind('/');
+  if (cut == 0 || cut == std::string_view::npos) return "/";
+  return std::string(abs.substr(0, cut));
+}
+
+std::string Join(std::string_view folder, std::string_view name) {
+  std::string out;
+  out.reserve(folder.size() + 1 + name.size());
+  out += folder;
+  if (out.empty() || out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+bool HasWildcard(std::string_view name) noexcept {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+bool MatchesWildcard(std::string_view pattern, std::string_view name) {
+  // fnmatch knows bracket expressions and backslash escapes, which are plain
+  // characters here: "[" becomes the class "[[]" and FNM_NOESCAPE keeps "\".
+  std::string fn;
+  fn.reserve(pattern.size() + 4);
+  for (char c : pattern) {
+    if (c == '[') {
+      fn += "[[]";
+    } else {
+      fn += c;
+    }
+  }
+  return ::fnmatch(fn.c_str(), std::string(name).c_str(), FNM_PERIOD | FNM_NOESCAPE) == 0;
+}
+
+}  // namespace platform::native

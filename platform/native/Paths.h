@@ -1,0 +1,46 @@
+// Path texts of the native component: POSIX syntax, made absolute and
+// normalised by their text alone, without asking the file system.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::native {
+
+struct NormalPath {
+  // Absolute and lexically normalised: "//" collapsed, "." dropped, ".."
+  // taking away the component before it (never above the root), no trailing
+  // "/" except for the root "/" itself. Symbolic links are not resolved, so
+  // "link/.." is the folder that holds the link.
+  std::string abs;
+  // The text ended in "/", "/." or "/.." (or was such a component alone):
+  // it can only name a folder.
+  bool folderOnly = false;
+};
+
+// Normalises `text`, which must not be empty; a relative text is taken
+// relative to platform::CurrentDirectory(). An embedded NUL fails with 52.
+// Reading the current directory may fail (see platform/Host.h).
+NormalPath Normalise(std::string_view text);
+
+// The last component of a normalised absolute path: "c" for "/a/b/c", ""
+// for the root.
+std::string_view LastComponent(std::string_view abs) noexcept;
+
+// The folder that holds a normalised absolute path: "/a/b" for "/a/b/c",
+// "/" for "/a" and for "/" itself.
+std::string ParentOf(std::string_view abs);
+
+// `folder` (normalised, absolute) joined with one component `name`.
+std::string Join(std::string_view folder, std::string_view name);
+
+// True when `name` holds a wildcard character, '*' or '?'.
+bool HasWildcard(std::string_view name) noexcept;
+
+// Whether `name` matches the wildcard `pattern`: '*' stands for any run of
+// characters, '?' for exactly one, every other character for itself ('['
+// and '\' included). A leading '.' of the name must be matched by a '.' in
+// the pattern, so "*" passes over hidden files and ".*" takes them.
+bool MatchesWildcard(std::string_view pattern, std::string_view name);
+
+}  // namespace platform::native

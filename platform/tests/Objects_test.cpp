@@ -1,0 +1,253 @@
+// File and folder objects: bound to their path, read anew every time.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "platform/tests/NativeFixture.h"
+
+namespace {
+
+using namespace platform::err;
+using platform::DateTime;
+using zk_test::FailureOf;
+using Names = std::vector<std::string>;
+
+class Objects : public zk_test::NativeTest {
+ protected:
+  template <class T>
+  static Names NamesOf(const platform::Ref<platform::Collection<T>>& items) {
+    Names names;
+    for (const auto& item : *items) names.push_back(item->Name());
+    return names;
+  }
+  void MakeSparse(const std::string& name, off_t bytes) const {
+    int fd = ::open(P(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, bytes), 0);
+    ASSERT_EQ(::close(fd), 0);
+  }
+};
+
+TEST_F(Objects, FileProperties) {
+  const auto before = std::chrono::system_clock::now() - std::chrono::seconds(2);
+  Put("f.txt", "12345");
+  MakeFolder("sub");
+  const timespec times[2] = {{1'500'000'000, 0}, {1'500'000'000, 250'000'000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, P("f.txt").c_str(), times, 0), 0);
+
+  auto file = fs_->GetFile(dir_ + "//sub/./../f.txt");
+  EXPECT_EQ(file->Name(), "f.txt");
+  EXPECT_EQ(file->Path(), P("f.txt"));
+  EXPECT_EQ(file->ShortName(), "f.txt");
+  EXPECT_EQ(file->ShortPath(), P("f.txt"));
+  EXPECT_EQ(file->Size(), 5);
+  EXPECT_EQ(file->DateLastModified(),
+            DateTime(std::chrono::seconds(1'500'000'000) + std::chrono::milliseconds(250)));
+  // The birth time where the file system keeps one, else the earlier of the
+  // change and the modification time.
+  struct statx sx;
+  ASSERT_EQ(::statx(AT_FDCWD, P("f.txt").c_str(), 0, STATX_BTIME | STATX_CTIME, &sx), 0);
+  const auto at = [](const statx_timestamp& t) {
+    return DateTime(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
+  };
+  if (sx.stx_mask & STATX_BTIME) {
+    EXPECT_EQ(file->DateCreated(), at(sx.stx_btime));
+    EXPECT_GE(file->DateCreated(), before);
+  } else {
+    EXPECT_EQ(file->DateCreated(), std::min(at(sx.stx_ctime), file->DateLastModified()));
+  }
+
+  Put("f.txt", "1234567");
+  EXPECT_EQ(file->Size(), 7) << "read anew";
+}
+
+TEST_F(Objects, FolderProperties) {
+  MakeFolder("d");
+  Put("d/f", "x");
+  auto folder = fs_->GetFolder(P("d") + "/");
+  EXPECT_EQ(folder->Name(), "d");
+  EXPECT_EQ(folder->Path(), P("d"));
+  EXPECT_EQ(folder->ShortName(), "d");
+  EXPECT_EQ(folder->ShortPath(), P("d"));
+  EXPECT_FALSE(folder->IsRootFolder());
+  EXPECT_LE(folder->DateCreated(), std::chrono::system_clock::now() + std::chrono::seconds(2));
+  auto parent = folder->ParentFolder();
+  ASSERT_TRUE(parent);
+  EXPECT_EQ(parent->Path(), dir_);
+
+  auto root = fs_->GetFolder("//");
+  EXPECT_EQ(root->Path(), "/");
+  EXPECT_EQ(root->Name(), "");
+  EXPECT_TRUE(root->IsRootFolder());
+  EXPECT_EQ(root->ParentFolder(), nullptr);
+  auto top = fs_->GetFolder("/tmp");
+  EXPECT_EQ(top->ParentFolder()->Path(), "/");
+}
+
+TEST_F(Objects, CollectionsAreSortedSnapshots) {
+  for (const char* name : {"b", "a", "B", "\xc3\xa9", "_", "10", "9", ".h"}) Put(name, name);
+  MakeFolder("sub2");
+  MakeFolder("Sub1");
+  Link(P("a"), "link-to-file");
+  Link(P("sub2"), "link-to-folder");
+  Link(P("none"), "dangling");
+  ASSERT_EQ(::mkfifo(P("fifo").c_str(), 0644), 0);
+
+  auto folder = fs_->GetFolder(dir_);
+  auto files = folder->Files();
+  const Names expected = {".h", "10", "9", "B", "_", "a", "b", "link-to-file", "\xc3\xa9"};
+  EXPECT_EQ(NamesOf(files), expected);
+  EXPECT_EQ(files->Count(), 9);
+  EXPECT_EQ(files->Item(0)->Path(), P(".h"));
+  EXPECT_EQ(files->Item(7)->Size(), 1) << "a link counts as its file";
+  EXPECT_EQ(NamesOf(folder->SubFolders()), (Names{"Sub1", "link-to-folder", "sub2"}));
+
+  for (int index : {-1, 9, 1 << 30}) {
+    EXPECT_EQ(FailureOf([&] { files->Item(index); }), kInvalidCall) << index;
+  }
+
+  ASSERT_EQ(::unlink(P("a").c_str()), 0);
+  Put("new", "n");
+  EXPECT_EQ(files->Count(), 9) << "a snapshot";
+  auto gone = files->Item(5);
+  EXPECT_EQ(FailureOf([&] { gone->Size(); }), kFileNotFound);
+  EXPECT_EQ(fs_->GetFolder(dir_)->Files()->Count(), 8) << "a new collection looks again";
+
+  auto empty = fs_->GetFolder(P("Sub1"));
+  EXPECT_EQ(empty->Files()->Count(), 0);
+  EXPECT_EQ(empty->SubFolders()->Count(), 0);
+}
+
+TEST_F(Objects, EveryReadFailsOnceTheItemIsGone) {
+  Put("f", "x");
+  MakeFolder("d");
+  auto file = fs_->GetFile(P("f"));
+  auto folder = fs_->GetFolder(P("d"));
+  ASSERT_EQ(::unlink(P("f").c_str()), 0);
+  ASSERT_EQ(::rmdir(P("d").c_str()), 0);
+  MakeFolder("f");  // a folder in the file's place is no file
+  Put("d", "x");    // and a file in the folder's place no folder
+
+  std::function<void()> fileReads[] = {
+      [&] { file->Name(); },         [&] { file->Path(); },
+      [&] { file->ShortName(); },    [&] { file->ShortPath(); },
+      [&] { file->DateCreated(); },  [&] { file->DateLastModified(); },
+      [&] { file->Size(); },         [&] { file->Delete(true); },
+  };
+  for (auto& read : fileReads) EXPECT_EQ(FailureOf(read), kFileNotFound);
+  std::function<void()> folderReads[] = {
+      [&] { folder->Name(); },         [&] { folder->Path(); },
+      [&] { folder->ShortName(); },    [&] { folder->ShortPath(); },
+      [&] { folder->DateCreated(); },  [&] { folder->DateLastModified(); },
+      [&] { folder->Size(); },         [&] { folder->Files(); },
+      [&] { folder->SubFolders(); },   [&] { folder->ParentFolder(); },
+      [&] { folder->IsRootFolder(); },
+  };
+  for (auto& read : folderReads) EXPECT_EQ(FailureOf(read), kPathNotFound);
+  EXPECT_TRUE(Exists("f"));
+}
+
+TEST_F(Objects, GetFileAndGetFolderTakeOnlyTheirKind) {
+  Put("f", "x");
+  MakeFolder("d");
+  struct Case {
+    std::string path;
+    int file, folder;
+  } cases[] = {
+      {P("f"), 0, kPathNotFound},
+      {P("d"), kFileNotFound, 0},
+      {P("none"), kFileNotFound, kPathNotFound},
+      {P("none/f"), kPathNotFound, kPathNotFound},
+      {P("f/"), kFileNotFound, kPathNotFound},
+      {"", kFileNotFound, kPathNotFound},
+      {P(std::string("f\0", 2)), kBadFileName, kBadFileName},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FailureOf([&] { fs_->GetFile(c.path); }), c.file) << c.path;
+    EXPECT_EQ(FailureOf([&] { fs_->GetFolder(c.path); }), c.folder) << c.path;
+  }
+}
+
+TEST_F(Objects, CreateFolderMakesOneLevel) {
+  Put("f", "x");
+  auto made = fs_->CreateFolder(P("new"));
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->Path(), P("new"));
+  EXPECT_EQ(fs_->CreateFolder("/" + dir_ + "/new2/")->Path(), P("new2"));
+  struct Case {
+    std::string path;
+    int number;
+  } cases[] = {
+      {P("new"), kFileAlreadyExists},
+      {P("f"), kFileAlreadyExists},
+      {"/", kFileAlreadyExists},
+      {P("a/b"), kPathNotFound},
+      {P("f/b"), kPathNotFound},
+      {"", kBadFileName},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FailureOf([&] { fs_->CreateFolder(c.path); }), c.number);
+  EXPECT_EQ(Entries(), (Names{"f", "new", "new2"}));
+}
+
+TEST_F(Objects, FolderSizeSumsTheFilesOfTheWholeTree) {
+  Put("a", std::string(100, 'a'));
+  std::string path;
+  for (int level = 0; level < 60; ++level) {  // deep enough to need a walk, not a loop
+    path += (level ? "/" : "") + std::string("l") + std::to_string(level);
+    MakeFolder(path);
+    Put(path + "/f", std::string(static_cast<std::size_t>(level), 'x'));
+  }
+  ASSERT_EQ(::link(P("a").c_str(), P("l0/hard").c_str()), 0);  // counted by each name
+  Link(P("a"), "l0/link-to-file");                              // not counted
+  Link(dir_, "l0/link-to-folder");                              // not walked
+  ASSERT_EQ(::mkfifo(P("l0/fifo").c_str(), 0644), 0);
+  const std::int64_t expected = 100 + 59 * 60 / 2 + 100;
+  EXPECT_EQ(fs_->GetFolder(dir_)->Size(), expected);
+  EXPECT_EQ(fs_->GetFolder(P("l0/l1/l2"))->Size(), 59 * 60 / 2 - 1);
+  EXPECT_EQ(fs_->GetFolder(P("l0/link-to-folder"))->Size(), expected) << "the top is followed";
+}
+
+TEST_F(Objects, SizesBeyondThirtyTwoBits) {
+  MakeFolder("d");
+  struct Case {
+    off_t bytes;
+  } cases[] = {{2147483647}, {2147483648LL}, {(off_t{1} << 33) + 5}};
+  for (const Case& c : cases) {
+    MakeSparse("d/sparse", c.bytes);
+    EXPECT_EQ(fs_->GetFile(P("d/sparse"))->Size(), c.bytes);
+    EXPECT_EQ(fs_->GetFolder(P("d"))->Size(), c.bytes);
+  }
+}
+
+TEST_F(Objects, DeleteThroughTheFileObject) {
+  Put("ro", "r", 0444);
+  auto file = fs_->GetFile(P("ro"));
+  EXPECT_EQ(FailureOf([&] { file->Delete(false); }), kPermissionDenied);
+  EXPECT_TRUE(Exists("ro"));
+  file->Delete(true);
+  EXPECT_FALSE(Exists("ro"));
+  EXPECT_EQ(FailureOf([&] { file->Delete(true); }), kFileNotFound);
+}
+
+TEST_F(Objects, ASubFolderThatMayNotBeReadFailsTheSize) {
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  MakeFolder("locked");
+  Put("locked/f", "x");
+  ASSERT_EQ(::chmod(P("locked").c_str(), 0700), 0);
+  auto folder = fs_->GetFolder(dir_);
+  int number = zk_test::RunUnprivileged([&] {
+    try {
+      folder->Size();
+      return 0;
+    } catch (const platform::Failure& f) {
+      return f.Number();
+    }
+  });
+  EXPECT_EQ(number, kPermissionDenied);
+  EXPECT_EQ(folder->Size(), 1);
+}
+
+}  // namespace

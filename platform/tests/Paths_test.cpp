@@ -1,0 +1,104 @@
+// Path texts: normalisation against a current directory, and wildcards.
+#include "platform/native/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Host.h"
+#include "platform/tests/NativeFixture.h"
+
+namespace {
+
+using platform::native::MatchesWildcard;
+using platform::native::Normalise;
+
+class PathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = platform::SetCurrentDirectoryHook([] { return std::string("/work/dir"); });
+  }
+  void TearDown() override { platform::SetCurrentDirectoryHook(previous_); }
+  platform::CurrentDirectoryHook previous_;
+};
+
+TEST_F(PathsTest, NormalisesByTheTextAlone) {
+  struct Case {
+    const char* text;
+    const char* abs;
+    bool folderOnly;
+  } cases[] = {
+      {"/", "/", true},
+      {"//", "/", true},
+      {"/tmp", "/tmp", false},
+      {"//tmp/a/", "/tmp/a", true},
+      {"/tmp//a///b", "/tmp/a/b", false},
+      {"/tmp/./a/.", "/tmp/a", true},
+      {"/tmp/a/..", "/tmp", true},
+      {"/tmp/a/../b", "/tmp/b", false},
+      {"/..", "/", true},
+      {"/../../x", "/x", false},
+      {"x", "/work/dir/x", false},
+      {"x/y/", "/work/dir/x/y", true},
+      {".", "/work/dir", true},
+      {"..", "/work", true},
+      {"../../../x", "/x", false},
+      {"./.hidden", "/work/dir/.hidden", false},
+      {"...", "/work/dir/...", false},
+      {"a b/c\\d", "/work/dir/a b/c\\d", false},
+  };
+  for (const Case& c : cases) {
+    auto p = Normalise(c.text);
+    EXPECT_EQ(p.abs, c.abs) << c.text;
+    EXPECT_EQ(p.folderOnly, c.folderOnly) << c.text;
+  }
+}
+
+TEST_F(PathsTest, AnEmbeddedNulIsABadFileName) {
+  EXPECT_EQ(zk_test::FailureOf([] { Normalise(std::string("/tmp/a\0b", 8)); }),
+            platform::err::kBadFileName);
+}
+
+TEST(Paths, LastComponentAndParent) {
+  using platform::native::LastComponent;
+  using platform::native::ParentOf;
+  EXPECT_EQ(LastComponent("/a/b/c"), "c");
+  EXPECT_EQ(LastComponent("/a"), "a");
+  EXPECT_EQ(LastComponent("/"), "");
+  EXPECT_EQ(ParentOf("/a/b/c"), "/a/b");
+  EXPECT_EQ(ParentOf("/a"), "/");
+  EXPECT_EQ(ParentOf("/"), "/");
+  EXPECT_EQ(platform::native::Join("/", "a"), "/a");
+  EXPECT_EQ(platform::native::Join("/a", "b"), "/a/b");
+}
+
+TEST(Paths, Wildcards) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*", "a.txt", true},
+      {"*", ".hidden", false},  // a leading dot is matched only by a dot
+      {".*", ".hidden", true},
+      {"?hidden", ".hidden", false},
+      {"*.txt", "a.txt", true},
+      {"*.txt", "a.txt.bak", false},
+      {"*.txt", ".a.txt", false},
+      {"a?c", "abc", true},
+      {"a?c", "ac", false},
+      {"a?c", "abbc", false},
+      {"*a*", "banana", true},
+      {"[ab]", "a", false},  // brackets are plain characters
+      {"[ab]*", "[ab]x", true},
+      {"a\\*", "a\\bc", true},  // so is the backslash
+      {"*.TXT", "a.txt", false},  // names compare case-sensitively
+      {"é*", "été", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+  }
+  EXPECT_TRUE(platform::native::HasWildcard("a*"));
+  EXPECT_TRUE(platform::native::HasWildcard("a?"));
+  EXPECT_FALSE(platform::native::HasWildcard("[a]"));
+}
+
+}  // namespace
