@@ -23,10 +23,12 @@ constexpr int kWriters = 8;
 constexpr int kEntriesEach = 1000;
 
 // Child `w`'s i-th entry: SubName "Writer<w>", StepName "Entry<i>", and a
-// description that repeats both, so a torn or mixed line cannot pass.
+// description that repeats both, so a torn or mixed line cannot pass. Every
+// hundredth one is 128 KB long, far past what one pipe write keeps whole.
 platform::Failure EntryFailure(int w, int i) {
+  const size_t filler = i % 100 == 99 ? 128 * 1024 : static_cast<size_t>(40 + i % 200);
   return platform::Failure(-1, "writer " + std::to_string(w) + " entry " + std::to_string(i) +
-                                   " " + std::string(static_cast<size_t>(40 + i % 200), 'x'));
+                                   " " + std::string(filler, static_cast<char>('a' + w)));
 }
 
 // Waits for the start signal, appends its entries and leaves without
@@ -92,16 +94,26 @@ TEST(LogConcurrency, EntriesOfConcurrentWritersArriveWholeAndAllOfThem) {
   ASSERT_EQ(lines.size(), 2u * kWriters * kEntriesEach);
 
   const std::regex stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$)");
-  const std::regex text(R"(^pFileSystemObject\.Writer(\d+)\[Entry(\d+)\](.*)$)");
+  // The text lines are read by hand: std::regex recurses per character and
+  // would run out of stack on the long ones.
+  const std::string head = "pFileSystemObject.Writer";
   std::vector<int> next(kWriters, 0);  // each writer's entries come in order
   for (size_t j = 0; j < lines.size(); j += 2) {
+    ASSERT_EQ(lines[j].size(), 19u) << "line " << j << ": " << lines[j].substr(0, 80);
     ASSERT_TRUE(std::regex_match(lines[j], stamp)) << "line " << j << ": " << lines[j];
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[j + 1], m, text)) << "line " << j + 1 << ": " << lines[j + 1];
-    const int w = std::stoi(m[1]), i = std::stoi(m[2]);
-    ASSERT_TRUE(w >= 0 && w < kWriters) << lines[j + 1];
+    const std::string& t = lines[j + 1];
+    const std::string shown = t.substr(0, 80);
+    ASSERT_EQ(t.compare(0, head.size(), head), 0) << "line " << j + 1 << ": " << shown;
+    size_t at = head.size();
+    const int w = std::stoi(t.substr(at, 4));
+    at = t.find("[Entry", at);
+    ASSERT_NE(at, std::string::npos) << "line " << j + 1 << ": " << shown;
+    const int i = std::stoi(t.substr(at + 6, 8));
+    ASSERT_TRUE(w >= 0 && w < kWriters) << shown;
     ASSERT_EQ(i, next[static_cast<size_t>(w)]) << "writer " << w << " lost or reordered entries";
-    EXPECT_EQ(m[3].str(), EntryFailure(w, i).Description()) << "line " << j + 1;
+    const std::string expected = "pFileSystemObject.Writer" + std::to_string(w) + "[Entry" +
+                                 std::to_string(i) + "]" + EntryFailure(w, i).Description();
+    ASSERT_EQ(t, expected) << "line " << j + 1 << " is not whole: " << shown;
     ++next[static_cast<size_t>(w)];
   }
   for (int w = 0; w < kWriters; ++w) EXPECT_EQ(next[static_cast<size_t>(w)], kEntriesEach);
