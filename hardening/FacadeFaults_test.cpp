@@ -414,3 +414,29 @@ TEST_F(FacadeFaults, UnguardedMembersPassTheFaultOnUnchanged) {
 
 }  // namespace
 }  // namespace hardening
+
+namespace hardening {
+namespace {
+
+// The walk yields before each level and ignores every failure of the yield
+// and of the creation alike: a yield that fails must not cost its level.
+TEST_F(FacadeFaults, AYieldThatFailsDoesNotCostItsLevel) {
+  for (Fault fault : kAllFaults) {
+    pFileSystemObject& f = Fresh();
+    int yields = 0;
+    platform::SetEventPump([&] {
+      ++yields;
+      Throw(fault);
+    });
+    auto folder = f.CreateFolder(kNew);
+    platform::SetEventPump(nullptr);
+    EXPECT_EQ(yields, 3) << NameOf(fault);  // //work/, //work/new/, //work/new/deeper/
+    EXPECT_TRUE(mem_->FolderExists(kNew)) << NameOf(fault);
+    ASSERT_TRUE(folder) << NameOf(fault);
+    EXPECT_TRUE(folder->IsObjReady()) << NameOf(fault);
+    EXPECT_EQ(f.LastErr(), "") << NameOf(fault);
+  }
+}
+
+}  // namespace
+}  // namespace hardening
