@@ -21,7 +21,7 @@
 namespace platform::native {
 namespace {
 
-constexpr std::size_t kCopyChunk = std::size_t{1} << 30;  // per copy_file_range/sendfile call
+constexpr std::size_t kCopyChunk = std::size_t{1} << 30;     // per copy_file_range/sendfile call
 constexpr std::size_t kCopyBuffer = std::size_t{128} << 10;  // for the read/write way
 
 Kind KindOf(mode_t mode) noexcept {
@@ -218,8 +218,7 @@ void RemoveMovedSource(const std::string& source, const std::string& destination
 // The move of `source` (of status `st`, not followed) to another file
 // system: a copy beside the destination that takes its name without
 // replacing, then the source goes.
-void MoveAcross(const std::string& source, const struct stat& st,
-                const std::string& destination) {
+void MoveAcross(const std::string& source, const struct stat& st, const std::string& destination) {
   struct stat existing;
   if (::lstat(destination.c_str(), &existing) == 0) Raise(err::kFileAlreadyExists);
 

@@ -25,7 +25,7 @@ Kind Probe(const std::string& abs);
 struct Status {
   Kind kind = Kind::kMissing;
   std::int64_t size = 0;
-  DateTime created;   // the birth time, or the change time (see StatusOf)
+  DateTime created;  // the birth time, or the change time (see StatusOf)
   DateTime modified;
 };
 

@@ -134,8 +134,7 @@ class NativeFileSystem final : public FileSystem {
     return MakeFolder(std::move(p.abs));
   }
 
-  Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode,
-                               bool create) override {
+  Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode, bool create) override {
     if (ioMode != iomode::kForReading && ioMode != iomode::kForWriting &&
         ioMode != iomode::kForAppending) {
       Raise(err::kInvalidCall);

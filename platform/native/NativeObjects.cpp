@@ -80,8 +80,7 @@ class NativeFolder final : public Folder {
   DateTime DateLastModified() override { return Require().modified; }
   std::int64_t Size() override { return TreeSize(abs_); }
   Ref<FileCollection> Files() override {
-    return std::make_shared<NativeCollection<File>>(abs_, ListFolder(abs_, Kind::kFile),
-                                                    &MakeFile);
+    return std::make_shared<NativeCollection<File>>(abs_, ListFolder(abs_, Kind::kFile), &MakeFile);
   }
   Ref<FolderCollection> SubFolders() override {
     return std::make_shared<NativeCollection<Folder>>(abs_, ListFolder(abs_, Kind::kFolder),

@@ -58,16 +58,28 @@ class NativeTextStream final : public TextStream {
 
   bool AtEndOfStream() override {
     CheckReading();
-    return Ensure(1) == 0;
+    return begin_ == end_ && Ensure(1) == 0;
   }
 
   std::string ReadLine() override {
     CheckReading();
-    if (Ensure(1) == 0) Raise(err::kInputPastEnd);
-    std::string line;
-    for (;;) {
-      const char* from = buffer_.get() + begin_;
-      const std::size_t available = end_ - begin_;
+    if (begin_ == end_ && Ensure(1) == 0) Raise(err::kInputPastEnd);
+    const char* from = buffer_.get() + begin_;
+    std::size_t available = end_ - begin_;
+    // Most lines lie whole in the buffer: one string, made to size.
+    if (const void* lf = std::memchr(from, '\n', available)) {
+      std::size_t length = static_cast<const char*>(lf) - from;
+      begin_ += length + 1;
+      if (length > 0 && from[length - 1] == '\r') --length;
+      return std::string(from, length);
+    }
+    // A line that goes on past the buffer is gathered piece by piece; its
+    // CR LF may be split between two pieces.
+    std::string line(from, available);
+    begin_ = end_;
+    while (Ensure(1) != 0) {
+      from = buffer_.get() + begin_;
+      available = end_ - begin_;
       if (const void* lf = std::memchr(from, '\n', available)) {
         const std::size_t length = static_cast<const char*>(lf) - from;
         line.append(from, length);
@@ -77,8 +89,8 @@ class NativeTextStream final : public TextStream {
       }
       line.append(from, available);
       begin_ = end_;
-      if (Ensure(1) == 0) return line;  // the last line, without a line end
     }
+    return line;  // the last line, without a line end
   }
 
   std::string ReadAll() override {

@@ -58,10 +58,8 @@ TEST_F(CopyMoveDelete, CopyOfAFileThatReportsNoSize) {
 TEST_F(CopyMoveDelete, CopyThatFailsHalfWayLeavesNoTrace) {
   // Reading /proc/self/mem at offset 0 fails with EIO.
   Put("keep", "keep");
-  EXPECT_EQ(FailureOf([&] { fs_->CopyFile("/proc/self/mem", P("mem"), true); }),
-            kPathFileAccess);
-  EXPECT_EQ(FailureOf([&] { fs_->CopyFile("/proc/self/mem", P("keep"), true); }),
-            kPathFileAccess);
+  EXPECT_EQ(FailureOf([&] { fs_->CopyFile("/proc/self/mem", P("mem"), true); }), kPathFileAccess);
+  EXPECT_EQ(FailureOf([&] { fs_->CopyFile("/proc/self/mem", P("keep"), true); }), kPathFileAccess);
   EXPECT_EQ(Get("keep"), "keep") << "an existing destination is never half-written";
   EXPECT_EQ(Entries(), Names{"keep"}) << "the temporary file is removed";
 }
@@ -153,8 +151,8 @@ TEST_F(CopyMoveDelete, CopyOntoItselfIsRefusedByAnyName) {
   Link(P("a.txt"), "d/a.txt");  // the same names in the destination folder
   Link(P("a.txt"), "d/soft.txt");
   const std::string sources[] = {P("a.txt"), P("soft.txt")};
-  const std::string destinations[] = {P("a.txt"), dir_ + "/./a.txt", P("hard.txt"),
-                                      P("soft.txt"), P("d")};
+  const std::string destinations[] = {P("a.txt"), dir_ + "/./a.txt", P("hard.txt"), P("soft.txt"),
+                                      P("d")};
   for (const std::string& source : sources) {
     for (const std::string& destination : destinations) {
       for (bool overwrite : {true, false}) {
@@ -354,12 +352,8 @@ TEST_F(CopyMoveDelete, DeleteRemovesFilesOnly) {
     int number;
   } cases[] = {
       {P("link"), 0},  // the link goes, its file stays
-      {P("a.txt"), 0},
-      {P("a.txt"), kFileNotFound},
-      {P("no-folder/a.txt"), kPathNotFound},
-      {P("d"), kFileNotFound},
-      {P("d/"), kFileNotFound},
-      {"", kFileNotFound},
+      {P("a.txt"), 0},         {P("a.txt"), kFileNotFound}, {P("no-folder/a.txt"), kPathNotFound},
+      {P("d"), kFileNotFound}, {P("d/"), kFileNotFound},    {"", kFileNotFound},
   };
   Names after[] = {{"a.txt", "d"}, {"d"}, {"d"}, {"d"}, {"d"}, {"d"}, {"d"}};
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -388,10 +382,10 @@ TEST_F(CopyMoveDelete, AReadOnlyFileGoesOnlyWithForce) {
 }
 
 TEST_F(CopyMoveDelete, RefusedByTheFileSystemForAnUnprivilegedUser) {
-  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);  // root's folder: others may look, not write
   Put("f", "x");
   MakeFolder("locked");
-  ASSERT_EQ(::chmod(P("locked").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(P("locked").c_str(), 0), 0);
+  ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);  // a folder that may be read, not written
   auto failure = [](const std::function<void()>& body) {
     try {
       body();
@@ -404,9 +398,9 @@ TEST_F(CopyMoveDelete, RefusedByTheFileSystemForAnUnprivilegedUser) {
     const char* what;
     std::function<void()> body;
   } cases[] = {
-      {"delete in a folder of root's", [&] { fs_->DeleteFile(P("f"), true); }},
-      {"copy into a folder of root's", [&] { fs_->CopyFile(P("f"), P("g"), true); }},
-      {"move out of a folder of root's", [&] { fs_->MoveFile(P("f"), "/tmp/zk-moved"); }},
+      {"delete in a read-only folder", [&] { fs_->DeleteFile(P("f"), true); }},
+      {"copy into a read-only folder", [&] { fs_->CopyFile(P("f"), P("g"), true); }},
+      {"move out of a read-only folder", [&] { fs_->MoveFile(P("f"), P("locked/f")); }},
       {"copy from a locked folder", [&] { fs_->CopyFile(P("locked/*"), "/tmp", true); }},
   };
   for (const Case& c : cases) {

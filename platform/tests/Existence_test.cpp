@@ -97,7 +97,7 @@ TEST_F(Existence, AFolderThatMayNotBeSearchedIsPermissionDenied) {
   MakeFolder("locked");
   Put("locked/f", "x");
   MakeFolder("locked/sub");
-  ASSERT_EQ(::chmod(P("locked").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(P("locked").c_str(), 0), 0);
 
   // Each probe answers 0 false, 1 true, or the failure's number.
   auto answer = [](const std::function<bool()>& probe) {
@@ -113,8 +113,8 @@ TEST_F(Existence, AFolderThatMayNotBeSearchedIsPermissionDenied) {
     int expected;
   } cases[] = {
       {"FileExists in locked", [&] { return fs_->FileExists(P("locked/f")); }, kPermissionDenied},
-      {"FolderExists in locked",
-       [&] { return fs_->FolderExists(P("locked/sub")); }, kPermissionDenied},
+      {"FolderExists in locked", [&] { return fs_->FolderExists(P("locked/sub")); },
+       kPermissionDenied},
       {"the locked folder itself", [&] { return fs_->FolderExists(P("locked")); }, 1},
       {"missing beside it", [&] { return fs_->FileExists(P("none")); }, 0},
   };

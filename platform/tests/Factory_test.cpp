@@ -1,8 +1,7 @@
 // Making the component by its registered name.
-#include "platform/ObjectFactory.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/ObjectFactory.h"
 #include "platform/tests/NativeFixture.h"
 
 namespace {

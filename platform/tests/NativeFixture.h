@@ -16,9 +16,10 @@ namespace zk_test {
 // completes. Checks that the failure carries its standard description.
 int FailureOf(const std::function<void()>& body);
 
-// Runs `body` in a child process that has dropped to the unprivileged user
-// nobody (65534) and returns its exit code; a child that could not drop its
-// privileges or that threw exits with 255. Keep the code below 255.
+// Runs `body` in a child process without privileges and returns its exit
+// code: a child of root drops to the user nobody (65534), any other runs as
+// the user it is. A child that could not drop its privileges, or whose body
+// threw, exits with 255; keep the codes of `body` below that.
 int RunUnprivileged(const std::function<int()>& body);
 
 // The open descriptors of this process.

@@ -132,10 +132,9 @@ TEST_F(Objects, EveryReadFailsOnceTheItemIsGone) {
   Put("d", "x");    // and a file in the folder's place no folder
 
   std::function<void()> fileReads[] = {
-      [&] { file->Name(); },         [&] { file->Path(); },
-      [&] { file->ShortName(); },    [&] { file->ShortPath(); },
-      [&] { file->DateCreated(); },  [&] { file->DateLastModified(); },
-      [&] { file->Size(); },         [&] { file->Delete(true); },
+      [&] { file->Name(); },      [&] { file->Path(); },        [&] { file->ShortName(); },
+      [&] { file->ShortPath(); }, [&] { file->DateCreated(); }, [&] { file->DateLastModified(); },
+      [&] { file->Size(); },      [&] { file->Delete(true); },
   };
   for (auto& read : fileReads) EXPECT_EQ(FailureOf(read), kFileNotFound);
   std::function<void()> folderReads[] = {
@@ -181,12 +180,8 @@ TEST_F(Objects, CreateFolderMakesOneLevel) {
     std::string path;
     int number;
   } cases[] = {
-      {P("new"), kFileAlreadyExists},
-      {P("f"), kFileAlreadyExists},
-      {"/", kFileAlreadyExists},
-      {P("a/b"), kPathNotFound},
-      {P("f/b"), kPathNotFound},
-      {"", kBadFileName},
+      {P("new"), kFileAlreadyExists}, {P("f"), kFileAlreadyExists}, {"/", kFileAlreadyExists},
+      {P("a/b"), kPathNotFound},      {P("f/b"), kPathNotFound},    {"", kBadFileName},
   };
   for (const Case& c : cases) EXPECT_EQ(FailureOf([&] { fs_->CreateFolder(c.path); }), c.number);
   EXPECT_EQ(Entries(), (Names{"f", "new", "new2"}));
@@ -201,8 +196,8 @@ TEST_F(Objects, FolderSizeSumsTheFilesOfTheWholeTree) {
     Put(path + "/f", std::string(static_cast<std::size_t>(level), 'x'));
   }
   ASSERT_EQ(::link(P("a").c_str(), P("l0/hard").c_str()), 0);  // counted by each name
-  Link(P("a"), "l0/link-to-file");                              // not counted
-  Link(dir_, "l0/link-to-folder");                              // not walked
+  Link(P("a"), "l0/link-to-file");                             // not counted
+  Link(dir_, "l0/link-to-folder");                             // not walked
   ASSERT_EQ(::mkfifo(P("l0/fifo").c_str(), 0644), 0);
   const std::int64_t expected = 100 + 59 * 60 / 2 + 100;
   EXPECT_EQ(fs_->GetFolder(dir_)->Size(), expected);
@@ -236,7 +231,7 @@ TEST_F(Objects, ASubFolderThatMayNotBeReadFailsTheSize) {
   ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
   MakeFolder("locked");
   Put("locked/f", "x");
-  ASSERT_EQ(::chmod(P("locked").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(P("locked").c_str(), 0), 0);
   auto folder = fs_->GetFolder(dir_);
   int number = zk_test::RunUnprivileged([&] {
     try {
@@ -247,6 +242,7 @@ TEST_F(Objects, ASubFolderThatMayNotBeReadFailsTheSize) {
     }
   });
   EXPECT_EQ(number, kPermissionDenied);
+  ASSERT_EQ(::chmod(P("locked").c_str(), 0700), 0);
   EXPECT_EQ(folder->Size(), 1);
 }
 

@@ -78,7 +78,12 @@ TEST_F(TextStreams, AtEndOfLineLooksAtTheNextBytes) {
     std::string bytes;
     bool atEnd;
   } cases[] = {
-      {"", true}, {"\n", true}, {"\r\n", true}, {"\rx", false}, {"\r", false}, {"x\n", false},
+      {"", true},
+      {"\n", true},
+      {"\r\n", true},
+      {"\rx", false},
+      {"\r", false},
+      {"x\n", false},
       {std::string(65535, 'a') + "\n\r\n", true},  // the CR LF straddles a fill
   };
   for (const Case& c : cases) {
@@ -144,12 +149,11 @@ TEST_F(TextStreams, EachStreamGoesOneWay) {
   Put("f.txt", "x\n");
   auto in = Open("f.txt", iomode::kForReading);
   auto out = Open("g.txt", iomode::kForWriting, true);
-  std::function<void()> reads[] = {
-      [&] { out->ReadLine(); }, [&] { out->ReadAll(); }, [&] { out->AtEndOfLine(); },
-      [&] { out->AtEndOfStream(); }};
+  std::function<void()> reads[] = {[&] { out->ReadLine(); }, [&] { out->ReadAll(); },
+                                   [&] { out->AtEndOfLine(); }, [&] { out->AtEndOfStream(); }};
   for (auto& read : reads) EXPECT_EQ(FailureOf(read), kBadFileMode);
-  std::function<void()> writes[] = {
-      [&] { in->Write("x"); }, [&] { in->WriteLine("x"); }, [&] { in->WriteBlankLines(1); }};
+  std::function<void()> writes[] = {[&] { in->Write("x"); }, [&] { in->WriteLine("x"); },
+                                    [&] { in->WriteBlankLines(1); }};
   for (auto& write : writes) EXPECT_EQ(FailureOf(write), kBadFileMode);
   EXPECT_EQ(in->ReadLine(), "x") << "the refused writes changed nothing";
   EXPECT_EQ(FailureOf([&] { out->WriteBlankLines(-1); }), kInvalidCall);
@@ -165,11 +169,10 @@ TEST_F(TextStreams, AClosedStreamRefusesEveryMember) {
   out->Close();
   in->Close();  // a second Close does nothing
   out->Close();
-  std::function<void()> members[] = {
-      [&] { in->ReadLine(); },       [&] { in->ReadAll(); },
-      [&] { in->AtEndOfLine(); },    [&] { in->AtEndOfStream(); },
-      [&] { out->Write("x"); },      [&] { out->WriteLine("x"); },
-      [&] { out->WriteBlankLines(1); }};
+  std::function<void()> members[] = {[&] { in->ReadLine(); },         [&] { in->ReadAll(); },
+                                     [&] { in->AtEndOfLine(); },      [&] { in->AtEndOfStream(); },
+                                     [&] { out->Write("x"); },        [&] { out->WriteLine("x"); },
+                                     [&] { out->WriteBlankLines(1); }};
   for (auto& member : members) EXPECT_EQ(FailureOf(member), kBadFileName);
 }
 
