@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "platform/Failure.h"
@@ -33,6 +34,30 @@ Result Guarded(Recorder&& recorder, Result result, Body&& body) noexcept {
   }
   recorder.Completed();
   return result;
+}
+
+// An operation of one step may instead make its whole result at once: the
+// body takes nothing and returns the result (or nothing, for NoResult). A
+// failure then returns Result{}, the neutral value, and the step text is
+// empty. Without a result to fill in and a step text to keep, a member that
+// is called once per line (ReadLine, AtEndOfStream) costs little more than
+// the component's own call.
+template <class Result, class Recorder, class Body>
+Result Guarded(Recorder&& recorder, Body&& body) noexcept {
+  try {
+    if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
+      body();
+      recorder.Completed();
+      return Result{};
+    } else {
+      Result result = body();
+      recorder.Completed();
+      return result;
+    }
+  } catch (...) {
+    recorder.Failed(std::string(), platform::CurrentFailure());
+    return Result{};
+  }
 }
 
 }  // namespace fsobj::detail

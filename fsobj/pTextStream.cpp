@@ -26,10 +26,10 @@ platform::TextStream& Need(const platform::Ref<platform::TextStream>& obj) {
   return *obj;
 }
 
+// Every member is one step that makes its whole result.
 template <class Result, class Body>
-Result Guard(std::string& lastErr, Result result, Body&& body) noexcept {
-  return fsobj::detail::Guarded(DescriptionRecorder{lastErr}, std::move(result),
-                                std::forward<Body>(body));
+Result Guard(std::string& lastErr, Body&& body) noexcept {
+  return fsobj::detail::Guarded<Result>(DescriptionRecorder{lastErr}, std::forward<Body>(body));
 }
 
 }  // namespace
@@ -37,33 +37,29 @@ Result Guard(std::string& lastErr, Result result, Body&& body) noexcept {
 void pTextStream::CloseObj() const { Need(Obj).Close(); }
 
 bool pTextStream::AtEndOfLine() {
-  return Guard(lastErr_, false, [&](std::string&, bool& r) { r = Need(Obj).AtEndOfLine(); });
+  return Guard<bool>(lastErr_, [&] { return Need(Obj).AtEndOfLine(); });
 }
 
 bool pTextStream::AtEndOfStream() {
-  return Guard(lastErr_, false, [&](std::string&, bool& r) { r = Need(Obj).AtEndOfStream(); });
+  return Guard<bool>(lastErr_, [&] { return Need(Obj).AtEndOfStream(); });
 }
 
 std::string pTextStream::ReadAll() {
-  return Guard(lastErr_, std::string(),
-               [&](std::string&, std::string& r) { r = Need(Obj).ReadAll(); });
+  return Guard<std::string>(lastErr_, [&] { return Need(Obj).ReadAll(); });
 }
 
 std::string pTextStream::ReadLine() {
-  return Guard(lastErr_, std::string(),
-               [&](std::string&, std::string& r) { r = Need(Obj).ReadLine(); });
+  return Guard<std::string>(lastErr_, [&] { return Need(Obj).ReadLine(); });
 }
 
 void pTextStream::WriteStr(const std::string& Text) {
-  Guard(lastErr_, fsobj::detail::NoResult{}, [&](std::string&, auto&) { Need(Obj).Write(Text); });
+  Guard<fsobj::detail::NoResult>(lastErr_, [&] { Need(Obj).Write(Text); });
 }
 
 void pTextStream::WriteLine(const std::string& Text) {
-  Guard(lastErr_, fsobj::detail::NoResult{},
-        [&](std::string&, auto&) { Need(Obj).WriteLine(Text); });
+  Guard<fsobj::detail::NoResult>(lastErr_, [&] { Need(Obj).WriteLine(Text); });
 }
 
 void pTextStream::WriteBlankLines(std::int32_t Lines) {
-  Guard(lastErr_, fsobj::detail::NoResult{},
-        [&](std::string&, auto&) { Need(Obj).WriteBlankLines(Lines); });
+  Guard<fsobj::detail::NoResult>(lastErr_, [&] { Need(Obj).WriteBlankLines(Lines); });
 }
