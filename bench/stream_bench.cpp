@@ -3,7 +3,9 @@
 //      80-character lines, against std::getline on a std::ifstream;
 //   P5 WriteLine of 1,000,000 lines, against std::ofstream << line << CR LF.
 // Both report the growth of the resident set during the loop (peak_rss).
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -115,6 +117,15 @@ void ReadAnchor(benchmark::State& state) {
 
 // ---- P5
 
+// Writes the file's dirty pages out now, outside the timed loop, so that
+// the kernel's write-back does not fall into the benchmarks that follow.
+void SettleFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fdatasync(fd);
+  ::close(fd);
+}
+
 std::int64_t WriteCount() { return zkbench::Scaled<std::int64_t>(1000000, 1000); }
 
 // A few distinct lines of 78 characters, 80 bytes with CR LF, written in turn.
@@ -142,6 +153,7 @@ void WriteOurs(benchmark::State& state) {
     out->CloseObj();
   }
   state.counters["peak_rss"] = zkbench::BytesCounter(rss.PeakGrowth());
+  SettleFile(path);
   zkbench::Check(state, ok && FileSize(path) == count * 80,
                  "wrote " + std::to_string(FileSize(path)) + " bytes: " + goFS->LastErr());
   state.SetBytesProcessed(state.iterations() * count * 80);
@@ -159,6 +171,7 @@ void WriteAnchor(benchmark::State& state) {
     out.close();
   }
   state.counters["peak_rss"] = zkbench::BytesCounter(rss.PeakGrowth());
+  SettleFile(path);
   zkbench::Check(state, FileSize(path) == count * 80, "wrong file size");
   state.SetBytesProcessed(state.iterations() * count * 80);
 }
