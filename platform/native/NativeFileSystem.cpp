@@ -129,9 +129,15 @@ class NativeFileSystem final : public FileSystem {
 
   Ref<Folder> CreateFolder(const std::string& path) override {
     if (path.empty()) Raise(err::kBadFileName);
-    NormalPath p = Normalise(path);
-    if (::mkdir(p.abs.c_str(), 0777) != 0) RaiseErrno(errno, Missing::kFolder);
-    return MakeFolder(std::move(p.abs));
+    int failure;
+    {
+      NormalPath p = Normalise(path);
+      if (::mkdir(p.abs.c_str(), 0777) == 0) return MakeFolder(std::move(p.abs));
+      failure = errno;
+    }
+    // Thrown with nothing left to destroy on the way out: the chain creation
+    // of the library asks for every level that exists already.
+    RaiseErrno(failure, Missing::kFolder);
   }
 
   Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode, bool create) override {

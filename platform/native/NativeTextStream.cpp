@@ -137,21 +137,29 @@ class NativeTextStream final : public TextStream {
   }
 
  private:
-  void CheckOpen() const {
-    if (closed_) Raise(err::kBadFileName);
-  }
   void CheckReading() const {
-    CheckOpen();
-    if (!reading_) Raise(err::kBadFileMode);
+    if (closed_ || !reading_) RaiseNotReadable();
   }
   void CheckWriting() const {
-    CheckOpen();
-    if (reading_) Raise(err::kBadFileMode);
+    if (closed_ || reading_) RaiseNotWritable();
+  }
+  [[noreturn, gnu::noinline]] void RaiseNotReadable() const {
+    Raise(closed_ ? err::kBadFileName : err::kBadFileMode);
+  }
+  [[noreturn, gnu::noinline]] void RaiseNotWritable() const {
+    Raise(closed_ ? err::kBadFileName : err::kBadFileMode);
   }
 
   // Reading: makes at least `want` bytes (at most the buffer's size)
   // available from begin_, unless the file ends first; returns how many are.
   std::size_t Ensure(std::size_t want) {
+    if (end_ - begin_ >= want || atEnd_) return end_ - begin_;
+    return Fill(want);
+  }
+
+  // The slow part of Ensure: reads until `want` bytes are there or the file
+  // ends.
+  [[gnu::noinline]] std::size_t Fill(std::size_t want) {
     while (end_ - begin_ < want && !atEnd_) {
       if (begin_ > 0) {
         std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
