@@ -154,8 +154,12 @@ std::string pFileSystemObject::mGEMkDir(const std::string& path) {
   // by the caller's request for the folder afterwards.
   for (std::string level = std::move(chain.first); !level.empty();
        level = fsobj::detail::NextLevel(chain.completed, level, syntax)) {
+    // Each step on its own: a failing yield still leaves its level asked for.
     try {
       platform::DoEvents();
+    } catch (...) {
+    }
+    try {
       moFS->CreateFolder(level);
     } catch (...) {
     }
