@@ -226,11 +226,30 @@ TEST_F(FileCommands, AFailureWhileFindingTheDefaultIsToldByTheCommand) {
   EXPECT_EQ(form->Text(), "typed");
 }
 
+// Every command takes its titles from its item's caption as it reads when
+// the command runs, for the dialog and again for the message.
 TEST_F(FileCommands, TitlesAreTheCaptionsReadWhenTheCommandRuns) {
-  Item("mnupFileSystemObject_GetFile")->setText("Renamed");
-  Run("mnupFileSystemObject_GetFile", Answer::Type("/none"));
-  EXPECT_EQ(dialogs.inputs.back().title, "Renamed");
-  EXPECT_EQ(dialogs.messages.back().title, "Renamed");
+  struct Case {
+    const char* item;
+    bool tells;  // the answer "/none" ends in a message box
+  };
+  const Case cases[] = {
+      {"mnupFileSystemObject_GetFile", true},      {"mnupFileSystemObject_GetFolder", true},
+      {"mnupFileSystemObject_FileExists", false},  {"mnupFileSystemObject_FolderExists", false},
+      {"mnupFileSystemObject_CreateFolder", false}, {"mnupTextStream_ReadFile", true},
+      {"mnupTextStream_WriteFile", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    dialogs.messages.clear();
+    Item(c.item)->setText("Renamed");
+    Run(c.item, Answer::Type("/none"));
+    EXPECT_EQ(dialogs.inputs.back().title, "Renamed");
+    ASSERT_EQ(dialogs.messages.size(), c.tells ? 1u : 0u);
+    if (c.tells) {
+      EXPECT_EQ(dialogs.messages.back().title, "Renamed");
+    }
+  }
 }
 
 TEST_F(FileCommands, TypedTextIsReplaced) {

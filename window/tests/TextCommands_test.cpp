@@ -36,14 +36,22 @@ class TextCommands : public wtest::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     fake = UseFake();
+    CountPumps();
   }
-  // Counts the passes through the event pump; `onPass` runs in each.
+  // Counts the passes through the event pump; `onPass` runs in each. A
+  // read that never ends is failed and stopped (a failure thrown out of the
+  // pump ends any loop), so that the test fails instead of hanging.
   void CountPumps(std::function<void(int)> onPass = {}) {
     platform::SetEventPump([this, onPass] {
       ++pumps;
       if (onPass) onPass(pumps);
+      if (pumps >= kRunaway) {
+        ADD_FAILURE() << "a read that does not end";
+        platform::Raise(platform::err::kProgram, "runaway read");
+      }
     });
   }
+  static constexpr int kRunaway = 10000;
   std::shared_ptr<wtest::FakeComponent> fake;
   int pumps = 0;
 };
@@ -145,10 +153,6 @@ TEST_F(TextCommands, ClosingTheWindowStopsAReadThatYields) {
   s->endless = true;
   CountPumps([&](int pass) {
     if (pass == 3) form->close();
-    if (pass == 50) {  // a read that did not stop: end it so that the test fails, not hangs
-      ADD_FAILURE() << "the read went on after the window closed";
-      s->endless = false;
-    }
   });
   Run("mnupTextStream_ReadFile", Answer::Type("/endless"));
   EXPECT_EQ(form->Text(), "line 1\r\nline 2\r\nline 3\r\n");
