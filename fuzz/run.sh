@@ -19,9 +19,14 @@ case "$mode" in
       # The seeds are read, never written: new inputs go to a scratch folder.
       scratch="$build/corpus-short/$t"
       rm -rf "$scratch" && mkdir -p "$scratch"
-      "$build/fuzz/$t" -max_total_time=10 -runs=200000 -timeout=10 \
-        -artifact_prefix="$build/crash-$t-" "$scratch" "fuzz/corpus/$t" 2>&1 | tail -n 3
-      test "${PIPESTATUS[0]}" -eq 0
+      log="$build/$t-short.log"
+      if ! "$build/fuzz/$t" -max_total_time=10 -runs=200000 -timeout=10 \
+        -artifact_prefix="$build/crash-$t-" "$scratch" "fuzz/corpus/$t" >"$log" 2>&1; then
+        tail -n 80 "$log"
+        echo "$t failed; the input is in $build/crash-$t-*" >&2
+        exit 1
+      fi
+      grep -E '^Done|^#[0-9]+.*DONE' "$log" | tail -n 2
     done
     ;;
   long)
