@@ -44,12 +44,19 @@ ChainStart PrepareChain(const std::string& path, platform::PathSyntax syntax,
   std::string w = path;
   std::string d = GetPathPart(w, syntax);
   if (d.empty()) {
-    const std::string cwd = currentDirectory();
-    d = posix ? std::string(1, sep) : GetPathPart(cwd, syntax) + ":" + sep;
+    // The current directory is read only where the path depends on it: in
+    // POSIX syntax the root is "/" whatever the current directory is.
+    std::string cwd;
+    if (posix) {
+      d = std::string(1, sep);
+    } else {
+      cwd = currentDirectory();
+      d = GetPathPart(cwd, syntax) + ":" + sep;
+    }
     if (!w.empty() && w.front() == sep) {
       w = d + w;
     } else {
-      w = cwd + sep + w;
+      w = (posix ? currentDirectory() : cwd) + sep + w;
     }
   } else if (d.find('$') == std::string::npos) {
     d += ':';

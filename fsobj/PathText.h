@@ -30,9 +30,10 @@ struct ChainStart {
   std::string first;
 };
 
-// Completes `path` against the current directory (read through
-// `currentDirectory` only when the path names no drive). A failure of
-// `currentDirectory` passes to the caller.
+// Completes `path` against the current directory, read through
+// `currentDirectory` only where the result depends on it: for a path without
+// a drive part in Windows syntax, for a relative path in POSIX syntax. A
+// failure of `currentDirectory` passes to the caller.
 ChainStart PrepareChain(const std::string& path, platform::PathSyntax syntax,
                         const std::function<std::string()>& currentDirectory);
 

@@ -57,9 +57,9 @@ void pFileSystemObject::InitLog(const std::string& LogDir, const std::string& Lo
   moKolLog = std::move(log);
 }
 
-const std::string& pFileSystemObject::LastErr() const noexcept { return moKolLog->LastErr(); }
+std::string pFileSystemObject::LastErr() const { return moKolLog->LastErr(); }
 
-const std::string& pFileSystemObject::LogDir() const noexcept { return moKolLog->LogDir(); }
+std::string pFileSystemObject::LogDir() const { return moKolLog->LogDir(); }
 
 std::string pFileSystemObject::GetFuncDemo(const std::string& FuncName,
                                            const std::string& FuncPara) const {

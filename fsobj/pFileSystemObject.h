@@ -41,8 +41,9 @@ class pFileSystemObject {
   // LogFileTitle (each empty one replaced by the program's folder or title).
   // LastErr is "" afterwards.
   void InitLog(const std::string& LogDir, const std::string& LogFileTitle);
-  const std::string& LastErr() const noexcept;
-  const std::string& LogDir() const noexcept;
+  // Copies: the log behind them is replaced by every InitLog.
+  std::string LastErr() const;
+  std::string LogDir() const;
 
   // The log's procedure templates. LastErr is unchanged.
   std::string GetFuncDemo(const std::string& FuncName, const std::string& FuncPara) const;

@@ -175,6 +175,16 @@ TEST_F(ChainFixture, LastErrTellsHowTheChainEnded) {
   EXPECT_EQ(facade_->LastErr(), "");
 }
 
+TEST_F(ChainFixture, PosixAbsolutePathsDoNotNeedTheCurrentDirectory) {
+  Use(PathSyntax::Posix, "");  // reading the current directory fails
+  fake_->folders.insert("/tmp/x");
+  facade_->CreateFolder("/tmp/x");
+  EXPECT_EQ(fake_->Created(), (std::vector<std::string>{"//tmp/", "//tmp/x/"}));
+  EXPECT_EQ(facade_->LastErr(), "");
+  facade_->CreateFolder("rel");
+  EXPECT_EQ(facade_->LastErr(), "pFileSystemObject.CreateFolder[mGEMkDir(rel)]Path not found");
+}
+
 TEST_F(ChainFixture, ComponentFailuresDuringTheWalkAreIgnored) {
   Use(PathSyntax::Windows, R"(D:\work)");
   fake_->raise = [] { platform::Raise(platform::err::kPermissionDenied); };
