@@ -1,5 +1,6 @@
 #include "window/frmZelkarin.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -99,6 +100,11 @@ frmZelkarin::frmZelkarin(zelkarin::Dialogs& dialogs, zelkarin::Launcher& launche
   txtMain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   txtMain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
+  // Whatever a pass of the event loop runs (a paint, a key, another
+  // command) finds the queued lines in the box.
+  if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+    connect(dispatcher, &QAbstractEventDispatcher::awake, this, &frmZelkarin::FlushText);
+
   resize(zelkarin::TwipsToPixels(kClientWidthTwips, DpiX()),
          zelkarin::TwipsToPixels(kClientHeightTwips, DpiY()) + menuBar()->sizeHint().height());
 }
@@ -129,6 +135,7 @@ void frmZelkarin::RunClick(QAction* item, void (frmZelkarin::*click)()) {
   } catch (...) {
     failure = platform::CurrentFailure();
   }
+  FlushText();
   if (!failure) return;
   try {
     MsgBoxCritical(zelkarin::FailureText(*failure), item->text());
@@ -190,16 +197,35 @@ void frmZelkarin::closeEvent(QCloseEvent* event) {
 
 // --- The text box and the dialogs -----------------------------------------
 
-QString frmZelkarin::Text() const { return zelkarin::ToCrLf(txtMain->toPlainText()); }
+QString frmZelkarin::Text() const {
+  return zelkarin::ToCrLf(txtMain->toPlainText() + queued_);
+}
 
 void frmZelkarin::SetText(const QString& text) {
+  FlushText();
   txtMain->setPlainText(zelkarin::FromCrLf(text));
 }
 
 void frmZelkarin::AppendText(const QString& text) {
+  QueueText(text);
+  FlushText();
+}
+
+void frmZelkarin::QueueText(const QString& text) {
+  // A batch of this many 80-character lines takes about a millisecond to
+  // go into the box.
+  constexpr int kQueuedLines = 512;
+  queued_ += zelkarin::FromCrLf(text);
+  if (++queuedLines_ >= kQueuedLines) FlushText();
+}
+
+void frmZelkarin::FlushText() {
+  queuedLines_ = 0;
+  if (queued_.isEmpty()) return;
   QTextCursor end(txtMain->document());
   end.movePosition(QTextCursor::End);
-  end.insertText(zelkarin::FromCrLf(text));
+  end.insertText(queued_);
+  queued_.clear();
 }
 
 QString frmZelkarin::InputBox(const QString& prompt, const QString& title,
@@ -316,10 +342,11 @@ void frmZelkarin::mnupTextStream_ReadFile_Click() {
       readErr = stream->LastErr();
       break;
     }
-    AppendText(FromStd(line) + QStringLiteral("\r\n"));
+    QueueText(FromStd(line) + QStringLiteral("\r\n"));
     platform::DoEvents();
     if (closing_) break;
   }
+  FlushText();
   stream->CloseObj();
   if (!readErr.empty()) MsgBoxCritical(FromStd(readErr), mnupTextStream_ReadFile->text());
 }

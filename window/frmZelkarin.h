@@ -46,7 +46,8 @@ class frmZelkarin : public QMainWindow {
   // reading the files or the path passes to the caller.
   QString GetCurrDirFristFile();
 
-  // The text box's content with CR LF line ends.
+  // The text box's content with CR LF line ends, the lines that Read File
+  // has queued for it included.
   QString Text() const;
 
   // True from the moment the window was closed.
@@ -101,11 +102,21 @@ class frmZelkarin : public QMainWindow {
   // Appending costs the same however much the box holds.
   void SetText(const QString& text);
   void AppendText(const QString& text);
+  // Appends at the end of the box as AppendText does, in batches: queued
+  // text goes into the box after kQueuedLines lines, before anything reads
+  // or changes the box, before every pass of the event loop and when the
+  // command ends, so nobody ever finds the box without it. Laying out the
+  // box once per batch instead of once per line is most of what a long
+  // file costs.
+  void QueueText(const QString& text);
+  void FlushText();
   void Open(const QString& address);
 
   zelkarin::Dialogs& dialogs_;
   zelkarin::Launcher& launcher_;
   bool closing_ = false;
+  QString queued_;  // widget form ("\n" line ends)
+  int queuedLines_ = 0;
 
   QPlainTextEdit* txtMain = nullptr;
   QAction* mnuFile_Exit = nullptr;
