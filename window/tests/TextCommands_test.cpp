@@ -1,7 +1,9 @@
 // CreateFolder, Read File and Write File.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTextDocument>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -202,6 +204,29 @@ TEST_F(TextCommands, ReadFileAddsAtTheEndWithoutRewritingTheBox) {
   int expected = 0;
   for (const std::string& l : s->lines) expected += static_cast<int>(l.size()) + 1;
   EXPECT_EQ(added, expected);
+}
+
+// Read File hands its lines to the box in batches; whatever runs in a pass
+// of the event loop (here a timer, as a paint or another command would) must
+// still find in the box itself every line read so far.
+TEST_F(TextCommands, EveryPassOfTheEventLoopFindsTheLinesReadSoFarInTheBox) {
+  auto s = fake->AddStream("/f");
+  const int lines = 1300;  // more than one batch, and a part of one
+  for (int i = 0; i < lines; ++i) s->lines.push_back("line " + std::to_string(i));
+  int passes = 0, wrong = 0;
+  CountPumps([&](int pass) {
+    QTimer::singleShot(0, [&, pass] {
+      ++passes;
+      if (Box()->document()->blockCount() - 1 != pass) ++wrong;
+    });
+    QCoreApplication::processEvents();
+  });
+  Run("mnupTextStream_ReadFile", Answer::Type("/f"));
+  EXPECT_EQ(passes, lines);
+  EXPECT_EQ(wrong, 0) << "passes that found the box behind the read";
+  QString expected;
+  for (const std::string& l : s->lines) expected += QString::fromStdString(l) + "\n";
+  EXPECT_EQ(Box()->toPlainText(), expected);  // the widget itself, in order
 }
 
 // --- Write File -----------------------------------------------------------
