@@ -3,19 +3,17 @@
 // must arrive whole (its time-stamp line directly followed by its text
 // line), none may be lost, and each writer's entries keep their order.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "errlog/KolLog.h"
 #include "platform/Host.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -46,9 +44,9 @@ platform::Failure EntryFailure(int w, int i) {
 }
 
 TEST(LogConcurrency, EntriesOfConcurrentWritersArriveWholeAndAllOfThem) {
-  char tmpl[] = "/tmp/zk-lograce-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  zk_test::TempFolder tmp("zk-lograce");
+  ASSERT_TRUE(tmp.Made());
+  const std::string& dir = tmp.Path();
   // A fixed date keeps every writer on one file name whatever the hour.
   auto oldClock = platform::SetClockHook([] { return platform::LocalTime{2020, 9, 2, 14, 5, 9}; });
 
@@ -77,11 +75,7 @@ TEST(LogConcurrency, EntriesOfConcurrentWritersArriveWholeAndAllOfThem) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path());
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].filename(), "Concurrent20200902.err");
-  std::ifstream in(files[0], std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  const std::string log = bytes.str();
-  std::filesystem::remove_all(dir);
+  const std::string log = zk_test::ReadFile(files[0]);
 
   // Split into CR LF lines; no other line end may occur.
   std::vector<std::string> lines;

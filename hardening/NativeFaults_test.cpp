@@ -8,11 +8,9 @@
 // child reports through gtest as usual and its exit status tells the parent.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <limits.h>
-#include <stdlib.h>
+#include <stdio.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,56 +23,38 @@
 #include "fsobj/pFileSystemObject.h"
 #include "platform/Failure.h"
 #include "platform/native/NativeFileSystem.h"
+#include "testsupport/Processes.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
-
 class NativeFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zk-native-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(tmp_.Made());
+    dir_ = tmp_.Path();
     // Open to everyone, so that nobody can reach what lies inside.
-    ASSERT_EQ(chmod(tmpl, 0755), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
   }
-  void TearDown() override {
-    // Give every folder its write and search bits back so it can go.
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(dir_, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec))
-      if (it->is_directory(ec)) chmod(it->path().c_str(), 0755);
-    fs::remove_all(dir_, ec);
-  }
-  std::string P(const std::string& name) const { return (dir_ / name).string(); }
-  void Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
+  std::string P(const std::string& name) const { return tmp_.P(name); }
+  void Put(const std::string& name, const std::string& bytes) const { tmp_.Put(name, bytes); }
 
   // Runs `body` in a child process as nobody (when running as root); the
   // child's gtest failures fail this test.
   void AsNobody(const std::function<void()>& body) {
-    fflush(stdout);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
-                             setuid(kNobody) != 0))
-        _exit(3);
+    const int code = zk_test::RunUnprivileged([&] {
       body();
       fflush(stdout);
-      _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child died, status " << status;
-    EXPECT_NE(WEXITSTATUS(status), 3) << "could not become nobody";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's checks failed (see above)";
+      return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    EXPECT_NE(code, 255) << "could not become nobody, or the child threw or died";
+    EXPECT_EQ(code, 0) << "the child's checks failed (see above)";
   }
 
+  // Removed with the fixture, the folders a test locked included.
+  zk_test::TempFolder tmp_{"zk-native"};
   fs::path dir_;
 };
 

@@ -4,10 +4,8 @@
 // holds exactly the file descriptors it held before. (Memory is the
 // sanitizer run's: LeakSanitizer fails the test program on any leak.)
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,29 +13,23 @@
 #include "fsobj/pFileSystemObject.h"
 #include "hardening/FaultInjection.h"
 #include "platform/native/NativeFileSystem.h"
+#include "testsupport/Processes.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The entries of /proc/self/fd (the listing's own descriptor counts alike
-// every time).
-long OpenDescriptors() {
-  long n = 0;
-  for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it) ++n;
-  return n;
-}
-
 TEST(NoLeaks, AHundredThousandOperationsLeaveTheDescriptorsAsTheyWere) {
-  char tmpl[] = "/tmp/zk-leaks-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
-  auto P = [&](const std::string& name) { return dir + "/" + name; };
-  std::ofstream(P("a.txt")) << "first line\nsecond line\n";
+  zk_test::TempFolder tmp("zk-leaks");
+  ASSERT_TRUE(tmp.Made());
+  const std::string& dir = tmp.Path();
+  auto P = [&](const std::string& name) { return tmp.P(name); };
+  tmp.Put("a.txt", "first line\nsecond line\n");
   fs::create_directories(P("sub/deeper"));
 
   auto plan = std::make_shared<hardening::FaultPlan>();
-  const long before = OpenDescriptors();
+  const int before = zk_test::OpenDescriptorCount();
   {
     pFileSystemObject fso;
     pFileSystemObject faulty(hardening::InjectFaults(platform::native::MakeFileSystem(), plan));
@@ -119,12 +111,11 @@ TEST(NoLeaks, AHundredThousandOperationsLeaveTheDescriptorsAsTheyWere) {
     for (int i = 0; i < kOperations; ++i) {
       ops[static_cast<size_t>(i) % ops.size()]();
       if (i % 10000 == 9999) {
-        ASSERT_EQ(OpenDescriptors(), before) << "after " << i + 1 << " operations";
+        ASSERT_EQ(zk_test::OpenDescriptorCount(), before) << "after " << i + 1 << " operations";
       }
     }
   }
-  EXPECT_EQ(OpenDescriptors(), before);
-  fs::remove_all(dir);
+  EXPECT_EQ(zk_test::OpenDescriptorCount(), before);
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 // std::runtime_error, in place of the call or after it): no exception leaves
 // the menu item, the user is told (a critical message box, or the command's
 // output in the text box), and the window goes on working afterwards.
+// The program's QApplication comes from window/tests/QtEnvironment.cpp.
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QPlainTextEdit>
 #include <deque>
 #include <memory>
@@ -23,23 +23,6 @@
 
 namespace hardening {
 namespace {
-
-class QtEnvironment final : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "hardening_window_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<QApplication> app_;
-};
-
-[[maybe_unused]] ::testing::Environment* const kQt =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 struct Message {
   QString text, title;

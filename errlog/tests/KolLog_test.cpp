@@ -1,30 +1,20 @@
 #include "errlog/KolLog.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/Host.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::Failure;
 using platform::LocalTime;
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> CrLfLines(const std::string& bytes) {
   std::vector<std::string> lines;
@@ -39,15 +29,11 @@ std::vector<std::string> CrLfLines(const std::string& bytes) {
 class KolLogFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kollog-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(tmp_.Made());
+    dir_ = tmp_.Path();
     previous_ = platform::SetClockHook([this] { return now_; });
   }
-  void TearDown() override {
-    platform::SetClockHook(previous_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { platform::SetClockHook(previous_); }
 
   KolLog MakeLog(const std::string& title = "Zelkarin") {
     KolLog log;
@@ -56,6 +42,7 @@ class KolLogFile : public ::testing::Test {
     return log;
   }
 
+  zk_test::TempFolder tmp_{"kollog"};
   fs::path dir_;
   LocalTime now_{2020, 9, 2, 14, 5, 9};
   platform::ClockHook previous_;
@@ -137,18 +124,14 @@ TEST_F(KolLogFile, FileNameFollowsFolderTitleAndDateOfTheLastRefresh) {
 }
 
 TEST_F(KolLogFile, EntriesAreAppendedAsTimeStampAndTextLines) {
-  const fs::path file = dir_ / "Zelkarin20200902.err";
-  {
-    std::ofstream earlier(file, std::ios::binary);
-    earlier << "earlier\r\n";
-  }
+  tmp_.Put("Zelkarin20200902.err", "earlier\r\n");
   KolLog log = MakeLog();
   log.SetSubErrInf("Kept", "", Failure(5));
   log.PrintSubErrInf("GetFile", "FS.GetFile", Failure(53));
   now_ = {2020, 9, 2, 9, 0, 1};
   log.PrintSubErrInf("DeleteFile", "", Failure(70));
 
-  std::vector<std::string> lines = CrLfLines(ReadBytes(file));
+  std::vector<std::string> lines = CrLfLines(tmp_.Get("Zelkarin20200902.err"));
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], "earlier");
   EXPECT_EQ(lines[1], "2020-09-02 14:05:09");
@@ -167,7 +150,7 @@ TEST_F(KolLogFile, RealClockStampsMatchThePattern) {
   for (const auto& e : fs::directory_iterator(dir_)) files.push_back(e.path().string());
   ASSERT_EQ(files.size(), 1u);
   EXPECT_TRUE(std::regex_match(files[0], std::regex(".*/Zelkarin[0-9]{8}\\.err")));
-  std::vector<std::string> lines = CrLfLines(ReadBytes(files[0]));
+  std::vector<std::string> lines = CrLfLines(zk_test::ReadFile(files[0]));
   ASSERT_EQ(lines.size(), 4u);
   const std::regex stamp("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}");
   EXPECT_TRUE(std::regex_match(lines[0], stamp)) << lines[0];
@@ -179,7 +162,7 @@ TEST_F(KolLogFile, AfterMidnightEntriesKeepTheFileOfTheLastRefresh) {
   KolLog log = MakeLog();
   now_ = {2020, 9, 3, 0, 0, 5};
   log.PrintSubErrInf("A", "", Failure(53));
-  std::vector<std::string> lines = CrLfLines(ReadBytes(dir_ / "Zelkarin20200902.err"));
+  std::vector<std::string> lines = CrLfLines(tmp_.Get("Zelkarin20200902.err"));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "2020-09-03 00:00:05");
 }
@@ -187,7 +170,7 @@ TEST_F(KolLogFile, AfterMidnightEntriesKeepTheFileOfTheLastRefresh) {
 TEST_F(KolLogFile, TextBytesAreWrittenAsGivenWithoutByteOrderMark) {
   KolLog log = MakeLog("日志");
   log.PrintSubErrInf("读取", "", Failure(53, "找不到文件"));
-  std::string bytes = ReadBytes(dir_ / "日志20200902.err");
+  std::string bytes = tmp_.Get("日志20200902.err");
   EXPECT_EQ(bytes, "2020-09-02 14:05:09\r\npFileSystemObject.读取[]找不到文件\r\n");
 }
 
@@ -201,7 +184,7 @@ TEST_F(KolLogFile, AnAppendThatCannotBeMadeIsSwallowed) {
       {"missing folder", (dir_ / "missing").string(), true},
       {"folder is a file", (dir_ / "file").string(), true},
   };
-  std::ofstream(dir_ / "file") << "x";
+  tmp_.Put("file", "x");
   for (const Case& c : cases) {
     KolLog log;
     log.Init("C", c.dir, "T");
@@ -214,7 +197,7 @@ TEST_F(KolLogFile, AnAppendThatCannotBeMadeIsSwallowed) {
   std::vector<std::string> left;
   for (const auto& e : fs::recursive_directory_iterator(dir_)) left.push_back(e.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"file"}) << "no file may be created";
-  EXPECT_EQ(ReadBytes(dir_ / "file"), "x");
+  EXPECT_EQ(tmp_.Get("file"), "x");
 }
 
 // The two worked examples, byte for byte.

@@ -1,16 +1,14 @@
 // The facade over the native component, on real files in a temporary folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "fsobj/pFileSystemObject.h"
 #include "platform/Host.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -19,25 +17,14 @@ namespace fs = std::filesystem;
 class NativeFacade : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zk-facade-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(tmp_.Made());
+    dir_ = tmp_.Path();
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string P(const std::string& name) const { return (dir_ / name).string(); }
-  void Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string P(const std::string& name) const { return tmp_.P(name); }
+  void Put(const std::string& name, const std::string& bytes) const { tmp_.Put(name, bytes); }
+  std::string Get(const std::string& name) const { return tmp_.Get(name); }
 
+  zk_test::TempFolder tmp_{"zk-facade"};
   fs::path dir_;
   pFileSystemObject fso_;
 };

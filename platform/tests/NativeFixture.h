@@ -6,9 +6,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
+#include "testsupport/Processes.h"
+#include "testsupport/TempFolder.h"
 
 namespace zk_test {
 
@@ -16,26 +19,18 @@ namespace zk_test {
 // completes. Checks that the failure carries its standard description.
 int FailureOf(const std::function<void()>& body);
 
-// Runs `body` in a child process without privileges and returns its exit
-// code: a child of root drops to the user nobody (65534), any other runs as
-// the user it is. A child that could not drop its privileges, or whose body
-// threw, exits with 255; keep the codes of `body` below that.
-int RunUnprivileged(const std::function<int()>& body);
-
-// The open descriptors of this process.
-int OpenDescriptorCount();
-
 class NativeTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // The path of `name` inside the temporary folder.
-  std::string P(const std::string& name) const { return dir_ + "/" + name; }
+  std::string P(const std::string& name) const { return tmp_.P(name); }
   // Makes the file `name` with `bytes` (and the permission bits `mode`).
-  void Put(const std::string& name, const std::string& bytes, int mode = 0644) const;
+  void Put(const std::string& name, const std::string& bytes, int mode = 0644) const {
+    tmp_.Put(name, bytes, mode);
+  }
   // The bytes of the file `name`; fails the test if it cannot be read.
-  std::string Get(const std::string& name) const;
+  std::string Get(const std::string& name) const { return tmp_.Get(name); }
   void MakeFolder(const std::string& name) const;
   void Link(const std::string& target, const std::string& name) const;
   bool Exists(const std::string& name) const;  // without following links
@@ -43,6 +38,8 @@ class NativeTest : public ::testing::Test {
   // The names in the temporary folder (or in one of its folders), sorted.
   std::vector<std::string> Entries(const std::string& folder = "") const;
 
+  // Removed with the fixture, whatever permissions a test took away.
+  TempFolder tmp_{"zk-native"};
   std::string dir_;
   platform::Ref<platform::FileSystem> fs_;
 };

@@ -1,6 +1,9 @@
-// One QApplication for every test of the executable.
-#include <QApplication>
+// One QApplication for every test of the executable it is linked into,
+// named after that executable.
+#include <errno.h>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 #include <memory>
 
 namespace {
@@ -9,8 +12,7 @@ class QtEnvironment final : public ::testing::Environment {
  public:
   void SetUp() override {
     static int argc = 1;
-    static char name[] = "zk_window_tests";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = {program_invocation_short_name, nullptr};
     app_ = std::make_unique<QApplication>(argc, argv);
   }
   void TearDown() override { app_.reset(); }

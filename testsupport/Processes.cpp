@@ -1,0 +1,46 @@
+#include "testsupport/Processes.h"
+
+#include <dirent.h>
+#include <grp.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zk_test {
+
+int RunUnprivileged(const std::function<int()>& body) {
+  // What is still buffered would come out a second time from a child that
+  // flushes its own output.
+  ::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child < 0) return 255;
+  if (child == 0) {
+    if (::geteuid() == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+        ::_exit(255);
+      }
+    }
+    int code = 255;
+    try {
+      code = body();
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 255;
+  return WEXITSTATUS(status);
+}
+
+int OpenDescriptorCount() {
+  int count = 0;
+  DIR* d = ::opendir("/proc/self/fd");
+  if (d == nullptr) return -1;
+  while (const dirent* e = ::readdir(d)) {
+    if (e->d_name[0] != '.') ++count;
+  }
+  ::closedir(d);
+  return count - 1;  // the descriptor of the listing itself
+}
+
+}  // namespace zk_test

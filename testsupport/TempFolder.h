@@ -1,0 +1,39 @@
+// A temporary folder that lives as long as its object, and the files in it.
+#pragma once
+
+#include <string>
+
+namespace zk_test {
+
+// The bytes of the file at `path`; fails the test if it cannot be read.
+std::string ReadFile(const std::string& path);
+
+class TempFolder {
+ public:
+  // Makes a new folder /tmp/<prefix>-XXXXXX (mode 0700); fails the test if
+  // it cannot, and Made() is then false.
+  explicit TempFolder(const std::string& prefix = "zk-test");
+  ~TempFolder() { Remove(); }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  bool Made() const { return !path_.empty(); }
+  const std::string& Path() const { return path_; }
+  // The path of `name` inside the folder.
+  std::string P(const std::string& name) const { return path_ + "/" + name; }
+  // Makes the file `name` (replacing what was there) with `bytes` and the
+  // permission bits `mode`.
+  void Put(const std::string& name, const std::string& bytes, int mode = 0644) const;
+  // The bytes of the file `name`; fails the test if it cannot be read.
+  std::string Get(const std::string& name) const { return ReadFile(P(name)); }
+
+  // Removes the folder and everything in it. Every folder inside first gets
+  // its owner's permissions back, so that the tree goes also after a test
+  // took them away; links are not followed.
+  void Remove();
+
+ private:
+  std::string path_;
+};
+
+}  // namespace zk_test
