@@ -113,18 +113,6 @@ class TempFile {
   UniqueFd fd_;
 };
 
-void WriteFully(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      RaiseErrno(errno);
-    }
-    if (n == 0) Raise(err::kPathFileAccess);
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
 
 bool IsUnsupported(int e) noexcept {
   return e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == EBADF;
@@ -255,6 +243,19 @@ void MoveAcross(const std::string& source, const struct stat& st, const std::str
 }
 
 }  // namespace
+
+void WriteFully(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseErrno(errno);
+    }
+    if (n == 0) Raise(err::kPathFileAccess);
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
 
 Kind Probe(const std::string& abs) {
   struct stat st;

@@ -85,4 +85,7 @@ bool PlaceNoReplace(const std::string& from, const std::string& to);
 // a file made at `to` between the two be replaced.
 bool LinkThenUnlink(const std::string& from, const std::string& to);
 
+// Writes all `size` bytes to `fd`, going on after short writes and EINTR.
+void WriteFully(int fd, const char* data, std::size_t size);
+
 }  // namespace platform::native

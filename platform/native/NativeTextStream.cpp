@@ -12,6 +12,7 @@
 #include "platform/Failure.h"
 #include "platform/native/Errno.h"
 #include "platform/native/Fd.h"
+#include "platform/native/FileOps.h"
 
 namespace platform::native {
 namespace {
@@ -186,7 +187,7 @@ class NativeTextStream final : public TextStream {
     }
     Flush();
     if (size >= kBufferSize) {
-      WriteOut(data, size);
+      WriteFully(fd_.Get(), data, size);
       return;
     }
     std::memcpy(buffer_.get(), data, size);
@@ -206,20 +207,6 @@ class NativeTextStream final : public TextStream {
       begin_ += static_cast<std::size_t>(n);
     }
     begin_ = end_ = 0;
-  }
-
-  // Writes bytes past the buffer; a failure reports the bytes not written.
-  void WriteOut(const char* data, std::size_t size) {
-    while (size > 0) {
-      ssize_t n = ::write(fd_.Get(), data, size);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        RaiseErrno(errno);
-      }
-      if (n == 0) Raise(err::kPathFileAccess);
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    }
   }
 
   UniqueFd fd_;
