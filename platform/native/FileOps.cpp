@@ -113,7 +113,6 @@ class TempFile {
   UniqueFd fd_;
 };
 
-
 bool IsUnsupported(int e) noexcept {
   return e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == EBADF;
 }
@@ -122,10 +121,12 @@ bool IsUnsupported(int e) noexcept {
 // of both. Each returns false, having copied nothing, where it does not
 // apply, and also when it found nothing to copy, so that the next way makes
 // sure (copy_file_range reports 0 bytes for some files of /proc).
-bool CopyByCopyFileRange(int in, int out) {
+// Runs one in-kernel copy call until it reports the end.
+template <class CopyCall>
+bool CopyInKernel(CopyCall copy) {
   bool any = false;
   for (;;) {
-    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kCopyChunk, 0);
+    ssize_t n = copy();
     if (n > 0) {
       any = true;
       continue;
@@ -137,19 +138,12 @@ bool CopyByCopyFileRange(int in, int out) {
   }
 }
 
+bool CopyByCopyFileRange(int in, int out) {
+  return CopyInKernel([&] { return ::copy_file_range(in, nullptr, out, nullptr, kCopyChunk, 0); });
+}
+
 bool CopyBySendfile(int in, int out) {
-  bool any = false;
-  for (;;) {
-    ssize_t n = ::sendfile(out, in, nullptr, kCopyChunk);
-    if (n > 0) {
-      any = true;
-      continue;
-    }
-    if (n == 0) return any;
-    if (errno == EINTR) continue;
-    if (!any && IsUnsupported(errno)) return false;
-    RaiseErrno(errno);
-  }
+  return CopyInKernel([&] { return ::sendfile(out, in, nullptr, kCopyChunk); });
 }
 
 void CopyByReadWrite(int in, int out) {

@@ -10,13 +10,17 @@
 namespace platform::native {
 namespace {
 
-class NativeFile final : public File {
+// What a file and a folder have in common: each is bound to its absolute,
+// normalised path and asks the file system anew on every read; a read
+// after the entry went away, or became the other kind, fails with `missing`.
+template <class Interface, Kind kind, std::int32_t missing>
+class PathBound : public Interface {
  public:
-  explicit NativeFile(std::string abs) : abs_(std::move(abs)) {}
+  explicit PathBound(std::string abs) : abs_(std::move(abs)) {}
 
   std::string Name() override {
     Require();
-    return std::string(LastComponent(abs_));
+    return std::string(LastComponent(abs_));  // "" for the root folder
   }
   std::string Path() override {
     Require();
@@ -26,20 +30,26 @@ class NativeFile final : public File {
   std::string ShortPath() override { return Path(); }
   DateTime DateCreated() override { return Require().created; }
   DateTime DateLastModified() override { return Require().modified; }
+
+ protected:
+  Status Require() const {
+    Status status;
+    if (!StatusOf(abs_, status) || status.kind != kind) Raise(missing);
+    return status;
+  }
+
+  std::string abs_;
+};
+
+class NativeFile final : public PathBound<File, Kind::kFile, err::kFileNotFound> {
+ public:
+  using PathBound::PathBound;
+
   std::int64_t Size() override { return Require().size; }
   void Delete(bool force) override {
     Require();
     DeleteOne(abs_, force);
   }
-
- private:
-  Status Require() const {
-    Status status;
-    if (!StatusOf(abs_, status) || status.kind != Kind::kFile) Raise(err::kFileNotFound);
-    return status;
-  }
-
-  std::string abs_;
 };
 
 // A snapshot of some entries of one folder; each item is made when asked for.
@@ -62,22 +72,10 @@ class NativeCollection final : public Collection<T> {
   Maker make_;
 };
 
-class NativeFolder final : public Folder {
+class NativeFolder final : public PathBound<Folder, Kind::kFolder, err::kPathNotFound> {
  public:
-  explicit NativeFolder(std::string abs) : abs_(std::move(abs)) {}
+  using PathBound::PathBound;
 
-  std::string Name() override {
-    Require();
-    return std::string(LastComponent(abs_));  // "" for the root
-  }
-  std::string Path() override {
-    Require();
-    return abs_;
-  }
-  std::string ShortName() override { return Name(); }
-  std::string ShortPath() override { return Path(); }
-  DateTime DateCreated() override { return Require().created; }
-  DateTime DateLastModified() override { return Require().modified; }
   std::int64_t Size() override { return TreeSize(abs_); }
   Ref<FileCollection> Files() override {
     return std::make_shared<NativeCollection<File>>(abs_, ListFolder(abs_, Kind::kFile), &MakeFile);
@@ -98,14 +96,6 @@ class NativeFolder final : public Folder {
 
  private:
   bool IsRoot() const noexcept { return abs_ == "/"; }
-
-  Status Require() const {
-    Status status;
-    if (!StatusOf(abs_, status) || status.kind != Kind::kFolder) Raise(err::kPathNotFound);
-    return status;
-  }
-
-  std::string abs_;
 };
 
 }  // namespace
