@@ -46,3 +46,5 @@ if [ "${ZK_SKIP_FUZZ:-}" != "1" ]; then
   echo "== short fuzz runs over the seed corpora"
   fuzz/run.sh build-fuzz short
 fi
+
+echo "== every step of the test run passed"
