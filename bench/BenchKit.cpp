@@ -65,8 +65,8 @@ std::int64_t StatusKiB(const char* field) {
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
   CollectingReporter()
-      : ConsoleReporter(static_cast<OutputOptions>(OO_Tabular |
-                                                   (::isatty(1) ? OO_Color : OO_None))) {}
+      : ConsoleReporter(
+            static_cast<OutputOptions>(OO_Tabular | (::isatty(1) ? OO_Color : OO_None))) {}
 
   std::map<std::string, std::vector<double>> seconds;
 

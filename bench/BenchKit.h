@@ -46,8 +46,7 @@ benchmark::internal::Benchmark* Bench(const std::string& name, BenchFn fn,
 // Declares a pair of benchmarks registered with Bench. `target` is the
 // largest acceptable ours / anchor ratio; 0 means the ratio is only
 // reported.
-void Pair(const std::string& id, const std::string& ours, const std::string& anchor,
-          double target);
+void Pair(const std::string& id, const std::string& ours, const std::string& anchor, double target);
 
 // Reports a measure with an upper limit below the table of pairs, e.g. the
 // longest pause of the event loop. Of several reports under one name, the

@@ -233,8 +233,7 @@ void SizeOurs(benchmark::State& state) {
   const Tree& tree = SizeTree();
   auto goFS = MakeFacade();
   auto oFolder = goFS->GetFolder(tree.root);
-  if (!zkbench::Check(state, oFolder->IsObjReady(), "GetFolder failed: " + goFS->LastErr()))
-    return;
+  if (!zkbench::Check(state, oFolder->IsObjReady(), "GetFolder failed: " + goFS->LastErr())) return;
   std::int64_t size = -1;
   try {
     for (auto _ : state) {
@@ -273,14 +272,18 @@ void SizeAnchor(benchmark::State& state) {
 const bool registered = [] {
   using zkbench::Bench;
   using zkbench::Pair;
-  Bench("P1/exists/ours", [](auto& s) { FileExistsOurs(s, PresentFile(), true); },
-        benchmark::kNanosecond);
-  Bench("P1/exists/anchor", [](auto& s) { FileExistsAnchor(s, PresentFile(), true); },
-        benchmark::kNanosecond);
-  Bench("P1/missing/ours", [](auto& s) { FileExistsOurs(s, MissingFile(), false); },
-        benchmark::kNanosecond);
-  Bench("P1/missing/anchor", [](auto& s) { FileExistsAnchor(s, MissingFile(), false); },
-        benchmark::kNanosecond);
+  Bench(
+      "P1/exists/ours", [](auto& s) { FileExistsOurs(s, PresentFile(), true); },
+      benchmark::kNanosecond);
+  Bench(
+      "P1/exists/anchor", [](auto& s) { FileExistsAnchor(s, PresentFile(), true); },
+      benchmark::kNanosecond);
+  Bench(
+      "P1/missing/ours", [](auto& s) { FileExistsOurs(s, MissingFile(), false); },
+      benchmark::kNanosecond);
+  Bench(
+      "P1/missing/anchor", [](auto& s) { FileExistsAnchor(s, MissingFile(), false); },
+      benchmark::kNanosecond);
   Pair("P1 FileExists, existing file", "P1/exists/ours", "P1/exists/anchor", 1.3);
   Pair("P1 FileExists, missing file", "P1/missing/ours", "P1/missing/anchor", 1.3);
 

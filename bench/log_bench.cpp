@@ -60,10 +60,10 @@ void Anchor(benchmark::State& state) {
       ::close(fd);
     }
   }
-  zkbench::Check(state,
-                 FileSize(path) - before ==
-                     static_cast<std::int64_t>(state.iterations()) * EntrySize(failure),
-                 "the log did not grow by one entry per call");
+  zkbench::Check(
+      state,
+      FileSize(path) - before == static_cast<std::int64_t>(state.iterations()) * EntrySize(failure),
+      "the log did not grow by one entry per call");
 }
 
 const bool registered = [] {

@@ -169,10 +169,11 @@ void RunRead(benchmark::State& state, Read read) {
     state.ResumeTiming();
   }
   state.counters["max_gap_ms"] = w.gaps.LongestMs();
-  zkbench::Check(state, ok,
-                 "the box does not hold the file" +
-                     (w.dialogs.messages.isEmpty() ? std::string()
-                                                   : ": " + w.dialogs.messages.last().toStdString()));
+  zkbench::Check(
+      state, ok,
+      "the box does not hold the file" + (w.dialogs.messages.isEmpty()
+                                              ? std::string()
+                                              : ": " + w.dialogs.messages.last().toStdString()));
 }
 
 void ReadFileOurs(benchmark::State& state) {

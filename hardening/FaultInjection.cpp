@@ -85,9 +85,14 @@ Ref<platform::Folder> Wrap(Ref<platform::Folder> inner, const Plan& plan);
 
 class FaultyFile final : public platform::File {
  public:
-  FaultyFile(Ref<platform::File> inner, Plan plan) : in_(std::move(inner)), plan_(std::move(plan)) {}
-  std::string Name() override { return Call(*plan_, "File.Name", [&] { return in_->Name(); }); }
-  std::string Path() override { return Call(*plan_, "File.Path", [&] { return in_->Path(); }); }
+  FaultyFile(Ref<platform::File> inner, Plan plan)
+      : in_(std::move(inner)), plan_(std::move(plan)) {}
+  std::string Name() override {
+    return Call(*plan_, "File.Name", [&] { return in_->Name(); });
+  }
+  std::string Path() override {
+    return Call(*plan_, "File.Path", [&] { return in_->Path(); });
+  }
   std::string ShortName() override {
     return Call(*plan_, "File.ShortName", [&] { return in_->ShortName(); });
   }
@@ -100,7 +105,9 @@ class FaultyFile final : public platform::File {
   platform::DateTime DateLastModified() override {
     return Call(*plan_, "File.DateLastModified", [&] { return in_->DateLastModified(); });
   }
-  std::int64_t Size() override { return Call(*plan_, "File.Size", [&] { return in_->Size(); }); }
+  std::int64_t Size() override {
+    return Call(*plan_, "File.Size", [&] { return in_->Size(); });
+  }
   void Delete(bool force) override {
     Call(*plan_, "File.Delete", [&] { in_->Delete(force); });
   }
@@ -116,7 +123,9 @@ class FaultyCollection final : public platform::Collection<T> {
   FaultyCollection(Ref<platform::Collection<T>> inner, Plan plan, const char* count,
                    const char* item)
       : in_(std::move(inner)), plan_(std::move(plan)), count_(count), item_(item) {}
-  std::int32_t Count() override { return Call(*plan_, count_, [&] { return in_->Count(); }); }
+  std::int32_t Count() override {
+    return Call(*plan_, count_, [&] { return in_->Count(); });
+  }
   Ref<T> Item(std::int32_t index) override {
     return Wrap(Call(*plan_, item_, [&] { return in_->Item(index); }), plan_);
   }
@@ -132,8 +141,12 @@ class FaultyFolder final : public platform::Folder {
  public:
   FaultyFolder(Ref<platform::Folder> inner, Plan plan)
       : in_(std::move(inner)), plan_(std::move(plan)) {}
-  std::string Name() override { return Call(*plan_, "Folder.Name", [&] { return in_->Name(); }); }
-  std::string Path() override { return Call(*plan_, "Folder.Path", [&] { return in_->Path(); }); }
+  std::string Name() override {
+    return Call(*plan_, "Folder.Name", [&] { return in_->Name(); });
+  }
+  std::string Path() override {
+    return Call(*plan_, "Folder.Path", [&] { return in_->Path(); });
+  }
   std::string ShortName() override {
     return Call(*plan_, "Folder.ShortName", [&] { return in_->ShortName(); });
   }
@@ -146,7 +159,9 @@ class FaultyFolder final : public platform::Folder {
   platform::DateTime DateLastModified() override {
     return Call(*plan_, "Folder.DateLastModified", [&] { return in_->DateLastModified(); });
   }
-  std::int64_t Size() override { return Call(*plan_, "Folder.Size", [&] { return in_->Size(); }); }
+  std::int64_t Size() override {
+    return Call(*plan_, "Folder.Size", [&] { return in_->Size(); });
+  }
   Ref<platform::FileCollection> Files() override {
     auto files = Call(*plan_, "Folder.Files", [&] { return in_->Files(); });
     if (!files) return nullptr;
@@ -175,7 +190,9 @@ class FaultyStream final : public platform::TextStream {
  public:
   FaultyStream(Ref<platform::TextStream> inner, Plan plan)
       : in_(std::move(inner)), plan_(std::move(plan)) {}
-  void Close() override { Call(*plan_, "Stream.Close", [&] { in_->Close(); }); }
+  void Close() override {
+    Call(*plan_, "Stream.Close", [&] { in_->Close(); });
+  }
   bool AtEndOfLine() override {
     return Call(*plan_, "Stream.AtEndOfLine", [&] { return in_->AtEndOfLine(); });
   }

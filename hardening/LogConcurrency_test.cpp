@@ -25,8 +25,8 @@ constexpr int kEntriesEach = 1000;
 // hundredth one is 128 KB long, far past what one pipe write keeps whole.
 platform::Failure EntryFailure(int w, int i) {
   const size_t filler = i % 100 == 99 ? 128 * 1024 : static_cast<size_t>(40 + i % 200);
-  return platform::Failure(-1, "writer " + std::to_string(w) + " entry " + std::to_string(i) +
-                                   " " + std::string(filler, static_cast<char>('a' + w)));
+  return platform::Failure(-1, "writer " + std::to_string(w) + " entry " + std::to_string(i) + " " +
+                                   std::string(filler, static_cast<char>('a' + w)));
 }
 
 // Waits for the start signal, appends its entries and leaves without

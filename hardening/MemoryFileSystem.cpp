@@ -50,9 +50,7 @@ class MemoryFile final : public platform::File {
   std::string ShortPath() override { return Path(); }
   platform::DateTime DateCreated() override { return Need(), FixedDate(); }
   platform::DateTime DateLastModified() override { return Need(), FixedDate(); }
-  std::int64_t Size() override {
-    return static_cast<std::int64_t>(tree_->files.at(Need()).size());
-  }
+  std::int64_t Size() override { return static_cast<std::int64_t>(tree_->files.at(Need()).size()); }
   void Delete(bool) override { tree_->files.erase(Need()); }
 
  private:
@@ -78,7 +76,8 @@ class MemoryFolder final : public platform::Folder {
     const std::string prefix = Prefix();
     std::int64_t total = 0;
     for (const auto& [path, bytes] : tree_->files)
-      if (path.compare(0, prefix.size(), prefix) == 0) total += static_cast<std::int64_t>(bytes.size());
+      if (path.compare(0, prefix.size(), prefix) == 0)
+        total += static_cast<std::int64_t>(bytes.size());
     return total;
   }
   platform::Ref<platform::FileCollection> Files() override {

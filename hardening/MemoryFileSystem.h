@@ -36,8 +36,7 @@ class MemoryFileSystem final : public platform::FileSystem {
   platform::PathSyntax Syntax() const override { return platform::PathSyntax::Posix; }
   bool FileExists(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
-  void CopyFile(const std::string& source, const std::string& destination,
-                bool overwrite) override;
+  void CopyFile(const std::string& source, const std::string& destination, bool overwrite) override;
   void MoveFile(const std::string& source, const std::string& destination) override;
   void DeleteFile(const std::string& path, bool force) override;
   platform::Ref<platform::File> GetFile(const std::string& path) override;

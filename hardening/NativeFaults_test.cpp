@@ -114,12 +114,13 @@ TEST_F(NativeFaults, AFolderTheCallerMayNotWriteRefusesNewFoldersAndCopies) {
     EXPECT_EQ(fso.LastErr().rfind("pFileSystemObject.CreateFolder[FS.GetFolder]", 0), 0u)
         << fso.LastErr();
     fso.CopyFile(P("source.txt"), P("ro/copy.txt"));
-    EXPECT_EQ(fso.LastErr(), "pFileSystemObject.CopyFile[]" + Std(platform::err::kPermissionDenied));
+    EXPECT_EQ(fso.LastErr(),
+              "pFileSystemObject.CopyFile[]" + Std(platform::err::kPermissionDenied));
     auto stream = fso.OpenTextFile(P("ro/new.txt"), 2, true);
     ASSERT_TRUE(stream);
     EXPECT_FALSE(stream->IsObjReady());
-    EXPECT_EQ(fso.LastErr(),
-              "pFileSystemObject.OpenTextFile[FS.OpenTextFile]" + Std(platform::err::kPermissionDenied));
+    EXPECT_EQ(fso.LastErr(), "pFileSystemObject.OpenTextFile[FS.OpenTextFile]" +
+                                 Std(platform::err::kPermissionDenied));
   });
   EXPECT_FALSE(fs::exists(dir_ / "ro" / "new"));
   EXPECT_FALSE(fs::exists(dir_ / "ro" / "copy.txt"));
@@ -142,7 +143,8 @@ TEST_F(NativeFaults, AParentFolderTheCallerMayNotEnterDeniesEveryRequest) {
          "pFileSystemObject.GetFile[FS.GetFile]" + denied},
         {"GetFolder", [&] { EXPECT_FALSE(fso.GetFolder(P("locked/sub"))->IsObjReady()); },
          "pFileSystemObject.GetFolder[FS.GetFolder]" + denied},
-        {"OpenTextFile", [&] { EXPECT_FALSE(fso.OpenTextFile(P("locked/f.txt"), 1)->IsObjReady()); },
+        {"OpenTextFile",
+         [&] { EXPECT_FALSE(fso.OpenTextFile(P("locked/f.txt"), 1)->IsObjReady()); },
          "pFileSystemObject.OpenTextFile[FS.OpenTextFile]" + denied},
         {"CopyFile", [&] { fso.CopyFile(P("locked/f.txt"), P("out.txt")); },
          "pFileSystemObject.CopyFile[]" + denied},
@@ -177,8 +179,7 @@ TEST_F(NativeFaults, ReadsOfAFileRemovedUnderItsObjectFail) {
       {"DateLastModified", [&] { file->DateLastModified(); }},
       {"Delete", [&] { file->Delete(); }},
   };
-  for (const auto& [what, read] : reads)
-    ExpectFailure(read, platform::err::kFileNotFound, what);
+  for (const auto& [what, read] : reads) ExpectFailure(read, platform::err::kFileNotFound, what);
   EXPECT_TRUE(file->IsObjReady());
   EXPECT_EQ(fso.LastErr(), "");  // the reads touch no last-error text
 }
@@ -247,11 +248,11 @@ TEST_F(NativeFaults, MalformedNamesFailWithBadFileName) {
 
 TEST_F(NativeFaults, NamesThatAreNotUtf8AreBytesLikeAnyOther) {
   const std::string names[] = {
-      "\xff\xfe",          // bytes no UTF-8 text holds
-      "bad\xc3(.txt",      // a lead byte without its continuation
-      "\xc0\xaf",          // an overlong "/"
-      "\xed\xa0\x80 half", // a lone surrogate
-      "latin1-\xe9t\xe9",  // ISO 8859-1
+      "\xff\xfe",           // bytes no UTF-8 text holds
+      "bad\xc3(.txt",       // a lead byte without its continuation
+      "\xc0\xaf",           // an overlong "/"
+      "\xed\xa0\x80 half",  // a lone surrogate
+      "latin1-\xe9t\xe9",   // ISO 8859-1
   };
   pFileSystemObject fso;
   for (const std::string& name : names) {

@@ -124,9 +124,7 @@ class WindowFaults : public ::testing::Test {
 // reached the item ("Error <number>: <description>").
 bool KnownMessage(const QString& text, Fault fault) {
   const QString description = QString::fromStdString(DescriptionOf(fault));
-  const QString number = fault == Fault::Failure    ? "53"
-                         : fault == Fault::BadAlloc ? "7"
-                                                    : "51";
+  const QString number = fault == Fault::Failure ? "53" : fault == Fault::BadAlloc ? "7" : "51";
   return text == "oFile.IsObjReady = False" || text == "oFolder.IsObjReady = False" ||
          text.startsWith("pFileSystemObject.") || text == description ||
          text == "Error " + number + ": " + description;
@@ -173,7 +171,8 @@ TEST_F(WindowFaults, TheWindowWorksAsBeforeOnceTheFaultsStop) {
     ASSERT_TRUE(Click(c)) << c.item;
     Fresh();
     ASSERT_TRUE(Click(c)) << c.item;
-    EXPECT_TRUE(dialogs_.messages.empty()) << c.item << ": " << dialogs_.messages[0].text.toStdString();
+    EXPECT_TRUE(dialogs_.messages.empty())
+        << c.item << ": " << dialogs_.messages[0].text.toStdString();
     EXPECT_FALSE(Box()->toPlainText().isEmpty()) << c.item;
   }
 }

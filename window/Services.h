@@ -24,8 +24,7 @@ class Dialogs {
                            const QString& defaultText) = 0;
   // Shows a modal message box over `parent` with `text`, `icon`, one OK
   // button and `title`, and returns when the user closed it.
-  virtual void MsgBox(QWidget* parent, const QString& text, MsgIcon icon,
-                      const QString& title) = 0;
+  virtual void MsgBox(QWidget* parent, const QString& text, MsgIcon icon, const QString& title) = 0;
 };
 
 class Launcher {

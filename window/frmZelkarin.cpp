@@ -81,8 +81,7 @@ std::span<const frmZelkarin::MenuRow> frmZelkarin::MenuRows() {
   return rows;
 }
 
-frmZelkarin::frmZelkarin(zelkarin::Dialogs& dialogs, zelkarin::Launcher& launcher,
-                         QWidget* parent)
+frmZelkarin::frmZelkarin(zelkarin::Dialogs& dialogs, zelkarin::Launcher& launcher, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), launcher_(launcher) {
   setObjectName(QStringLiteral("frmZelkarin"));
   setWindowTitle(QStringLiteral("Zelkarin"));
@@ -197,9 +196,7 @@ void frmZelkarin::closeEvent(QCloseEvent* event) {
 
 // --- The text box and the dialogs -----------------------------------------
 
-QString frmZelkarin::Text() const {
-  return zelkarin::ToCrLf(txtMain->toPlainText() + queued_);
-}
+QString frmZelkarin::Text() const { return zelkarin::ToCrLf(txtMain->toPlainText() + queued_); }
 
 void frmZelkarin::SetText(const QString& text) {
   FlushText();
@@ -319,9 +316,9 @@ void frmZelkarin::mnupFileSystemObject_CreateFolder_Click() {
 
 void frmZelkarin::mnupTextStream_ReadFile_Click() {
   const QString title = mnupTextStream_ReadFile->text();
-  const QString path = InputBox(kFilePrompt, title,
-                                AppFolder() + QLatin1Char(platform::kPathSeparator) +
-                                    QStringLiteral("README.cmd"));
+  const QString path =
+      InputBox(kFilePrompt, title,
+               AppFolder() + QLatin1Char(platform::kPathSeparator) + QStringLiteral("README.cmd"));
   const auto stream = goFS().OpenTextFile(ToStd(path), platform::iomode::kForReading, true);
   if (!goFS().LastErr().empty()) {
     MsgBoxCritical(FromStd(goFS().LastErr()), mnupTextStream_ReadFile->text());

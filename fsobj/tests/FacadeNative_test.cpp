@@ -36,8 +36,9 @@ TEST_F(NativeFacade, ExistenceTests) {
     std::string path;
     bool file, folder;
   } cases[] = {
-      {P("f.txt"), true, false}, {P("d"), false, true},      {P("d/"), false, true},
-      {P("none"), false, false}, {P("none/deeper"), false, false}, {"", false, false},
+      {P("f.txt"), true, false},        {P("d"), false, true},
+      {P("d/"), false, true},           {P("none"), false, false},
+      {P("none/deeper"), false, false}, {"", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fso_.FileExists(c.path), c.file) << c.path;

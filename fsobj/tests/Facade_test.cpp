@@ -1,5 +1,3 @@
-#include "fsobj/pFileSystemObject.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +6,7 @@
 #include <stdexcept>
 
 #include "FakeFileSystem.h"
+#include "fsobj/pFileSystemObject.h"
 #include "platform/Host.h"
 
 namespace {
@@ -32,10 +31,14 @@ TEST_F(FacadeFixture, ArgumentsAndDefaultsReachTheComponent) {
   EXPECT_TRUE(fs_.FileExists("g"));
   EXPECT_FALSE(fs_.FolderExists("h"));
   const std::vector<Call> expected = {
-      {"CopyFile", {"a", "b", "True"}},      {"CopyFile", {"a", "b", "False"}},
-      {"DeleteFile", {"c", "False"}},        {"DeleteFile", {"c", "True"}},
-      {"MoveFile", {"d", "e"}},              {"OpenTextFile", {"f", "8", "False"}},
-      {"OpenTextFile", {"f", "2", "True"}},  {"FileExists", {"g"}},
+      {"CopyFile", {"a", "b", "True"}},
+      {"CopyFile", {"a", "b", "False"}},
+      {"DeleteFile", {"c", "False"}},
+      {"DeleteFile", {"c", "True"}},
+      {"MoveFile", {"d", "e"}},
+      {"OpenTextFile", {"f", "8", "False"}},
+      {"OpenTextFile", {"f", "2", "True"}},
+      {"FileExists", {"g"}},
       {"FolderExists", {"h"}},
   };
   EXPECT_EQ(fake_->calls, expected);
@@ -97,8 +100,8 @@ TEST_F(FacadeFixture, EveryOperationTurnsAFailureIntoLastErrAndTheNeutralResult)
       bool neutral = false;
       ASSERT_NO_THROW(neutral = op.runReturnsNeutral(fs)) << op.sub << " / " << t.name;
       EXPECT_TRUE(neutral) << op.sub << " / " << t.name;
-      EXPECT_EQ(fs.LastErr(), std::string("pFileSystemObject.") + op.sub + "[" + op.step + "]" +
-                                  t.description)
+      EXPECT_EQ(fs.LastErr(),
+                std::string("pFileSystemObject.") + op.sub + "[" + op.step + "]" + t.description)
           << t.name;
       // A success afterwards clears the failure's text.
       failing->raise = nullptr;

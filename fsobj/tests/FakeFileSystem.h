@@ -66,9 +66,9 @@ class FakeFileSystem final : public platform::FileSystem {
       : syntax_(syntax) {}
 
   std::vector<Call> calls;
-  std::set<std::string> folders;             // GetFolder finds these
-  std::function<void()> raise;  // when set, every member calls it first
-  bool createFails = false;                  // CreateFolder fails with 58
+  std::set<std::string> folders;  // GetFolder finds these
+  std::function<void()> raise;    // when set, every member calls it first
+  bool createFails = false;       // CreateFolder fails with 58
 
   // The paths CreateFolder was asked for, in order.
   std::vector<std::string> Created() const {

@@ -103,7 +103,8 @@ struct ChainCase {
 
 TEST_F(ChainFixture, WindowsWorkedExamples) {
   const ChainCase cases[] = {
-      {R"(c:\temp\a\b\c)", {R"(c:\temp\)", R"(c:\temp\a\)", R"(c:\temp\a\b\)", R"(c:\temp\a\b\c\)"}},
+      {R"(c:\temp\a\b\c)",
+       {R"(c:\temp\)", R"(c:\temp\a\)", R"(c:\temp\a\b\)", R"(c:\temp\a\b\c\)"}},
       {R"(c:\temp\a\b\c\)",
        {R"(c:\temp\)", R"(c:\temp\a\)", R"(c:\temp\a\b\)", R"(c:\temp\a\b\c\)"}},
       {R"(\x\y)", {R"(D:\\x\)", R"(D:\\x\y\)"}},
@@ -114,8 +115,8 @@ TEST_F(ChainFixture, WindowsWorkedExamples) {
       {R"(c:temp\a)", {R"(c:\\)"}},
       {"", {R"(D:\work\)"}},
       {R"(C:\Temp\A)", {R"(C:\Temp\)", R"(C:\Temp\A\)"}},
-      {R"(\\server\share\x)", {R"(D:\\\)", R"(D:\\\server\)", R"(D:\\\server\share\)",
-                               R"(D:\\\server\share\x\)"}},
+      {R"(\\server\share\x)",
+       {R"(D:\\\)", R"(D:\\\server\)", R"(D:\\\server\share\)", R"(D:\\\server\share\x\)"}},
   };
   for (const ChainCase& c : cases) {
     Use(PathSyntax::Windows, R"(D:\work)");

@@ -29,8 +29,8 @@ TEST(FileWrapper, EmptyFilledAndDeleted) {
   pFile file;
   EXPECT_FALSE(file.IsObjReady());
   const std::function<void()> reads[] = {
-      [&] { file.Name(); },      [&] { file.Path(); },          [&] { file.ShortName(); },
-      [&] { file.ShortPath(); }, [&] { file.DateCreated(); },   [&] { file.DateLastModified(); },
+      [&] { file.Name(); },      [&] { file.Path(); },        [&] { file.ShortName(); },
+      [&] { file.ShortPath(); }, [&] { file.DateCreated(); }, [&] { file.DateLastModified(); },
       [&] { file.Size(); },      [&] { file.Delete(); },
   };
   for (const auto& read : reads) EXPECT_EQ(NumberOf(read), platform::err::kObjectNotSet);
@@ -89,9 +89,9 @@ TEST(FolderWrapper, EmptyFailsEveryRead) {
   pFolder folder;
   EXPECT_FALSE(folder.IsObjReady());
   const std::function<void()> reads[] = {
-      [&] { folder.Name(); },         [&] { folder.Path(); },         [&] { folder.Files(); },
-      [&] { folder.SubFolders(); },   [&] { folder.ParentFolder(); }, [&] { folder.IsRootFolder(); },
-      [&] { folder.DateCreated(); },  [&] { folder.Size(); },         [&] { folder.ShortName(); },
+      [&] { folder.Name(); },        [&] { folder.Path(); },         [&] { folder.Files(); },
+      [&] { folder.SubFolders(); },  [&] { folder.ParentFolder(); }, [&] { folder.IsRootFolder(); },
+      [&] { folder.DateCreated(); }, [&] { folder.Size(); },         [&] { folder.ShortName(); },
   };
   for (const auto& read : reads) EXPECT_EQ(NumberOf(read), platform::err::kObjectNotSet);
 }

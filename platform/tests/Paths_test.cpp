@@ -76,14 +76,22 @@ TEST(Paths, Wildcards) {
     const char* name;
     bool matches;
   } cases[] = {
-      {"*", "a.txt", true},          {"*", ".hidden", false},  // a leading dot is matched only by a
-                                                               // dot
-      {".*", ".hidden", true},       {"?hidden", ".hidden", false}, {"*.txt", "a.txt", true},
-      {"*.txt", "a.txt.bak", false}, {"*.txt", ".a.txt", false},    {"a?c", "abc", true},
-      {"a?c", "ac", false},          {"a?c", "abbc", false},        {"*a*", "banana", true},
-      {"[ab]", "a", false},                                    // brackets are plain characters
-      {"[ab]*", "[ab]x", true},      {"a\\*", "a\\bc", true},  // so is the backslash
-      {"*.TXT", "a.txt", false},                               // names compare case-sensitively
+      {"*", "a.txt", true},
+      {"*", ".hidden", false},  // a leading dot is matched only by a
+                                // dot
+      {".*", ".hidden", true},
+      {"?hidden", ".hidden", false},
+      {"*.txt", "a.txt", true},
+      {"*.txt", "a.txt.bak", false},
+      {"*.txt", ".a.txt", false},
+      {"a?c", "abc", true},
+      {"a?c", "ac", false},
+      {"a?c", "abbc", false},
+      {"*a*", "banana", true},
+      {"[ab]", "a", false},  // brackets are plain characters
+      {"[ab]*", "[ab]x", true},
+      {"a\\*", "a\\bc", true},    // so is the backslash
+      {"*.TXT", "a.txt", false},  // names compare case-sensitively
       {"é*", "été", true},
   };
   for (const Case& c : cases) {

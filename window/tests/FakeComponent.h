@@ -92,7 +92,9 @@ struct FakeStream final : platform::TextStream {
   size_t next = 0;
   int closes = 0;
 
-  bool Failing(decltype(failIn) where) const { return failAfter && next >= *failAfter && failIn == where; }
+  bool Failing(decltype(failIn) where) const {
+    return failAfter && next >= *failAfter && failIn == where;
+  }
   void Close() override {
     ++closes;
     if (closeFailure) throw *closeFailure;

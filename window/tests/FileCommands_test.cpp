@@ -4,8 +4,8 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTest>
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -159,8 +159,7 @@ TEST_F(FileCommands, EachCommandAsksForAPathAndShowsTheOutcome) {
 
 TEST_F(FileCommands, ACancelledDialogPassesTheEmptyPathToTheFacade) {
   const char* items[] = {"mnupFileSystemObject_GetFile", "mnupFileSystemObject_GetFolder",
-                         "mnupFileSystemObject_FileExists",
-                         "mnupFileSystemObject_FolderExists"};
+                         "mnupFileSystemObject_FileExists", "mnupFileSystemObject_FolderExists"};
   for (const char* item : items) {
     SCOPED_TRACE(item);
     fake->asked.clear();
@@ -211,7 +210,8 @@ TEST_F(FileCommands, TheFirstFileOfTheProgramsFolderIsTheDefault) {
 
   fake->folders.erase(platform::AppPath());  // no folder: empty, LastErr as GetFolder left it
   EXPECT_EQ(form->GetCurrDirFristFile(), "");
-  EXPECT_EQ(modZelkarin::goFS->LastErr(), "pFileSystemObject.GetFolder[FS.GetFolder]Path not found");
+  EXPECT_EQ(modZelkarin::goFS->LastErr(),
+            "pFileSystemObject.GetFolder[FS.GetFolder]Path not found");
 }
 
 TEST_F(FileCommands, AFailureWhileFindingTheDefaultIsToldByTheCommand) {
@@ -234,8 +234,8 @@ TEST_F(FileCommands, TitlesAreTheCaptionsReadWhenTheCommandRuns) {
     bool tells;  // the answer "/none" ends in a message box
   };
   const Case cases[] = {
-      {"mnupFileSystemObject_GetFile", true},      {"mnupFileSystemObject_GetFolder", true},
-      {"mnupFileSystemObject_FileExists", false},  {"mnupFileSystemObject_FolderExists", false},
+      {"mnupFileSystemObject_GetFile", true},       {"mnupFileSystemObject_GetFolder", true},
+      {"mnupFileSystemObject_FileExists", false},   {"mnupFileSystemObject_FolderExists", false},
       {"mnupFileSystemObject_CreateFolder", false}, {"mnupTextStream_ReadFile", true},
       {"mnupTextStream_WriteFile", true},
   };

@@ -1,11 +1,10 @@
 // The help items: the addresses they open, and how the opener is launched.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QTest>
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "ZelkarinSettings.h"
 #include "window/tests/Scripted.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -14,14 +15,12 @@
 #include <ostream>
 #include <vector>
 
-#include <unistd.h>
-
 #include "fsobj/pFileSystemObject.h"
 #include "platform/Host.h"
-#include "window/tests/FakeComponent.h"
 #include "window/Services.h"
 #include "window/frmZelkarin.h"
 #include "window/modZelkarin.h"
+#include "window/tests/FakeComponent.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -32,8 +31,8 @@ struct InputCall {
   bool operator==(const InputCall&) const = default;
 };
 inline void PrintTo(const InputCall& c, std::ostream* os) {
-  *os << "{prompt " << c.prompt.toStdString() << ", title " << c.title.toStdString()
-      << ", default " << c.defaultText.toStdString() << "}";
+  *os << "{prompt " << c.prompt.toStdString() << ", title " << c.title.toStdString() << ", default "
+      << c.defaultText.toStdString() << "}";
 }
 
 struct MsgCall {
@@ -74,9 +73,12 @@ class ScriptedDialogs final : public zelkarin::Dialogs {
     Answer a = answers.front();
     answers.pop_front();
     switch (a.kind) {
-      case Answer::Text: return a.text;
-      case Answer::AcceptDefault: return defaultText;
-      case Answer::Cancel: return {};
+      case Answer::Text:
+        return a.text;
+      case Answer::AcceptDefault:
+        return defaultText;
+      case Answer::Cancel:
+        return {};
     }
     return {};
   }

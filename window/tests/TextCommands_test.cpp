@@ -86,8 +86,8 @@ TEST_F(TextCommands, CreateFolderWritesOkOrTheFacadesErrorAndNeverAMessage) {
 TEST_F(TextCommands, CreateFolderCancelledShowsWhatTheFacadeLeft) {
   Run("mnupFileSystemObject_CreateFolder", Answer::Cancelled());
   ASSERT_FALSE(modZelkarin::goFS->LastErr().empty());
-  EXPECT_EQ(form->Text(), "CreateFolder:\t" + zelkarin::FromStd(modZelkarin::goFS->LastErr()) +
-                              "\r\n");
+  EXPECT_EQ(form->Text(),
+            "CreateFolder:\t" + zelkarin::FromStd(modZelkarin::goFS->LastErr()) + "\r\n");
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -345,7 +345,8 @@ TEST_F(TextCommandsOnDisk, ReadFileOfAFolderIsToldWithTheFacadesError) {
   Type("typed");
   Run("mnupTextStream_ReadFile", Answer::Type(zelkarin::FromStd(dir.string())));
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_TRUE(dialogs.messages[0].text.startsWith("pFileSystemObject.OpenTextFile[FS.OpenTextFile]"))
+  EXPECT_TRUE(
+      dialogs.messages[0].text.startsWith("pFileSystemObject.OpenTextFile[FS.OpenTextFile]"))
       << dialogs.messages[0].text.toStdString();
   EXPECT_EQ(dialogs.messages[0].title, "Read File");
   EXPECT_EQ(form->Text(), "typed");

@@ -1,11 +1,12 @@
 // The texts the window makes of the library's values.
+#include "window/Texts.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QLocale>
 #include <chrono>
 
-#include "window/Texts.h"
 #include "window/tests/Scripted.h"
 
 namespace {

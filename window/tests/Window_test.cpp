@@ -2,10 +2,10 @@
 // of the program.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTimer>
 #include <filesystem>
@@ -100,9 +100,10 @@ TEST_F(Window, LongLinesWrapInsteadOfScrollingSideways) {
 class MissingComponent {
  public:
   MissingComponent()
-      : saved_(platform::RegisterClass(platform::kFileSystemObjectName, []() -> platform::Ref<platform::FileSystem> {
-          platform::Raise(platform::err::kCantCreateObject);
-        })) {}
+      : saved_(platform::RegisterClass(platform::kFileSystemObjectName,
+                                       []() -> platform::Ref<platform::FileSystem> {
+                                         platform::Raise(platform::err::kCantCreateObject);
+                                       })) {}
   ~MissingComponent() { platform::RegisterClass(platform::kFileSystemObjectName, saved_); }
 
  private:
@@ -136,8 +137,7 @@ frmZelkarin* TheWindow() {
 
 TEST(WindowRun, ExitAndTheCloseBoxBothEndTheProgram) {
   const std::vector<std::pair<const char*, std::function<void(frmZelkarin*)>>> ways = {
-      {"Exit item",
-       [](frmZelkarin* f) { f->findChild<QAction*>("mnuFile_Exit")->trigger(); }},
+      {"Exit item", [](frmZelkarin* f) { f->findChild<QAction*>("mnuFile_Exit")->trigger(); }},
       {"close box", [](frmZelkarin* f) { f->close(); }},
   };
   for (const auto& [how, end] : ways) {
@@ -259,10 +259,9 @@ TEST_F(Window, ResizingTheWindowResizesTheBox) {
   const double dx = form->logicalDpiX(), dy = form->logicalDpiY();
   using zelkarin::PixelsToTwips;
   using zelkarin::TwipsToPixels;
-  EXPECT_EQ(Box()->geometry(),
-            QRect(TwipsToPixels(50, dx), TwipsToPixels(50, dy),
-                  TwipsToPixels(PixelsToTwips(1000, dx) - 100, dx),
-                  TwipsToPixels(PixelsToTwips(600, dy) - 100, dy)));
+  EXPECT_EQ(Box()->geometry(), QRect(TwipsToPixels(50, dx), TwipsToPixels(50, dy),
+                                     TwipsToPixels(PixelsToTwips(1000, dx) - 100, dx),
+                                     TwipsToPixels(PixelsToTwips(600, dy) - 100, dy)));
 }
 
 }  // namespace
