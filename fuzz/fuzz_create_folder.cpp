@@ -116,7 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (cwdFails) Throw(cwdHow == 0 ? 1 : cwdHow);
     return cwd;
   };
-  const bool readsCwd = fsobj::detail::GetPathPart(path, syntax).empty();
+  // Windows syntax reads the current directory for a path without a drive
+  // part (its drive gives the root); POSIX syntax only for a relative path.
+  const bool readsCwd = syntax == PathSyntax::Posix
+                            ? (path.empty() || path.front() != sep)
+                            : fsobj::detail::GetPathPart(path, syntax).empty();
   const bool prepares = !(cwdFails && readsCwd);
   fsobj::detail::ChainStart chain;
   if (prepares) chain = fsobj::detail::PrepareChain(path, syntax, readCwd);
