@@ -17,10 +17,12 @@ case "$mode" in
     for t in "${targets[@]}"; do
       echo "-- $t"
       # The seeds are read, never written: new inputs go to a scratch folder.
+      # A fixed seed: the same mutations on every run, so that a CI failure
+      # can be run again as it was (only how far it gets in 10 s varies).
       scratch="$build/corpus-short/$t"
       rm -rf "$scratch" && mkdir -p "$scratch"
       log="$build/$t-short.log"
-      if ! "$build/fuzz/$t" -max_total_time=10 -runs=200000 -timeout=10 \
+      if ! "$build/fuzz/$t" -seed=1 -max_total_time=10 -runs=200000 -timeout=10 \
         -artifact_prefix="$build/crash-$t-" "$scratch" "fuzz/corpus/$t" >"$log" 2>&1; then
         tail -n 80 "$log"
         echo "$t failed; the input is in $build/crash-$t-*" >&2
