@@ -165,6 +165,21 @@ void CopyData(int in, int out) {
   CopyByReadWrite(in, out);
 }
 
+// Opens the source of a copy or move for reading, with `extraFlags`, and
+// reads its status into `st`; what is not a regular file is 53. O_NONBLOCK
+// keeps a pipe put in place of the file from blocking the open.
+UniqueFd OpenRegularSource(const std::string& source, int extraFlags, struct stat& st) {
+  UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags));
+  if (!in) {
+    int e = errno;
+    if (e == ENOENT) RaiseFileMissing(source);
+    RaiseErrno(e);
+  }
+  if (::fstat(in.Get(), &st) != 0) RaiseErrno(errno);
+  if (!S_ISREG(st.st_mode)) Raise(err::kFileNotFound);
+  return in;
+}
+
 // A rename or link of `from` to `to` reported ENOENT: either `from` went
 // away or the folder of `to` is missing.
 [[noreturn]] void RaisePlaceMissing(const std::string& from) {
@@ -212,15 +227,8 @@ void MoveAcross(const std::string& source, const struct stat& st, const std::str
     return;
   }
 
-  UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-  if (!in) {
-    int e = errno;
-    if (e == ENOENT) RaiseFileMissing(source);
-    RaiseErrno(e);
-  }
   struct stat src;
-  if (::fstat(in.Get(), &src) != 0) RaiseErrno(errno);
-  if (!S_ISREG(src.st_mode)) Raise(err::kFileNotFound);
+  UniqueFd in = OpenRegularSource(source, O_NOFOLLOW, src);
 
   TempFile temp(ParentOf(destination));
   if (::fchown(temp.Fd(), src.st_uid, src.st_gid) != 0) {
@@ -355,16 +363,8 @@ std::int64_t TreeSize(const std::string& abs) {
 }
 
 void CopyOne(const std::string& source, const std::string& destination, bool overwrite) {
-  // O_NONBLOCK keeps a pipe put in place of the file from blocking the open.
-  UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!in) {
-    int e = errno;
-    if (e == ENOENT) RaiseFileMissing(source);
-    RaiseErrno(e);
-  }
   struct stat src;
-  if (::fstat(in.Get(), &src) != 0) RaiseErrno(errno);
-  if (!S_ISREG(src.st_mode)) Raise(err::kFileNotFound);
+  UniqueFd in = OpenRegularSource(source, 0, src);
 
   struct stat dst;
   if (::stat(destination.c_str(), &dst) == 0) {
