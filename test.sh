@@ -3,12 +3,16 @@
 #   1. the normal build and its tests;
 #   2. the same tests again, built with AddressSanitizer (leaks included) and
 #      UndefinedBehaviorSanitizer, any report failing the run;
-#   3. a short run of each libFuzzer target over its seed corpus.
-# Set ZK_SKIP_SANITIZE=1 or ZK_SKIP_FUZZ=1 to leave out step 2 or 3 locally.
+#   3. a short run of each libFuzzer target over its seed corpus;
+#   4. the Windows cross build (MinGW-w64) and its tests under Wine.
+# Set ZK_SKIP_SANITIZE=1, ZK_SKIP_FUZZ=1 or ZK_SKIP_WINDOWS=1 to leave out
+# step 2, 3 or 4 locally.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
-scripts/deps.sh "${BUILD_PACKAGES[@]}" "${QT_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+packages=("${BUILD_PACKAGES[@]}" "${QT_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
+[ "${ZK_SKIP_WINDOWS:-}" = "1" ] || packages+=("${WINDOWS_PACKAGES[@]}")
+scripts/deps.sh "${packages[@]}"
 
 jobs=$(nproc)
 werror=OFF
@@ -45,6 +49,15 @@ if [ "${ZK_SKIP_FUZZ:-}" != "1" ]; then
   cmake --build build-fuzz -j "$jobs"
   echo "== short fuzz runs over the seed corpora"
   fuzz/run.sh build-fuzz short
+fi
+
+if [ "${ZK_SKIP_WINDOWS:-}" != "1" ]; then
+  echo "== Windows cross build (MinGW-w64)"
+  cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_WERROR="$werror" >/dev/null
+  cmake --build build-windows -j "$jobs"
+  echo "== Windows tests under Wine (private prefix build-windows/wineprefix, scrrun disabled)"
+  scripts/wine-ctest.sh build-windows --output-on-failure -j "$jobs" --timeout 600
 fi
 
 echo "== every step of the test run passed"

@@ -122,7 +122,7 @@ void KolLog::WriteLogFile(const std::string& text, const std::string& path) noex
     entry += kCrLf;
     entry += text;
     entry += kCrLf;
-    platform::AppendToFile(path, entry);
+    platform::AppendToFile(path, platform::LogFileText(entry));
   } catch (...) {
     // Swallowed: an entry that cannot be written is lost without a report.
   }

@@ -27,8 +27,12 @@ std::string_view StandardDescription(std::int32_t number) noexcept {
       return "Disk full";
     case err::kInputPastEnd:
       return "Input past end of file";
+    case err::kDeviceUnavailable:
+      return "Device unavailable";
     case err::kPermissionDenied:
       return "Permission denied";
+    case err::kDiskNotReady:
+      return "Disk not ready";
     case err::kPathFileAccess:
       return "Path/File access error";
     case err::kPathNotFound:

@@ -196,4 +196,12 @@ bool AppendToFile(const std::string& path, std::string_view bytes) noexcept {
 #endif
 }
 
+std::string LogFileText(std::string_view text) noexcept {
+  try {
+    return std::string(text);
+  } catch (...) {
+    return {};
+  }
+}
+
 }  // namespace platform

@@ -69,4 +69,9 @@ EventPump SetEventPump(EventPump pump);
 // failure (nothing or, on a full disk, only part was written).
 bool AppendToFile(const std::string& path, std::string_view bytes) noexcept;
 
+// The bytes that the error log writes for the UTF-8 `text`: the text itself
+// on POSIX; on Windows the text in the system's ANSI code page, each
+// character the code page lacks written as '?'. Never fails.
+std::string LogFileText(std::string_view text) noexcept;
+
 }  // namespace platform

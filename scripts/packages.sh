@@ -2,3 +2,5 @@
 BUILD_PACKAGES=(cmake ninja-build g++ make pkg-config)
 QT_PACKAGES=(qt6-base-dev libgl-dev fonts-wqy-microhei)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth)
+# The Windows cross build and its test run under Wine (test.sh step 4).
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest)

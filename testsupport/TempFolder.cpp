@@ -1,15 +1,87 @@
 #include "testsupport/TempFolder.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#else
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace zk_test {
+
+#ifdef _WIN32
+// Windows: the same through std::filesystem, paths in UTF-8.
+namespace {
+std::filesystem::path FromUtf8(const std::string& s) {
+  return std::filesystem::path(std::u8string(s.begin(), s.end()));
+}
+std::string ToUtf8(const std::filesystem::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+}  // namespace
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(FromUtf8(path), std::ios::binary);
+  EXPECT_TRUE(in.good()) << "cannot read " << path;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TempFolder::TempFolder(const std::string& prefix) {
+  namespace fs = std::filesystem;
+  static unsigned counter = 0;
+  std::error_code ec;
+  const fs::path base = fs::temp_directory_path(ec);
+  for (int attempt = 0; !ec && attempt < 100; ++attempt) {
+    fs::path candidate = base / (prefix + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                 std::to_string(++counter));
+    if (fs::create_directory(candidate, ec) && !ec) {
+      path_ = ToUtf8(candidate);
+      return;
+    }
+  }
+  ADD_FAILURE() << "cannot make a temporary folder for " << prefix;
+}
+
+void TempFolder::Put(const std::string& name, const std::string& bytes, int mode) const {
+  namespace fs = std::filesystem;
+  const fs::path path = FromUtf8(P(name));
+  std::error_code ec;
+  fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
+  fs::remove(path, ec);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    ASSERT_TRUE(out.good()) << P(name);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << P(name);
+  }
+  if (!(mode & 0200)) fs::permissions(path, fs::perms::owner_write, fs::perm_options::remove);
+}
+
+void TempFolder::Remove() {
+  if (path_.empty()) return;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  // Read-only files go too.
+  for (auto it = fs::recursive_directory_iterator(FromUtf8(path_), ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ec);
+  }
+  fs::remove_all(FromUtf8(path_), ec);
+  path_.clear();
+}
+
+#else
 
 std::string ReadFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -57,5 +129,7 @@ void TempFolder::Remove() {
   fs::remove_all(path_, ec);
   path_.clear();
 }
+
+#endif
 
 }  // namespace zk_test

@@ -10,8 +10,15 @@ std::string ReadFile(const std::string& path);
 
 class TempFolder {
  public:
-  // Makes a new folder /tmp/<prefix>-XXXXXX (mode 0700); fails the test if
-  // it cannot, and Made() is then false.
+#ifdef _WIN32
+  static constexpr char kSeparator = '\\';
+#else
+  static constexpr char kSeparator = '/';
+#endif
+
+  // Makes a new folder /tmp/<prefix>-XXXXXX (mode 0700; on Windows in the
+  // user's folder for temporary files); fails the test if it cannot, and
+  // Made() is then false.
   explicit TempFolder(const std::string& prefix = "zk-test");
   ~TempFolder() { Remove(); }
   TempFolder(const TempFolder&) = delete;
@@ -20,9 +27,9 @@ class TempFolder {
   bool Made() const { return !path_.empty(); }
   const std::string& Path() const { return path_; }
   // The path of `name` inside the folder.
-  std::string P(const std::string& name) const { return path_ + "/" + name; }
+  std::string P(const std::string& name) const { return path_ + kSeparator + name; }
   // Makes the file `name` (replacing what was there) with `bytes` and the
-  // permission bits `mode`.
+  // permission bits `mode` (on Windows: read-only when `mode` lacks 0200).
   void Put(const std::string& name, const std::string& bytes, int mode = 0644) const;
   // The bytes of the file `name`; fails the test if it cannot be read.
   std::string Get(const std::string& name) const { return ReadFile(P(name)); }

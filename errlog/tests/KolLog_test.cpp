@@ -109,18 +109,24 @@ TEST(KolLogInit, EmptyFolderAndTitleTakeTheProgramsOwnBlanksDoNot) {
 }
 
 TEST_F(KolLogFile, FileNameFollowsFolderTitleAndDateOfTheLastRefresh) {
+#ifdef _WIN32
+  const std::string logs = "C:\\Tools";
+#else
+  const std::string logs = "/srv/logs";
+#endif
+  const std::string sep(1, platform::kPathSeparator);
   KolLog log;
-  log.Init("C", "/srv/logs", "Zelkarin");
+  log.Init("C", logs, "Zelkarin");
   EXPECT_EQ(log.LogFilePath(), "") << "only a refresh works the path out";
   log.RefreshFilePath();
-  EXPECT_EQ(log.LogFilePath(), "/srv/logs/Zelkarin20200902.err");
+  EXPECT_EQ(log.LogFilePath(), logs + sep + "Zelkarin20200902.err");
 
   now_ = {2021, 12, 31, 23, 59, 59};
-  log.LogDir("/srv/logs/");
-  EXPECT_EQ(log.LogFilePath(), "/srv/logs//Zelkarin20211231.err");
+  log.LogDir(logs + sep);
+  EXPECT_EQ(log.LogFilePath(), logs + sep + sep + "Zelkarin20211231.err");
   now_ = {2022, 1, 5, 0, 0, 0};
   log.LogFileTitle("App");
-  EXPECT_EQ(log.LogFilePath(), "/srv/logs//App20220105.err");
+  EXPECT_EQ(log.LogFilePath(), logs + sep + sep + "App20220105.err");
 }
 
 TEST_F(KolLogFile, EntriesAreAppendedAsTimeStampAndTextLines) {
@@ -149,7 +155,7 @@ TEST_F(KolLogFile, RealClockStampsMatchThePattern) {
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(dir_)) files.push_back(e.path().string());
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_TRUE(std::regex_match(files[0], std::regex(".*/Zelkarin[0-9]{8}\\.err")));
+  EXPECT_TRUE(std::regex_match(files[0], std::regex(".*[/\\\\]Zelkarin[0-9]{8}\\.err")));
   std::vector<std::string> lines = CrLfLines(zk_test::ReadFile(files[0]));
   ASSERT_EQ(lines.size(), 4u);
   const std::regex stamp("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}");
@@ -171,7 +177,14 @@ TEST_F(KolLogFile, TextBytesAreWrittenAsGivenWithoutByteOrderMark) {
   KolLog log = MakeLog("日志");
   log.PrintSubErrInf("读取", "", Failure(53, "找不到文件"));
   std::string bytes = tmp_.Get("日志20200902.err");
+#ifdef _WIN32
+  // The log's text is in the ANSI code page (its own tests are beside the
+  // Windows host services); the file's name is not.
+  EXPECT_EQ(bytes, "2020-09-02 14:05:09\r\n" +
+                       platform::LogFileText("pFileSystemObject.读取[]找不到文件") + "\r\n");
+#else
   EXPECT_EQ(bytes, "2020-09-02 14:05:09\r\npFileSystemObject.读取[]找不到文件\r\n");
+#endif
 }
 
 TEST_F(KolLogFile, AnAppendThatCannotBeMadeIsSwallowed) {
@@ -195,7 +208,7 @@ TEST_F(KolLogFile, AnAppendThatCannotBeMadeIsSwallowed) {
     EXPECT_EQ(log.LastErr(), before) << c.name;
   }
   std::vector<std::string> left;
-  for (const auto& e : fs::recursive_directory_iterator(dir_)) left.push_back(e.path().filename());
+  for (const auto& e : fs::recursive_directory_iterator(dir_)) left.push_back(e.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"file"}) << "no file may be created";
   EXPECT_EQ(tmp_.Get("file"), "x");
 }

@@ -1,0 +1,130 @@
+// The file-system work behind the Windows component's members, on full
+// paths (WinPaths.h). Every function throws platform::Failure with the
+// numbers of WinError.h.
+#pragma once
+
+#include "platform/win32/WinApi.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace platform::win32 {
+
+// The owner of one handle of the system.
+class UniqueHandle {
+ public:
+  UniqueHandle() = default;
+  explicit UniqueHandle(HANDLE h) noexcept : h_(h) {}
+  UniqueHandle(UniqueHandle&& o) noexcept : h_(o.Release()) {}
+  UniqueHandle& operator=(UniqueHandle&& o) noexcept {
+    if (this != &o) {
+      Close();
+      h_ = o.Release();
+    }
+    return *this;
+  }
+  ~UniqueHandle() { Close(); }
+  explicit operator bool() const noexcept { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+  HANDLE Get() const noexcept { return h_; }
+  HANDLE Release() noexcept {
+    HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    return h;
+  }
+  // Closes the handle; false when the system reports a failure.
+  bool Close() noexcept {
+    if (!*this) return true;
+    const BOOL ok = CloseHandle(Release());
+    return ok != 0;
+  }
+
+ private:
+  HANDLE h_ = INVALID_HANDLE_VALUE;
+};
+
+// What a path names after following links (symbolic links, junctions).
+// A file is a file of a disk; devices are kOther, neither file nor folder.
+enum class Kind { kMissing, kFile, kFolder, kOther };
+
+struct Status {
+  Kind kind = Kind::kMissing;
+  DWORD attributes = 0;
+  std::int64_t size = 0;
+  DateTime created;
+  DateTime modified;
+};
+
+// The status of `full` after following links, read anew. Returns false
+// when it is not there (nor its folder, drive or share); fails where the
+// system refuses to answer (70 for access denied).
+bool StatusOf(const std::wstring& full, Status& status);
+Kind Probe(const std::wstring& full);
+
+// Raises the failure for a file `full` that is not there: 53, or 76 when
+// its folder is missing too (68 for a drive that is not there).
+[[noreturn]] void RaiseFileMissing(const std::wstring& full);
+
+// Holds the folder `full` open for the length of an operation over its
+// entries, without letting it be deleted or renamed (no delete sharing), so
+// that the folder cannot be swapped for another (or for a link) while the
+// operation runs. A folder that is not there fails with 76.
+class FolderHold {
+ public:
+  explicit FolderHold(const std::wstring& full);
+
+ private:
+  UniqueHandle handle_;
+};
+
+// The names of the entries of the folder `full` that are of `kind` (after
+// following links) and that the system's wildcard matching takes for
+// `pattern` ("*.*" takes names without a dot too; short names match as
+// well), sorted by name without regard to case. The caller holds the folder
+// (FolderHold). No match is an empty list.
+std::vector<std::wstring> ListFolder(const std::wstring& full, Kind kind,
+                                     const std::wstring& pattern = L"*");
+
+// The bytes of every file below the folder `full`, at any depth; links
+// below the top (symbolic links, junctions) are neither counted nor
+// walked. A folder on the way that cannot be read fails (70).
+std::int64_t TreeSize(const std::wstring& full);
+
+// Copies the file `source` to the path `destination` with CopyFileExW into
+// a temporary file beside the destination, which then takes the
+// destination's name (MoveFileExW), so that a destination is never
+// half-written and an interrupted copy leaves no temporary behind. An
+// existing destination is replaced only with `overwrite` (else 58) and not
+// when it is read-only (70); the source itself, by any name, is 70.
+void CopyOne(const std::wstring& source, const std::wstring& destination, bool overwrite);
+
+// Moves the file `source` to `destination` (MoveFileExW with
+// MOVEFILE_COPY_ALLOWED, never MOVEFILE_REPLACE_EXISTING): an existing
+// destination, the source itself included, is 58.
+void MoveOne(const std::wstring& source, const std::wstring& destination);
+
+// Deletes the file `path`; a read-only one only with `force` (else 70).
+void DeleteOne(const std::wstring& path, bool force);
+
+// Whether DeleteOne(path, false) would refuse `path` as read-only.
+bool IsReadOnly(const std::wstring& path);
+
+// The full short (8.3) path of `full`, with the long name of every
+// component that has no short name.
+std::wstring ShortPathOf(const std::wstring& full);
+
+// The name of `full` as the folder holding it spells it.
+std::wstring StoredName(const std::wstring& full);
+
+// Refuses (70) to write through the link that `full` names when another
+// user planted it: a symbolic link or junction is followed only when its
+// owner is the caller, or the owner of the folder that holds it. Does
+// nothing when `full` is not a link or not there.
+void CheckLinkOwner(const std::wstring& full);
+
+// Converts a FILETIME (UTC) to the interface's instant.
+DateTime FromFileTime(const FILETIME& ft) noexcept;
+
+}  // namespace platform::win32

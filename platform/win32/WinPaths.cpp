@@ -1,0 +1,165 @@
+#include "platform/win32/WinPaths.h"
+
+#include "platform/win32/WinApi.h"
+
+#include <vector>
+
+#include "platform/Failure.h"
+#include "platform/Host.h"
+#include "platform/win32/WinError.h"
+#include "platform/win32/WinText.h"
+
+namespace platform::win32 {
+namespace {
+
+constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
+constexpr std::wstring_view kLongUncPrefix = L"\\\\?\\UNC\\";
+constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
+
+bool IsSep(wchar_t c) noexcept { return c == L'\\' || c == L'/'; }
+
+bool IsLetter(wchar_t c) noexcept { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+bool HasDrive(std::wstring_view t) noexcept { return t.size() >= 2 && IsLetter(t[0]) && t[1] == L':'; }
+
+// The length of the root part of a full path: 3 for "C:\", the length of
+// "\\server\share\" for a share (the separator after the share counted if
+// there is one), 0 when there is none.
+std::size_t RootLength(std::wstring_view full) noexcept {
+  if (HasDrive(full)) return full.size() >= 3 && IsSep(full[2]) ? 3 : 2;
+  if (full.size() >= 2 && IsSep(full[0]) && IsSep(full[1])) {
+    std::size_t server = full.find(L'\\', 2);
+    if (server == std::wstring_view::npos) return full.size();
+    std::size_t share = full.find(L'\\', server + 1);
+    if (share == std::wstring_view::npos) return full.size();
+    return share + 1;
+  }
+  return 0;
+}
+
+// The drive ("C:") or share ("\\server\share") of the full path `cwd`.
+std::wstring DrivePart(const std::wstring& cwd) {
+  std::size_t n = RootLength(cwd);
+  std::wstring part = cwd.substr(0, n);
+  while (!part.empty() && IsSep(part.back())) part.pop_back();
+  return part;
+}
+
+std::wstring FullPathName(const std::wstring& text) {
+  std::vector<wchar_t> buf(MAX_PATH);
+  for (;;) {
+    DWORD n = GetFullPathNameW(text.c_str(), static_cast<DWORD>(buf.size()), buf.data(), nullptr);
+    if (n == 0) RaiseLastError(text);
+    if (n < buf.size()) return std::wstring(buf.data(), n);
+    buf.resize(n + 1);
+  }
+}
+
+bool EndsAsFolder(std::wstring_view t) noexcept {
+  if (t.empty()) return false;
+  if (IsSep(t.back())) return true;
+  std::size_t cut = t.size();
+  while (cut > 0 && !IsSep(t[cut - 1])) --cut;
+  std::wstring_view last = t.substr(cut);
+  if (cut == 0 && HasDrive(last)) last.remove_prefix(2);
+  return last == L"." || last == L"..";
+}
+
+// Roots end in a separator, nothing else does.
+void Tidy(std::wstring& full) {
+  const std::size_t root = RootLength(full);
+  while (full.size() > root && IsSep(full.back())) full.pop_back();
+  if (full.size() == root && !full.empty() && !IsSep(full.back()) &&
+      !(full.size() >= 4 && full.compare(0, 4, kDevicePrefix) == 0)) {
+    full += L'\\';
+  }
+}
+
+}  // namespace
+
+FullPath Normalise(std::string_view text) {
+  std::wstring w = Wide(text);
+  FullPath path;
+  path.folderOnly = EndsAsFolder(w);
+  if (w.compare(0, kLongUncPrefix.size(), kLongUncPrefix) == 0) {
+    path.full = L"\\\\" + w.substr(kLongUncPrefix.size());
+  } else if (w.compare(0, kLongPrefix.size(), kLongPrefix) == 0) {
+    path.full = w.substr(kLongPrefix.size());
+  } else {
+    if (!(w.size() >= 2 && IsSep(w[0]) && IsSep(w[1])) && !(HasDrive(w) && w.size() >= 3 && IsSep(w[2]))) {
+      // Relative to the current directory, which may be a hook's.
+      const std::wstring cwd = Wide(platform::CurrentDirectory());
+      if (!w.empty() && IsSep(w[0])) {
+        w = DrivePart(cwd) + w;
+      } else if (HasDrive(w)) {
+        if (HasDrive(cwd) && (towupper(cwd[0]) == towupper(w[0]))) w = cwd + L"\\" + w.substr(2);
+        // Another drive: the system knows that drive's current directory.
+      } else {
+        w = cwd + L"\\" + w;
+      }
+    }
+    path.full = FullPathName(w);
+  }
+  Tidy(path.full);
+  return path;
+}
+
+std::wstring ApiPath(const std::wstring& full) {
+  if (IsDevicePath(full)) return full;
+  if (full.size() >= 2 && IsSep(full[0]) && IsSep(full[1])) {
+    return std::wstring(kLongUncPrefix) + full.substr(2);
+  }
+  return std::wstring(kLongPrefix) + full;
+}
+
+std::wstring FromApiPath(std::wstring_view text) {
+  if (text.compare(0, kLongUncPrefix.size(), kLongUncPrefix) == 0) {
+    return L"\\\\" + std::wstring(text.substr(kLongUncPrefix.size()));
+  }
+  if (text.compare(0, kLongPrefix.size(), kLongPrefix) == 0) {
+    return std::wstring(text.substr(kLongPrefix.size()));
+  }
+  return std::wstring(text);
+}
+
+bool IsRoot(const std::wstring& full) noexcept {
+  return !full.empty() && !IsDevicePath(full) && RootLength(full) == full.size() && IsSep(full.back());
+}
+
+bool IsDevicePath(const std::wstring& full) noexcept {
+  return full.compare(0, kDevicePrefix.size(), kDevicePrefix) == 0;
+}
+
+std::wstring LastComponent(const std::wstring& full) {
+  if (IsRoot(full)) return {};
+  const std::size_t cut = full.find_last_of(L'\\');
+  return cut == std::wstring::npos ? full : full.substr(cut + 1);
+}
+
+std::wstring ParentOf(const std::wstring& full) {
+  if (IsRoot(full)) return full;
+  const std::size_t root = RootLength(full);
+  std::size_t cut = full.find_last_of(L'\\');
+  if (cut == std::wstring::npos) return full;
+  if (cut + 1 <= root) return full.substr(0, root);
+  return full.substr(0, cut);
+}
+
+std::wstring Join(const std::wstring& folder, std::wstring_view name) {
+  std::wstring joined = folder;
+  if (joined.empty() || !IsSep(joined.back())) joined += L'\\';
+  joined += name;
+  return joined;
+}
+
+bool HasWildcard(std::wstring_view name) noexcept {
+  return name.find_first_of(L"*?") != std::wstring_view::npos;
+}
+
+bool SameText(std::wstring_view a, std::wstring_view b) noexcept {
+  if (a.size() > 0x7fffffff || b.size() > 0x7fffffff) return false;
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace platform::win32

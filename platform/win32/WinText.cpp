@@ -1,0 +1,73 @@
+#include "platform/win32/WinText.h"
+
+#include "platform/win32/WinApi.h"
+
+#include <climits>
+
+#include "platform/Failure.h"
+
+namespace platform::win32 {
+namespace {
+
+int CheckedLength(std::size_t size) {
+  if (size > static_cast<std::size_t>(INT_MAX)) Raise(err::kBadFileName);
+  return static_cast<int>(size);
+}
+
+std::wstring ToWide(std::string_view text, DWORD flags) {
+  if (text.empty()) return {};
+  const int in = CheckedLength(text.size());
+  const int n = MultiByteToWideChar(CP_UTF8, flags, text.data(), in, nullptr, 0);
+  if (n <= 0) Raise(err::kBadFileName);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, flags, text.data(), in, wide.data(), n);
+  return wide;
+}
+
+}  // namespace
+
+std::wstring Wide(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) Raise(err::kBadFileName);
+  return ToWide(text, MB_ERR_INVALID_CHARS);
+}
+
+std::string Utf8(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int in = CheckedLength(text.size());
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), in, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) Raise(err::kBadFileName);
+  std::string utf8(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), in, utf8.data(), n, nullptr, nullptr);
+  return utf8;
+}
+
+std::string AnsiCodePage(std::string_view text) noexcept {
+  try {
+    const UINT cp = GetACP();
+    // Invalid UTF-8 becomes U+FFFD here, which the code page lacks.
+    const std::wstring wide = ToWide(text, 0);
+    if (wide.empty()) return {};
+    if (cp == CP_UTF8) return Utf8(wide);
+    const int in = CheckedLength(wide.size());
+    const char fallback = '?';
+    const int n = WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, wide.data(), in, nullptr, 0,
+                                      &fallback, nullptr);
+    if (n <= 0) Raise(err::kBadFileName);
+    std::string ansi(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, wide.data(), in, ansi.data(), n, &fallback,
+                        nullptr);
+    return ansi;
+  } catch (...) {
+    try {
+      std::string ascii(text);
+      for (char& c : ascii) {
+        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+      }
+      return ascii;
+    } catch (...) {
+      return {};
+    }
+  }
+}
+
+}  // namespace platform::win32

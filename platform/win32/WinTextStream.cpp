@@ -1,0 +1,238 @@
+#include "platform/win32/WinTextStream.h"
+
+#include "platform/win32/WinApi.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/Failure.h"
+#include "platform/win32/WinError.h"
+#include "platform/win32/WinFileOps.h"
+#include "platform/win32/WinPaths.h"
+
+namespace platform::win32 {
+namespace {
+
+constexpr std::size_t kChunk = std::size_t{64} << 10;
+constexpr char kLineEnd[] = "\r\n";
+
+class WinTextStream final : public TextStream {
+ public:
+  WinTextStream(UniqueHandle handle, bool reading) : handle_(std::move(handle)), reading_(reading) {}
+
+  ~WinTextStream() override {
+    if (closed_) return;
+    if (!reading_) {
+      try {
+        Flush();
+      } catch (...) {
+        // Nobody is left to tell; the bytes that could be written are.
+      }
+    }
+    handle_.Close();
+  }
+
+  void Close() override {
+    if (closed_) return;
+    closed_ = true;
+    try {
+      if (!reading_) Flush();
+    } catch (...) {
+      handle_.Close();
+      throw;
+    }
+    if (!handle_.Close() && !reading_) RaiseLastError();
+  }
+
+  bool AtEndOfLine() override {
+    CheckReading();
+    if (!Ensure(1)) return true;
+    const char c = buf_[pos_];
+    if (c == '\n') return true;
+    return c == '\r' && Ensure(2) && buf_[pos_ + 1] == '\n';
+  }
+
+  bool AtEndOfStream() override {
+    CheckReading();
+    return !Ensure(1);
+  }
+
+  std::string ReadLine() override {
+    CheckReading();
+    if (!Ensure(1)) Raise(err::kInputPastEnd);
+    // Nothing is taken from the buffer until the whole line is in it.
+    std::size_t scanned = pos_;
+    for (;;) {
+      const std::size_t lf = buf_.find('\n', scanned);
+      if (lf != std::string::npos) {
+        std::size_t length = lf - pos_;
+        if (length > 0 && buf_[lf - 1] == '\r') --length;
+        std::string line = buf_.substr(pos_, length);
+        pos_ = lf + 1;
+        return line;
+      }
+      scanned = buf_.size();
+      if (!Ensure(buf_.size() - pos_ + 1)) break;
+    }
+    std::string line = buf_.substr(pos_);  // the last line, without a line end
+    pos_ = buf_.size();
+    return line;
+  }
+
+  std::string ReadAll() override {
+    CheckReading();
+    if (!Ensure(1)) Raise(err::kInputPastEnd);
+    while (!atEnd_) Fill();
+    std::string all = buf_.substr(pos_);
+    pos_ = buf_.size();
+    return all;
+  }
+
+  void Write(const std::string& text) override {
+    CheckWriting();
+    Put(text.data(), text.size());
+  }
+
+  void WriteLine(const std::string& text) override {
+    CheckWriting();
+    Put(text.data(), text.size());
+    Put(kLineEnd, 2);
+  }
+
+  void WriteBlankLines(std::int32_t lines) override {
+    CheckWriting();
+    if (lines < 0) Raise(err::kInvalidCall);
+    for (std::int32_t i = 0; i < lines; ++i) Put(kLineEnd, 2);
+  }
+
+ private:
+  void CheckReading() const {
+    if (closed_ || !reading_) Raise(closed_ ? err::kBadFileName : err::kBadFileMode);
+  }
+  void CheckWriting() const {
+    if (closed_ || reading_) Raise(closed_ ? err::kBadFileName : err::kBadFileMode);
+  }
+
+  // Reading: whether `want` bytes are available from pos_ (fewer only at
+  // the end of the file).
+  bool Ensure(std::size_t want) {
+    while (buf_.size() - pos_ < want && !atEnd_) Fill();
+    return buf_.size() - pos_ >= want;
+  }
+
+  // Reads one more piece onto the end of the buffer. A failed read leaves
+  // the buffer as it was.
+  void Fill() {
+    if (pos_ > 0 && pos_ >= buf_.size() / 2) {
+      buf_.erase(0, pos_);
+      pos_ = 0;
+    }
+    const std::size_t had = buf_.size();
+    buf_.resize(had + kChunk);
+    DWORD got = 0;
+    if (!ReadFile(handle_.Get(), buf_.data() + had, static_cast<DWORD>(kChunk), &got, nullptr)) {
+      const DWORD e = GetLastError();
+      buf_.resize(had);
+      if (e == ERROR_HANDLE_EOF || e == ERROR_BROKEN_PIPE) {
+        atEnd_ = true;
+        return;
+      }
+      RaiseError(e);
+    }
+    buf_.resize(had + got);
+    if (got == 0) atEnd_ = true;
+  }
+
+  // Writing: the bytes pending in the buffer are [pos_, size).
+  void Put(const char* data, std::size_t size) {
+    buf_.append(data, size);
+    if (buf_.size() - pos_ >= kChunk) Flush();
+  }
+
+  // Writes every pending byte. On a failure the bytes not written stay
+  // pending, to be tried again.
+  void Flush() {
+    while (pos_ < buf_.size()) {
+      const DWORD n = static_cast<DWORD>(std::min<std::size_t>(buf_.size() - pos_, 1u << 30));
+      DWORD written = 0;
+      if (!WriteFile(handle_.Get(), buf_.data() + pos_, n, &written, nullptr)) RaiseLastError();
+      if (written == 0) Raise(err::kPathFileAccess);
+      pos_ += written;
+    }
+    buf_.clear();
+    pos_ = 0;
+  }
+
+  UniqueHandle handle_;
+  const bool reading_;
+  bool closed_ = false;
+  bool atEnd_ = false;
+  std::string buf_;
+  std::size_t pos_ = 0;
+};
+
+// Whether the last component is one of the names that Windows reserves for
+// devices (CON, PRN, AUX, NUL, COM1-9, LPT1-9), with or without an
+// extension.
+bool IsDeviceName(const std::wstring& full) {
+  std::wstring name = LastComponent(full);
+  if (const std::size_t dot = name.find(L'.'); dot != std::wstring::npos) name.resize(dot);
+  while (!name.empty() && name.back() == L' ') name.pop_back();
+  for (const wchar_t* reserved : {L"CON", L"PRN", L"AUX", L"NUL"}) {
+    if (SameText(name, reserved)) return true;
+  }
+  if (name.size() == 4 && (SameText(name.substr(0, 3), L"COM") || SameText(name.substr(0, 3), L"LPT"))) {
+    return name[3] >= L'1' && name[3] <= L'9';
+  }
+  return false;
+}
+
+}  // namespace
+
+Ref<TextStream> OpenTextStream(const std::wstring& full, std::int32_t ioMode, bool create) {
+  DWORD access = 0;
+  switch (ioMode) {
+    case iomode::kForReading:
+      access = GENERIC_READ;
+      break;
+    case iomode::kForWriting:
+      access = GENERIC_WRITE;
+      break;
+    case iomode::kForAppending:
+      // Append-only access: every write goes to the end of the file.
+      access = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+      break;
+    default:
+      Raise(err::kInvalidCall);
+  }
+  if (IsDevicePath(full) || IsDeviceName(full)) Raise(err::kPathFileAccess);
+  if (ioMode != iomode::kForReading) CheckLinkOwner(full);
+
+  // Mode 2 empties the file only once it is known to be a file of a disk.
+  const DWORD disposition = create ? OPEN_ALWAYS : OPEN_EXISTING;
+  UniqueHandle h(CreateFileW(ApiPath(full).c_str(), access,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) {
+    const DWORD e = GetLastError();
+    if (IsNotThere(e)) {
+      if (create) RaiseError(ERROR_PATH_NOT_FOUND, full);
+      RaiseFileMissing(full);
+    }
+    RaiseError(e, full);
+  }
+  if (GetFileType(h.Get()) != FILE_TYPE_DISK) Raise(err::kPathFileAccess);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError(full);
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) Raise(err::kPermissionDenied);
+  if (ioMode == iomode::kForWriting) {
+    FILE_END_OF_FILE_INFO end{};
+    if (!SetFileInformationByHandle(h.Get(), FileEndOfFileInfo, &end, sizeof end)) {
+      RaiseLastError(full);
+    }
+  }
+  return std::make_shared<WinTextStream>(std::move(h), ioMode == iomode::kForReading);
+}
+
+}  // namespace platform::win32

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs the tests of a Windows cross build under Wine:
+#   scripts/wine-ctest.sh <build folder> [ctest arguments...]
+# The prefix is the build's own (<build folder>/wineprefix), made on first
+# use; scrrun (the platform's scripting runtime) is disabled for every Wine
+# process, so nothing can load it; one wineserver is kept running for the
+# whole run (instead of one started and stopped around every test program)
+# and stopped afterwards, also when the run fails.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+shift
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wine" ] || wine=$(command -v wine64)
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+
+export WINEPREFIX="$build/wineprefix"
+export WINEDLLOVERRIDES="scrrun=d"
+export WINEDEBUG=-all
+# Wine asks for no display: nothing of ours opens a window.
+unset DISPLAY WAYLAND_DISPLAY
+
+stop_server() { "$wineserver" -k 2>/dev/null || true; }
+trap stop_server EXIT
+
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "-- making the Wine prefix $WINEPREFIX"
+  # The 32-bit half is not installed; Wine says so once, harmlessly.
+  "$wine" wineboot --init >/dev/null 2>&1 || true
+fi
+
+ctest --test-dir "$build" "$@"
