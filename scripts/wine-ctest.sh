@@ -28,7 +28,12 @@ mkdir -p "$WINEPREFIX"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "-- making the Wine prefix $WINEPREFIX"
   # The 32-bit half is not installed; Wine says so once, harmlessly.
-  "$wine" wineboot --init >/dev/null 2>&1 || true
+  "$wine" wineboot --init </dev/null >/dev/null 2>&1 || true
+else
+  # Starts Wine's own services (services.exe, winedevice.exe ...) here, away
+  # from ctest: started by the first test program, they would inherit its
+  # output pipe, and ctest would wait for them until the server stops.
+  "$wine" wineboot </dev/null >/dev/null 2>&1 || true
 fi
 
 ctest --test-dir "$build" "$@"

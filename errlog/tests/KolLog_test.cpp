@@ -208,7 +208,8 @@ TEST_F(KolLogFile, AnAppendThatCannotBeMadeIsSwallowed) {
     EXPECT_EQ(log.LastErr(), before) << c.name;
   }
   std::vector<std::string> left;
-  for (const auto& e : fs::recursive_directory_iterator(dir_)) left.push_back(e.path().filename().string());
+  for (const auto& e : fs::recursive_directory_iterator(dir_))
+    left.push_back(e.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"file"}) << "no file may be created";
   EXPECT_EQ(tmp_.Get("file"), "x");
 }

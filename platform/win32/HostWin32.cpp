@@ -1,13 +1,12 @@
 // The host services of Windows (platform/Host.h), on the Win32 wide API.
 // Texts cross to the system through WinText.h.
-#include "platform/win32/WinApi.h"
-
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "platform/Failure.h"
 #include "platform/Host.h"
+#include "platform/win32/WinApi.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinText.h"
 
@@ -143,10 +142,10 @@ bool AppendToFile(const std::string& path, std::string_view bytes) noexcept {
     // Append-only access puts every write at the end of the file, in one
     // piece among concurrent writers. A link is not followed (the log must
     // be a file of its own), nor is anything but a file of a disk written.
-    HANDLE h = CreateFileW(wide.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                           nullptr);
+    HANDLE h =
+        CreateFileW(wide.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     bool ok = GetFileType(h) == FILE_TYPE_DISK;
     BY_HANDLE_FILE_INFORMATION info;

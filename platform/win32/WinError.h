@@ -2,10 +2,10 @@
 // component's failure numbers.
 #pragma once
 
-#include "platform/win32/WinApi.h"
-
 #include <cstdint>
 #include <string>
+
+#include "platform/win32/WinApi.h"
 
 namespace platform::win32 {
 

@@ -32,8 +32,8 @@ Kind KindOf(DWORD attributes) noexcept {
 // answers.
 UniqueHandle OpenForAttributes(const std::wstring& full, DWORD flags = 0, DWORD access = 0) {
   return UniqueHandle(CreateFileW(ApiPath(full).c_str(), FILE_READ_ATTRIBUTES | access, kShareAll,
-                                  nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr));
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags,
+                                  nullptr));
 }
 
 struct FileId {
@@ -121,7 +121,8 @@ bool OwnerIs(PSID owner, PSID sid) noexcept { return owner && sid && EqualSid(ow
 
 DateTime FromFileTime(const FILETIME& ft) noexcept {
   // 100 ns ticks since 1601-01-01; the Unix epoch lies 11644473600 s later.
-  const std::uint64_t ticks = (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  const std::uint64_t ticks =
+      (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
   const std::int64_t since1970 = static_cast<std::int64_t>(ticks) - 116444736000000000LL;
   return DateTime(std::chrono::duration_cast<DateTime::duration>(
       std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>(since1970)));
@@ -149,7 +150,8 @@ bool StatusOf(const std::wstring& full, Status& status) {
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError(full);
-    status.kind = GetFileType(h.Get()) == FILE_TYPE_DISK ? KindOf(info.dwFileAttributes) : Kind::kOther;
+    status.kind =
+        GetFileType(h.Get()) == FILE_TYPE_DISK ? KindOf(info.dwFileAttributes) : Kind::kOther;
     status.attributes = info.dwFileAttributes;
     status.size = SizeOf(info.nFileSizeHigh, info.nFileSizeLow);
     status.created = FromFileTime(info.ftCreationTime);
@@ -378,9 +380,9 @@ void CheckLinkOwner(const std::wstring& full) {
     UniqueHandle folder = OpenForAttributes(ParentOf(full), 0, READ_CONTROL);
     PSID folderOwner = nullptr;
     PSECURITY_DESCRIPTOR folderSd = nullptr;
-    if (folder && GetSecurityInfo(folder.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
-                                  &folderOwner, nullptr, nullptr, nullptr,
-                                  &folderSd) == ERROR_SUCCESS) {
+    if (folder &&
+        GetSecurityInfo(folder.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &folderOwner,
+                        nullptr, nullptr, nullptr, &folderSd) == ERROR_SUCCESS) {
       trusted = OwnerIs(linkOwner, folderOwner);
       LocalFree(folderSd);
     }

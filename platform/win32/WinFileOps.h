@@ -3,13 +3,12 @@
 // numbers of WinError.h.
 #pragma once
 
-#include "platform/win32/WinApi.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/win32/WinApi.h"
 
 namespace platform::win32 {
 

@@ -1,13 +1,12 @@
 #include "platform/win32/WinFileSystem.h"
 
-#include "platform/win32/WinApi.h"
-
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/win32/WinApi.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinFileOps.h"
 #include "platform/win32/WinObjects.h"

@@ -1,11 +1,10 @@
 #include "platform/win32/WinPaths.h"
 
-#include "platform/win32/WinApi.h"
-
 #include <vector>
 
 #include "platform/Failure.h"
 #include "platform/Host.h"
+#include "platform/win32/WinApi.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinText.h"
 
@@ -20,7 +19,9 @@ bool IsSep(wchar_t c) noexcept { return c == L'\\' || c == L'/'; }
 
 bool IsLetter(wchar_t c) noexcept { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
-bool HasDrive(std::wstring_view t) noexcept { return t.size() >= 2 && IsLetter(t[0]) && t[1] == L':'; }
+bool HasDrive(std::wstring_view t) noexcept {
+  return t.size() >= 2 && IsLetter(t[0]) && t[1] == L':';
+}
 
 // The length of the root part of a full path: 3 for "C:\", the length of
 // "\\server\share\" for a share (the separator after the share counted if
@@ -86,7 +87,8 @@ FullPath Normalise(std::string_view text) {
   } else if (w.compare(0, kLongPrefix.size(), kLongPrefix) == 0) {
     path.full = w.substr(kLongPrefix.size());
   } else {
-    if (!(w.size() >= 2 && IsSep(w[0]) && IsSep(w[1])) && !(HasDrive(w) && w.size() >= 3 && IsSep(w[2]))) {
+    if (!(w.size() >= 2 && IsSep(w[0]) && IsSep(w[1])) &&
+        !(HasDrive(w) && w.size() >= 3 && IsSep(w[2]))) {
       // Relative to the current directory, which may be a hook's.
       const std::wstring cwd = Wide(platform::CurrentDirectory());
       if (!w.empty() && IsSep(w[0])) {
@@ -123,7 +125,8 @@ std::wstring FromApiPath(std::wstring_view text) {
 }
 
 bool IsRoot(const std::wstring& full) noexcept {
-  return !full.empty() && !IsDevicePath(full) && RootLength(full) == full.size() && IsSep(full.back());
+  return !full.empty() && !IsDevicePath(full) && RootLength(full) == full.size() &&
+         IsSep(full.back());
 }
 
 bool IsDevicePath(const std::wstring& full) noexcept {

@@ -1,10 +1,9 @@
 #include "platform/win32/WinText.h"
 
-#include "platform/win32/WinApi.h"
-
 #include <climits>
 
 #include "platform/Failure.h"
+#include "platform/win32/WinApi.h"
 
 namespace platform::win32 {
 namespace {

@@ -1,12 +1,11 @@
 #include "platform/win32/WinTextStream.h"
 
-#include "platform/win32/WinApi.h"
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "platform/Failure.h"
+#include "platform/win32/WinApi.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinFileOps.h"
 #include "platform/win32/WinPaths.h"
@@ -19,7 +18,8 @@ constexpr char kLineEnd[] = "\r\n";
 
 class WinTextStream final : public TextStream {
  public:
-  WinTextStream(UniqueHandle handle, bool reading) : handle_(std::move(handle)), reading_(reading) {}
+  WinTextStream(UniqueHandle handle, bool reading)
+      : handle_(std::move(handle)), reading_(reading) {}
 
   ~WinTextStream() override {
     if (closed_) return;
@@ -182,7 +182,8 @@ bool IsDeviceName(const std::wstring& full) {
   for (const wchar_t* reserved : {L"CON", L"PRN", L"AUX", L"NUL"}) {
     if (SameText(name, reserved)) return true;
   }
-  if (name.size() == 4 && (SameText(name.substr(0, 3), L"COM") || SameText(name.substr(0, 3), L"LPT"))) {
+  if (name.size() == 4 &&
+      (SameText(name.substr(0, 3), L"COM") || SameText(name.substr(0, 3), L"LPT"))) {
     return name[3] >= L'1' && name[3] <= L'9';
   }
   return false;
@@ -226,6 +227,11 @@ Ref<TextStream> OpenTextStream(const std::wstring& full, std::int32_t ioMode, bo
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError(full);
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) Raise(err::kPermissionDenied);
+  // The system refuses to write a read-only file; checked here as well,
+  // where the system would not (Wine run by root), before mode 2 empties it.
+  if (ioMode != iomode::kForReading && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    Raise(err::kPermissionDenied);
+  }
   if (ioMode == iomode::kForWriting) {
     FILE_END_OF_FILE_INFO end{};
     if (!SetFileInformationByHandle(h.Get(), FileEndOfFileInfo, &end, sizeof end)) {

@@ -1,0 +1,62 @@
+// The host services of Windows: the program's folder, the current
+// directory, the log file's code page and appending to it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Host.h"
+#include "platform/win32/WinText.h"
+#include "platform/win32/tests/WinFixture.h"
+
+namespace {
+
+using zk_test::W;
+
+class WinHost : public zk_test::WinScratch {};
+
+TEST_F(WinHost, ProgramFolderTitleAndCurrentDirectory) {
+  const std::string exe = platform::AppPath() + "\\" + platform::AppTitle() + ".exe";
+  EXPECT_TRUE(fs_->FileExists(exe)) << exe;
+  EXPECT_EQ(platform::AppTitle(), "platform_win32_tests");
+
+  wchar_t saved[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, saved);
+  ASSERT_TRUE(SetCurrentDirectoryW(W(root_).c_str()));
+  EXPECT_EQ(platform::CurrentDirectory(), root_);
+  SetCurrentDirectoryW(saved);
+}
+
+TEST(WinText, TheLogIsInTheAnsiCodePageWithQuestionMarksForTheRest) {
+  if (GetACP() != 1252) GTEST_SKIP() << "written for code page 1252, the system has " << GetACP();
+  EXPECT_EQ(platform::LogFileText("plain\r\n"), "plain\r\n");
+  EXPECT_EQ(platform::LogFileText("caf\xC3\xA9"), "caf\xE9");
+  // Characters 1252 lacks become '?', also where a "best fit" would give a
+  // separator or a look-alike: U+2215 (division slash), U+FF3C (fullwidth
+  // backslash), CJK.
+  EXPECT_EQ(platform::LogFileText("a\xE2\x88\x95"
+                                  "b\xEF\xBC\xBC"
+                                  "c\xE6\x97\xA5"),
+            "a?b?c?");
+  EXPECT_EQ(platform::LogFileText("bad \xFF byte"), "bad ? byte");
+}
+
+TEST(WinText, PathsMustBeUtf8WithoutNul) {
+  EXPECT_EQ(platform::win32::Wide("C:\\caf\xC3\xA9"), L"C:\\caf\u00e9");
+  EXPECT_EQ(platform::win32::Utf8(L"C:\\caf\u00e9"), "C:\\caf\xC3\xA9");
+  EXPECT_EQ(zk_test::FailureOf([] { platform::win32::Wide("\xC3"); }), 52);
+  EXPECT_EQ(zk_test::FailureOf([] { platform::win32::Wide(std::string("a\0b", 3)); }), 52);
+}
+
+TEST_F(WinHost, AppendingCreatesAppendsAndRefusesWhatIsNoFile) {
+  const std::string log = P("app.err");
+  EXPECT_TRUE(platform::AppendToFile(log, "one\r\n"));
+  EXPECT_TRUE(platform::AppendToFile(log, "two\r\n"));
+  EXPECT_EQ(Get("app.err"), "one\r\ntwo\r\n");
+  ASSERT_TRUE(CreateDirectoryW(W(P("dir")).c_str(), nullptr));
+  EXPECT_FALSE(platform::AppendToFile(P("dir"), "x"));
+  EXPECT_FALSE(platform::AppendToFile(P("missing\\a.err"), "x"));
+  EXPECT_FALSE(platform::AppendToFile("", "x"));
+  EXPECT_FALSE(platform::AppendToFile(P("NUL"), "x")) << "a device is no log file";
+}
+
+}  // namespace
