@@ -1,4 +1,9 @@
+// The host services of POSIX systems (platform/Host.h); Windows has its own
+// in platform/win32/HostWin32.cpp.
 #include "platform/Host.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -7,17 +12,6 @@
 #include <vector>
 
 #include "platform/Failure.h"
-
-#ifdef _WIN32
-#include <direct.h>
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace platform {
 namespace {
@@ -50,15 +44,6 @@ T Get(const T& slot) {
 
 // The full path of the running executable, or empty.
 std::string ExecutablePath() {
-#ifdef _WIN32
-  std::vector<char> buf(MAX_PATH);
-  for (;;) {
-    DWORD n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    if (n == 0) return {};
-    if (n < buf.size()) return std::string(buf.data(), n);
-    buf.resize(buf.size() * 2);
-  }
-#else
   std::vector<char> buf(256);
   for (;;) {
     ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
@@ -66,25 +51,14 @@ std::string ExecutablePath() {
     if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
     buf.resize(buf.size() * 2);
   }
-#endif
 }
 
-bool IsSeparator(char c) {
-#ifdef _WIN32
-  return c == '\\' || c == '/';
-#else
-  return c == '/';
-#endif
-}
+bool IsSeparator(char c) { return c == '/'; }
 
 std::string SystemCurrentDirectory() {
   std::vector<char> buf(256);
   for (;;) {
-#ifdef _WIN32
-    if (_getcwd(buf.data(), static_cast<int>(buf.size())) != nullptr) return buf.data();
-#else
     if (getcwd(buf.data(), buf.size()) != nullptr) return buf.data();
-#endif
     if (errno != ERANGE) {
       if (errno == ENOENT) Raise(err::kPathNotFound);
       if (errno == EACCES) Raise(err::kPermissionDenied);
@@ -97,11 +71,7 @@ std::string SystemCurrentDirectory() {
 LocalTime SystemLocalNow() {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
-#ifdef _WIN32
-  localtime_s(&tm, &now);
-#else
   localtime_r(&now, &tm);
-#endif
   return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
@@ -165,15 +135,6 @@ EventPump SetEventPump(EventPump pump) { return Exchange(TheHooks().pump, std::m
 
 bool AppendToFile(const std::string& path, std::string_view bytes) noexcept {
   if (path.empty() || path.find('\0') != std::string::npos) return false;
-#ifdef _WIN32
-  int fd = -1;
-  if (_sopen_s(&fd, path.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, _SH_DENYNO,
-               _S_IREAD | _S_IWRITE) != 0)
-    return false;
-  bool ok = _write(fd, bytes.data(), static_cast<unsigned>(bytes.size())) ==
-            static_cast<int>(bytes.size());
-  return (_close(fd) == 0) && ok;
-#else
   int fd;
   do {
     fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
@@ -193,7 +154,6 @@ bool AppendToFile(const std::string& path, std::string_view bytes) noexcept {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return (::close(fd) == 0) && ok;
-#endif
 }
 
 std::string LogFileText(std::string_view text) noexcept {

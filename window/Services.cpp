@@ -12,6 +12,16 @@ constexpr int kInputBoxMinWidth = 420;  // pixels
 
 }  // namespace
 
+#ifdef _WIN32
+QString OpenerProgram() { return QStringLiteral("explorer"); }
+QString CreateFolderDefault() { return QStringLiteral("c:\\temp\\a\\b\\c"); }
+QString WriteFileDefault() { return QStringLiteral("c:\\temp\\TestTarvisk.txt"); }
+#else
+QString OpenerProgram() { return QStringLiteral("xdg-open"); }
+QString CreateFolderDefault() { return QStringLiteral("/tmp/a/b/c"); }
+QString WriteFileDefault() { return QStringLiteral("/tmp/TestTarvisk.txt"); }
+#endif
+
 QString CommandLine(const QString& program, const QStringList& arguments) {
   QString line = program;
   for (const QString& a : arguments) line += QLatin1Char(' ') + a;

@@ -35,14 +35,9 @@ constexpr int kClientHeightTwips = 6285;
 const QString kFilePrompt = QStringLiteral("输入文件路径");
 const QString kFolderPrompt = QStringLiteral("输入目录路径");
 
-// Fixed paths, in the host's form.
-#ifdef _WIN32
-const QString kCreateFolderDefault = QStringLiteral("c:\\temp\\a\\b\\c");
-const QString kWriteFileDefault = QStringLiteral("c:\\temp\\TestTarvisk.txt");
-#else
-const QString kCreateFolderDefault = QStringLiteral("/tmp/a/b/c");
-const QString kWriteFileDefault = QStringLiteral("/tmp/TestTarvisk.txt");
-#endif
+// Fixed paths, in the host's form (window/Services.cpp).
+const QString kCreateFolderDefault = zelkarin::CreateFolderDefault();
+const QString kWriteFileDefault = zelkarin::WriteFileDefault();
 
 QString AppFolder() { return FromStd(platform::AppPath()); }
 
@@ -389,13 +384,7 @@ QString frmZelkarin::DocumentationAddress() {
 
 QString frmZelkarin::HomeAddress() { return QString::fromUtf8(zelkarin::settings::kWebHost); }
 
-QString frmZelkarin::OpenerProgram() {
-#ifdef _WIN32
-  return QStringLiteral("explorer");
-#else
-  return QStringLiteral("xdg-open");
-#endif
-}
+QString frmZelkarin::OpenerProgram() { return zelkarin::OpenerProgram(); }
 
 void frmZelkarin::Open(const QString& address) {
   // A launch that fails changes nothing: there is nothing the user could do.

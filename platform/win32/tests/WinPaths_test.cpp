@@ -1,0 +1,68 @@
+// Full paths of the Windows component from the texts users type, with a
+// current directory of C:\work (the hook the chain creation uses as well).
+#include "platform/win32/WinPaths.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Host.h"
+
+namespace {
+
+using namespace platform::win32;
+
+class WinPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = platform::SetCurrentDirectoryHook([] { return std::string("C:\\work"); });
+  }
+  void TearDown() override { platform::SetCurrentDirectoryHook(previous_); }
+  platform::CurrentDirectoryHook previous_;
+};
+
+TEST_F(WinPaths, TextsBecomeFullPaths) {
+  const struct {
+    const char* text;
+    const wchar_t* full;
+    bool folderOnly;
+  } cases[] = {
+      {"x\\y", L"C:\\work\\x\\y", false},
+      {"\\x\\y", L"C:\\x\\y", false},
+      {"c:x", L"C:\\work\\x", false},
+      {"C:/a//b/../c\\", L"C:\\a\\c", true},
+      {"C:\\a\\\\b", L"C:\\a\\b", false},
+      {"c:\\\\", L"c:\\", true},
+      {"c:", L"C:\\work", false},
+      {"..", L"C:\\", true},
+      {"C:\\..\\..", L"C:\\", true},
+      {"\\\\server\\share", L"\\\\server\\share\\", false},
+      {"\\\\server\\share\\x\\..\\", L"\\\\server\\share\\", true},
+      {"\\\\?\\C:\\a\\..\\b", L"C:\\a\\..\\b", false},
+      {"\\\\?\\UNC\\server\\share\\x", L"\\\\server\\share\\x", false},
+      {"C:\\x\\NUL", L"\\\\.\\NUL", false},
+  };
+  for (const auto& c : cases) {
+    const FullPath p = Normalise(c.text);
+    EXPECT_TRUE(SameText(p.full, c.full)) << c.text;
+    EXPECT_EQ(p.folderOnly, c.folderOnly) << c.text;
+  }
+}
+
+TEST_F(WinPaths, RootsPartsAndTheLongForm) {
+  EXPECT_TRUE(IsRoot(L"C:\\"));
+  EXPECT_TRUE(IsRoot(L"\\\\server\\share\\"));
+  EXPECT_FALSE(IsRoot(L"C:\\a"));
+  EXPECT_FALSE(IsRoot(L"\\\\server\\share\\a"));
+  EXPECT_FALSE(IsRoot(L"\\\\.\\NUL"));
+  EXPECT_EQ(ParentOf(L"C:\\a"), L"C:\\");
+  EXPECT_EQ(ParentOf(L"C:\\a\\b"), L"C:\\a");
+  EXPECT_EQ(ParentOf(L"\\\\server\\share\\a"), L"\\\\server\\share\\");
+  EXPECT_EQ(ParentOf(L"C:\\"), L"C:\\");
+  EXPECT_EQ(LastComponent(L"C:\\a\\b"), L"b");
+  EXPECT_EQ(LastComponent(L"C:\\"), L"");
+  EXPECT_EQ(ApiPath(L"C:\\a"), L"\\\\?\\C:\\a");
+  EXPECT_EQ(ApiPath(L"\\\\server\\share\\a"), L"\\\\?\\UNC\\server\\share\\a");
+  EXPECT_EQ(FromApiPath(L"\\\\?\\UNC\\server\\share\\a"), L"\\\\server\\share\\a");
+  EXPECT_EQ(FromApiPath(L"\\\\?\\C:\\PROGRA~1"), L"C:\\PROGRA~1");
+}
+
+}  // namespace
