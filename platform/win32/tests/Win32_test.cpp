@@ -103,6 +103,10 @@ TEST_F(Win32Component, WildcardsMatchAsThePlatformDoes) {
     EXPECT_EQ(Names("to"), c.copied) << c.pattern;
     for (const std::string& n : Names("to")) fs_->DeleteFile(P("to\\" + n), true);
   }
+  // Moves out of the folder held for the wildcard.
+  fs_->MoveFile(P("*.dat"), P("to\\"));
+  EXPECT_EQ(Names("to"), (std::vector<std::string>{"c.dat"}));
+  EXPECT_FALSE(Exists("c.dat"));
   EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P("*.zip"), false); }), err::kFileNotFound);
   EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P("*.txt"), P("missing\\"), true); }),
             err::kPathNotFound);

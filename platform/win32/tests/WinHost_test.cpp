@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/Host.h"
 #include "platform/win32/WinText.h"
@@ -57,6 +59,38 @@ TEST_F(WinHost, AppendingCreatesAppendsAndRefusesWhatIsNoFile) {
   EXPECT_FALSE(platform::AppendToFile(P("missing\\a.err"), "x"));
   EXPECT_FALSE(platform::AppendToFile("", "x"));
   EXPECT_FALSE(platform::AppendToFile(P("NUL"), "x")) << "a device is no log file";
+}
+
+// Wine announces itself by an export of its ntdll.
+bool UnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+TEST_F(WinHost, ConcurrentAppendsNeverInterleave) {
+  // Wine appends at the size it last saw, so writers racing each other
+  // overwrite entries there (docs/windows.md); Windows appends each write
+  // whole at the end.
+  if (UnderWine()) GTEST_SKIP() << "Wine's append-only writes are not atomic among writers";
+  const std::string log = P("shared.err");
+  constexpr int kWriters = 8;
+  constexpr int kEntries = 200;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      // Each entry is long enough to need more than one piece if the
+      // system split it.
+      const std::string entry = std::string(3000, static_cast<char>('a' + w)) + "\r\n";
+      for (int i = 0; i < kEntries; ++i) platform::AppendToFile(log, entry);
+    });
+  }
+  for (std::thread& t : writers) t.join();
+  const std::string bytes = Get("shared.err");
+  ASSERT_EQ(bytes.size(), std::size_t{kWriters} * kEntries * 3002);
+  for (std::size_t at = 0; at < bytes.size(); at += 3002) {
+    ASSERT_EQ(bytes.find_first_not_of(bytes[at], at), at + 3000) << "entry at " << at;
+    ASSERT_EQ(bytes.substr(at + 3000, 2), "\r\n");
+  }
 }
 
 }  // namespace
