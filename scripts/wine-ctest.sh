@@ -24,7 +24,7 @@ stop_server() { "$wineserver" -k 2>/dev/null || true; }
 trap stop_server EXIT
 
 mkdir -p "$WINEPREFIX"
-"$wineserver" -p
+"$wineserver" -p 2>/dev/null || echo "-- a wineserver runs for this prefix already; it is used and stopped at the end"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "-- making the Wine prefix $WINEPREFIX"
   # The 32-bit half is not installed; Wine says so once, harmlessly.
