@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/ObjectFactory.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/tests/WinFixture.h"
 
@@ -25,6 +26,14 @@ std::string MissingDrive() {
     if (!(drives & (1u << (c - 'A')))) return std::string(1, c) + ":";
   }
   return {};
+}
+
+TEST(Win32Factory, TheRegisteredNameMakesTheWindowsComponent) {
+  auto fs = platform::CreateObject("Scripting.FileSystemObject");
+  ASSERT_TRUE(fs);
+  EXPECT_EQ(fs->Syntax(), platform::PathSyntax::Windows);
+  EXPECT_TRUE(fs->FolderExists("C:\\"));
+  EXPECT_TRUE(fs->FolderExists("c:\\WINDOWS\\system32"));
 }
 
 TEST(Win32Errors, EveryCodeGoesToTheClassicNumber) {
