@@ -61,10 +61,12 @@ class WinTextStream final : public TextStream {
   std::string ReadLine() override {
     CheckReading();
     if (!Ensure(1)) Raise(err::kInputPastEnd);
-    // Nothing is taken from the buffer until the whole line is in it.
-    std::size_t scanned = pos_;
+    // Nothing is taken from the buffer until the whole line is in it. A
+    // fill may move the buffer's bytes, so the search goes on from an
+    // offset after pos_.
+    std::size_t searched = 0;
     for (;;) {
-      const std::size_t lf = buf_.find('\n', scanned);
+      const std::size_t lf = buf_.find('\n', pos_ + searched);
       if (lf != std::string::npos) {
         std::size_t length = lf - pos_;
         if (length > 0 && buf_[lf - 1] == '\r') --length;
@@ -72,8 +74,8 @@ class WinTextStream final : public TextStream {
         pos_ = lf + 1;
         return line;
       }
-      scanned = buf_.size();
-      if (!Ensure(buf_.size() - pos_ + 1)) break;
+      searched = buf_.size() - pos_;
+      if (!Ensure(searched + 1)) break;
     }
     std::string line = buf_.substr(pos_);  // the last line, without a line end
     pos_ = buf_.size();

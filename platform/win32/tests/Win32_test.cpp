@@ -277,6 +277,22 @@ TEST_F(Win32Component, TextStreamsWriteCrLfAndReadBothLineEnds) {
   EXPECT_EQ(fs_->OpenTextFile(P("t.txt"), 1, false)->ReadAll(), "new");
 }
 
+TEST_F(Win32Component, LinesLongerThanTheBufferAndLineEndsAcrossItsEdge) {
+  // 65536 is the size of one read: lines end right before, across and after
+  // it, and one line is several reads long.
+  const std::string a(65534, 'a'), b(65535 - 2, 'b'), c(200000, 'c');
+  Put("long.txt", "x\n" + a + "\r\n" + b + "\r\n" + c + "\r\nend");
+  auto r = fs_->OpenTextFile(P("long.txt"), 1, false);
+  EXPECT_EQ(r->ReadLine(), "x");
+  EXPECT_EQ(r->ReadLine(), a);
+  EXPECT_EQ(r->ReadLine(), b);
+  EXPECT_EQ(r->ReadLine(), c);
+  EXPECT_FALSE(r->AtEndOfStream());
+  EXPECT_EQ(r->ReadAll(), "end");
+  EXPECT_TRUE(r->AtEndOfStream());
+  EXPECT_TRUE(r->AtEndOfLine());
+}
+
 TEST_F(Win32Component, TextStreamsOpenOnlyFilesOfADisk) {
   ASSERT_TRUE(fs_->CreateFolder(P("dir")));
   const struct {
