@@ -105,7 +105,17 @@ class WinTextStream final : public TextStream {
   void WriteBlankLines(std::int32_t lines) override {
     CheckWriting();
     if (lines < 0) Raise(err::kInvalidCall);
-    for (std::int32_t i = 0; i < lines; ++i) Put(kLineEnd, 2);
+    static const std::string block = [] {
+      std::string b;
+      for (int i = 0; i < 2048; ++i) b += kLineEnd;
+      return b;
+    }();
+    std::size_t bytes = static_cast<std::size_t>(lines) * 2;
+    while (bytes > 0) {
+      const std::size_t n = std::min(bytes, block.size());
+      Put(block.data(), n);
+      bytes -= n;
+    }
   }
 
  private:

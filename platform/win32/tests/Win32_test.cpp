@@ -275,6 +275,15 @@ TEST_F(Win32Component, TextStreamsWriteCrLfAndReadBothLineEnds) {
   fs_->OpenTextFile(P("t.txt"), 2, false)->Write("new");
   EXPECT_EQ(Get("t.txt"), "new");
   EXPECT_EQ(fs_->OpenTextFile(P("t.txt"), 1, false)->ReadAll(), "new");
+  {
+    auto blank = fs_->OpenTextFile(P("t.txt"), 2, false);
+    blank->WriteBlankLines(0);
+    blank->WriteBlankLines(5000);
+    EXPECT_EQ(FailureOf([&] { blank->WriteBlankLines(-1); }), err::kInvalidCall);
+  }
+  std::string crlf;
+  for (int i = 0; i < 5000; ++i) crlf += "\r\n";
+  EXPECT_EQ(Get("t.txt"), crlf);
 }
 
 TEST_F(Win32Component, LinesLongerThanTheBufferAndLineEndsAcrossItsEdge) {
