@@ -8,6 +8,7 @@
 #include "platform/Host.h"
 #include "platform/win32/WinApi.h"
 #include "platform/win32/WinError.h"
+#include "platform/win32/WinPaths.h"
 #include "platform/win32/WinText.h"
 
 namespace platform {
@@ -138,7 +139,10 @@ EventPump SetEventPump(EventPump pump) { return Exchange(TheHooks().pump, std::m
 bool AppendToFile(const std::string& path, std::string_view bytes) noexcept {
   if (path.empty() || bytes.size() > 0x7fffffffu) return false;
   try {
-    const std::wstring wide = win32::Wide(path);
+    // Made full and long-path safe as the component makes its paths.
+    const win32::FullPath full = win32::Normalise(path);
+    if (full.folderOnly || win32::IsDevicePath(full.full)) return false;
+    const std::wstring wide = win32::ApiPath(full.full);
     // Append-only access puts every write at the end of the file, in one
     // piece among concurrent writers. A link is not followed (the log must
     // be a file of its own), nor is anything but a file of a disk written.

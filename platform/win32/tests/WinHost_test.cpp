@@ -59,6 +59,16 @@ TEST_F(WinHost, AppendingCreatesAppendsAndRefusesWhatIsNoFile) {
   EXPECT_FALSE(platform::AppendToFile(P("missing\\a.err"), "x"));
   EXPECT_FALSE(platform::AppendToFile("", "x"));
   EXPECT_FALSE(platform::AppendToFile(P("NUL"), "x")) << "a device is no log file";
+  EXPECT_FALSE(platform::AppendToFile(P("new.err\\"), "x")) << "a folder's name";
+  EXPECT_FALSE(Exists("new.err"));
+  // Beyond MAX_PATH.
+  std::string deep = root_;
+  while (deep.size() < 280) {
+    deep += "\\a-folder-of-the-deep-log";
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + W(deep)).c_str(), nullptr));
+  }
+  EXPECT_TRUE(platform::AppendToFile(deep + "\\deep.err", "deep"));
+  EXPECT_TRUE(fs_->FileExists(deep + "\\deep.err"));
 }
 
 // Wine announces itself by an export of its ntdll.
