@@ -84,8 +84,8 @@ using UniqueFind = std::unique_ptr<void, FindCloser>;
 // Returns an empty handle when nothing matches; fails otherwise.
 UniqueFind FindFirst(const std::wstring& folder, const std::wstring& pattern,
                      WIN32_FIND_DATAW& data) {
-  const std::wstring spec = ApiPath(Join(folder, pattern));
-  HANDLE h = FindFirstFileExW(spec.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+  const std::wstring search = ApiPath(Join(folder, pattern));
+  HANDLE h = FindFirstFileExW(search.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                               FIND_FIRST_EX_LARGE_FETCH);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD e = GetLastError();

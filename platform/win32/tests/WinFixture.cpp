@@ -112,9 +112,9 @@ void WinScratch::SetReadOnly(const std::string& name, bool on) const {
 
 std::vector<std::string> WinScratch::Names(const std::string& folder) const {
   std::vector<std::string> names;
-  const std::wstring spec = L"\\\\?\\" + W(folder.empty() ? root_ : P(folder)) + L"\\*";
+  const std::wstring search = L"\\\\?\\" + W(folder.empty() ? root_ : P(folder)) + L"\\*";
   WIN32_FIND_DATAW data;
-  HANDLE h = FindFirstFileW(spec.c_str(), &data);
+  HANDLE h = FindFirstFileW(search.c_str(), &data);
   if (h == INVALID_HANDLE_VALUE) return names;
   do {
     const std::wstring name = data.cFileName;
