@@ -24,16 +24,18 @@ stop_server() { "$wineserver" -k 2>/dev/null || true; }
 trap stop_server EXIT
 
 mkdir -p "$WINEPREFIX"
-"$wineserver" -p 2>/dev/null || echo "-- a wineserver runs for this prefix already; it is used and stopped at the end"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "-- making the Wine prefix $WINEPREFIX"
-  # The 32-bit half is not installed; Wine says so once, harmlessly.
+  # The 32-bit half is not installed; Wine says so once, harmlessly. The
+  # server of the set-up goes when everything it started has finished, so
+  # the tests start in a prefix that is complete.
   "$wine" wineboot --init </dev/null >/dev/null 2>&1 || true
-else
-  # Starts Wine's own services (services.exe, winedevice.exe ...) here, away
-  # from ctest: started by the first test program, they would inherit its
-  # output pipe, and ctest would wait for them until the server stops.
-  "$wine" wineboot </dev/null >/dev/null 2>&1 || true
+  "$wineserver" -w
 fi
+"$wineserver" -p 2>/dev/null || echo "-- a wineserver runs for this prefix already; it is used and stopped at the end"
+# Starts Wine's own services (services.exe, winedevice.exe ...) here, away
+# from ctest: started by the first test program, they would inherit its
+# output pipe, and ctest would wait for them until the server stops.
+"$wine" wineboot </dev/null >/dev/null 2>&1 || true
 
 ctest --test-dir "$build" "$@"
