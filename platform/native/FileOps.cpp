@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +54,7 @@ class Dir {
     if (dir_ != nullptr) ::closedir(dir_);
   }
   int Fd() const noexcept { return ::dirfd(dir_); }
+  DIR* Stream() const noexcept { return dir_; }
 
   // The next entry other than "." and "..", or nullptr at the end.
   const dirent* Next() {
@@ -77,41 +79,6 @@ UniqueFd OpenFolder(const std::string& abs) {
   if (fd < 0) RaiseErrno(errno, Missing::kFolder);
   return UniqueFd(fd);
 }
-
-// A file made beside a destination to receive bytes before it takes the
-// destination's name. Removed when the object goes, unless kept.
-class TempFile {
- public:
-  explicit TempFile(const std::string& folder) : path_(Join(folder, ".zk-XXXXXX")) {
-    int fd = ::mkostemp(path_.data(), O_CLOEXEC);
-    if (fd < 0) {
-      int e = errno;
-      path_.clear();
-      RaiseErrno(e, Missing::kFolder);
-    }
-    fd_.Reset(fd);
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-
-  int Fd() const noexcept { return fd_.Get(); }
-  const std::string& Path() const noexcept { return path_; }
-
-  // Closes the descriptor; an error that close() reports (a write that
-  // failed late) is a failure of the copy.
-  void Close() {
-    if (fd_.Close() != 0) RaiseErrno(errno);
-  }
-  // The file has taken its final name: it stays.
-  void Keep() noexcept { path_.clear(); }
-
- private:
-  std::string path_;
-  UniqueFd fd_;
-};
 
 bool IsUnsupported(int e) noexcept {
   return e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == EBADF;
@@ -159,39 +126,262 @@ void CopyByReadWrite(int in, int out) {
   }
 }
 
-void CopyData(int in, int out) {
+void CopyRest(int in, int out) {
   if (CopyByCopyFileRange(in, out)) return;
   if (CopyBySendfile(in, out)) return;
   CopyByReadWrite(in, out);
 }
 
-// Opens the source of a copy or move for reading, with `extraFlags`, and
-// reads its status into `st`; what is not a regular file is 53. O_NONBLOCK
-// keeps a pipe put in place of the file from blocking the open.
-UniqueFd OpenRegularSource(const std::string& source, int extraFlags, struct stat& st) {
-  UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags));
-  if (!in) {
-    int e = errno;
-    if (e == ENOENT) RaiseFileMissing(source);
-    RaiseErrno(e);
+// Copies `length` bytes at `offset` of `in` to the same offset of `out`;
+// stops early where `in` ends sooner (it shrank meanwhile).
+void CopyRange(int in, int out, off_t offset, off_t length) {
+  off_t inPos = offset;
+  off_t outPos = offset;
+  off_t left = length;
+  bool inKernel = true;
+  std::unique_ptr<char[]> buffer;
+  while (left > 0) {
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(left, kCopyChunk));
+    ssize_t n;
+    if (inKernel) {
+      n = ::copy_file_range(in, &inPos, out, &outPos, want, 0);
+      if (n < 0 && errno != EINTR && IsUnsupported(errno)) {
+        inKernel = false;
+        continue;
+      }
+    } else {
+      if (!buffer) buffer.reset(new char[kCopyBuffer]);
+      n = ::pread(in, buffer.get(), std::min(want, kCopyBuffer), inPos);
+      if (n > 0) {
+        for (ssize_t done = 0; done < n;) {
+          ssize_t w =
+              ::pwrite(out, buffer.get() + done, static_cast<std::size_t>(n - done), outPos + done);
+          if (w < 0) {
+            if (errno == EINTR) continue;
+            RaiseErrno(errno);
+          }
+          if (w == 0) Raise(err::kPathFileAccess);
+          done += w;
+        }
+        inPos += n;
+        outPos += n;
+      }
+    }
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseErrno(errno);
+    }
+    if (n == 0) return;
+    left -= n;
   }
-  if (::fstat(in.Get(), &st) != 0) RaiseErrno(errno);
+}
+
+// Copies a file that has holes (it holds fewer blocks than its size asks
+// for) by its data ranges only, so that the copy keeps the holes; the size
+// is set at the end with ftruncate. Leaves both positions at the end of
+// what was copied and returns true; returns false, having copied nothing,
+// where the file system cannot tell data from holes.
+bool CopySparse(int in, int out, off_t size) {
+  off_t pos = 0;
+  while (pos < size) {
+    off_t data = ::lseek(in, pos, SEEK_DATA);
+    if (data < 0) {
+      int e = errno;
+      if (e == ENXIO) break;  // only a hole is left
+      if (pos == 0 && (e == EINVAL || e == EOPNOTSUPP)) return false;
+      RaiseErrno(e);
+    }
+    if (data >= size) break;
+    off_t hole = ::lseek(in, data, SEEK_HOLE);
+    if (hole < 0) RaiseErrno(errno);
+    hole = std::min(hole, size);
+    CopyRange(in, out, data, hole - data);
+    pos = hole;
+  }
+  if (::ftruncate(out, size) != 0) RaiseErrno(errno);
+  if (::lseek(in, size, SEEK_SET) < 0 || ::lseek(out, size, SEEK_SET) < 0) RaiseErrno(errno);
+  return true;
+}
+
+// Copies `in` (a regular file of status `st`) to the new file `out`: a file
+// with holes by its data ranges, then whatever lies past the size that
+// fstat reported (files of /proc report 0 and hold more; a file may grow).
+void CopyData(int in, int out, const struct stat& st) {
+  if (st.st_size > 0 && st.st_blocks * 512 < st.st_size) CopySparse(in, out, st.st_size);
+  CopyRest(in, out);
+}
+
+std::string ProcFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Opens the source `name` of `folder` for reading and reads its status into
+// `st`. What is not a regular file (after following a link, unless
+// `noFollow`) is 53, found on a descriptor that opens nothing (O_PATH), so a
+// FIFO, a socket or a device is refused before anything could wait or act;
+// only then is the file itself opened for reading, through that
+// descriptor.
+UniqueFd OpenSource(int folder, const std::string& name, bool noFollow, struct stat& st) {
+  const int follow = noFollow ? O_NOFOLLOW : 0;
+  UniqueFd path(::openat(folder, name.c_str(), O_PATH | O_CLOEXEC | follow));
+  if (!path) RaiseErrno(errno);
+  if (::fstat(path.Get(), &st) != 0) RaiseErrno(errno);
   if (!S_ISREG(st.st_mode)) Raise(err::kFileNotFound);
+  constexpr int kRead = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  UniqueFd in(::open(ProcFdPath(path.Get()).c_str(), kRead));
+  if (!in) {
+    if (errno != ENOENT) RaiseErrno(errno);
+    // No /proc: the name is opened again and must still be the same file.
+    in.Reset(::openat(folder, name.c_str(), kRead | follow));
+    if (!in) RaiseErrno(errno);
+    struct stat again;
+    if (::fstat(in.Get(), &again) != 0) RaiseErrno(errno);
+    if (again.st_dev != st.st_dev || again.st_ino != st.st_ino) Raise(err::kPathFileAccess);
+  }
   return in;
 }
 
+// A fresh hidden name for a file of the component's own, `.zk-` and six
+// random characters.
+std::string FreshName() {
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char bytes[6];
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    const auto t = std::chrono::steady_clock::now().time_since_epoch().count();
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+      bytes[i] = static_cast<unsigned char>((t >> (8 * i)) ^ (::getpid() << i));
+    }
+  }
+  std::string name = ".zk-";
+  for (unsigned char b : bytes) name += kChars[b % (sizeof kChars - 1)];
+  return name;
+}
+
+// The file a copy is written into, in the destination folder: unnamed
+// (O_TMPFILE) until it is whole, then named in one call. Where the file
+// system has no O_TMPFILE, a named temporary `.zk-XXXXXX` instead, removed
+// when the object goes unless it took its final name.
+class NewFile {
+ public:
+  explicit NewFile(int folder) : folder_(folder) {
+    int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      fd_.Reset(fd);
+      return;
+    }
+    int e = errno;
+    if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL) RaiseErrno(e, Missing::kFolder);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = FreshName();
+      fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        fd_.Reset(fd);
+        temp_ = std::move(name);
+        return;
+      }
+      if (errno != EEXIST) RaiseErrno(errno, Missing::kFolder);
+    }
+    Raise(err::kPathFileAccess);
+  }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile() {
+    if (!temp_.empty()) ::unlinkat(folder_, temp_.c_str(), 0);
+  }
+
+  int Fd() const noexcept { return fd_.Get(); }
+
+  // Gives the whole file the name `name`, which it never replaces (58 when
+  // the name exists).
+  void Name(const std::string& name) {
+    if (temp_.empty()) {
+      if (!LinkUnnamed(name)) Raise(err::kFileAlreadyExists);
+      CloseNamed(name);
+      return;
+    }
+    Close();
+    if (!PlaceNoReplace(folder_, temp_, folder_, name)) Raise(err::kPathFileAccess);
+    temp_.clear();
+  }
+
+  // Gives the whole file the name `name`, replacing a file of that name in
+  // one rename.
+  void NameOver(const std::string& name) {
+    if (temp_.empty()) {
+      if (LinkUnnamed(name)) {
+        CloseNamed(name);
+        return;
+      }
+      // The name exists: link under a fresh name, then rename over it.
+      for (int attempt = 0; temp_.empty(); ++attempt) {
+        if (attempt == 100) Raise(err::kPathFileAccess);
+        std::string fresh = FreshName();
+        if (LinkUnnamed(fresh)) temp_ = std::move(fresh);
+      }
+    }
+    Close();
+    if (::renameat(folder_, temp_.c_str(), folder_, name.c_str()) != 0) {
+      RaiseErrno(errno, Missing::kFolder);  // the destructor removes the fresh name
+    }
+    temp_.clear();
+  }
+
+ private:
+  // Links the unnamed file as `name`; false when the name exists.
+  bool LinkUnnamed(const std::string& name) {
+    if (::linkat(AT_FDCWD, ProcFdPath(fd_.Get()).c_str(), folder_, name.c_str(),
+                 AT_SYMLINK_FOLLOW) == 0) {
+      return true;
+    }
+    int e = errno;
+    if (e == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+      // No /proc: the same link by the descriptor (needs CAP_DAC_READ_SEARCH).
+      if (::linkat(fd_.Get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+      e = errno;
+    }
+    if (e == EEXIST) return false;
+    RaiseErrno(e, Missing::kFolder);
+  }
+
+  // Closes the file after it got the name `name`; when close() reports a
+  // write that failed late, the name goes again.
+  void CloseNamed(const std::string& name) {
+    struct stat mine;
+    const bool known = ::fstat(fd_.Get(), &mine) == 0;
+    if (fd_.Close() == 0) return;
+    int e = errno;
+    struct stat now;
+    if (known && ::fstatat(folder_, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_dev == mine.st_dev && now.st_ino == mine.st_ino) {
+      ::unlinkat(folder_, name.c_str(), 0);
+    }
+    RaiseErrno(e);
+  }
+
+  // Closes the descriptor; an error that close() reports (a write that
+  // failed late) is a failure of the copy.
+  void Close() {
+    if (fd_.Close() != 0) RaiseErrno(errno);
+  }
+
+  int folder_;
+  UniqueFd fd_;
+  std::string temp_;  // the file's name while it has one that is not final
+};
+
 // A rename or link of `from` to `to` reported ENOENT: either `from` went
 // away or the folder of `to` is missing.
-[[noreturn]] void RaisePlaceMissing(const std::string& from) {
+[[noreturn]] void RaisePlaceMissing(int fromFolder, const std::string& from) {
   struct stat st;
-  if (::lstat(from.c_str(), &st) != 0) RaiseFileMissing(from);
+  if (::fstatat(fromFolder, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fromFolder == AT_FDCWD) RaiseFileMissing(from);
+    Raise(err::kFileNotFound);
+  }
   Raise(err::kPathNotFound);
 }
 
-std::string ReadLink(const std::string& path) {
+std::string ReadLinkAt(int folder, const std::string& name) {
   std::string target(256, '\0');
   for (;;) {
-    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    ssize_t n = ::readlinkat(folder, name.c_str(), target.data(), target.size());
     if (n < 0) RaiseErrno(errno);
     if (static_cast<std::size_t>(n) < target.size()) {
       target.resize(static_cast<std::size_t>(n));
@@ -204,44 +394,63 @@ std::string ReadLink(const std::string& path) {
 // Removes `source` after its move to `destination` is complete; when it
 // cannot be removed, the new copy goes again, so that the move fails as a
 // whole.
-void RemoveMovedSource(const std::string& source, const std::string& destination) {
-  if (::unlink(source.c_str()) == 0) return;
+void RemoveMovedSource(int sourceFolder, const std::string& source, int destinationFolder,
+                       const std::string& destination) {
+  if (::unlinkat(sourceFolder, source.c_str(), 0) == 0) return;
   int e = errno;
   if (e == ENOENT) return;  // gone already: the destination is the one copy
-  ::unlink(destination.c_str());
+  ::unlinkat(destinationFolder, destination.c_str(), 0);
   RaiseErrno(e);
 }
 
 // The move of `source` (of status `st`, not followed) to another file
-// system: a copy beside the destination that takes its name without
-// replacing, then the source goes.
-void MoveAcross(const std::string& source, const struct stat& st, const std::string& destination) {
+// system: a copy into an unnamed file of the destination folder that takes
+// its name without replacing, then the source goes.
+void MoveAcross(int sourceFolder, const std::string& source, const struct stat& st,
+                int destinationFolder, const std::string& destination) {
   struct stat existing;
-  if (::lstat(destination.c_str(), &existing) == 0) Raise(err::kFileAlreadyExists);
+  if (::fstatat(destinationFolder, destination.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    Raise(err::kFileAlreadyExists);
+  }
 
   if (S_ISLNK(st.st_mode)) {
-    // symlink() fails when the name exists, so it cannot replace either.
-    const std::string target = ReadLink(source);
-    if (::symlink(target.c_str(), destination.c_str()) != 0) RaiseErrno(errno, Missing::kFolder);
-    RemoveMovedSource(source, destination);
+    // symlinkat() fails when the name exists, so it cannot replace either.
+    const std::string target = ReadLinkAt(sourceFolder, source);
+    if (::symlinkat(target.c_str(), destinationFolder, destination.c_str()) != 0) {
+      RaiseErrno(errno, Missing::kFolder);
+    }
+    RemoveMovedSource(sourceFolder, source, destinationFolder, destination);
     return;
   }
 
   struct stat src;
-  UniqueFd in = OpenRegularSource(source, O_NOFOLLOW, src);
-
-  TempFile temp(ParentOf(destination));
-  if (::fchown(temp.Fd(), src.st_uid, src.st_gid) != 0) {
+  UniqueFd in = OpenSource(sourceFolder, source, true, src);
+  NewFile out(destinationFolder);
+  if (::fchown(out.Fd(), src.st_uid, src.st_gid) != 0) {
     // Only a privileged mover can keep the owner; the file is then the mover's.
   }
-  if (::fchmod(temp.Fd(), src.st_mode & 07777) != 0) RaiseErrno(errno);
-  CopyData(in.Get(), temp.Fd());
+  if (::fchmod(out.Fd(), src.st_mode & 07777) != 0) RaiseErrno(errno);
+  CopyData(in.Get(), out.Fd(), src);
   const timespec times[2] = {src.st_atim, src.st_mtim};
-  if (::futimens(temp.Fd(), times) != 0) RaiseErrno(errno);
-  temp.Close();
-  if (!PlaceNoReplace(temp.Path(), destination)) Raise(err::kPathFileAccess);
-  temp.Keep();
-  RemoveMovedSource(source, destination);
+  if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno);
+  out.Name(destination);
+  RemoveMovedSource(sourceFolder, source, destinationFolder, destination);
+}
+
+// The status of `name` in `folder` without following a link; a missing
+// name is 53 (the folder itself is held open, so it exists).
+struct stat EntryStatus(int folder, const std::string& name) {
+  struct stat st;
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) RaiseErrno(errno);
+  return st;
+}
+
+// Whether `st` (not followed) is a file or a link that leads to one.
+bool IsFileOrLinkToFile(int folder, const std::string& name, const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return true;
+  if (!S_ISLNK(st.st_mode)) return false;
+  struct stat target;
+  return ::fstatat(folder, name.c_str(), &target, 0) == 0 && S_ISREG(target.st_mode);
 }
 
 }  // namespace
@@ -302,7 +511,17 @@ bool StatusOf(const std::string& abs, Status& status) {
 }
 
 std::vector<std::string> ListFolder(const std::string& abs, Kind kind, std::string_view pattern) {
-  Dir dir(OpenFolder(abs));
+  UniqueFd folder = OpenFolder(abs);
+  return ListFolderAt(folder.Get(), kind, pattern);
+}
+
+std::vector<std::string> ListFolderAt(int folderFd, Kind kind, std::string_view pattern) {
+  // The stream reads through a second descriptor of the same open folder,
+  // so the caller's descriptor outlives it.
+  int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) RaiseErrno(errno);
+  Dir dir{UniqueFd(copy)};
+  ::rewinddir(dir.Stream());
   std::vector<std::string> names;
   while (const dirent* entry = dir.Next()) {
     const char* name = entry->d_name;
@@ -314,7 +533,7 @@ std::vector<std::string> ListFolder(const std::string& abs, Kind kind, std::stri
       found = Kind::kFolder;
     } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       struct stat st;
-      if (::fstatat(dir.Fd(), name, &st, 0) != 0) continue;  // dangling, or gone
+      if (::fstatat(folderFd, name, &st, 0) != 0) continue;  // dangling, or gone
       found = KindOf(st.st_mode);
     } else {
       continue;
@@ -362,12 +581,70 @@ std::int64_t TreeSize(const std::string& abs) {
   return total;
 }
 
-void CopyOne(const std::string& source, const std::string& destination, bool overwrite) {
+bool TryOpenFolderOnce(const std::string& abs, UniqueFd& folder) {
+  constexpr int kFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  if (abs == "/") {
+    folder.Reset(::open("/", kFolder));
+    if (!folder) RaiseErrno(errno, Missing::kFolder);
+    return true;
+  }
+  const std::string parentPath = ParentOf(abs);
+  UniqueFd parent(::open(parentPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!parent) {
+    int e = errno;
+    if (e == ENOENT || e == ENOTDIR) return false;
+    RaiseErrno(e, Missing::kFolder);
+  }
+  const std::string name(LastComponent(abs));
+  int fd = ::openat(parent.Get(), name.c_str(), kFolder | O_NOFOLLOW);
+  if (fd >= 0) {
+    folder.Reset(fd);
+    return true;
+  }
+  int e = errno;
+  if (e == ENOENT) return false;
+  if (e != ENOTDIR && e != ELOOP) RaiseErrno(e, Missing::kFolder);
+
+  // Not a folder, or a symbolic link: look at the link itself, through a
+  // descriptor of it, so that what is checked is what is followed.
+  UniqueFd link(::openat(parent.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!link) {
+    e = errno;
+    if (e == ENOENT || e == ENOTDIR) return false;
+    RaiseErrno(e, Missing::kFolder);
+  }
+  struct stat linkStatus, parentStatus;
+  if (::fstat(link.Get(), &linkStatus) != 0 || ::fstat(parent.Get(), &parentStatus) != 0) {
+    RaiseErrno(errno);
+  }
+  if (!S_ISLNK(linkStatus.st_mode)) return false;  // a file, or what else is not a folder
+  if (linkStatus.st_uid != ::geteuid() && linkStatus.st_uid != parentStatus.st_uid) {
+    Raise(err::kPermissionDenied);  // a link planted by another user
+  }
+  const std::string target = ReadLinkAt(link.Get(), "");
+  fd = ::openat(parent.Get(), target.c_str(), kFolder);
+  if (fd < 0) {
+    e = errno;
+    if (e == ENOENT || e == ENOTDIR) return false;
+    RaiseErrno(e, Missing::kFolder);
+  }
+  folder.Reset(fd);
+  return true;
+}
+
+UniqueFd OpenFolderOnce(const std::string& abs) {
+  UniqueFd folder;
+  if (!TryOpenFolderOnce(abs, folder)) Raise(err::kPathNotFound);
+  return folder;
+}
+
+void CopyAt(int sourceFolder, const std::string& source, int destinationFolder,
+            const std::string& destination, bool overwrite) {
   struct stat src;
-  UniqueFd in = OpenRegularSource(source, 0, src);
+  UniqueFd in = OpenSource(sourceFolder, source, false, src);
 
   struct stat dst;
-  if (::stat(destination.c_str(), &dst) == 0) {
+  if (::fstatat(destinationFolder, destination.c_str(), &dst, 0) == 0) {
     if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) Raise(err::kPermissionDenied);
     if (S_ISDIR(dst.st_mode) || !overwrite) Raise(err::kFileAlreadyExists);
     if ((dst.st_mode & S_IWUSR) == 0) Raise(err::kPermissionDenied);
@@ -375,60 +652,53 @@ void CopyOne(const std::string& source, const std::string& destination, bool ove
     RaiseErrno(e, Missing::kFolder);
   }
 
-  TempFile temp(ParentOf(destination));
-  if (::fchmod(temp.Fd(), src.st_mode & 0777) != 0) RaiseErrno(errno);
-  CopyData(in.Get(), temp.Fd());
+  NewFile out(destinationFolder);
+  if (::fchmod(out.Fd(), src.st_mode & 0777) != 0) RaiseErrno(errno);
+  CopyData(in.Get(), out.Fd(), src);
   const timespec times[2] = {{0, UTIME_OMIT}, src.st_mtim};
-  if (::futimens(temp.Fd(), times) != 0) RaiseErrno(errno);
-  temp.Close();
+  if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno);
   if (overwrite) {
-    if (::rename(temp.Path().c_str(), destination.c_str()) != 0) {
-      RaiseErrno(errno, Missing::kFolder);
-    }
-  } else if (!PlaceNoReplace(temp.Path(), destination)) {
-    Raise(err::kPathFileAccess);  // cannot happen: the two lie in one folder
+    out.NameOver(destination);
+  } else {
+    out.Name(destination);
   }
-  temp.Keep();
 }
 
-void MoveOne(const std::string& source, const std::string& destination) {
-  struct stat st;
-  if (::lstat(source.c_str(), &st) != 0) {
-    int e = errno;
-    if (e == ENOENT) RaiseFileMissing(source);
-    RaiseErrno(e);
-  }
-  if (S_ISDIR(st.st_mode)) Raise(err::kFileNotFound);
-  if (PlaceNoReplace(source, destination)) return;
-  MoveAcross(source, st, destination);
+void MoveAt(int sourceFolder, const std::string& source, int destinationFolder,
+            const std::string& destination) {
+  const struct stat st = EntryStatus(sourceFolder, source);
+  if (!IsFileOrLinkToFile(sourceFolder, source, st)) Raise(err::kFileNotFound);
+  if (PlaceNoReplace(sourceFolder, source, destinationFolder, destination)) return;
+  MoveAcross(sourceFolder, source, st, destinationFolder, destination);
 }
 
-void DeleteOne(const std::string& path, bool force) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) {
-    int e = errno;
-    if (e == ENOENT) RaiseFileMissing(path);
-    RaiseErrno(e);
-  }
-  if (S_ISDIR(st.st_mode)) Raise(err::kFileNotFound);
+void DeleteAt(int folderFd, const std::string& name, bool force) {
+  const struct stat st = EntryStatus(folderFd, name);
+  if (!IsFileOrLinkToFile(folderFd, name, st)) Raise(err::kFileNotFound);
   if (!force && !S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
     Raise(err::kPermissionDenied);
   }
-  if (::unlink(path.c_str()) != 0) {
+  if (::unlinkat(folderFd, name.c_str(), 0) != 0) {
     int e = errno;
-    if (e == ENOENT) RaiseFileMissing(path);
     if (e == EISDIR) Raise(err::kFileNotFound);
     RaiseErrno(e);
   }
 }
 
-bool IsReadOnly(const std::string& path) {
+bool IsReadOnlyAt(int folderFd, const std::string& name) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+  return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+         (st.st_mode & S_IWUSR) == 0;
 }
 
-bool PlaceNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+void DeleteOne(const std::string& path, bool force) {
+  UniqueFd folder;
+  if (!TryOpenFolderOnce(ParentOf(path), folder)) Raise(err::kPathNotFound);
+  DeleteAt(folder.Get(), std::string(LastComponent(path)), force);
+}
+
+bool PlaceNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
+  if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) {
     return true;
   }
   switch (int e = errno) {
@@ -437,20 +707,20 @@ bool PlaceNoReplace(const std::string& from, const std::string& to) {
     case EINVAL:  // the file system does not offer RENAME_NOREPLACE
     case ENOSYS:
     case EOPNOTSUPP:
-      return LinkThenUnlink(from, to);
+      return LinkThenUnlink(fromFolder, from, toFolder, to);
     case ENOENT:
-      RaisePlaceMissing(from);
+      RaisePlaceMissing(fromFolder, from);
     default:
       RaiseErrno(e, Missing::kFolder);
   }
 }
 
-bool LinkThenUnlink(const std::string& from, const std::string& to) {
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    if (::unlink(from.c_str()) != 0) {
+bool LinkThenUnlink(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
+  if (::linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) == 0) {
+    if (::unlinkat(fromFolder, from.c_str(), 0) != 0) {
       int e = errno;
       if (e != ENOENT) {
-        ::unlink(to.c_str());
+        ::unlinkat(toFolder, to.c_str(), 0);
         RaiseErrno(e);
       }
     }
@@ -458,16 +728,18 @@ bool LinkThenUnlink(const std::string& from, const std::string& to) {
   }
   int e = errno;
   if (e == EXDEV) return false;
-  if (e == ENOENT) RaisePlaceMissing(from);
+  if (e == ENOENT) RaisePlaceMissing(fromFolder, from);
   if (e != EPERM && e != EOPNOTSUPP && e != EMLINK) RaiseErrno(e, Missing::kFolder);
 
   // No hard link can be made here: the last resort looks before it renames.
   struct stat st;
-  if (::lstat(to.c_str(), &st) == 0) Raise(err::kFileAlreadyExists);
-  if (::rename(from.c_str(), to.c_str()) != 0) {
+  if (::fstatat(toFolder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    Raise(err::kFileAlreadyExists);
+  }
+  if (::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) != 0) {
     e = errno;
     if (e == EXDEV) return false;
-    if (e == ENOENT) RaisePlaceMissing(from);
+    if (e == ENOENT) RaisePlaceMissing(fromFolder, from);
     RaiseErrno(e, Missing::kFolder);
   }
   return true;

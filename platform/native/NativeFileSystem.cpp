@@ -1,5 +1,6 @@
 #include "platform/native/NativeFileSystem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 
 #include "platform/Failure.h"
 #include "platform/native/Errno.h"
+#include "platform/native/Fd.h"
 #include "platform/native/FileOps.h"
 #include "platform/native/NativeObjects.h"
 #include "platform/native/NativeTextStream.h"
@@ -19,52 +21,62 @@ namespace {
 
 // The files that CopyFile, MoveFile and DeleteFile work on: one named file,
 // or every file of one folder that the wildcard of the last component
-// matches, in byte order of their names.
+// matches, in byte order of their names. The folder is opened once and
+// every name is reached relative to its descriptor, so a folder swapped for
+// another (or for a link) after the resolution redirects nothing.
 struct Sources {
-  std::string folder;
+  UniqueFd folder;
   std::vector<std::string> names;
   bool wildcard = false;
-
-  std::string PathOf(const std::string& name) const { return Join(folder, name); }
 };
 
 Sources ResolveSources(const std::string& text) {
   if (text.empty()) Raise(err::kFileNotFound);
   NormalPath path = Normalise(text);
-  Sources sources;
-  sources.folder = ParentOf(path.abs);
   std::string name(LastComponent(path.abs));
-  if (!path.folderOnly && HasWildcard(name)) {
+  Sources sources;
+  sources.folder = OpenFolderOnce(ParentOf(path.abs));
+  if (path.folderOnly || name.empty()) Raise(err::kFileNotFound);  // names a folder only
+  if (HasWildcard(name)) {
     sources.wildcard = true;
-    sources.names = ListFolder(sources.folder, Kind::kFile, name);
+    sources.names = ListFolderAt(sources.folder.Get(), Kind::kFile, name);
     if (sources.names.empty()) Raise(err::kFileNotFound);
     return sources;
   }
-  const Kind kind = Probe(path.abs);
-  if (kind == Kind::kMissing) RaiseFileMissing(path.abs);
-  if (kind != Kind::kFile || path.folderOnly) Raise(err::kFileNotFound);
+  // Checked here, before the destination is looked at, and again by the
+  // operation itself.
+  struct stat st;
+  if (::fstatat(sources.folder.Get(), name.c_str(), &st, 0) != 0) {
+    int e = errno;
+    if (e == ENOENT) Raise(err::kFileNotFound);
+    RaiseErrno(e);
+  }
+  if (!S_ISREG(st.st_mode)) Raise(err::kFileNotFound);
   sources.names.push_back(std::move(name));
   return sources;
 }
 
 // Where CopyFile and MoveFile put the file `name`: into the destination
 // when it is a folder (it must be one when it ends in "/" or the source has
-// a wildcard), else at the destination itself.
+// a wildcard), else at the destination itself. Either folder is opened
+// once, here.
 class Destination {
  public:
   Destination(const std::string& text, bool mustBeFolder) {
     if (text.empty()) Raise(err::kBadFileName);
     NormalPath path = Normalise(text);
-    abs_ = std::move(path.abs);
-    isFolder_ = Probe(abs_) == Kind::kFolder;
-    if (!isFolder_ && (mustBeFolder || path.folderOnly)) Raise(err::kPathNotFound);
+    if (TryOpenFolderOnce(path.abs, folder_)) return;
+    if (mustBeFolder || path.folderOnly) Raise(err::kPathNotFound);
+    folder_ = OpenFolderOnce(ParentOf(path.abs));
+    name_ = LastComponent(path.abs);
   }
 
-  std::string For(const std::string& name) const { return isFolder_ ? Join(abs_, name) : abs_; }
+  int Folder() const noexcept { return folder_.Get(); }
+  const std::string& For(const std::string& name) const { return name_.empty() ? name : name_; }
 
  private:
-  std::string abs_;
-  bool isFolder_ = false;
+  UniqueFd folder_;
+  std::string name_;  // the destination's own name, where it is not a folder
 };
 
 class NativeFileSystem final : public FileSystem {
@@ -87,7 +99,7 @@ class NativeFileSystem final : public FileSystem {
     const Sources sources = ResolveSources(source);
     const Destination to(destination, sources.wildcard);
     for (const std::string& name : sources.names) {
-      CopyOne(sources.PathOf(name), to.For(name), overwrite);
+      CopyAt(sources.folder.Get(), name, to.Folder(), to.For(name), overwrite);
     }
   }
 
@@ -95,20 +107,21 @@ class NativeFileSystem final : public FileSystem {
     const Sources sources = ResolveSources(source);
     const Destination to(destination, sources.wildcard);
     for (const std::string& name : sources.names) {
-      MoveOne(sources.PathOf(name), to.For(name));
+      MoveAt(sources.folder.Get(), name, to.Folder(), to.For(name));
     }
   }
 
   void DeleteFile(const std::string& path, bool force) override {
     const Sources sources = ResolveSources(path);
+    const int folder = sources.folder.Get();
     // A read-only file among the matches refuses the whole delete before
     // any file goes.
     if (!force) {
       for (const std::string& name : sources.names) {
-        if (IsReadOnly(sources.PathOf(name))) Raise(err::kPermissionDenied);
+        if (IsReadOnlyAt(folder, name)) Raise(err::kPermissionDenied);
       }
     }
-    for (const std::string& name : sources.names) DeleteOne(sources.PathOf(name), force);
+    for (const std::string& name : sources.names) DeleteAt(folder, name, force);
   }
 
   Ref<File> GetFile(const std::string& path) override {
