@@ -289,6 +289,37 @@ TEST_F(CopySafety, AKilledCopyOrMoveLeavesNothingBehind) {
   }
 }
 
+// The unnamed file gets its name by a link of /proc/self/fd/N, which needs
+// no privilege: a user without any copies, replaces and moves as before.
+TEST_F(CopySafety, AnUnprivilegedUserCopiesAndReplaces) {
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  MakeFolder("mine");
+  Put("mine/a", "alpha");
+  Put("mine/b", "beta");
+  for (const char* name : {"mine", "mine/a", "mine/b"}) {
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(P(name).c_str(), 65534, 65534), 0) << name;
+    }
+  }
+  const int code = zk_test::RunUnprivileged([&] {
+    int step = 1;
+    try {
+      fs_->CopyFile(P("mine/a"), P("mine/c"), false);
+      step = 2;
+      fs_->CopyFile(P("mine/a"), P("mine/b"), true);
+      step = 3;
+      fs_->CopyFile(P("mine/*"), P("mine/"), true);  // each onto itself
+    } catch (const platform::Failure& f) {
+      if (step != 3 || f.Number() != kPermissionDenied) return step;
+    }
+    return 0;
+  });
+  EXPECT_EQ(code, 0) << "failed at step " << code;
+  EXPECT_EQ(Entries("mine"), (Names{"a", "b", "c"}));
+  EXPECT_EQ(Get("mine/b"), "alpha");
+  EXPECT_EQ(Get("mine/c"), "alpha");
+}
+
 // A sparse file of 256 MiB with three data blocks: its copy, and its move
 // to another file system, allocate about what the source allocates and read
 // back the same.
