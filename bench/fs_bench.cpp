@@ -3,7 +3,9 @@
 //   P2 GetFile and the four properties the GetFile command shows, against
 //      one statx() and against the same reads through std::filesystem;
 //   P3 CreateFolder of a 64-level chain against create_directories;
-//   P6 Folder Size of a tree against an nftw() sum.
+//   P6 Folder Size of a tree against an nftw() sum;
+//   PC CopyFile of a 64 MiB file over an existing copy, and of a 256 MiB
+//      file with three data blocks, against std::filesystem::copy_file.
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -269,6 +271,65 @@ void SizeAnchor(benchmark::State& state) {
   state.counters["files"] = static_cast<double>(tree.files);
 }
 
+// ---- PC: CopyFile of a dense file and of a sparse one, over the last copy.
+
+const std::string& CopySource(bool sparse) {
+  static const std::string dense = [] {
+    fs::create_directories(zkbench::DataPath("pc"));
+    std::string p = zkbench::DataPath("pc/dense");
+    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string chunk(1 << 20, 'x');
+    for (int i = 0; i < zkbench::Scaled(64, 1); ++i) {
+      chunk[0] = static_cast<char>('a' + i % 26);
+      if (fd < 0 || ::write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) {
+        std::perror(p.c_str());
+        std::exit(2);
+      }
+    }
+    ::close(fd);
+    return p;
+  }();
+  static const std::string holes = [] {
+    fs::create_directories(zkbench::DataPath("pc"));
+    std::string p = zkbench::DataPath("pc/sparse");
+    const off_t size = zkbench::Scaled(off_t{256} << 20, off_t{4} << 20);
+    MakeFile(p, size);
+    int fd = ::open(p.c_str(), O_WRONLY | O_CLOEXEC);
+    std::string block(64 << 10, 'd');
+    for (off_t at : {off_t{0}, size / 2, size - off_t{64 << 10}}) {
+      if (fd < 0 || ::pwrite(fd, block.data(), block.size(), at) != 65536) {
+        std::perror(p.c_str());
+        std::exit(2);
+      }
+    }
+    ::close(fd);
+    return p;
+  }();
+  return sparse ? holes : dense;
+}
+
+void CopyOurs(benchmark::State& state, bool sparse) {
+  const std::string& from = CopySource(sparse);
+  const std::string to = from + ".ours";
+  auto goFS = MakeFacade();
+  for (auto _ : state) {
+    goFS->CopyFile(from, to, true);
+    if (!zkbench::Check(state, goFS->LastErr().empty(), "CopyFile: " + goFS->LastErr())) return;
+  }
+  zkbench::Check(state, fs::file_size(to) == fs::file_size(from), "the copy's size differs");
+}
+
+void CopyAnchor(benchmark::State& state, bool sparse) {
+  const std::string& from = CopySource(sparse);
+  const std::string to = from + ".anchor";
+  for (auto _ : state) {
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (!zkbench::Check(state, !ec, "copy_file: " + ec.message())) return;
+  }
+  zkbench::Check(state, fs::file_size(to) == fs::file_size(from), "the copy's size differs");
+}
+
 const bool registered = [] {
   using zkbench::Bench;
   using zkbench::Pair;
@@ -306,6 +367,17 @@ const bool registered = [] {
   Bench("P6/ours", SizeOurs, benchmark::kMillisecond);
   Bench("P6/anchor", SizeAnchor, benchmark::kMillisecond);
   Pair("P6 Folder Size, 50,000 files", "P6/ours", "P6/anchor", 1.2);
+
+  Bench(
+      "PC/dense/ours", [](auto& s) { CopyOurs(s, false); }, benchmark::kMillisecond);
+  Bench(
+      "PC/dense/anchor", [](auto& s) { CopyAnchor(s, false); }, benchmark::kMillisecond);
+  Bench(
+      "PC/sparse/ours", [](auto& s) { CopyOurs(s, true); }, benchmark::kMillisecond);
+  Bench(
+      "PC/sparse/anchor", [](auto& s) { CopyAnchor(s, true); }, benchmark::kMillisecond);
+  Pair("PC CopyFile, 64 MiB over the last copy", "PC/dense/ours", "PC/dense/anchor", 0);
+  Pair("PC CopyFile, 256 MiB with 3 blocks", "PC/sparse/ours", "PC/sparse/anchor", 0);
   return true;
 }();
 
