@@ -581,50 +581,41 @@ std::int64_t TreeSize(const std::string& abs) {
   return total;
 }
 
-bool TryOpenFolderOnce(const std::string& abs, UniqueFd& folder) {
-  constexpr int kFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-  if (abs == "/") {
-    folder.Reset(::open("/", kFolder));
-    if (!folder) RaiseErrno(errno, Missing::kFolder);
-    return true;
+bool TryOpenSubfolder(int holder, const std::string& name, Access access, UniqueFd& folder) {
+  const int kFolder = (access == Access::kList ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC;
+  struct stat st;
+  int fd = ::openat(holder, name.c_str(), kFolder | O_NOFOLLOW);
+  if (fd >= 0) {
+    UniqueFd opened(fd);
+    if (::fstat(fd, &st) != 0) RaiseErrno(errno);
+    if (S_ISDIR(st.st_mode)) {
+      folder = std::move(opened);
+      return true;
+    }
+  } else {
+    int e = errno;
+    if (e == ENOENT) return false;
+    if (e != ENOTDIR && e != ELOOP) RaiseErrno(e, Missing::kFolder);
   }
-  const std::string parentPath = ParentOf(abs);
-  UniqueFd parent(::open(parentPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!parent) {
+
+  // Not a folder, or a symbolic link: look at the link itself, through a
+  // descriptor of it, so that what is checked is what is followed.
+  UniqueFd link(::openat(holder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!link) {
     int e = errno;
     if (e == ENOENT || e == ENOTDIR) return false;
     RaiseErrno(e, Missing::kFolder);
   }
-  const std::string name(LastComponent(abs));
-  int fd = ::openat(parent.Get(), name.c_str(), kFolder | O_NOFOLLOW);
-  if (fd >= 0) {
-    folder.Reset(fd);
-    return true;
-  }
-  int e = errno;
-  if (e == ENOENT) return false;
-  if (e != ENOTDIR && e != ELOOP) RaiseErrno(e, Missing::kFolder);
-
-  // Not a folder, or a symbolic link: look at the link itself, through a
-  // descriptor of it, so that what is checked is what is followed.
-  UniqueFd link(::openat(parent.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-  if (!link) {
-    e = errno;
-    if (e == ENOENT || e == ENOTDIR) return false;
-    RaiseErrno(e, Missing::kFolder);
-  }
-  struct stat linkStatus, parentStatus;
-  if (::fstat(link.Get(), &linkStatus) != 0 || ::fstat(parent.Get(), &parentStatus) != 0) {
-    RaiseErrno(errno);
-  }
-  if (!S_ISLNK(linkStatus.st_mode)) return false;  // a file, or what else is not a folder
-  if (linkStatus.st_uid != ::geteuid() && linkStatus.st_uid != parentStatus.st_uid) {
+  struct stat holderStatus;
+  if (::fstat(link.Get(), &st) != 0 || ::fstat(holder, &holderStatus) != 0) RaiseErrno(errno);
+  if (!S_ISLNK(st.st_mode)) return false;  // a file, or what else is not a folder
+  if (st.st_uid != ::geteuid() && st.st_uid != holderStatus.st_uid) {
     Raise(err::kPermissionDenied);  // a link planted by another user
   }
   const std::string target = ReadLinkAt(link.Get(), "");
-  fd = ::openat(parent.Get(), target.c_str(), kFolder);
+  fd = ::openat(holder, target.c_str(), kFolder);
   if (fd < 0) {
-    e = errno;
+    int e = errno;
     if (e == ENOENT || e == ENOTDIR) return false;
     RaiseErrno(e, Missing::kFolder);
   }
@@ -632,9 +623,26 @@ bool TryOpenFolderOnce(const std::string& abs, UniqueFd& folder) {
   return true;
 }
 
-UniqueFd OpenFolderOnce(const std::string& abs) {
+bool TryOpenFolderOnce(const std::string& abs, Access access, UniqueFd& folder) {
+  if (abs == "/") {
+    folder.Reset(
+        ::open("/", (access == Access::kList ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) RaiseErrno(errno, Missing::kFolder);
+    return true;
+  }
+  const std::string holderPath = ParentOf(abs);
+  UniqueFd holder(::open(holderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!holder) {
+    int e = errno;
+    if (e == ENOENT || e == ENOTDIR) return false;
+    RaiseErrno(e, Missing::kFolder);
+  }
+  return TryOpenSubfolder(holder.Get(), std::string(LastComponent(abs)), access, folder);
+}
+
+UniqueFd OpenFolderOnce(const std::string& abs, Access access) {
   UniqueFd folder;
-  if (!TryOpenFolderOnce(abs, folder)) Raise(err::kPathNotFound);
+  if (!TryOpenFolderOnce(abs, access, folder)) Raise(err::kPathNotFound);
   return folder;
 }
 
@@ -693,7 +701,7 @@ bool IsReadOnlyAt(int folderFd, const std::string& name) {
 
 void DeleteOne(const std::string& path, bool force) {
   UniqueFd folder;
-  if (!TryOpenFolderOnce(ParentOf(path), folder)) Raise(err::kPathNotFound);
+  if (!TryOpenFolderOnce(ParentOf(path), Access::kEntries, folder)) Raise(err::kPathNotFound);
   DeleteAt(folder.Get(), std::string(LastComponent(path)), force);
 }
 

@@ -51,6 +51,11 @@ std::vector<std::string> ListFolder(const std::string& abs, Kind kind,
 // read fails (70 for permission denied). A missing folder fails with 76.
 std::int64_t TreeSize(const std::string& abs);
 
+// What a folder is opened for: to act on its entries by name (an O_PATH
+// descriptor, which needs no read permission on the folder), or also to
+// list them (O_RDONLY).
+enum class Access { kEntries, kList };
+
 // Opens the folder `abs` once, so that its entries can be listed, tested,
 // read, made and removed relative to the descriptor, whatever happens to
 // the path afterwards. The path up to the folder is resolved by the kernel
@@ -59,13 +64,16 @@ std::int64_t TreeSize(const std::string& abs);
 // or the owner of the folder that holds it (the link is read through a
 // descriptor of the link itself and its target resolved once, relative to
 // that folder); a link of anyone else fails with 70. A missing folder, and
-// a name that is not a folder, fail with 76; a folder that may not be read
-// with 70.
-UniqueFd OpenFolderOnce(const std::string& abs);
+// a name that is not a folder, fail with 76; a folder that may not be
+// searched (or, for kList, read) with 70.
+UniqueFd OpenFolderOnce(const std::string& abs, Access access);
 
 // As OpenFolderOnce, but answers false, having opened nothing, where `abs`
 // is missing or is not a folder.
-bool TryOpenFolderOnce(const std::string& abs, UniqueFd& folder);
+bool TryOpenFolderOnce(const std::string& abs, Access access, UniqueFd& folder);
+
+// As TryOpenFolderOnce for the entry `name` of the open folder `holder`.
+bool TryOpenSubfolder(int holder, const std::string& name, Access access, UniqueFd& folder);
 
 // The names in the open folder `folderFd` that are of `kind` (after
 // following symbolic links), sorted in byte order; with a `pattern`, only

@@ -35,9 +35,10 @@ Sources ResolveSources(const std::string& text) {
   NormalPath path = Normalise(text);
   std::string name(LastComponent(path.abs));
   Sources sources;
-  sources.folder = OpenFolderOnce(ParentOf(path.abs));
+  const bool wildcard = !path.folderOnly && HasWildcard(name);
+  sources.folder = OpenFolderOnce(ParentOf(path.abs), wildcard ? Access::kList : Access::kEntries);
   if (path.folderOnly || name.empty()) Raise(err::kFileNotFound);  // names a folder only
-  if (HasWildcard(name)) {
+  if (wildcard) {
     sources.wildcard = true;
     sources.names = ListFolderAt(sources.folder.Get(), Kind::kFile, name);
     if (sources.names.empty()) Raise(err::kFileNotFound);
@@ -65,10 +66,18 @@ class Destination {
   Destination(const std::string& text, bool mustBeFolder) {
     if (text.empty()) Raise(err::kBadFileName);
     NormalPath path = Normalise(text);
-    if (TryOpenFolderOnce(path.abs, folder_)) return;
+    if (path.abs == "/") {
+      folder_ = OpenFolderOnce(path.abs, Access::kEntries);
+      return;
+    }
+    // The folder that holds the destination is opened once; the
+    // destination's name is then looked up in it, once.
+    UniqueFd holder = OpenFolderOnce(ParentOf(path.abs), Access::kEntries);
+    std::string name(LastComponent(path.abs));
+    if (TryOpenSubfolder(holder.Get(), name, Access::kEntries, folder_)) return;
     if (mustBeFolder || path.folderOnly) Raise(err::kPathNotFound);
-    folder_ = OpenFolderOnce(ParentOf(path.abs));
-    name_ = LastComponent(path.abs);
+    folder_ = std::move(holder);
+    name_ = std::move(name);
   }
 
   int Folder() const noexcept { return folder_.Get(); }

@@ -210,7 +210,9 @@ TEST_F(CopySafety, AWildcardFolderSwappedForALinkRedirectsNothing) {
       EXPECT_TRUE(number == 0 || number == kPermissionDenied || number == kPathNotFound ||
                   number == kFileNotFound || number == kFileAlreadyExists)
           << number;
-      EXPECT_GT(swaps->load(), before) << "the folder was swapped while root worked";
+      // The attack was live: the folder was swapped while root worked, or
+      // root met the planted link at once.
+      EXPECT_TRUE(swaps->load() > before || number == kPermissionDenied) << number;
       attacker.Stop();
     }
     ::munmap(swaps, sizeof(std::atomic<long>));
@@ -296,14 +298,24 @@ TEST_F(CopySafety, AnUnprivilegedUserCopiesAndReplaces) {
   MakeFolder("mine");
   Put("mine/a", "alpha");
   Put("mine/b", "beta");
-  for (const char* name : {"mine", "mine/a", "mine/b"}) {
+  MakeFolder("search-only");
+  MakeFolder("search-only/w");
+  Put("search-only/s", "searched");
+  ASSERT_EQ(::chmod(P("search-only").c_str(), 0711), 0);
+  for (const char* name : {"mine", "mine/a", "mine/b", "search-only/w"}) {
     if (::geteuid() == 0) {
       ASSERT_EQ(::chown(P(name).c_str(), 65534, 65534), 0) << name;
     }
   }
   const int code = zk_test::RunUnprivileged([&] {
-    int step = 1;
+    int step = 4;
     try {
+      // Folders that may be searched but not read are enough without a
+      // wildcard (their descriptors are O_PATH ones).
+      fs_->CopyFile(P("search-only/s"), P("mine/s"), false);
+      fs_->MoveFile(P("mine/s"), P("search-only/w/s"));
+      fs_->DeleteFile(P("search-only/w/s"), false);
+      step = 1;
       fs_->CopyFile(P("mine/a"), P("mine/c"), false);
       step = 2;
       fs_->CopyFile(P("mine/a"), P("mine/b"), true);
