@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -239,6 +240,8 @@ UniqueFd OpenSource(int folder, const std::string& name, bool noFollow, struct s
   return in;
 }
 
+std::atomic<bool> gNamedTemporaries{false};
+
 // A fresh hidden name for a file of the component's own, `.zk-` and six
 // random characters.
 std::string FreshName() {
@@ -262,13 +265,16 @@ std::string FreshName() {
 class NewFile {
  public:
   explicit NewFile(int folder) : folder_(folder) {
-    int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      fd_.Reset(fd);
-      return;
+    if (!gNamedTemporaries.load(std::memory_order_relaxed)) {
+      int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        fd_.Reset(fd);
+        return;
+      }
+      int e = errno;
+      if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL) RaiseErrno(e, Missing::kFolder);
     }
-    int e = errno;
-    if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL) RaiseErrno(e, Missing::kFolder);
+    int fd;
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string name = FreshName();
       fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -454,6 +460,8 @@ bool IsFileOrLinkToFile(int folder, const std::string& name, const struct stat& 
 }
 
 }  // namespace
+
+void UseNamedTemporariesForTesting(bool on) noexcept { gNamedTemporaries.store(on); }
 
 void WriteFully(int fd, const char* data, std::size_t size) {
   while (size > 0) {

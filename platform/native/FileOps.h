@@ -138,6 +138,10 @@ inline bool LinkThenUnlink(const std::string& from, const std::string& to) {
   return LinkThenUnlink(AT_FDCWD, from, AT_FDCWD, to);
 }
 
+// For tests: with `on`, copies are written into the named temporary file
+// that file systems without O_TMPFILE get, as if this one had none.
+void UseNamedTemporariesForTesting(bool on) noexcept;
+
 // Writes all `size` bytes to `fd`, going on after short writes and EINTR.
 void WriteFully(int fd, const char* data, std::size_t size);
 

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/native/FileOps.h"
 #include "platform/tests/NativeFixture.h"
 
 namespace {
@@ -330,6 +331,54 @@ TEST_F(CopySafety, AnUnprivilegedUserCopiesAndReplaces) {
   EXPECT_EQ(Entries("mine"), (Names{"a", "b", "c"}));
   EXPECT_EQ(Get("mine/b"), "alpha");
   EXPECT_EQ(Get("mine/c"), "alpha");
+}
+
+// Where the file system has no O_TMPFILE, the copy goes through a named
+// temporary file: the results are the same, and every failure removes it.
+TEST_F(CopySafety, WithoutUnnamedFilesANamedTemporaryIsUsedAndRemoved) {
+  platform::native::UseNamedTemporariesForTesting(true);
+  struct Reset {
+    ~Reset() { platform::native::UseNamedTemporariesForTesting(false); }
+  } reset;
+  std::string why;
+  const std::string other = OtherFileSystem(why);
+  Put("a", "alpha");
+  Put("b", "beta");
+  Put("ro", "read-only", 0444);
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    int number;
+  } cases[] = {
+      {"copy to a new name", [&] { fs_->CopyFile(P("a"), P("c"), false); }, 0},
+      {"copy over a file", [&] { fs_->CopyFile(P("a"), P("b"), true); }, 0},
+      {"copy onto a file without overwrite", [&] { fs_->CopyFile(P("ro"), P("b"), false); },
+       kFileAlreadyExists},
+      {"copy that fails half-way", [&] { fs_->CopyFile("/proc/self/mem", P("mem"), true); },
+       kPathFileAccess},
+      {"copy of holes", [&] { fs_->CopyFile(P("sparse"), P("sparse-copy"), false); }, 0},
+  };
+  int fd = ::open(P("sparse").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, off_t{64} << 20), 0);
+  ASSERT_EQ(::pwrite(fd, "data", 4, off_t{32} << 20), 4);
+  ::close(fd);
+  for (const Case& c : cases) {
+    EXPECT_EQ(FailureOf(c.run), c.number) << c.what;
+  }
+  EXPECT_EQ(Entries(), (Names{"a", "b", "c", "ro", "sparse", "sparse-copy"}));
+  EXPECT_EQ(Get("b"), "alpha");
+  EXPECT_EQ(Get("c"), "alpha");
+  EXPECT_LE(Allocated(P("sparse-copy")), Allocated(P("sparse")) + (1 << 20));
+  if (other.empty()) {
+    std::printf("[ SKIPPED  ] the move to another file system: %s\n", why.c_str());
+    return;
+  }
+  fs_->MoveFile(P("c"), other + "/c");
+  EXPECT_EQ(FailureOf([&] { fs_->MoveFile(P("a"), other + "/c"); }), kFileAlreadyExists);
+  EXPECT_EQ(NamesIn(other), Names{"c"});
+  EXPECT_EQ(zk_test::ReadFile(other + "/c"), "alpha");
+  EXPECT_EQ(Entries(), (Names{"a", "b", "ro", "sparse", "sparse-copy"}));
 }
 
 // A sparse file of 256 MiB with three data blocks: its copy, and its move
