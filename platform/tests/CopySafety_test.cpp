@@ -228,6 +228,38 @@ TEST_F(CopySafety, AWildcardFolderSwappedForALinkRedirectsNothing) {
   }
 }
 
+// The folder of a wildcard (or of a file) named through a symbolic link:
+// the link is followed when it is the caller's or belongs to the owner of
+// the folder that holds it, never when another user planted it.
+TEST_F(CopySafety, AFolderNamedThroughALinkOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give links to another user";
+  MakeFolder("target");
+  MakeFolder("shared");  // root's
+  MakeFolder("theirs");
+  ASSERT_EQ(::chown(P("theirs").c_str(), 65534, 65534), 0);
+  Put("x", "X");
+  struct Case {
+    const char* link;
+    uid_t owner;
+    int number;
+  } cases[] = {
+      {"shared/mine", 0, 0},                         // the caller's own link
+      {"theirs/link", 65534, 0},                     // the folder owner's link
+      {"shared/planted", 65534, kPermissionDenied},  // anyone else's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    Put("target/a", "A");
+    Put("target/b", "B");
+    Link(P("target"), c.link);
+    ASSERT_EQ(::lchown(P(c.link).c_str(), c.owner, c.owner), 0);
+    EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P("x"), P(c.link) + "/", true); }), c.number);
+    EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P(c.link) + "/a", true); }), c.number);
+    EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P(c.link) + "/*", true); }), c.number);
+    EXPECT_EQ(Entries("target"), c.number == 0 ? Names{} : (Names{"a", "b"}));
+  }
+}
+
 // A child copies or moves a large file and is killed with SIGKILL half-way.
 // Afterwards the source is whole, the destination is absent or its old self,
 // and neither folder holds a name it did not hold before.
