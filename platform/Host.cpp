@@ -16,6 +16,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -105,6 +106,52 @@ LocalTime SystemLocalNow() {
   return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+#ifndef _WIN32
+// Opens the file at `path` for appending, as AppendToFile needs it, or
+// returns -1. The folder is opened once and the file relative to it. The
+// file must be a regular file with one name: O_NOFOLLOW follows no link,
+// O_NONBLOCK keeps a pipe from blocking the open, a hard link planted to
+// another file is refused, and so, in a sticky, world-writable folder, is a
+// file that neither the caller nor the folder's owner owns (the rule the
+// kernel's protected_regular applies). A new file is made 0600: an error
+// log may hold paths that are nobody else's business.
+int OpenLogForAppend(const std::string& path) {
+  const std::size_t cut = path.rfind('/');
+  const std::string folder =
+      cut == std::string::npos ? std::string(".") : cut == 0 ? std::string("/") : path.substr(0, cut);
+  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  if (name.empty()) return -1;
+
+  const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return -1;
+  struct stat folderStat;
+  int fd = -1;
+  if (::fstat(dir, &folderStat) == 0) {
+    do {
+      fd = ::openat(dir, name.c_str(),
+                    O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK,
+                    0600);
+    } while (fd < 0 && errno == EINTR);
+  }
+  ::close(dir);
+  if (fd < 0) return -1;
+
+  struct stat st;
+  const bool shared = (folderStat.st_mode & S_ISVTX) != 0 && (folderStat.st_mode & S_IWOTH) != 0;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+            (!shared || st.st_uid == ::geteuid() || st.st_uid == folderStat.st_uid);
+  if (ok) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    ok = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+  }
+  if (!ok) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+#endif
+
 }  // namespace
 
 std::string AppPath() {
@@ -174,10 +221,7 @@ bool AppendToFile(const std::string& path, std::string_view bytes) noexcept {
             static_cast<int>(bytes.size());
   return (_close(fd) == 0) && ok;
 #else
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenLogForAppend(path);
   if (fd < 0) return false;
   // One write() with O_APPEND puts the whole entry at the end in one piece;
   // only a full disk or a signal can make it short, and then the rest
