@@ -117,8 +117,9 @@ LocalTime SystemLocalNow() {
 // log may hold paths that are nobody else's business.
 int OpenLogForAppend(const std::string& path) {
   const std::size_t cut = path.rfind('/');
-  const std::string folder =
-      cut == std::string::npos ? std::string(".") : cut == 0 ? std::string("/") : path.substr(0, cut);
+  const std::string folder = cut == std::string::npos ? std::string(".")
+                             : cut == 0               ? std::string("/")
+                                                      : path.substr(0, cut);
   const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
   if (name.empty()) return -1;
 

@@ -238,7 +238,7 @@ class NativeTextStream final : public TextStream {
   UniqueFd fd_;
   const bool reading_;
   bool closed_ = false;
-  bool atEnd_ = false;     // reading: read() reported the end
+  bool atEnd_ = false;       // reading: read() reported the end
   std::int32_t broken_ = 0;  // reading: the number of the failure that broke the stream
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0;

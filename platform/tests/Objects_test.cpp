@@ -79,7 +79,10 @@ TEST(CreationTime, TheBirthTimeWhereOneIsReportedElseTheEarlierOfChangeAndModifi
     TimeStamp changed, modified, created;
   } cases[] = {
       {"a birth time", TimeStamp{1'500'000'000, 9}, changed, modified, {1'500'000'000, 9}},
-      {"a birth time after both", TimeStamp{1'700'000'000, 0}, changed, modified,
+      {"a birth time after both",
+       TimeStamp{1'700'000'000, 0},
+       changed,
+       modified,
        {1'700'000'000, 0}},
       {"none reported: modified is earlier", std::nullopt, changed, modified, modified},
       {"none reported: changed is earlier", std::nullopt, modified, changed, modified},

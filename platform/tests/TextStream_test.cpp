@@ -282,7 +282,8 @@ TEST_F(TextStreams, NoDescriptorIsLeftOpen) {
     FailureOf([&] { fs_->OpenTextFile(P("f.txt"), 3, false); });
     FailureOf([&] { fs_->OpenTextFile("/dev/full", 2, false); });  // a device: refused
     if (disk.Made()) {
-      FailureOf([&] { fs_->OpenTextFile(disk.P("full"), 2, true)->Write(std::string(1 << 20, 'x')); });
+      FailureOf(
+          [&] { fs_->OpenTextFile(disk.P("full"), 2, true)->Write(std::string(1 << 20, 'x')); });
     }
     Open("f.txt", iomode::kForReading)->ReadAll();
     Open("f.txt", iomode::kForAppending)->Write("y");

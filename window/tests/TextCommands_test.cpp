@@ -9,8 +9,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "window/Texts.h"
 #include "testsupport/SmallDisk.h"
+#include "window/Texts.h"
 #include "window/tests/Scripted.h"
 
 namespace {
