@@ -107,44 +107,39 @@ LocalTime SystemLocalNow() {
 }
 
 #ifndef _WIN32
-// Opens the file at `path` for appending, as AppendToFile needs it, or
-// returns -1. The folder is opened once and the file relative to it. The
-// file must be a regular file with one name: O_NOFOLLOW follows no link,
-// O_NONBLOCK keeps a pipe from blocking the open, a hard link planted to
-// another file is refused, and so, in a sticky, world-writable folder, is a
-// file that neither the caller nor the folder's owner owns (the rule the
-// kernel's protected_regular applies). A new file is made 0600: an error
-// log may hold paths that are nobody else's business.
-int OpenLogForAppend(const std::string& path) {
+// Whether a log file owned by `owner` may be written in the folder that
+// holds `path`: in a sticky, world-writable folder only when the caller or
+// the folder's owner owns it (the rule of the kernel's protected_regular).
+// Asked only for a file that is not the caller's own.
+bool MayWriteOthersLog(const std::string& path, uid_t owner) {
   const std::size_t cut = path.rfind('/');
   const std::string folder = cut == std::string::npos ? std::string(".")
                              : cut == 0               ? std::string("/")
                                                       : path.substr(0, cut);
-  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-  if (name.empty()) return -1;
-
-  const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return -1;
-  struct stat folderStat;
-  int fd = -1;
-  if (::fstat(dir, &folderStat) == 0) {
-    do {
-      fd = ::openat(dir, name.c_str(),
-                    O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK,
-                    0600);
-    } while (fd < 0 && errno == EINTR);
-  }
-  ::close(dir);
-  if (fd < 0) return -1;
-
   struct stat st;
-  const bool shared = (folderStat.st_mode & S_ISVTX) != 0 && (folderStat.st_mode & S_IWOTH) != 0;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-            (!shared || st.st_uid == ::geteuid() || st.st_uid == folderStat.st_uid);
-  if (ok) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    ok = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-  }
+  if (::stat(folder.c_str(), &st) != 0) return false;
+  const bool shared = (st.st_mode & S_ISVTX) != 0 && (st.st_mode & S_IWOTH) != 0;
+  return !shared || owner == st.st_uid;
+}
+
+// Opens the file at `path` for appending, as AppendToFile needs it, or
+// returns -1. The file must be a regular file with one name: O_NOFOLLOW
+// follows no link at the name, O_NONBLOCK keeps a pipe from blocking the
+// open (it stays: it does nothing to a regular file), a hard link planted
+// to another file is refused, and so is another user's file in a sticky,
+// world-writable folder. A new file is made 0600: an error log may hold
+// paths that are nobody else's business.
+int OpenLogForAppend(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(),
+                O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK,
+                0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st;
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                  (st.st_uid == ::geteuid() || MayWriteOthersLog(path, st.st_uid));
   if (!ok) {
     ::close(fd);
     return -1;
