@@ -111,6 +111,11 @@ TEST_F(HostileFiles, LinksPlantedInASharedFolderAreNotFollowedAndCreateNothing) 
       {P("victim.txt"), "nobodys/to-victim"},
   });
   ASSERT_EQ(::symlink(P("victim.txt").c_str(), P("shared/roots-own").c_str()), 0);
+  ASSERT_EQ(zk_test::RunUnprivileged([&] {
+              std::ofstream(P("shared/theirs.txt")) << "theirs\r\n";
+              return 0;
+            }),
+            0);
 
   struct Case {
     const char* link;
@@ -131,6 +136,11 @@ TEST_F(HostileFiles, LinksPlantedInASharedFolderAreNotFollowedAndCreateNothing) 
       {"nobodys/dangling", 8, true, OpenErr(kFileAlreadyExists)},
       {"nobodys/dangling", 1, true, OpenErr(kFileAlreadyExists)},
       {"nobodys/dangling", 1, false, OpenErr(kFileNotFound)},
+      // Another user's file in the shared folder, opened to be created: the
+      // caller meant a file of its own (the kernel's protected_regular).
+      {"shared/theirs.txt", 2, true, OpenErr(kPermissionDenied)},
+      {"shared/theirs.txt", 8, true, OpenErr(kPermissionDenied)},
+      {"shared/theirs.txt", 1, true, ""},  // reading it is no harm
       // Links the rule lets through: the caller's own in the shared folder,
       // any link in a folder that is not sticky.
       {"shared/roots-own", 1, false, ""},
@@ -144,11 +154,13 @@ TEST_F(HostileFiles, LinksPlantedInASharedFolderAreNotFollowedAndCreateNothing) 
     ASSERT_TRUE(stream);
     EXPECT_EQ(stream->IsObjReady(), c.lastErr.empty());
     if (stream->IsObjReady()) {
-      EXPECT_EQ(stream->ReadLine(), "root's own");
+      EXPECT_EQ(stream->ReadLine(),
+                c.link == std::string("shared/theirs.txt") ? "theirs" : "root's own");
       stream->CloseObj();
     }
   }
   EXPECT_EQ(tmp_.Get("victim.txt"), "root's own\r\n") << "written through a planted link";
+  EXPECT_EQ(tmp_.Get("shared/theirs.txt"), "theirs\r\n");
   EXPECT_FALSE(Exists(P("made-through-shared")));
   EXPECT_FALSE(Exists(P("made-through-nobodys")));
 }

@@ -250,12 +250,13 @@ class NativeTextStream final : public TextStream {
 namespace {
 
 // Whether the kernel's protected_symlinks rule lets the caller follow a link
-// owned by `linkOwner` that lies in the folder of status `folder`: outside a
-// sticky, world-writable folder always; inside one only when the link
-// belongs to the folder's owner or to the caller.
-bool MayFollow(const struct stat& folder, uid_t linkOwner) noexcept {
+// owned by `owner` that lies in the folder of status `folder` (and its
+// protected_regular rule lets it open a file of `owner` there for
+// creation): outside a sticky, world-writable folder always; inside one
+// only when the entry belongs to the folder's owner or to the caller.
+bool MayFollow(const struct stat& folder, uid_t owner) noexcept {
   const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  return !shared || linkOwner == folder.st_uid || linkOwner == ::geteuid();
+  return !shared || owner == folder.st_uid || owner == ::geteuid();
 }
 
 // What is not a regular file (or a folder, which is 70) is no text file:
@@ -335,6 +336,13 @@ UniqueFd OpenFile(const std::string& abs, int flags, bool create) {
     }
     if (S_ISDIR(entry.st_mode)) Raise(err::kPermissionDenied);
     if (!S_ISREG(entry.st_mode)) RaiseNotAFile();
+    // Asked to create a file to write, the caller expects one of its own or
+    // of the folder's owner; another user's file in a shared folder is not
+    // written, as the kernel's protected_regular refuses an O_CREAT open of
+    // it. Reading it stays possible.
+    if (create && (flags & O_ACCMODE) != O_RDONLY && !MayFollow(folder, entry.st_uid)) {
+      Raise(err::kPermissionDenied);
+    }
     UniqueFd fd = OpenExistingOrRetry(dir.Get(), name.c_str(), flags | O_NOFOLLOW);
     if (fd) return fd;
   }

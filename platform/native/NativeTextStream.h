@@ -47,6 +47,8 @@ namespace platform::native {
 //     and nothing is opened, emptied or made
 //   - a dangling link: 53 without create; with create 58, since nothing is
 //     ever made through a link (the new file is made with O_EXCL)
+//   - mode 2 or 8 with create of another user's existing file in a sticky,
+//     world-writable folder (the kernel's protected_regular rule): 70
 Ref<TextStream> OpenTextStream(const std::string& abs, std::int32_t ioMode, bool create);
 
 }  // namespace platform::native
