@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "errlog/VisibleText.h"
 #include "platform/Host.h"
 
 namespace {
@@ -120,7 +121,9 @@ void KolLog::WriteLogFile(const std::string& text, const std::string& path) noex
   try {
     std::string entry = FormatStamp(platform::LocalNow());
     entry += kCrLf;
-    entry += text;
+    // Escaped in the file only, so that no text can end its line and forge
+    // an entry of its own; LastErr and the returned texts stay as they are.
+    entry += errlog::EscapeControls(text);
     entry += kCrLf;
     platform::AppendToFile(path, entry);
   } catch (...) {

@@ -22,8 +22,11 @@ class KolLog {
 
   // Appends one entry (a "yyyy-mm-dd hh:mm:ss" line and the
   // error-information text, each ending in CR LF) to LogFilePath in a single
-  // write. Never fails: a path that is empty or cannot be written loses the
-  // entry silently. LastErr is unchanged.
+  // write. In the file the text's control characters are escaped
+  // (errlog::EscapeControls: CR as \r, LF as \n, a backslash as \\, ...),
+  // so that every entry is exactly two lines; undo with UnescapeControls.
+  // Never fails: a path that is empty or cannot be written (see
+  // platform::AppendToFile) loses the entry silently. LastErr is unchanged.
   void PrintSubErrInf(const std::string& SubName, const std::string& StepName,
                       const platform::Failure& exIn) const noexcept;
 

@@ -16,6 +16,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -105,6 +106,48 @@ LocalTime SystemLocalNow() {
   return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+#ifndef _WIN32
+// Whether a log file owned by `owner` may be written in the folder that
+// holds `path`: in a sticky, world-writable folder only when the caller or
+// the folder's owner owns it (the rule of the kernel's protected_regular).
+// Asked only for a file that is not the caller's own.
+bool MayWriteOthersLog(const std::string& path, uid_t owner) {
+  const std::size_t cut = path.rfind('/');
+  const std::string folder = cut == std::string::npos ? std::string(".")
+                             : cut == 0               ? std::string("/")
+                                                      : path.substr(0, cut);
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) return false;
+  const bool shared = (st.st_mode & S_ISVTX) != 0 && (st.st_mode & S_IWOTH) != 0;
+  return !shared || owner == st.st_uid;
+}
+
+// Opens the file at `path` for appending, as AppendToFile needs it, or
+// returns -1. The file must be a regular file with one name: O_NOFOLLOW
+// follows no link at the name, O_NONBLOCK keeps a pipe from blocking the
+// open (it stays: it does nothing to a regular file), a hard link planted
+// to another file is refused, and so is another user's file in a sticky,
+// world-writable folder. A new file is made 0600: an error log may hold
+// paths that are nobody else's business.
+int OpenLogForAppend(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(),
+                O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK,
+                0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st;
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                  (st.st_uid == ::geteuid() || MayWriteOthersLog(path, st.st_uid));
+  if (!ok) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+#endif
+
 }  // namespace
 
 std::string AppPath() {
@@ -174,10 +217,7 @@ bool AppendToFile(const std::string& path, std::string_view bytes) noexcept {
             static_cast<int>(bytes.size());
   return (_close(fd) == 0) && ok;
 #else
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenLogForAppend(path);
   if (fd < 0) return false;
   // One write() with O_APPEND puts the whole entry at the end in one piece;
   // only a full disk or a signal can make it short, and then the rest

@@ -484,6 +484,15 @@ Kind Probe(const std::string& abs) {
   RaiseErrno(e);
 }
 
+DateTime CreationTime(const TimeStamp* birth, TimeStamp changed, TimeStamp modified) {
+  // Some file systems report a birth time of exactly 0 for files they have
+  // no birth time of: that is no birth time, not 1 January 1970.
+  if (birth != nullptr && (birth->sec != 0 || birth->nsec != 0)) {
+    return ToDateTime(birth->sec, birth->nsec);
+  }
+  return std::min(ToDateTime(changed.sec, changed.nsec), ToDateTime(modified.sec, modified.nsec));
+}
+
 bool StatusOf(const std::string& abs, Status& status) {
   struct statx sx;
   constexpr unsigned kMask =
@@ -492,12 +501,10 @@ bool StatusOf(const std::string& abs, Status& status) {
     status.kind = KindOf(sx.stx_mode);
     status.size = static_cast<std::int64_t>(sx.stx_size);
     status.modified = ToDateTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
-    if (sx.stx_mask & STATX_BTIME) {
-      status.created = ToDateTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
-    } else {
-      status.created =
-          std::min(ToDateTime(sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec), status.modified);
-    }
+    const auto stamp = [](const statx_timestamp& t) { return TimeStamp{t.tv_sec, t.tv_nsec}; };
+    const TimeStamp birth = stamp(sx.stx_btime);
+    status.created = CreationTime((sx.stx_mask & STATX_BTIME) ? &birth : nullptr,
+                                  stamp(sx.stx_ctime), stamp(sx.stx_mtime));
     return true;
   }
   int e = errno;
@@ -514,7 +521,8 @@ bool StatusOf(const std::string& abs, Status& status) {
   status.kind = KindOf(st.st_mode);
   status.size = static_cast<std::int64_t>(st.st_size);
   status.modified = ToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  status.created = std::min(ToDateTime(st.st_ctim.tv_sec, st.st_ctim.tv_nsec), status.modified);
+  status.created = CreationTime(nullptr, {st.st_ctim.tv_sec, st.st_ctim.tv_nsec},
+                                {st.st_mtim.tv_sec, st.st_mtim.tv_nsec});
   return true;
 }
 

@@ -32,10 +32,21 @@ struct Status {
   DateTime modified;
 };
 
+// A time as the file system reports it: seconds and nanoseconds since 1970.
+struct TimeStamp {
+  std::int64_t sec = 0;
+  std::int64_t nsec = 0;
+};
+
+// The creation time of a file: its birth time `birth` where the file system
+// reports one (null where it does not; a reported birth time of exactly 0 is
+// taken as none), else the earlier of the change and the modification time.
+DateTime CreationTime(const TimeStamp* birth, TimeStamp changed, TimeStamp modified);
+
 // The status of `abs` after following symbolic links, read anew. Returns
-// false where Probe would answer kMissing. `created` is the birth time where
-// the file system records one; where it does not, the earlier of the change
-// and the modification time, so that created never lies after modified.
+// false where Probe would answer kMissing. `created` is CreationTime: the
+// birth time where the file system records one; where it does not, the
+// earlier of the change and the modification time.
 bool StatusOf(const std::string& abs, Status& status);
 
 // The names of the entries in the folder `abs` that are of `kind` (after

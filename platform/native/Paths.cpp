@@ -1,6 +1,7 @@
 #include "platform/native/Paths.h"
 
 #include <fnmatch.h>
+#include <limits.h>
 
 #include "platform/Failure.h"
 #include "platform/Host.h"
@@ -17,6 +18,7 @@ void AppendComponents(std::string& out, std::string_view text) {
     std::string_view part = text.substr(i, end - i);
     i = end + 1;
     if (part.empty() || part == ".") continue;
+    if (part.size() > NAME_MAX) Raise(err::kBadFileName);
     if (part == "..") {
       std::size_t cut = out.rfind('/');
       out.resize(cut == std::string::npos ? 0 : cut);
@@ -30,11 +32,16 @@ void AppendComponents(std::string& out, std::string_view text) {
 }  // namespace
 
 NormalPath Normalise(std::string_view text) {
+  // A text the host would refuse is refused before anything is asked, the
+  // current directory included: the chain creation passes every level of a
+  // path, however long.
+  if (text.size() >= PATH_MAX) Raise(err::kBadFileName);
   if (text.find('\0') != std::string_view::npos) Raise(err::kBadFileName);
   NormalPath result;
   if (text.empty() || text.front() != '/') AppendComponents(result.abs, CurrentDirectory());
   AppendComponents(result.abs, text);
   if (result.abs.empty()) result.abs.push_back('/');
+  if (result.abs.size() >= PATH_MAX) Raise(err::kBadFileName);  // the NUL counts too
 
   std::string_view last = text.substr(text.rfind('/') + 1);  // npos + 1 == 0
   result.folderOnly = last.empty() || last == "." || last == "..";

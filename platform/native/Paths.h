@@ -19,7 +19,10 @@ struct NormalPath {
 };
 
 // Normalises `text`, which must not be empty; a relative text is taken
-// relative to platform::CurrentDirectory(). An embedded NUL fails with 52.
+// relative to platform::CurrentDirectory(). Fails with 52, before any system
+// call, for an embedded NUL, a text of PATH_MAX bytes or more, a component
+// longer than NAME_MAX, or a result of PATH_MAX bytes or more (what the
+// host refuses with ENAMETOOLONG).
 // Reading the current directory may fail (see platform/Host.h).
 NormalPath Normalise(std::string_view text);
 

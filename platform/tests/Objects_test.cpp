@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 
+#include "platform/native/FileOps.h"
 #include "platform/tests/NativeFixture.h"
 
 namespace {
@@ -53,7 +55,7 @@ TEST_F(Objects, FileProperties) {
     return DateTime(std::chrono::duration_cast<std::chrono::system_clock::duration>(
         std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
   };
-  if (sx.stx_mask & STATX_BTIME) {
+  if ((sx.stx_mask & STATX_BTIME) && (sx.stx_btime.tv_sec != 0 || sx.stx_btime.tv_nsec != 0)) {
     EXPECT_EQ(file->DateCreated(), at(sx.stx_btime));
     EXPECT_GE(file->DateCreated(), before);
   } else {
@@ -62,6 +64,38 @@ TEST_F(Objects, FileProperties) {
 
   Put("f.txt", "1234567");
   EXPECT_EQ(file->Size(), 7) << "read anew";
+}
+
+TEST(CreationTime, TheBirthTimeWhereOneIsReportedElseTheEarlierOfChangeAndModification) {
+  using platform::native::TimeStamp;
+  const auto at = [](TimeStamp t) {
+    return DateTime(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(t.sec) + std::chrono::nanoseconds(t.nsec)));
+  };
+  const TimeStamp changed{1'600'000'200, 5}, modified{1'600'000'100, 7};
+  struct Case {
+    const char* what;
+    std::optional<TimeStamp> birth;
+    TimeStamp changed, modified, created;
+  } cases[] = {
+      {"a birth time", TimeStamp{1'500'000'000, 9}, changed, modified, {1'500'000'000, 9}},
+      {"a birth time after both",
+       TimeStamp{1'700'000'000, 0},
+       changed,
+       modified,
+       {1'700'000'000, 0}},
+      {"none reported: modified is earlier", std::nullopt, changed, modified, modified},
+      {"none reported: changed is earlier", std::nullopt, modified, changed, modified},
+      // A file system that keeps no birth time for a file may report 0.
+      {"a birth time of 0 is none", TimeStamp{0, 0}, changed, modified, modified},
+      {"0 seconds and some nanoseconds is a time", TimeStamp{0, 1}, changed, modified, {0, 1}},
+      {"before 1970 is a time", TimeStamp{-1, 0}, changed, modified, {-1, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::native::CreationTime(c.birth ? &*c.birth : nullptr, c.changed, c.modified),
+              at(c.created))
+        << c.what;
+  }
 }
 
 TEST_F(Objects, FolderProperties) {

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "testsupport/SmallDisk.h"
 #include "window/Texts.h"
 #include "window/tests/Scripted.h"
 
@@ -362,9 +363,14 @@ TEST_F(TextCommandsOnDisk, WriteFileReplacesTheFileWithTheTestText) {
 }
 
 TEST_F(TextCommandsOnDisk, WriteFileOnAFullDiskIsTold) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  zk_test::SmallDisk disk(4096);  // one page: the test text fits, its file does not
+  if (!disk.Made()) GTEST_SKIP() << "no small disk to fill: " << disk.Why();
+  {
+    std::ofstream filler(disk.P("filler"), std::ios::binary);
+    filler << std::string(64 * 1024, 'f');
+  }
   Type("typed");
-  Run("mnupTextStream_WriteFile", Answer::Type("/dev/full"));
+  Run("mnupTextStream_WriteFile", Answer::Type(zelkarin::FromStd(disk.P("out.txt"))));
   EXPECT_EQ(dialogs.messages, std::vector<MsgCall>{Critical("Disk full", "Write File")});
   EXPECT_EQ(form->Text(), "typed");
 }
