@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/BenchKit.h"
-#include "fsobj/PathText.h"
+#include "fsobj/internal/PathText.h"
 #include "fsobj/pFileSystemObject.h"
 
 namespace fs = std::filesystem;

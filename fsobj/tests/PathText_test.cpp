@@ -1,4 +1,4 @@
-#include "fsobj/PathText.h"
+#include "fsobj/internal/PathText.h"
 
 #include <gtest/gtest.h>
 
