@@ -27,18 +27,35 @@ void AppendComponents(std::string& out, std::string_view text) {
   }
 }
 
-}  // namespace
-
-NormalPath Normalise(std::string_view text) {
-  if (text.find('\0') != std::string_view::npos) Raise(err::kBadFileName);
-  NormalPath result;
+// The one routine of Normalise and TryNormalise: 0 with `result` set, or the
+// number of the rule that `text` breaks. Throws only what reading the
+// current directory throws, and std::bad_alloc.
+std::int32_t NormaliseInto(std::string_view text, NormalPath& result) {
+  if (text.find('\0') != std::string_view::npos) return err::kBadFileName;
+  result.abs.clear();
   if (text.empty() || text.front() != '/') AppendComponents(result.abs, CurrentDirectory());
   AppendComponents(result.abs, text);
   if (result.abs.empty()) result.abs.push_back('/');
 
   std::string_view last = text.substr(text.rfind('/') + 1);  // npos + 1 == 0
   result.folderOnly = last.empty() || last == "." || last == "..";
+  return 0;
+}
+
+}  // namespace
+
+NormalPath Normalise(std::string_view text) {
+  NormalPath result;
+  if (const std::int32_t failure = NormaliseInto(text, result)) Raise(failure);
   return result;
+}
+
+std::int32_t TryNormalise(std::string_view text, NormalPath& out) noexcept {
+  try {
+    return NormaliseInto(text, out);
+  } catch (...) {
+    return CurrentFailure().Number();
+  }
 }
 
 std::string_view LastComponent(std::string_view abs) noexcept {
