@@ -2,6 +2,8 @@
 
 #include <fnmatch.h>
 
+#include <cstring>
+
 #include "platform/Failure.h"
 #include "platform/Host.h"
 
@@ -9,22 +11,34 @@ namespace platform::native {
 namespace {
 
 // Appends the components of `text` to the normalised absolute path `out`.
+// One pass over the bytes into a buffer made to size: the chain creation
+// normalises every level of a path, so this runs once per level.
 void AppendComponents(std::string& out, std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t end = text.find('/', i);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view part = text.substr(i, end - i);
-    i = end + 1;
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      std::size_t cut = out.rfind('/');
-      out.resize(cut == std::string::npos ? 0 : cut);
+  std::size_t n = out.size();
+  out.resize(n + text.size() + 1);  // at most one '/' more than text has
+  char* buf = out.data();
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    if (*p == '/') {
+      ++p;
       continue;
     }
-    out += '/';
-    out += part;
+    const char* q = p;
+    while (q < end && *q != '/') ++q;
+    const std::size_t len = static_cast<std::size_t>(q - p);
+    if (len == 2 && p[0] == '.' && p[1] == '.') {
+      // Takes away the last component (never above the root).
+      while (n > 0 && buf[n - 1] != '/') --n;
+      if (n > 0) --n;
+    } else if (len != 1 || p[0] != '.') {
+      buf[n++] = '/';
+      std::memcpy(buf + n, p, len);
+      n += len;
+    }
+    p = q;
   }
+  out.resize(n);
 }
 
 // The one routine of Normalise and TryNormalise: 0 with `result` set, or the
