@@ -2,19 +2,24 @@
 //   P1 FileExists against stat(), on an existing and on a missing file;
 //   P2 GetFile and the four properties the GetFile command shows, against
 //      one statx() and against the same reads through std::filesystem;
-//   P3 CreateFolder of a 64-level chain against create_directories;
+//   P3 CreateFolder of a 64-level chain against create_directories, and the
+//      walk over a chain whose every level is present against one mkdir()
+//      per level;
 //   P6 Folder Size of a tree against an nftw() sum;
-//   PC CopyFile of a 64 MiB file over an existing copy, and of a 256 MiB
+//   PC CopyFile of a 64 MiB file over its last copy, and of a 256 MiB
 //      file with three data blocks, against std::filesystem::copy_file.
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/BenchKit.h"
+#include "fsobj/internal/PathText.h"
 #include "fsobj/pFileSystemObject.h"
 
 namespace fs = std::filesystem;
@@ -200,6 +205,45 @@ void CreateChain(benchmark::State& state, int mode) {
   fs::remove_all(zkbench::DataPath("p3/" + side));
 }
 
+// The levels the walk asks for on the way to `path`, in its own texts
+// ("//tmp/", "//tmp/zk-bench-.../", ...).
+std::vector<std::string> WalkLevels(const std::string& path) {
+  using namespace fsobj::detail;
+  const platform::PathSyntax syntax = platform::PathSyntax::Posix;
+  ChainStart chain = PrepareChain(path, syntax, [] { return std::string(); });
+  std::vector<std::string> levels;
+  for (std::string level = chain.first; !level.empty();
+       level = NextLevel(chain.completed, level, syntax)) {
+    levels.push_back(level);
+  }
+  return levels;
+}
+
+// The limit of the walk over a chain whose every level is present: one
+// mkdir() per level over the same texts, each refused with EEXIST. Ours is
+// P3/present/ours.
+void WalkAnchor(benchmark::State& state) {
+  const std::string side = "mkdir";
+  PrepareSide(side);
+  const std::string path = Chain(side, 0);
+  const bool made = CreateAnchor(path);
+  const std::vector<std::string> levels = WalkLevels(path);
+  std::size_t refused = 0;
+  for (auto _ : state) {
+    refused = 0;
+    for (const std::string& level : levels) {
+      refused += ::mkdir(level.c_str(), 0777) != 0 && errno == EEXIST;
+    }
+    benchmark::DoNotOptimize(refused);
+  }
+  zkbench::Check(
+      state, made && levels.size() > static_cast<std::size_t>(kLevels) && refused == levels.size(),
+      "mkdir() did not refuse every level: " + std::to_string(refused) + " of " +
+          std::to_string(levels.size()));
+  state.counters["levels"] = static_cast<double>(levels.size());
+  fs::remove_all(zkbench::DataPath("p3/" + side));
+}
+
 // ---- P6: a tree of folders holding 50,000 files of assorted sizes.
 
 struct Tree {
@@ -363,6 +407,9 @@ const bool registered = [] {
   Pair("P3 CreateFolder, 64 new levels", "P3/new/ours", "P3/new/anchor", 1.5);
   Pair("P3 CreateFolder, 64 levels present", "P3/present/ours", "P3/present/anchor", 1.5);
   Pair("P3 CreateFolder, new then again", "P3/new+again/ours", "P3/new+again/anchor", 1.5);
+  Bench("P3/present/anchor-mkdir", WalkAnchor);
+  Pair("P3 walk, 64 levels present, vs one mkdir() per level", "P3/present/ours",
+       "P3/present/anchor-mkdir", 1.3);
 
   Bench("P6/ours", SizeOurs, benchmark::kMillisecond);
   Bench("P6/anchor", SizeAnchor, benchmark::kMillisecond);

@@ -78,9 +78,6 @@ class pFileSystemObject {
   // "OK", or the description of a failure while completing the path.
   std::string mGEMkDir(const std::string& path);
 
-  template <class Result, class Body>
-  Result Guard(const char* subName, Result result, Body&& body) noexcept;
-
   platform::Ref<platform::FileSystem> moFS;
   std::unique_ptr<KolLog> moKolLog;
 };

@@ -25,7 +25,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "fsobj/PathText.h"
+#include "fsobj/internal/PathText.h"
 #include "fsobj/pFileSystemObject.h"
 #include "fuzz/FuzzInput.h"
 #include "platform/Host.h"

@@ -1,6 +1,7 @@
 // The file-system component: the file system itself and the file, folder,
 // collection and text-stream objects it hands out. Objects are held through
-// counted references (Ref); every member may throw platform::Failure.
+// counted references (Ref); every member may throw platform::Failure, except
+// FileSystem::CreateFolderLevel, which reports its failure as a number.
 //
 // Texts are UTF-8 byte strings and may hold any byte, NUL included (a path
 // with an embedded NUL fails with 52 rather than being cut short).
@@ -11,6 +12,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+
+#include "platform/Failure.h"
 
 namespace platform {
 
@@ -142,6 +145,27 @@ class FileSystem {
   virtual Ref<Folder> GetFolder(const std::string& path) = 0;
   // Creates one folder whose parent exists.
   virtual Ref<Folder> CreateFolder(const std::string& path) = 0;
+  // Creates one folder as CreateFolder does, with the same path rules, and
+  // reports the outcome instead of throwing: 0 when the folder was made,
+  // otherwise the number CreateFolder fails with (58 for a folder or file
+  // that is there already, 76 for a missing parent, 52 for a bad name, ...).
+  // For a caller that goes on whatever the outcome, such as the library's
+  // chain creation, which asks for every level of a path and passes over the
+  // levels that exist. Never throws.
+  //
+  // The default calls CreateFolder (so a component that records its calls
+  // sees the same CreateFolder calls) and turns its failure into the number
+  // as platform::CurrentFailure() does (7 for an allocation, 51 for any
+  // other exception). A component overrides it to make the folder without
+  // an exception on its way.
+  virtual std::int32_t CreateFolderLevel(const std::string& path) noexcept {
+    try {
+      CreateFolder(path);
+      return 0;
+    } catch (...) {
+      return CurrentFailure().Number();
+    }
+  }
   virtual Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode,
                                        bool create) = 0;
 };

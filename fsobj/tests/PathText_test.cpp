@@ -1,8 +1,11 @@
-#include "fsobj/PathText.h"
+#include "fsobj/internal/PathText.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "FakeFileSystem.h"
 #include "fsobj/pFileSystemObject.h"
@@ -194,6 +197,61 @@ TEST_F(ChainFixture, ComponentFailuresDuringTheWalkAreIgnored) {
   ASSERT_TRUE(f);
   EXPECT_FALSE(f->IsObjReady());
   EXPECT_EQ(facade_->LastErr(), "pFileSystemObject.CreateFolder[FS.GetFolder]Permission denied");
+}
+
+// Whatever a component's CreateFolder throws, the walk asks for the next
+// level: the interface's CreateFolderLevel turns every exception into its
+// number.
+TEST_F(ChainFixture, ExceptionsOfEveryKindDuringTheWalkAreIgnored) {
+  struct Case {
+    const char* what;
+    std::function<void()> raise;
+  } cases[] = {
+      {"a failure", [] { platform::Raise(platform::err::kFileAlreadyExists); }},
+      {"a standard exception", [] { throw std::runtime_error("boom"); }},
+      {"an allocation", [] { throw std::bad_alloc(); }},
+      {"anything else", [] { throw 42; }},
+  };
+  for (const Case& c : cases) {
+    Use(PathSyntax::Posix, "/work");
+    fake_->folders.insert("/a/b");
+    fake_->raise = [&] {
+      if (fake_->calls.back().member == "CreateFolder") c.raise();
+    };
+    std::shared_ptr<pFolder> f = facade_->CreateFolder("/a/b");
+    EXPECT_EQ(fake_->Created(), (std::vector<std::string>{"//a/", "//a/b/"})) << c.what;
+    ASSERT_TRUE(f) << c.what;
+    EXPECT_TRUE(f->IsObjReady()) << c.what;
+    EXPECT_EQ(facade_->LastErr(), "") << c.what;
+  }
+}
+
+// The interface's own CreateFolderLevel, for a component that only has
+// CreateFolder: one CreateFolder call with the same path, its failure as the
+// number platform::CurrentFailure() gives it.
+TEST(CreateFolderLevelOfTheInterface, CallsCreateFolderOnceAndReportsItsFailure) {
+  struct Case {
+    const char* what;
+    std::function<void()> raise;
+    std::int32_t number;
+  } cases[] = {
+      {"success", nullptr, 0},
+      {"a failure", [] { platform::Raise(platform::err::kPathNotFound); }, 76},
+      {"a standard exception", [] { throw std::runtime_error("boom"); }, 51},
+      {"an allocation", [] { throw std::bad_alloc(); }, 7},
+      {"anything else", [] { throw 42; }, 51},
+  };
+  for (const Case& c : cases) {
+    FakeFileSystem fake(PathSyntax::Posix);
+    fake.raise = c.raise;
+    platform::FileSystem& component = fake;
+    EXPECT_EQ(component.CreateFolderLevel("/x/y/"), c.number) << c.what;
+    EXPECT_EQ(fake.calls, (std::vector<fsobj::testing::Call>{{"CreateFolder", {"/x/y/"}}}))
+        << c.what;
+  }
+  FakeFileSystem refusing(PathSyntax::Posix);
+  refusing.createFails = true;
+  EXPECT_EQ(static_cast<platform::FileSystem&>(refusing).CreateFolderLevel("/x/"), 58);
 }
 
 }  // namespace

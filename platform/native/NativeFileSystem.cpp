@@ -88,6 +88,15 @@ class Destination {
   std::string name_;  // the destination's own name, where it is not a folder
 };
 
+// The one folder of CreateFolder and CreateFolderLevel: 0 with the folder
+// made at `p.abs`, or the failure number.
+std::int32_t MakeOneFolder(const std::string& path, NormalPath& p) noexcept {
+  if (path.empty()) return err::kBadFileName;
+  if (const std::int32_t failure = TryNormalise(path, p)) return failure;
+  if (::mkdir(p.abs.c_str(), 0777) == 0) return 0;
+  return FailureNumber(errno, Missing::kFolder);
+}
+
 class NativeFileSystem final : public FileSystem {
  public:
   PathSyntax Syntax() const override { return PathSyntax::Posix; }
@@ -150,16 +159,16 @@ class NativeFileSystem final : public FileSystem {
   }
 
   Ref<Folder> CreateFolder(const std::string& path) override {
-    if (path.empty()) Raise(err::kBadFileName);
-    int failure;
-    {
-      NormalPath p = Normalise(path);
-      if (::mkdir(p.abs.c_str(), 0777) == 0) return MakeFolder(std::move(p.abs));
-      failure = errno;
-    }
-    // Thrown with nothing left to destroy on the way out: the chain creation
-    // of the library asks for every level that exists already.
-    RaiseErrno(failure, Missing::kFolder);
+    NormalPath p;
+    if (const std::int32_t failure = MakeOneFolder(path, p)) Raise(failure);
+    return MakeFolder(std::move(p.abs));
+  }
+
+  // The chain creation of the library asks for every level of a path, most
+  // of which exist already: no exception on the way, one mkdir().
+  std::int32_t CreateFolderLevel(const std::string& path) noexcept override {
+    NormalPath p;
+    return MakeOneFolder(path, p);
   }
 
   Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode, bool create) override {

@@ -3,6 +3,8 @@
 #include <fnmatch.h>
 #include <limits.h>
 
+#include <cstring>
+
 #include "platform/Failure.h"
 #include "platform/Host.h"
 
@@ -10,42 +12,79 @@ namespace platform::native {
 namespace {
 
 // Appends the components of `text` to the normalised absolute path `out`.
-void AppendComponents(std::string& out, std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t end = text.find('/', i);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view part = text.substr(i, end - i);
-    i = end + 1;
-    if (part.empty() || part == ".") continue;
-    if (part.size() > NAME_MAX) Raise(err::kBadFileName);
-    if (part == "..") {
-      std::size_t cut = out.rfind('/');
-      out.resize(cut == std::string::npos ? 0 : cut);
+// One pass over the bytes into a buffer made to size: the chain creation
+// normalises every level of a path, so this runs once per level. Returns
+// false, with `out` cut back, for a component longer than NAME_MAX.
+bool AppendComponents(std::string& out, std::string_view text) {
+  std::size_t n = out.size();
+  out.resize(n + text.size() + 1);  // at most one '/' more than text has
+  char* buf = out.data();
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    if (*p == '/') {
+      ++p;
       continue;
     }
-    out += '/';
-    out += part;
+    const char* q = p;
+    while (q < end && *q != '/') ++q;
+    const std::size_t len = static_cast<std::size_t>(q - p);
+    if (len > NAME_MAX) {
+      out.resize(n);
+      return false;
+    }
+    if (len == 2 && p[0] == '.' && p[1] == '.') {
+      // Takes away the last component (never above the root).
+      while (n > 0 && buf[n - 1] != '/') --n;
+      if (n > 0) --n;
+    } else if (len != 1 || p[0] != '.') {
+      buf[n++] = '/';
+      std::memcpy(buf + n, p, len);
+      n += len;
+    }
+    p = q;
   }
+  out.resize(n);
+  return true;
+}
+
+// The one routine of Normalise and TryNormalise: 0 with `result` set, or the
+// number of the rule that `text` breaks. Throws only what reading the
+// current directory throws, and std::bad_alloc.
+//
+// A text the host would refuse is refused before anything is asked, the
+// current directory included: the chain creation passes every level of a
+// path, however long.
+std::int32_t NormaliseInto(std::string_view text, NormalPath& result) {
+  if (text.size() >= PATH_MAX) return err::kBadFileName;
+  if (text.find('\0') != std::string_view::npos) return err::kBadFileName;
+  result.abs.clear();
+  if (text.empty() || text.front() != '/') {
+    if (!AppendComponents(result.abs, CurrentDirectory())) return err::kBadFileName;
+  }
+  if (!AppendComponents(result.abs, text)) return err::kBadFileName;
+  if (result.abs.empty()) result.abs.push_back('/');
+  if (result.abs.size() >= PATH_MAX) return err::kBadFileName;  // the NUL counts too
+
+  std::string_view last = text.substr(text.rfind('/') + 1);  // npos + 1 == 0
+  result.folderOnly = last.empty() || last == "." || last == "..";
+  return 0;
 }
 
 }  // namespace
 
 NormalPath Normalise(std::string_view text) {
-  // A text the host would refuse is refused before anything is asked, the
-  // current directory included: the chain creation passes every level of a
-  // path, however long.
-  if (text.size() >= PATH_MAX) Raise(err::kBadFileName);
-  if (text.find('\0') != std::string_view::npos) Raise(err::kBadFileName);
   NormalPath result;
-  if (text.empty() || text.front() != '/') AppendComponents(result.abs, CurrentDirectory());
-  AppendComponents(result.abs, text);
-  if (result.abs.empty()) result.abs.push_back('/');
-  if (result.abs.size() >= PATH_MAX) Raise(err::kBadFileName);  // the NUL counts too
-
-  std::string_view last = text.substr(text.rfind('/') + 1);  // npos + 1 == 0
-  result.folderOnly = last.empty() || last == "." || last == "..";
+  if (const std::int32_t failure = NormaliseInto(text, result)) Raise(failure);
   return result;
+}
+
+std::int32_t TryNormalise(std::string_view text, NormalPath& out) noexcept {
+  try {
+    return NormaliseInto(text, out);
+  } catch (...) {
+    return CurrentFailure().Number();
+  }
 }
 
 std::string_view LastComponent(std::string_view abs) noexcept {

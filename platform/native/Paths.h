@@ -2,6 +2,7 @@
 // normalised by their text alone, without asking the file system.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,12 @@ struct NormalPath {
 // host refuses with ENAMETOOLONG).
 // Reading the current directory may fail (see platform/Host.h).
 NormalPath Normalise(std::string_view text);
+
+// Normalise that reports instead of throwing, for the members that must not
+// throw: 0 with `out` set, or the number Normalise would fail with (52 for
+// an embedded NUL, the current directory's failure, 7 when memory runs
+// out). The same rules as Normalise: both are the one routine.
+std::int32_t TryNormalise(std::string_view text, NormalPath& out) noexcept;
 
 // The last component of a normalised absolute path: "c" for "/a/b/c", ""
 // for the root.

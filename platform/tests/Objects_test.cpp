@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 
+#include "platform/Host.h"
 #include "platform/native/FileOps.h"
 #include "platform/tests/NativeFixture.h"
 
@@ -219,6 +221,48 @@ TEST_F(Objects, CreateFolderMakesOneLevel) {
   };
   for (const Case& c : cases) EXPECT_EQ(FailureOf([&] { fs_->CreateFolder(c.path); }), c.number);
   EXPECT_EQ(Entries(), (Names{"f", "new", "new2"}));
+}
+
+// The chain creation's call: the same folder and the same failure number as
+// CreateFolder, reported and never thrown.
+TEST_F(Objects, CreateFolderLevelReportsWhatCreateFolderRaises) {
+  Put("f", "x");
+  auto previous = platform::SetCurrentDirectoryHook([this] { return dir_; });
+  struct Case {
+    std::string path;
+    int number;
+    std::string made;  // the folder that is there afterwards, when it was made
+  } cases[] = {
+      {P("new"), 0, "new"},
+      {P("new"), kFileAlreadyExists, ""},
+      {P("new/"), kFileAlreadyExists, ""},
+      {P("f"), kFileAlreadyExists, ""},
+      {"/", kFileAlreadyExists, ""},
+      {"/" + dir_ + "/./new/../new2/", 0, "new2"},
+      {"rel", 0, "rel"},  // relative to the current directory
+      {P("a/b"), kPathNotFound, ""},
+      {P("f/b"), kPathNotFound, ""},
+      {"", kBadFileName, ""},
+      {P(std::string("n\0ul", 4)), kBadFileName, ""},
+      {P(std::string(300, 'x')), kBadFileName, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs_->CreateFolderLevel(c.path), c.number) << c.path;
+    if (c.number == 0) {
+      EXPECT_TRUE(Exists(c.made)) << c.path;
+    } else {
+      EXPECT_EQ(FailureOf([&] { fs_->CreateFolder(c.path); }), c.number) << c.path;
+    }
+  }
+  EXPECT_EQ(Entries(), (Names{"f", "new", "new2", "rel"}));
+
+  // A current directory that cannot be read is reported like any failure.
+  platform::SetCurrentDirectoryHook([]() -> std::string { platform::Raise(kPathNotFound); });
+  EXPECT_EQ(fs_->CreateFolderLevel("rel2"), kPathNotFound);
+  platform::SetCurrentDirectoryHook([]() -> std::string { throw std::runtime_error("cwd"); });
+  EXPECT_EQ(fs_->CreateFolderLevel("rel2"), kInternal);
+  platform::SetCurrentDirectoryHook(previous);
+  EXPECT_EQ(Entries(), (Names{"f", "new", "new2", "rel"}));
 }
 
 TEST_F(Objects, FolderSizeSumsTheFilesOfTheWholeTree) {

@@ -1,4 +1,6 @@
-#include "fsobj/PathText.h"
+#include "fsobj/internal/PathText.h"
+
+#include "fsobj/internal/Guard.h"
 
 namespace fsobj::detail {
 namespace {
@@ -16,16 +18,14 @@ size_t InStr(size_t start, const std::string& text, const std::string& what) noe
 
 std::string GetTextBetween(const std::string& text, const std::string& begin,
                            const std::string& end) noexcept {
-  try {
+  return OrNeutral<std::string>([&]() -> std::string {
     const size_t b = begin.size();
     const size_t p = InStr(1, text, begin);
     if (p == 0) return {};
     const size_t f = InStr(p + b + 1, text, end);
     if (f == 0) return {};
     return text.substr(p + b - 1, f - p - b);
-  } catch (...) {
-    return {};
-  }
+  });
 }
 
 std::string GetPathPart(const std::string& path, platform::PathSyntax syntax) {

@@ -10,6 +10,10 @@
 // A recorder is any type with
 //   void Completed() noexcept;
 //   void Failed(const std::string& step, const platform::Failure& f) noexcept;
+//
+// Every try/catch of the library is in this file: the guard in its two
+// forms, the recorder that keeps a bare description, and the two helpers
+// for a failure that does not count (IgnoreFailure, OrNeutral).
 #pragma once
 
 #include <string>
@@ -56,6 +60,45 @@ Result Guarded(Recorder&& recorder, Body&& body) noexcept {
     }
   } catch (...) {
     recorder.Failed(std::string(), platform::CurrentFailure());
+    return Result{};
+  }
+}
+
+// Keeps the bare description of a failure in `lastErr`, and empties it when
+// the operation completes: the text stream's LastErr, and the chain
+// creation's account of a path it could not complete.
+struct DescriptionRecorder {
+  std::string& lastErr;
+  void Completed() noexcept { lastErr.clear(); }
+  void Failed(const std::string&, const platform::Failure& f) noexcept {
+    try {
+      lastErr = f.Description();
+    } catch (...) {
+      lastErr = "Out of memory";  // fits the small-string buffer
+    }
+  }
+};
+
+// Runs `step` and passes over any failure of it: for a step whose outcome
+// does not decide the operation's, such as the chain walk's yield to the
+// window (whether the chain stands is decided by the request for the folder
+// afterwards), or a recorder's own bookkeeping.
+template <class Step>
+void IgnoreFailure(Step&& step) noexcept {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+// The result of `body`, or Result{} (the neutral value) when it fails; the
+// failure itself is dropped. For a pure function whose only failure is an
+// allocation and whose neutral value is a valid answer.
+template <class Result, class Body>
+Result OrNeutral(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
     return Result{};
   }
 }
