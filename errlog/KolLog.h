@@ -10,9 +10,10 @@
 
 #include <string>
 
-#include "platform/Failure.h"
+#include "../platform/Failure.h"
+#include "zk_errlog_export.h"
 
-class KolLog {
+class ZK_ERRLOG_EXPORT KolLog {
  public:
   // Stores ClassName, and LogDir and LogFileTitle, each replaced by the
   // program's folder or title when empty (zero length; blanks are kept).

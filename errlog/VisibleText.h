@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "zk_errlog_export.h"
+
 namespace errlog {
 
 // Returns `text` with each control character written as a visible escape:
@@ -16,10 +18,10 @@ namespace errlog {
 // and of the line and paragraph separators U+2028 and U+2029 become one
 // "\xHH" per byte. Every other byte, invalid UTF-8 included, is kept.
 // The result never holds CR, LF or any of those characters.
-std::string EscapeControls(std::string_view text);
+ZK_ERRLOG_EXPORT std::string EscapeControls(std::string_view text);
 
 // Undoes EscapeControls; empty when `escaped` holds a backslash that does
 // not start one of its escapes.
-std::optional<std::string> UnescapeControls(std::string_view escaped);
+ZK_ERRLOG_EXPORT std::optional<std::string> UnescapeControls(std::string_view escaped);
 
 }  // namespace errlog

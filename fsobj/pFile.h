@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/FileSystem.h"
+#include "../platform/FileSystem.h"
+#include "zk_fsobj_export.h"
 
-class pFile {
+class ZK_FSOBJ_EXPORT pFile {
  public:
   // The wrapped file; empty when the wrapper is made. Anyone may assign it.
   platform::Ref<platform::File> Obj;

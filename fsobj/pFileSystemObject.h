@@ -17,13 +17,14 @@
 #include <memory>
 #include <string>
 
-#include "errlog/KolLog.h"
-#include "fsobj/pFile.h"
-#include "fsobj/pFolder.h"
-#include "fsobj/pTextStream.h"
-#include "platform/FileSystem.h"
+#include "../errlog/KolLog.h"
+#include "../platform/FileSystem.h"
+#include "pFile.h"
+#include "pFolder.h"
+#include "pTextStream.h"
+#include "zk_fsobj_export.h"
 
-class pFileSystemObject {
+class ZK_FSOBJ_EXPORT pFileSystemObject {
  public:
   // Makes the component registered as "Scripting.FileSystemObject", then
   // InitLog("", ""). A component that cannot be made fails to the caller.

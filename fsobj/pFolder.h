@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/FileSystem.h"
+#include "../platform/FileSystem.h"
+#include "zk_fsobj_export.h"
 
-class pFolder {
+class ZK_FSOBJ_EXPORT pFolder {
  public:
   // The wrapped folder; empty when the wrapper is made. Anyone may assign it.
   platform::Ref<platform::Folder> Obj;

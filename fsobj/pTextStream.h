@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/FileSystem.h"
+#include "../platform/FileSystem.h"
+#include "zk_fsobj_export.h"
 
-class pTextStream {
+class ZK_FSOBJ_EXPORT pTextStream {
  public:
   // The wrapped stream; set by pFileSystemObject::OpenTextFile.
   platform::Ref<platform::TextStream> Obj;

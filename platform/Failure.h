@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "zk_platform_export.h"
+
 namespace platform {
 
 // Failure numbers, as users of the scripting file-system component know them.
@@ -32,9 +34,9 @@ inline constexpr std::int32_t kProgram = -1;            // raised by the library
 
 // The standard description of a failure number ("File not found" for 53).
 // Numbers without one give "Application-defined or object-defined error".
-std::string_view StandardDescription(std::int32_t number) noexcept;
+ZK_PLATFORM_EXPORT std::string_view StandardDescription(std::int32_t number) noexcept;
 
-class Failure : public std::exception {
+class ZK_PLATFORM_EXPORT Failure : public std::exception {
  public:
   // A failure with the standard description of `number`.
   explicit Failure(std::int32_t number);
@@ -50,14 +52,14 @@ class Failure : public std::exception {
 };
 
 // Throws Failure(number) with its standard description.
-[[noreturn]] void Raise(std::int32_t number);
-[[noreturn]] void Raise(std::int32_t number, std::string description);
+[[noreturn]] ZK_PLATFORM_EXPORT void Raise(std::int32_t number);
+[[noreturn]] ZK_PLATFORM_EXPORT void Raise(std::int32_t number, std::string description);
 
 // Turns the exception being handled into a Failure. Call only inside a catch
 // block. A Failure is returned as it is; std::bad_alloc becomes 7 "Out of
 // memory"; another std::exception becomes 51 with its what() text; anything
 // else becomes 51 "Unknown exception". Never throws: when even the copy of a
 // description cannot be made, the standard description of the number is used.
-Failure CurrentFailure() noexcept;
+ZK_PLATFORM_EXPORT Failure CurrentFailure() noexcept;
 
 }  // namespace platform

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "zk_platform_export.h"
+
 namespace platform {
 
 template <class T>
@@ -77,7 +79,7 @@ using FolderCollection = Collection<Folder>;
 
 // A file, bound to its path. Every read asks the file system anew, so a read
 // after the file went away fails.
-class File {
+class ZK_PLATFORM_EXPORT File {
  public:
   virtual ~File() = default;
   virtual std::string Name() = 0;
@@ -92,7 +94,7 @@ class File {
 };
 
 // A folder, bound to its path like File.
-class Folder {
+class ZK_PLATFORM_EXPORT Folder {
  public:
   virtual ~Folder() = default;
   virtual std::string Name() = 0;
@@ -110,7 +112,7 @@ class Folder {
 
 // An open text stream. Reads and writes fail with 54 on a stream opened for
 // the other direction, and every member fails once the stream is closed.
-class TextStream {
+class ZK_PLATFORM_EXPORT TextStream {
  public:
   virtual ~TextStream() = default;
   virtual void Close() = 0;
@@ -124,7 +126,7 @@ class TextStream {
 };
 
 // The file system. Paths are given in the component's own syntax.
-class FileSystem {
+class ZK_PLATFORM_EXPORT FileSystem {
  public:
   virtual ~FileSystem() = default;
 

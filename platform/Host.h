@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "zk_platform_export.h"
+
 namespace platform {
 
 // The separator of the host's paths.
@@ -22,21 +24,21 @@ inline constexpr char kPathSeparator = '/';
 
 // The folder that holds the program's executable, without a trailing
 // separator unless it is the root. Empty when it cannot be found out.
-std::string AppPath();
+ZK_PLATFORM_EXPORT std::string AppPath();
 
 // The program's title: the executable's name without extension, until the
 // program sets its own.
-std::string AppTitle();
-void SetAppTitle(std::string title);
+ZK_PLATFORM_EXPORT std::string AppTitle();
+ZK_PLATFORM_EXPORT void SetAppTitle(std::string title);
 
 // The process's current directory. Throws platform::Failure when it cannot
 // be read (for instance when it was removed).
-std::string CurrentDirectory();
+ZK_PLATFORM_EXPORT std::string CurrentDirectory();
 
 using CurrentDirectoryHook = std::function<std::string()>;
 // Replaces how CurrentDirectory() is answered (empty: the process's own);
 // returns the hook it replaces.
-CurrentDirectoryHook SetCurrentDirectoryHook(CurrentDirectoryHook hook);
+ZK_PLATFORM_EXPORT CurrentDirectoryHook SetCurrentDirectoryHook(CurrentDirectoryHook hook);
 
 // A local date and time, to the second.
 struct LocalTime {
@@ -49,24 +51,24 @@ struct LocalTime {
 };
 
 // The current local date and time.
-LocalTime LocalNow();
+ZK_PLATFORM_EXPORT LocalTime LocalNow();
 
 using ClockHook = std::function<LocalTime()>;
 // Replaces the clock (empty: the system's); returns the hook it replaces.
-ClockHook SetClockHook(ClockHook hook);
+ZK_PLATFORM_EXPORT ClockHook SetClockHook(ClockHook hook);
 
 // Lets the window process its pending events. Does nothing until an event
 // pump is installed.
-void DoEvents();
+ZK_PLATFORM_EXPORT void DoEvents();
 
 using EventPump = std::function<void()>;
 // Installs the event pump (empty: none); returns the pump it replaces.
-EventPump SetEventPump(EventPump pump);
+ZK_PLATFORM_EXPORT EventPump SetEventPump(EventPump pump);
 
 // Appends `bytes` to the file at `path` in a single write, creating the file
 // when it is missing; the file is open only for this call and not locked, so
 // appends of concurrent writers never interleave. Returns false on any
 // failure (nothing or, on a full disk, only part was written).
-bool AppendToFile(const std::string& path, std::string_view bytes) noexcept;
+ZK_PLATFORM_EXPORT bool AppendToFile(const std::string& path, std::string_view bytes) noexcept;
 
 }  // namespace platform

@@ -4,7 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/FileSystem.h"
+#include "FileSystem.h"
+#include "zk_platform_export.h"
 
 namespace platform {
 
@@ -15,11 +16,12 @@ using FileSystemFactory = std::function<Ref<FileSystem>()>;
 
 // Makes a new component of the class registered as `name`. An unknown name
 // fails with 429; a factory's own failure passes through.
-Ref<FileSystem> CreateObject(const std::string& name);
+ZK_PLATFORM_EXPORT Ref<FileSystem> CreateObject(const std::string& name);
 
 // Registers (or, with an empty factory, removes) a class under `name` and
 // returns the factory it replaces. The native component is registered from
 // the start under kFileSystemObjectName.
-FileSystemFactory RegisterClass(const std::string& name, FileSystemFactory factory);
+ZK_PLATFORM_EXPORT FileSystemFactory RegisterClass(const std::string& name,
+                                                   FileSystemFactory factory);
 
 }  // namespace platform
