@@ -5,16 +5,23 @@
 #      UndefinedBehaviorSanitizer, any report failing the run;
 #   3. a short run of each libFuzzer target over its seed corpus;
 #   4. the installed library used by another project (examples/consumer),
-#      from the static build and from a shared build.
-# Set ZK_SKIP_SANITIZE=1, ZK_SKIP_FUZZ=1 or ZK_SKIP_INSTALL=1 to leave out
-# step 2, 3 or 4 locally. Nothing is installed into the machine: every
-# installation goes to a scratch folder under build*/.
+#      from the static build and from a shared build;
+#   5. the Debian packages (scripts/package.sh, which also builds the API
+#      reference with Doxygen's warnings as errors) and their checks as
+#      installed (scripts/check-packages.sh: lintian, desktop entry,
+#      metainfo, the program started from an unpacked tree, the consumer
+#      against the unpacked -dev package).
+# Set ZK_SKIP_SANITIZE=1, ZK_SKIP_FUZZ=1, ZK_SKIP_INSTALL=1 or
+# ZK_SKIP_PACKAGE=1 to leave out step 2, 3, 4 or 5 locally. Nothing is
+# installed into the machine: installations go to scratch folders under
+# build*/, packages are unpacked there with dpkg-deb -x.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
-scripts/deps.sh "${BUILD_PACKAGES[@]}" "${QT_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+scripts/deps.sh "${BUILD_PACKAGES[@]}" "${QT_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
+  "${PACKAGE_PACKAGES[@]}"
 
-jobs=$(nproc)
+jobs=${ZK_JOBS:-$(nproc)}  # ZK_JOBS=<n> on a shared machine
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 
@@ -64,6 +71,13 @@ if [ "${ZK_SKIP_INSTALL:-}" != "1" ]; then
   rm -rf build-shared/consumer/prefix
   cmake --install build-shared --prefix build-shared/consumer/prefix >/dev/null
   scripts/check-consumer.sh build-shared/consumer/prefix build-shared/consumer/work
+fi
+
+if [ "${ZK_SKIP_PACKAGE:-}" != "1" ]; then
+  echo "== Debian packages and API reference (scripts/package.sh)"
+  scripts/package.sh
+  echo "== the packages as installed (scripts/check-packages.sh)"
+  scripts/check-packages.sh
 fi
 
 echo "== every step of the test run passed"

@@ -20,7 +20,7 @@ export CFLAGS CXXFLAGS LDFLAGS
 cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
   -DZK_DEB_PACKAGE=ON -DZK_BUILD_DOCS=ON -DZK_BUILD_TESTS=OFF -DZK_BUILD_BENCH=OFF \
   -DZK_WERROR=OFF >/dev/null
-cmake --build build-deb -j "$(nproc)"
+cmake --build build-deb -j "${ZK_JOBS:-$(nproc)}"
 mkdir -p dist
 rm -f dist/zelkarin_*.deb dist/libzelkarin-dev_*.deb
 (cd build-deb && cpack -B "$PWD/../dist" >/dev/null)
