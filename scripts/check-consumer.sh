@@ -21,6 +21,11 @@ mkdir -p "$work"
 pcdir=$(dirname "$(find "$prefix" -name zelkarin.pc -path '*/pkgconfig/*' | head -n1)")
 [ -f "$pcdir/zelkarin.pc" ] || { echo "no zelkarin.pc under $prefix" >&2; exit 1; }
 export PKG_CONFIG_PATH="$pcdir"
+# Nothing of another installation may stand in for the one checked.
+under_prefix() {
+  case "$(realpath -m "$1")" in "$prefix"/*) ;; *) echo "$2 is $1, not under $prefix" >&2; exit 1 ;; esac
+}
+under_prefix "$(pkg-config --variable=pcfiledir zelkarin)" "zelkarin.pc"
 libdir=$(pkg-config --variable=libdir zelkarin)
 # A shared build's consumer finds the libraries of the prefix.
 export LD_LIBRARY_PATH="$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
@@ -52,6 +57,7 @@ echo "   $count headers"
 echo "-- find_package(Zelkarin)"
 cmake -S "$src" -B "$work/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >/dev/null
+under_prefix "$(sed -n 's/^Zelkarin_DIR:PATH=//p' "$work/cmake/CMakeCache.txt")" "Zelkarin_DIR"
 cmake --build "$work/cmake" >/dev/null
 "$work/cmake/consumer"
 
