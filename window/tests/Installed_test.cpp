@@ -5,8 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QInputDialog>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -128,6 +132,35 @@ TEST_F(TerminationSignalsTest, EachSignalClosesTheWindow) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_FALSE(form->isVisible());
   }
+}
+
+// The program with Qt's real dialogs: a signal that arrives while a command
+// waits in its modal input dialog closes the dialog and the window, and the
+// program's event loop returns with status 0.
+TEST(TerminationSignalsInTheProgram, ASignalDuringAModalDialogEndsTheProgram) {
+  ::alarm(30);  // a program that never ends fails here instead of hanging
+  zelkarin::QtDialogs dialogs;
+  wtest::RecordingLauncher launcher;
+  zelkarin::TerminationSignals handlers;
+  ASSERT_TRUE(handlers.Installed());
+  bool dialogShown = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* form = qobject_cast<frmZelkarin*>(w))
+        if (auto* item = form->findChild<QAction*>("mnupFileSystemObject_GetFile")) {
+          QTimer::singleShot(100, [&] {
+            dialogShown = qobject_cast<QInputDialog*>(QApplication::activeModalWidget()) != nullptr;
+            ::raise(SIGTERM);
+          });
+          item->trigger();  // returns once the dialog is gone
+        }
+  });
+  EXPECT_EQ(modZelkarin::Run(dialogs, launcher), 0);
+  EXPECT_TRUE(dialogShown);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  modZelkarin::goFS.reset();
+  platform::SetEventPump(nullptr);
+  ::alarm(0);
 }
 
 extern "C" void CountingHandler(int) {}
