@@ -3,14 +3,25 @@
 #   1. the normal build and its tests;
 #   2. the same tests again, built with AddressSanitizer (leaks included) and
 #      UndefinedBehaviorSanitizer, any report failing the run;
-#   3. a short run of each libFuzzer target over its seed corpus.
-# Set ZK_SKIP_SANITIZE=1 or ZK_SKIP_FUZZ=1 to leave out step 2 or 3 locally.
+#   3. a short run of each libFuzzer target over its seed corpus;
+#   4. the installed library used by another project (examples/consumer),
+#      from the static build and from a shared build;
+#   5. the Debian packages (scripts/package.sh, which also builds the API
+#      reference with Doxygen's warnings as errors) and their checks as
+#      installed (scripts/check-packages.sh: lintian, desktop entry,
+#      metainfo, the program started from an unpacked tree, the consumer
+#      against the unpacked -dev package).
+# Set ZK_SKIP_SANITIZE=1, ZK_SKIP_FUZZ=1, ZK_SKIP_INSTALL=1 or
+# ZK_SKIP_PACKAGE=1 to leave out step 2, 3, 4 or 5 locally. Nothing is
+# installed into the machine: installations go to scratch folders under
+# build*/, packages are unpacked there with dpkg-deb -x.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
-scripts/deps.sh "${BUILD_PACKAGES[@]}" "${QT_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+scripts/deps.sh "${BUILD_PACKAGES[@]}" "${QT_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
+  "${PACKAGE_PACKAGES[@]}"
 
-jobs=$(nproc)
+jobs=${ZK_JOBS:-$(nproc)}  # ZK_JOBS=<n> on a shared machine
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 
@@ -45,6 +56,28 @@ if [ "${ZK_SKIP_FUZZ:-}" != "1" ]; then
   cmake --build build-fuzz -j "$jobs"
   echo "== short fuzz runs over the seed corpora"
   fuzz/run.sh build-fuzz short
+fi
+
+if [ "${ZK_SKIP_INSTALL:-}" != "1" ]; then
+  echo "== consumer of the installed library (static build)"
+  rm -rf build/consumer/prefix
+  cmake --install build --prefix build/consumer/prefix >/dev/null
+  scripts/check-consumer.sh build/consumer/prefix build/consumer/work
+
+  echo "== consumer of the installed library (shared build)"
+  cmake -S . -B build-shared -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_WERROR="$werror" \
+    -DBUILD_SHARED_LIBS=ON -DZK_BUILD_TESTS=OFF -DZK_BUILD_BENCH=OFF -DZK_BUILD_WINDOW=OFF >/dev/null
+  cmake --build build-shared -j "$jobs"
+  rm -rf build-shared/consumer/prefix
+  cmake --install build-shared --prefix build-shared/consumer/prefix >/dev/null
+  scripts/check-consumer.sh build-shared/consumer/prefix build-shared/consumer/work
+fi
+
+if [ "${ZK_SKIP_PACKAGE:-}" != "1" ]; then
+  echo "== Debian packages and API reference (scripts/package.sh)"
+  scripts/package.sh
+  echo "== the packages as installed (scripts/check-packages.sh)"
+  scripts/check-packages.sh
 fi
 
 echo "== every step of the test run passed"
