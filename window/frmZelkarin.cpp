@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMenu>
@@ -25,6 +26,7 @@ using zelkarin::DateText;
 using zelkarin::FromStd;
 using zelkarin::Line;
 using zelkarin::ToStd;
+using zelkarin::Visible;
 
 namespace {
 
@@ -227,13 +229,26 @@ void frmZelkarin::FlushText() {
 
 QString frmZelkarin::InputBox(const QString& prompt, const QString& title,
                               const QString& defaultText) {
+  const FocusBack focusBack(*this);
   return dialogs_.InputBox(this, prompt, title, defaultText);
 }
 
 void frmZelkarin::MsgBoxCritical(const QString& text, const QString& title) {
   // A closed window stays closed: nothing more is shown over it.
   if (closing_) return;
+  const FocusBack focusBack(*this);
   dialogs_.MsgBox(this, text, zelkarin::MsgIcon::Critical, title);
+}
+
+void frmZelkarin::TakeFocusBack() {
+  // A dialog that closes hands the activation back to whatever the window
+  // system picks, which need not be this window: when it was shown from a
+  // pass of the event loop inside Read File, nothing was active afterwards
+  // and keys reached neither the menu bar nor the box.
+  if (closing_ || !isVisible()) return;
+  activateWindow();
+  QApplication::setActiveWindow(this);
+  txtMain->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 pFileSystemObject& frmZelkarin::goFS() {
@@ -271,8 +286,8 @@ void frmZelkarin::mnupFileSystemObject_GetFile_Click() {
   }
   SetText(Line(QStringLiteral("DateCreated:"), DateText(oFile->DateCreated())));
   AppendText(Line(QStringLiteral("DateLastModified:"), DateText(oFile->DateLastModified())));
-  AppendText(Line(QStringLiteral("Name:"), FromStd(oFile->Name())));
-  AppendText(Line(QStringLiteral("Path:"), FromStd(oFile->Path())));
+  AppendText(Line(QStringLiteral("Name:"), Visible(oFile->Name())));
+  AppendText(Line(QStringLiteral("Path:"), Visible(oFile->Path())));
 }
 
 void frmZelkarin::mnupFileSystemObject_GetFolder_Click() {
@@ -286,7 +301,7 @@ void frmZelkarin::mnupFileSystemObject_GetFolder_Click() {
   }
   SetText(Line(QStringLiteral("DateCreated:"), DateText(oFolder->DateCreated())));
   AppendText(Line(QStringLiteral("DateLastModified:"), DateText(oFolder->DateLastModified())));
-  AppendText(Line(QStringLiteral("Name:"), FromStd(oFolder->Name())));
+  AppendText(Line(QStringLiteral("Name:"), Visible(oFolder->Name())));
   AppendText(Line(QStringLiteral("IsRootFolder:"), BoolText(oFolder->IsRootFolder())));
 }
 
@@ -311,7 +326,7 @@ void frmZelkarin::mnupFileSystemObject_CreateFolder_Click() {
   SetText(QStringLiteral("CreateFolder:\t"));
   // The chain walk yields, so another command may have changed LastErr.
   const std::string& err = goFS().LastErr();
-  AppendText((err.empty() ? QStringLiteral("OK") : FromStd(err)) + QStringLiteral("\r\n"));
+  AppendText((err.empty() ? QStringLiteral("OK") : Visible(err)) + QStringLiteral("\r\n"));
 }
 
 void frmZelkarin::mnupTextStream_ReadFile_Click() {
@@ -339,6 +354,9 @@ void frmZelkarin::mnupTextStream_ReadFile_Click() {
       readErr = stream->LastErr();
       break;
     }
+    // The file's own text, not a value beside a label: shown as it is (a
+    // backslash stays one), since whoever wrote the file chose every line
+    // of it anyway.
     QueueText(FromStd(line) + QStringLiteral("\r\n"));
     platform::DoEvents();
     if (closing_) break;
@@ -375,7 +393,7 @@ void frmZelkarin::mnupTextStream_WriteFile_Click() {
     MsgBoxCritical(FromStd(firstErr), mnupTextStream_WriteFile->text());
     return;
   }
-  SetText(BoolText(mnupTextStream_WriteFile->isEnabled()) + QLatin1Char(':') + path +
+  SetText(BoolText(mnupTextStream_WriteFile->isEnabled()) + QLatin1Char(':') + Visible(path) +
           QStringLiteral(" OK"));
 }
 

@@ -98,6 +98,17 @@ class frmZelkarin : public QMainWindow {
   static pFileSystemObject& goFS();
   QString InputBox(const QString& prompt, const QString& title, const QString& defaultText);
   void MsgBoxCritical(const QString& text, const QString& title);
+  // After every dialog and message box the window is the active one again
+  // and the keyboard goes to the text box; FocusBack does it when it goes
+  // out of scope, so a dialog that throws does not skip it.
+  void TakeFocusBack();
+  struct FocusBack {
+    frmZelkarin& form;
+    explicit FocusBack(frmZelkarin& f) : form(f) {}
+    FocusBack(const FocusBack&) = delete;
+    FocusBack& operator=(const FocusBack&) = delete;
+    ~FocusBack() { form.TakeFocusBack(); }
+  };
   // Replaces the text box's content / appends at its end (CR LF texts).
   // Appending costs the same however much the box holds.
   void SetText(const QString& text);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTimer>
 #include <filesystem>
@@ -272,6 +273,17 @@ TEST_F(TextCommands, AWriteOrCloseThatFailsIsToldInsteadOfOk) {
     EXPECT_EQ(form->Text(), "typed");
     EXPECT_EQ(s->closes, 1);
   }
+}
+
+// The path that Write File confirms is a value: its control characters
+// show as escapes, so the one line stays one line.
+TEST_F(TextCommands, WriteFileShowsAPathWithLineEndsOnItsOneLine) {
+  const QString forged = QStringLiteral("/w\nCreateFolder:\tOK\r.txt");
+  fake->AddStream(forged.toStdString());
+  Run("mnupTextStream_WriteFile", Answer::Type(forged));
+  EXPECT_EQ(form->Text(), QStringLiteral("True:/w\\nCreateFolder:\tOK\\r.txt OK"));
+  EXPECT_EQ(Box()->document()->blockCount(), 1);
+  EXPECT_TRUE(dialogs.messages.empty());
 }
 
 // --- Opening fails --------------------------------------------------------
