@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <optional>
 #include <string>
@@ -198,11 +199,50 @@ void frmZelkarin::closeEvent(QCloseEvent* event) {
 
 // --- The text box and the dialogs -----------------------------------------
 
-QString frmZelkarin::Text() const { return zelkarin::ToCrLf(txtMain->toPlainText() + queued_); }
+QString frmZelkarin::Text() const {
+  QString text = txtMain->toPlainText();
+  if (pieces_) {
+    // Drop the breaks between the pieces of a long line: toPlainText has one
+    // character per position of the document, so a block's break is at the
+    // position of its end.
+    QString joined;
+    joined.reserve(text.size());
+    qsizetype from = 0;
+    for (QTextBlock b = txtMain->document()->begin(); b.isValid(); b = b.next()) {
+      if (b.userState() != kContinues || !b.next().isValid()) continue;
+      const qsizetype end = b.position() + b.length() - 1;
+      joined += QStringView(text).mid(from, end - from);
+      from = end + 1;
+    }
+    joined += QStringView(text).mid(from);
+    text = std::move(joined);
+  }
+  return zelkarin::ToCrLf(text + queued_);
+}
 
 void frmZelkarin::SetText(const QString& text) {
   FlushText();
   txtMain->setPlainText(zelkarin::FromCrLf(text));
+  pieces_ = false;  // setPlainText made new blocks, none of them a piece
+}
+
+bool frmZelkarin::AppendLongLine(const QString& line) {
+  FlushText();
+  pieces_ = true;
+  for (qsizetype from = 0; from < line.size(); from += kPieceChars) {
+    const bool last = from + kPieceChars >= line.size();
+    // Text and break in one insertion: a change that makes a new block only
+    // marks the blocks for layout, which then happens when one is shown, a
+    // piece at a time; a change inside one block would lay it out at once.
+    QTextCursor end(txtMain->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(line.mid(from, kPieceChars) + QLatin1Char('\n'));
+    if (last) break;
+    end.block().previous().setUserState(kContinues);
+    platform::DoEvents();
+    if (closing_) return false;
+  }
+  return true;
 }
 
 void frmZelkarin::AppendText(const QString& text) {
@@ -357,7 +397,12 @@ void frmZelkarin::mnupTextStream_ReadFile_Click() {
     // The file's own text, not a value beside a label: shown as it is (a
     // backslash stays one), since whoever wrote the file chose every line
     // of it anyway.
-    QueueText(FromStd(line) + QStringLiteral("\r\n"));
+    const QString text = FromStd(line);
+    if (text.size() > kPieceChars) {
+      if (!AppendLongLine(text)) break;
+    } else {
+      QueueText(text + QStringLiteral("\r\n"));
+    }
     platform::DoEvents();
     if (closing_) break;
   }

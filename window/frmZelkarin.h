@@ -121,12 +121,25 @@ class frmZelkarin : public QMainWindow {
   // file costs.
   void QueueText(const QString& text);
   void FlushText();
+  // Qt lays out a paragraph as a whole, and a paragraph without a break
+  // point at a cost that grows with the square of its length (1 MB: 27 s).
+  // So Read File puts a line longer than kPieceChars into the box as
+  // paragraphs of at most kPieceChars characters, each but the last marked
+  // kContinues (its block's user state), and passes the event loop between
+  // two pieces. Text() joins the pieces again: the commands read the line
+  // unchanged. The pieces wrap on their own, so a piece that does not fill
+  // its last row ends that row early. Appends `line` and its line end;
+  // false when the window closed in between (the rest is not appended).
+  bool AppendLongLine(const QString& line);
+  static constexpr qsizetype kPieceChars = 16384;
+  static constexpr int kContinues = 1;
   void Open(const QString& address);
 
   zelkarin::Dialogs& dialogs_;
   zelkarin::Launcher& launcher_;
   bool closing_ = false;
-  QString queued_;  // widget form ("\n" line ends)
+  QString queued_;       // widget form ("\n" line ends)
+  bool pieces_ = false;  // the box may hold pieces of a long line
   int queuedLines_ = 0;
 
   QPlainTextEdit* txtMain = nullptr;

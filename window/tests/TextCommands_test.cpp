@@ -3,8 +3,10 @@
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -228,6 +230,68 @@ TEST_F(TextCommands, EveryPassOfTheEventLoopFindsTheLinesReadSoFarInTheBox) {
   QString expected;
   for (const std::string& l : s->lines) expected += QString::fromStdString(l) + "\n";
   EXPECT_EQ(Box()->toPlainText(), expected);  // the widget itself, in order
+}
+
+// A line without a break point is laid out by Qt as one paragraph, at a
+// cost that grows with the square of its length (a 10 MB line held the
+// window for minutes). Read File puts such a line into the box in pieces of
+// a bounded length, passing the event loop between two pieces: what the
+// commands read back is the line unchanged, and a close in the middle of
+// the line ends the read at once.
+class LongLines : public TextCommands {
+ protected:
+  static constexpr int kLength = 300000;
+  void SetUp() override {
+    TextCommands::SetUp();
+    line.reserve(kLength);
+    for (int i = 0; i < kLength; ++i) line += static_cast<char>('a' + i % 26);
+    auto s = fake->AddStream("/long");
+    s->lines = {"before", line, "after"};
+    stream = s;
+  }
+  int LongestBlock() const {
+    int longest = 0;
+    for (QTextBlock b = Box()->document()->begin(); b.isValid(); b = b.next())
+      longest = std::max(longest, b.length());
+    return longest;
+  }
+  std::string line;
+  std::shared_ptr<FakeStream> stream;
+};
+
+TEST_F(LongLines, ALongLineGoesInByPiecesWithEventLoopPassesBetweenAndReadsBackWhole) {
+  Type("typed\n");
+  Run("mnupTextStream_ReadFile", Answer::Type("/long"));
+  EXPECT_EQ(form->Text(), "typed\r\nbefore\r\n" + zelkarin::FromStd(line) + "\r\nafter\r\n");
+  EXPECT_GE(pumps, 2 + kLength / 65536) << "passes of the event loop during the read";
+  EXPECT_LE(LongestBlock(), 65536) << "the longest paragraph Qt must lay out at once";
+  EXPECT_TRUE(dialogs.messages.empty());
+
+  // The pieces are the box's own: another command replaces them, and a
+  // second read appends the line again, whole.
+  Run("mnupFileSystemObject_FileExists", Answer::Type("/none"));
+  EXPECT_EQ(form->Text(), "FileExists:\tFalse\r\n");
+  stream->next = 1;
+  Run("mnupTextStream_ReadFile", Answer::Type("/long"));
+  EXPECT_EQ(form->Text(), "FileExists:\tFalse\r\n" + zelkarin::FromStd(line) + "\r\nafter\r\n");
+}
+
+TEST_F(LongLines, ClosingInTheMiddleOfALongLineEndsTheReadAtTheNextPass) {
+  form->show();
+  int closedAt = 0;
+  CountPumps([&](int pass) {
+    if (pass == 3 && !closedAt) {  // after "before" and two pieces of the line
+      closedAt = pass;
+      form->close();
+    }
+  });
+  Run("mnupTextStream_ReadFile", Answer::Type("/long"));
+  EXPECT_EQ(closedAt, 3);
+  EXPECT_EQ(pumps, 3) << "passes after the close";
+  EXPECT_EQ(stream->closes, 1);
+  EXPECT_FALSE(form->Text().contains("after"));
+  EXPECT_LT(form->Text().size(), kLength);
+  EXPECT_TRUE(dialogs.messages.empty());
 }
 
 // --- Write File -----------------------------------------------------------
