@@ -228,7 +228,6 @@ void frmZelkarin::SetText(const QString& text) {
 
 bool frmZelkarin::AppendLongLine(const QString& line) {
   FlushText();
-  pieces_ = true;
   for (qsizetype from = 0; from < line.size(); from += kPieceChars) {
     const bool last = from + kPieceChars >= line.size();
     // Text and break in one insertion: a change that makes a new block only
@@ -239,6 +238,7 @@ bool frmZelkarin::AppendLongLine(const QString& line) {
     end.insertText(line.mid(from, kPieceChars) + QLatin1Char('\n'));
     if (last) break;
     end.block().previous().setUserState(kContinues);
+    pieces_ = true;  // again each time: a command run in between may replace the box
     platform::DoEvents();
     if (closing_) return false;
   }

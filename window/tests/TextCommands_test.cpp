@@ -276,6 +276,24 @@ TEST_F(LongLines, ALongLineGoesInByPiecesWithEventLoopPassesBetweenAndReadsBackW
   EXPECT_EQ(form->Text(), "FileExists:\tFalse\r\n" + zelkarin::FromStd(line) + "\r\nafter\r\n");
 }
 
+// Between two pieces another command may replace the box; the rest of the
+// line goes on after the new content, still joined into one line.
+TEST_F(LongLines, ACommandRunBetweenTwoPiecesReplacesTheBoxAndTheLineGoesOnWhole) {
+  CountPumps([&](int pass) {
+    if (pass == 2) Run("mnupFileSystemObject_FileExists", Answer::Type("/none"));
+  });
+  Run("mnupTextStream_ReadFile", Answer::Type("/long"));
+  const QString text = form->Text();
+  const QStringList lines = text.split("\r\n");
+  ASSERT_EQ(lines.size(), 4) << text.left(200).toStdString();
+  EXPECT_EQ(lines[0], "FileExists:\tFalse");
+  EXPECT_GT(lines[1].size(), kLength / 2);
+  EXPECT_LT(lines[1].size(), kLength);
+  EXPECT_TRUE(zelkarin::FromStd(line).endsWith(lines[1]));
+  EXPECT_EQ(lines[2], "after");
+  EXPECT_EQ(lines[3], "");
+}
+
 TEST_F(LongLines, ClosingInTheMiddleOfALongLineEndsTheReadAtTheNextPass) {
   form->show();
   int closedAt = 0;
