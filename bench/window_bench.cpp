@@ -277,7 +277,8 @@ void CloseDuringLongLine(benchmark::State& state) {
   }
   state.counters["close_to_end_ms"] = longestMs;
   zkbench::Check(state, ok, "the read did not end at the close");
-  zkbench::Limit("P8 long line: from the close box to the end of the read", longestMs, 1000, "ms");
+  zkbench::Limit("P8 long line: from the close box to the end of the read", longestMs / 1000, 1,
+                 "s");
 }
 
 const bool registered = [] {
