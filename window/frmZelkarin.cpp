@@ -2,7 +2,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMenu>
@@ -287,7 +286,6 @@ void frmZelkarin::TakeFocusBack() {
   // and keys reached neither the menu bar nor the box.
   if (closing_ || !isVisible()) return;
   activateWindow();
-  QApplication::setActiveWindow(this);
   txtMain->setFocus(Qt::ActiveWindowFocusReason);
 }
 

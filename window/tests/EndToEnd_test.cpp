@@ -151,8 +151,15 @@ class EndToEndFocus : public EndToEnd {
   }
   QPlainTextEdit* Box() const { return real->findChild<QPlainTextEdit*>("txtMain"); }
   // Where the keyboard goes now: the active window and its focus widget.
+  // The window system may activate a window later than asked, so this
+  // lets events run for a bounded while first.
   void ExpectFocusInTheBox(const char* when) const {
     SCOPED_TRACE(when);
+    (void)QTest::qWaitFor(
+        [this] {
+          return QApplication::activeWindow() == real.get() && QApplication::focusWidget() == Box();
+        },
+        2000);
     EXPECT_EQ(QApplication::activeWindow(), real.get());
     EXPECT_EQ(QApplication::focusWidget(), Box())
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
