@@ -225,16 +225,29 @@ void frmZelkarin::SetText(const QString& text) {
   pieces_ = false;  // setPlainText made new blocks, none of them a piece
 }
 
+qsizetype frmZelkarin::PieceEnd(const QString& line, qsizetype from) {
+  // After a blank near the end of the piece, where Qt may wrap anyway, so
+  // that a join does not cut a word; otherwise never between the two halves
+  // of a surrogate pair.
+  constexpr qsizetype kLookBack = 256;
+  const qsizetype to = from + kPieceChars;
+  for (qsizetype i = to; i > to - kLookBack; --i)
+    if (line[i - 1].isSpace()) return i;
+  return line[to].isLowSurrogate() ? to - 1 : to;
+}
+
 bool frmZelkarin::AppendLongLine(const QString& line) {
   FlushText();
-  for (qsizetype from = 0; from < line.size(); from += kPieceChars) {
+  for (qsizetype from = 0; from < line.size();) {
     const bool last = from + kPieceChars >= line.size();
+    qsizetype to = last ? line.size() : PieceEnd(line, from);
     // Text and break in one insertion: a change that makes a new block only
     // marks the blocks for layout, which then happens when one is shown, a
     // piece at a time; a change inside one block would lay it out at once.
     QTextCursor end(txtMain->document());
     end.movePosition(QTextCursor::End);
-    end.insertText(line.mid(from, kPieceChars) + QLatin1Char('\n'));
+    end.insertText(line.mid(from, to - from) + QLatin1Char('\n'));
+    from = to;
     if (last) break;
     end.block().previous().setUserState(kContinues);
     pieces_ = true;  // again each time: a command run in between may replace the box

@@ -131,6 +131,9 @@ class frmZelkarin : public QMainWindow {
   // its last row ends that row early. Appends `line` and its line end;
   // false when the window closed in between (the rest is not appended).
   bool AppendLongLine(const QString& line);
+  // Where the piece of `line` that starts at `from` ends (line is longer
+  // than from + kPieceChars).
+  static qsizetype PieceEnd(const QString& line, qsizetype from);
   static constexpr qsizetype kPieceChars = 16384;
   static constexpr int kContinues = 1;
   void Open(const QString& address);

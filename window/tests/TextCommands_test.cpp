@@ -294,6 +294,40 @@ TEST_F(LongLines, ACommandRunBetweenTwoPiecesReplacesTheBoxAndTheLineGoesOnWhole
   EXPECT_EQ(lines[3], "");
 }
 
+// A piece never ends inside a character (between the halves of a UTF-16
+// surrogate pair, which would show as two broken characters at the join),
+// and where the line has blanks a piece ends after one, not inside a word.
+TEST_F(LongLines, PiecesEndBetweenCharactersAndAfterABlankWhereThereIsOne) {
+  struct Case {
+    const char* what;
+    QString line;
+  };
+  QString emoji, words;
+  for (int i = 0; i < 100000; ++i) emoji += QString::fromUcs4(U"\U0001F600");
+  for (int i = 0; i < 30000; ++i) words += QStringLiteral("word%1 ").arg(i % 1000);
+  const Case cases[] = {{"characters outside the BMP", "x" + emoji}, {"words", words}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = fake->AddStream("/pieces");
+    s->lines = {c.line.toStdString()};
+    Type("");
+    Run("mnupTextStream_ReadFile", Answer::Type("/pieces"));
+    EXPECT_EQ(form->Text(), c.line + "\r\n");
+    int pieces = 0;
+    for (QTextBlock b = Box()->document()->begin(); b.next().isValid(); b = b.next()) {
+      const QString t = b.text();
+      ASSERT_FALSE(t.isEmpty());
+      ++pieces;
+      EXPECT_FALSE(t.back().isHighSurrogate()) << "piece " << pieces;
+      EXPECT_FALSE(t.front().isLowSurrogate()) << "piece " << pieces;
+      if (c.line.contains(' ') && b.next().next().isValid()) {
+        EXPECT_EQ(t.back(), ' ') << "piece " << pieces;
+      }
+    }
+    EXPECT_GT(pieces, 2);
+  }
+}
+
 TEST_F(LongLines, ClosingInTheMiddleOfALongLineEndsTheReadAtTheNextPass) {
   form->show();
   int closedAt = 0;
