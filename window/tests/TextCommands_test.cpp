@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -230,6 +233,120 @@ TEST_F(TextCommands, EveryPassOfTheEventLoopFindsTheLinesReadSoFarInTheBox) {
   EXPECT_EQ(Box()->toPlainText(), expected);  // the widget itself, in order
 }
 
+// A line without a break point is laid out by Qt as one paragraph, at a
+// cost that grows with the square of its length (a 10 MB line held the
+// window for minutes). Read File puts such a line into the box in pieces of
+// a bounded length, passing the event loop between two pieces: what the
+// commands read back is the line unchanged, and a close in the middle of
+// the line ends the read at once.
+class LongLines : public TextCommands {
+ protected:
+  static constexpr int kLength = 300000;
+  void SetUp() override {
+    TextCommands::SetUp();
+    line.reserve(kLength);
+    for (int i = 0; i < kLength; ++i) line += static_cast<char>('a' + i % 26);
+    auto s = fake->AddStream("/long");
+    s->lines = {"before", line, "after"};
+    stream = s;
+  }
+  int LongestBlock() const {
+    int longest = 0;
+    for (QTextBlock b = Box()->document()->begin(); b.isValid(); b = b.next())
+      longest = std::max(longest, b.length());
+    return longest;
+  }
+  std::string line;
+  std::shared_ptr<FakeStream> stream;
+};
+
+TEST_F(LongLines, ALongLineGoesInByPiecesWithEventLoopPassesBetweenAndReadsBackWhole) {
+  Type("typed\n");
+  Run("mnupTextStream_ReadFile", Answer::Type("/long"));
+  EXPECT_EQ(form->Text(), "typed\r\nbefore\r\n" + zelkarin::FromStd(line) + "\r\nafter\r\n");
+  EXPECT_GE(pumps, 2 + kLength / 65536) << "passes of the event loop during the read";
+  EXPECT_LE(LongestBlock(), 65536) << "the longest paragraph Qt must lay out at once";
+  EXPECT_TRUE(dialogs.messages.empty());
+
+  // The pieces are the box's own: another command replaces them, and a
+  // second read appends the line again, whole.
+  Run("mnupFileSystemObject_FileExists", Answer::Type("/none"));
+  EXPECT_EQ(form->Text(), "FileExists:\tFalse\r\n");
+  stream->next = 1;
+  Run("mnupTextStream_ReadFile", Answer::Type("/long"));
+  EXPECT_EQ(form->Text(), "FileExists:\tFalse\r\n" + zelkarin::FromStd(line) + "\r\nafter\r\n");
+}
+
+// Between two pieces another command may replace the box; the rest of the
+// line goes on after the new content, still joined into one line.
+TEST_F(LongLines, ACommandRunBetweenTwoPiecesReplacesTheBoxAndTheLineGoesOnWhole) {
+  CountPumps([&](int pass) {
+    if (pass == 2) Run("mnupFileSystemObject_FileExists", Answer::Type("/none"));
+  });
+  Run("mnupTextStream_ReadFile", Answer::Type("/long"));
+  const QString text = form->Text();
+  const QStringList lines = text.split("\r\n");
+  ASSERT_EQ(lines.size(), 4) << text.left(200).toStdString();
+  EXPECT_EQ(lines[0], "FileExists:\tFalse");
+  EXPECT_GT(lines[1].size(), kLength / 2);
+  EXPECT_LT(lines[1].size(), kLength);
+  EXPECT_TRUE(zelkarin::FromStd(line).endsWith(lines[1]));
+  EXPECT_EQ(lines[2], "after");
+  EXPECT_EQ(lines[3], "");
+}
+
+// A piece never ends inside a character (between the halves of a UTF-16
+// surrogate pair, which would show as two broken characters at the join),
+// and where the line has blanks a piece ends after one, not inside a word.
+TEST_F(LongLines, PiecesEndBetweenCharactersAndAfterABlankWhereThereIsOne) {
+  struct Case {
+    const char* what;
+    QString line;
+  };
+  QString emoji, words;
+  for (int i = 0; i < 100000; ++i) emoji += QString::fromUcs4(U"\U0001F600");
+  for (int i = 0; i < 30000; ++i) words += QStringLiteral("word%1 ").arg(i % 1000);
+  const Case cases[] = {{"characters outside the BMP", "x" + emoji}, {"words", words}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = fake->AddStream("/pieces");
+    s->lines = {c.line.toStdString()};
+    Type("");
+    Run("mnupTextStream_ReadFile", Answer::Type("/pieces"));
+    EXPECT_EQ(form->Text(), c.line + "\r\n");
+    int pieces = 0;
+    for (QTextBlock b = Box()->document()->begin(); b.next().isValid(); b = b.next()) {
+      const QString t = b.text();
+      ASSERT_FALSE(t.isEmpty());
+      ++pieces;
+      EXPECT_FALSE(t.back().isHighSurrogate()) << "piece " << pieces;
+      EXPECT_FALSE(t.front().isLowSurrogate()) << "piece " << pieces;
+      if (c.line.contains(' ') && b.next().next().isValid()) {
+        EXPECT_EQ(t.back(), ' ') << "piece " << pieces;
+      }
+    }
+    EXPECT_GT(pieces, 2);
+  }
+}
+
+TEST_F(LongLines, ClosingInTheMiddleOfALongLineEndsTheReadAtTheNextPass) {
+  form->show();
+  int closedAt = 0;
+  CountPumps([&](int pass) {
+    if (pass == 3 && !closedAt) {  // after "before" and two pieces of the line
+      closedAt = pass;
+      form->close();
+    }
+  });
+  Run("mnupTextStream_ReadFile", Answer::Type("/long"));
+  EXPECT_EQ(closedAt, 3);
+  EXPECT_EQ(pumps, 3) << "passes after the close";
+  EXPECT_EQ(stream->closes, 1);
+  EXPECT_FALSE(form->Text().contains("after"));
+  EXPECT_LT(form->Text().size(), kLength);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
 // --- Write File -----------------------------------------------------------
 
 TEST_F(TextCommands, WriteFileWritesTheTestTextAndSaysOk) {
@@ -273,6 +390,17 @@ TEST_F(TextCommands, AWriteOrCloseThatFailsIsToldInsteadOfOk) {
     EXPECT_EQ(form->Text(), "typed");
     EXPECT_EQ(s->closes, 1);
   }
+}
+
+// The path that Write File confirms is a value: its control characters
+// show as escapes, so the one line stays one line.
+TEST_F(TextCommands, WriteFileShowsAPathWithLineEndsOnItsOneLine) {
+  const QString forged = QStringLiteral("/w\nCreateFolder:\tOK\r.txt");
+  fake->AddStream(forged.toStdString());
+  Run("mnupTextStream_WriteFile", Answer::Type(forged));
+  EXPECT_EQ(form->Text(), QStringLiteral("True:/w\\nCreateFolder:\tOK\\r.txt OK"));
+  EXPECT_EQ(Box()->document()->blockCount(), 1);
+  EXPECT_TRUE(dialogs.messages.empty());
 }
 
 // --- Opening fails --------------------------------------------------------
