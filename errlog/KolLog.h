@@ -25,9 +25,9 @@ class ZK_ERRLOG_EXPORT KolLog {
 
   /// Appends one entry (a "yyyy-mm-dd hh:mm:ss" line and the
   /// error-information text, each ending in CR LF) to LogFilePath in a single
-  /// write. In the file the text's control characters are escaped
-  /// (errlog::EscapeControls: CR as \r, LF as \n, a backslash as \\, ...),
-  /// so that every entry is exactly two lines; undo with UnescapeControls.
+  /// write. In the file the text's control characters are written as
+  /// visible escapes (errlog::EscapeControls), so that every entry is exactly
+  /// two lines; errlog::UnescapeControls undoes them.
   /// Never fails: a path that is empty or cannot be written (see
   /// platform::AppendToFile) loses the entry silently. LastErr is unchanged.
   void PrintSubErrInf(const std::string& SubName, const std::string& StepName,
