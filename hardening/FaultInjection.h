@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
-#include "platform/Host.h"
+#include "platform/CurrentDirectory.h"
 
 namespace hardening {
 

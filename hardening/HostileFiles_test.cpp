@@ -26,7 +26,7 @@
 #include "errlog/KolLog.h"
 #include "fsobj/pFileSystemObject.h"
 #include "platform/Failure.h"
-#include "platform/Host.h"
+#include "platform/Clock.h"
 #include "testsupport/Processes.h"
 #include "testsupport/TempFolder.h"
 

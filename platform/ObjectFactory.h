@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// The name under which the native file-system component is registered.
+// The name under which the host's file-system component is registered.
 inline constexpr const char* kFileSystemObjectName = "Scripting.FileSystemObject";
 
 using FileSystemFactory = std::function<Ref<FileSystem>()>;
@@ -18,8 +18,9 @@ using FileSystemFactory = std::function<Ref<FileSystem>()>;
 Ref<FileSystem> CreateObject(const std::string& name);
 
 // Registers (or, with an empty factory, removes) a class under `name` and
-// returns the factory it replaces. The native component is registered from
-// the start under kFileSystemObjectName.
+// returns the factory it replaces. The host's component (the target
+// zk_host_component: platform/posix/ on Linux) registers itself under
+// kFileSystemObjectName before main() runs; see platform/posix/HostComponent.cpp.
 FileSystemFactory RegisterClass(const std::string& name, FileSystemFactory factory);
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 // zelkarin: the demonstration program of the pFileSystemObject library.
 #include <QApplication>
 
-#include "platform/Host.h"
+#include "platform/AppInfo.h"
 #include "window/Services.h"
 #include "window/modZelkarin.h"
 

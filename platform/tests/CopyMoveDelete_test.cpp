@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/native/FileOps.h"
+#include "platform/posix/CopyMoveDelete.h"
 #include "platform/tests/NativeFixture.h"
 
 namespace {
@@ -330,7 +330,7 @@ TEST_F(AcrossFileSystems, MoveOntoAnExistingFileKeepsBoth) {
 }
 
 TEST_F(CopyMoveDelete, LinkThenUnlinkNeverReplaces) {
-  using platform::native::LinkThenUnlink;
+  using platform::posix::LinkThenUnlink;
   Put("a", "alpha");
   Put("b", "beta");
   EXPECT_EQ(FailureOf([&] { LinkThenUnlink(P("a"), P("b")); }), kFileAlreadyExists);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::native {
+namespace platform::posix {
 
 struct NormalPath {
   // Absolute and lexically normalised: "//" collapsed, "." dropped, ".."
@@ -53,4 +53,4 @@ bool HasWildcard(std::string_view name) noexcept;
 // the pattern, so "*" passes over hidden files and ".*" takes them.
 bool MatchesWildcard(std::string_view pattern, std::string_view name);
 
-}  // namespace platform::native
+}  // namespace platform::posix

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform::native {
+namespace platform::posix {
 
 // What a missing path (ENOENT) was expected to be: a missing file is 53
 // "File not found", a missing folder 76 "Path not found".
@@ -32,4 +32,4 @@ std::int32_t FailureNumber(int errnum, Missing missing = Missing::kFile) noexcep
 // existing folder, 76 when the parent folder itself is missing.
 [[noreturn]] void RaiseFileMissing(const std::string& absPath);
 
-}  // namespace platform::native
+}  // namespace platform::posix

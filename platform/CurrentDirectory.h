@@ -1,0 +1,20 @@
+// The process's current directory, behind a process-wide hook so that tests
+// can give a current directory of another path syntax. Defined by the
+// host's target (platform/posix/CurrentDirectory.cpp on Linux).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// The process's current directory. Throws platform::Failure when it cannot
+// be read (for instance when it was removed).
+std::string CurrentDirectory();
+
+using CurrentDirectoryHook = std::function<std::string()>;
+// Replaces how CurrentDirectory() is answered (empty: the process's own);
+// returns the hook it replaces.
+CurrentDirectoryHook SetCurrentDirectoryHook(CurrentDirectoryHook hook);
+
+}  // namespace platform
