@@ -24,7 +24,7 @@ struct NormalPath {
 // call, for an embedded NUL, a text of PATH_MAX bytes or more, a component
 // longer than NAME_MAX, or a result of PATH_MAX bytes or more (what the
 // host refuses with ENAMETOOLONG).
-// Reading the current directory may fail (see platform/Host.h).
+// Reading the current directory may fail (see platform/CurrentDirectory.h).
 NormalPath Normalise(std::string_view text);
 
 // Normalise that reports instead of throwing, for the members that must not
