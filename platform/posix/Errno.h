@@ -3,6 +3,7 @@
 // mapping is the same for every member.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,10 @@ namespace platform::posix {
 // What a missing path (ENOENT) was expected to be: a missing file is 53
 // "File not found", a missing folder 76 "Path not found".
 enum class Missing { kFile, kFolder };
+
+// Whether `errnum` says that a path is not there: its last name is missing
+// (ENOENT) or a name on the way is not a folder (ENOTDIR).
+inline bool MeansMissing(int errnum) noexcept { return errnum == ENOENT || errnum == ENOTDIR; }
 
 // The failure number for `errnum`:
 //   ENOENT                   53 or 76, as `missing` says

@@ -92,7 +92,7 @@ Kind Probe(const std::string& abs) {
   struct stat st;
   if (::stat(abs.c_str(), &st) == 0) return KindOf(st.st_mode);
   int e = errno;
-  if (e == ENOENT || e == ENOTDIR) return Kind::kMissing;
+  if (MeansMissing(e)) return Kind::kMissing;
   RaiseErrno(e);
 }
 
@@ -120,14 +120,14 @@ bool StatusOf(const std::string& abs, Status& status) {
     return true;
   }
   int e = errno;
-  if (e == ENOENT || e == ENOTDIR) return false;
+  if (MeansMissing(e)) return false;
   if (e != ENOSYS && e != EPERM) RaiseErrno(e);
 
   // No statx (an old kernel, or a sandbox that refuses it): no birth time.
   struct stat st;
   if (::stat(abs.c_str(), &st) != 0) {
     e = errno;
-    if (e == ENOENT || e == ENOTDIR) return false;
+    if (MeansMissing(e)) return false;
     RaiseErrno(e);
   }
   status.kind = KindOf(st.st_mode);
@@ -201,7 +201,7 @@ std::int64_t TreeSize(const std::string& abs) {
     int fd = ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
       int e = errno;
-      if (e == ENOENT || e == ENOTDIR || e == ELOOP) continue;  // replaced during the walk
+      if (MeansMissing(e) || e == ELOOP) continue;  // replaced during the walk
       RaiseErrno(e);
     }
     stack.emplace_back(UniqueFd(fd));
@@ -231,7 +231,7 @@ bool TryOpenSubfolder(int holder, const std::string& name, Access access, Unique
   UniqueFd link(::openat(holder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   if (!link) {
     int e = errno;
-    if (e == ENOENT || e == ENOTDIR) return false;
+    if (MeansMissing(e)) return false;
     RaiseErrno(e, Missing::kFolder);
   }
   struct stat holderStatus;
@@ -244,7 +244,7 @@ bool TryOpenSubfolder(int holder, const std::string& name, Access access, Unique
   fd = ::openat(holder, target.c_str(), kFolder);
   if (fd < 0) {
     int e = errno;
-    if (e == ENOENT || e == ENOTDIR) return false;
+    if (MeansMissing(e)) return false;
     RaiseErrno(e, Missing::kFolder);
   }
   folder.Reset(fd);
@@ -262,7 +262,7 @@ bool TryOpenFolderOnce(const std::string& abs, Access access, UniqueFd& folder) 
   UniqueFd holder(::open(holderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!holder) {
     int e = errno;
-    if (e == ENOENT || e == ENOTDIR) return false;
+    if (MeansMissing(e)) return false;
     RaiseErrno(e, Missing::kFolder);
   }
   return TryOpenSubfolder(holder.Get(), std::string(LastComponent(abs)), access, folder);
