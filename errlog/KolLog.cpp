@@ -4,8 +4,8 @@
 
 #include "errlog/VisibleText.h"
 #include "platform/AppInfo.h"
-#include "platform/Clock.h"
 #include "platform/AppendToFile.h"
+#include "platform/Clock.h"
 
 namespace {
 

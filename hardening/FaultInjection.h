@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileSystem.h"
 #include "platform/CurrentDirectory.h"
+#include "platform/FileSystem.h"
 
 namespace hardening {
 

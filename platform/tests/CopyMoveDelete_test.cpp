@@ -1,12 +1,13 @@
 // CopyFile, MoveFile and DeleteFile: the main paths, and the rules that keep
 // data safe when an operation is refused or fails half-way.
+#include "platform/posix/CopyMoveDelete.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "platform/posix/CopyMoveDelete.h"
 #include "platform/tests/NativeFixture.h"
 
 namespace {
