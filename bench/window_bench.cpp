@@ -26,7 +26,7 @@
 #include <memory>
 
 #include "bench/BenchKit.h"
-#include "platform/Host.h"
+#include "platform/EventPump.h"
 #include "window/Services.h"
 #include "window/frmZelkarin.h"
 #include "window/modZelkarin.h"

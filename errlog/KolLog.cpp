@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "errlog/VisibleText.h"
-#include "platform/Host.h"
+#include "platform/AppInfo.h"
+#include "platform/AppendToFile.h"
+#include "platform/Clock.h"
 
 namespace {
 

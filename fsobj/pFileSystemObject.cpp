@@ -4,7 +4,8 @@
 
 #include "fsobj/internal/Guard.h"
 #include "fsobj/internal/PathText.h"
-#include "platform/Host.h"
+#include "platform/CurrentDirectory.h"
+#include "platform/EventPump.h"
 #include "platform/ObjectFactory.h"
 
 namespace {

@@ -28,7 +28,8 @@
 #include "fsobj/internal/PathText.h"
 #include "fsobj/pFileSystemObject.h"
 #include "fuzz/FuzzInput.h"
-#include "platform/Host.h"
+#include "platform/CurrentDirectory.h"
+#include "platform/EventPump.h"
 
 namespace {
 

@@ -19,7 +19,8 @@
 #include "hardening/AllocFaults.h"
 #include "hardening/FaultInjection.h"
 #include "hardening/MemoryFileSystem.h"
-#include "platform/Host.h"
+#include "platform/CurrentDirectory.h"
+#include "platform/EventPump.h"
 
 namespace hardening {
 namespace {

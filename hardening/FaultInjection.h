@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/CurrentDirectory.h"
 #include "platform/FileSystem.h"
-#include "platform/Host.h"
 
 namespace hardening {
 

@@ -25,8 +25,8 @@
 
 #include "errlog/KolLog.h"
 #include "fsobj/pFileSystemObject.h"
+#include "platform/Clock.h"
 #include "platform/Failure.h"
-#include "platform/Host.h"
 #include "testsupport/Processes.h"
 #include "testsupport/TempFolder.h"
 

@@ -22,7 +22,7 @@
 
 #include "fsobj/pFileSystemObject.h"
 #include "platform/Failure.h"
-#include "platform/native/NativeFileSystem.h"
+#include "platform/posix/NativeFileSystem.h"
 #include "testsupport/Processes.h"
 #include "testsupport/SmallDisk.h"
 #include "testsupport/TempFolder.h"
@@ -107,7 +107,7 @@ TEST_F(NativeFaults, AFolderTheCallerMayNotWriteRefusesNewFoldersAndCopies) {
   AsNobody([&] {
     pFileSystemObject fso;
     // The component reports the level it could not make...
-    ExpectFailure([&] { platform::native::MakeFileSystem()->CreateFolder(P("ro/new")); },
+    ExpectFailure([&] { platform::posix::MakeFileSystem()->CreateFolder(P("ro/new")); },
                   platform::err::kPermissionDenied, "CreateFolder");
     // ...the facade passes over it and reports that the chain is not there.
     auto folder = fso.CreateFolder(P("ro/new/deeper"));
@@ -237,7 +237,7 @@ TEST_F(NativeFaults, MalformedNamesFailWithBadFileName) {
     EXPECT_EQ(fso.LastErr(), "pFileSystemObject.CopyFile[]" + bad) << what;
     fso.DeleteFile(path);
     EXPECT_EQ(fso.LastErr(), "pFileSystemObject.DeleteFile[]" + bad) << what;
-    ExpectFailure([&] { platform::native::MakeFileSystem()->CreateFolder(path); },
+    ExpectFailure([&] { platform::posix::MakeFileSystem()->CreateFolder(path); },
                   platform::err::kBadFileName, what + " CreateFolder");
   }
   // The file that the path cut at its NUL would name is untouched.

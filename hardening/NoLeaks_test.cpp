@@ -12,7 +12,7 @@
 
 #include "fsobj/pFileSystemObject.h"
 #include "hardening/FaultInjection.h"
-#include "platform/native/NativeFileSystem.h"
+#include "platform/posix/NativeFileSystem.h"
 #include "testsupport/Processes.h"
 #include "testsupport/TempFolder.h"
 
@@ -32,7 +32,7 @@ TEST(NoLeaks, AHundredThousandOperationsLeaveTheDescriptorsAsTheyWere) {
   const int before = zk_test::OpenDescriptorCount();
   {
     pFileSystemObject fso;
-    pFileSystemObject faulty(hardening::InjectFaults(platform::native::MakeFileSystem(), plan));
+    pFileSystemObject faulty(hardening::InjectFaults(platform::posix::MakeFileSystem(), plan));
 
     const std::vector<std::function<void()>> ops = {
         [&] { fso.FileExists(P("a.txt")); },

@@ -5,15 +5,13 @@
 #include <utility>
 
 #include "platform/Failure.h"
-#include "platform/native/NativeFileSystem.h"
 
 namespace platform {
 namespace {
 
 struct Registry {
   std::mutex mutex;
-  std::map<std::string, FileSystemFactory, std::less<>> classes{
-      {kFileSystemObjectName, [] { return native::MakeFileSystem(); }}};
+  std::map<std::string, FileSystemFactory, std::less<>> classes;
 };
 
 Registry& TheRegistry() {

@@ -10,7 +10,7 @@
 
 namespace platform {
 
-/// The name under which the native file-system component is registered.
+/// The name under which the host's file-system component is registered.
 inline constexpr const char* kFileSystemObjectName = "Scripting.FileSystemObject";
 
 /// Makes a new component of one registered class.
@@ -21,8 +21,9 @@ using FileSystemFactory = std::function<Ref<FileSystem>()>;
 ZK_PLATFORM_EXPORT Ref<FileSystem> CreateObject(const std::string& name);
 
 /// Registers (or, with an empty factory, removes) a class under `name` and
-/// returns the factory it replaces. The native component is registered from
-/// the start under kFileSystemObjectName.
+/// returns the factory it replaces. The host's component (the target
+/// zk_host_component: platform/posix/ on Linux) registers itself under
+/// kFileSystemObjectName before main() runs; see platform/posix/HostComponent.cpp.
 ZK_PLATFORM_EXPORT FileSystemFactory RegisterClass(const std::string& name,
                                                    FileSystemFactory factory);
 

@@ -3,7 +3,7 @@
 #include <QIcon>
 
 #include "ZelkarinSettings.h"
-#include "platform/Host.h"
+#include "platform/AppInfo.h"
 #include "window/Services.h"
 #include "window/TerminationSignals.h"
 #include "window/modZelkarin.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <memory>
 
-#include "platform/Host.h"
+#include "platform/EventPump.h"
 #include "window/frmZelkarin.h"
 
 namespace modZelkarin {

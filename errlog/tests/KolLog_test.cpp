@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "errlog/VisibleText.h"
-#include "platform/Host.h"
+#include "platform/AppInfo.h"
+#include "platform/Clock.h"
 #include "testsupport/TempFolder.h"
 
 namespace {

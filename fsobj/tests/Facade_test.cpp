@@ -7,7 +7,7 @@
 
 #include "FakeFileSystem.h"
 #include "fsobj/pFileSystemObject.h"
-#include "platform/Host.h"
+#include "platform/AppInfo.h"
 
 namespace {
 

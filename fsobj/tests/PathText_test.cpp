@@ -9,7 +9,8 @@
 
 #include "FakeFileSystem.h"
 #include "fsobj/pFileSystemObject.h"
-#include "platform/Host.h"
+#include "platform/CurrentDirectory.h"
+#include "platform/EventPump.h"
 
 namespace {
 

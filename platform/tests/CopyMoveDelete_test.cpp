@@ -1,12 +1,13 @@
 // CopyFile, MoveFile and DeleteFile: the main paths, and the rules that keep
 // data safe when an operation is refused or fails half-way.
+#include "platform/posix/CopyMoveDelete.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "platform/native/FileOps.h"
 #include "platform/tests/NativeFixture.h"
 
 namespace {
@@ -330,7 +331,7 @@ TEST_F(AcrossFileSystems, MoveOntoAnExistingFileKeepsBoth) {
 }
 
 TEST_F(CopyMoveDelete, LinkThenUnlinkNeverReplaces) {
-  using platform::native::LinkThenUnlink;
+  using platform::posix::LinkThenUnlink;
   Put("a", "alpha");
   Put("b", "beta");
   EXPECT_EQ(FailureOf([&] { LinkThenUnlink(P("a"), P("b")); }), kFileAlreadyExists);

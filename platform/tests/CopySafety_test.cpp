@@ -21,7 +21,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/native/FileOps.h"
+#include "platform/posix/CopyMoveDelete.h"
 #include "platform/tests/NativeFixture.h"
 
 namespace {
@@ -368,9 +368,9 @@ TEST_F(CopySafety, AnUnprivilegedUserCopiesAndReplaces) {
 // Where the file system has no O_TMPFILE, the copy goes through a named
 // temporary file: the results are the same, and every failure removes it.
 TEST_F(CopySafety, WithoutUnnamedFilesANamedTemporaryIsUsedAndRemoved) {
-  platform::native::UseNamedTemporariesForTesting(true);
+  platform::posix::UseNamedTemporariesForTesting(true);
   struct Reset {
-    ~Reset() { platform::native::UseNamedTemporariesForTesting(false); }
+    ~Reset() { platform::posix::UseNamedTemporariesForTesting(false); }
   } reset;
   std::string why;
   const std::string other = OtherFileSystem(why);

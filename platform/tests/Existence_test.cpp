@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/Host.h"
+#include "platform/CurrentDirectory.h"
 #include "platform/tests/NativeFixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "platform/Host.h"
-#include "platform/native/FileOps.h"
+#include "platform/CurrentDirectory.h"
+#include "platform/posix/Inspect.h"
 #include "platform/tests/NativeFixture.h"
 
 namespace {
@@ -69,7 +69,7 @@ TEST_F(Objects, FileProperties) {
 }
 
 TEST(CreationTime, TheBirthTimeWhereOneIsReportedElseTheEarlierOfChangeAndModification) {
-  using platform::native::TimeStamp;
+  using platform::posix::TimeStamp;
   const auto at = [](TimeStamp t) {
     return DateTime(std::chrono::duration_cast<std::chrono::system_clock::duration>(
         std::chrono::seconds(t.sec) + std::chrono::nanoseconds(t.nsec)));
@@ -94,7 +94,7 @@ TEST(CreationTime, TheBirthTimeWhereOneIsReportedElseTheEarlierOfChangeAndModifi
       {"before 1970 is a time", TimeStamp{-1, 0}, changed, modified, {-1, 0}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::native::CreationTime(c.birth ? &*c.birth : nullptr, c.changed, c.modified),
+    EXPECT_EQ(platform::posix::CreationTime(c.birth ? &*c.birth : nullptr, c.changed, c.modified),
               at(c.created))
         << c.what;
   }

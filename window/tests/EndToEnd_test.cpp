@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/AppInfo.h"
 #include "window/tests/Scripted.h"
 
 namespace {

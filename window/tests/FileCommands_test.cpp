@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/AppInfo.h"
 #include "window/Texts.h"
 #include "window/tests/Scripted.h"
 

@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <iostream>
 
-#include "platform/Host.h"
+#include "platform/AppInfo.h"
 #include "window/Services.h"
 #include "window/frmZelkarin.h"
 #include "window/modZelkarin.h"

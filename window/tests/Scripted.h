@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fsobj/pFileSystemObject.h"
-#include "platform/Host.h"
+#include "platform/EventPump.h"
 #include "window/Services.h"
 #include "window/frmZelkarin.h"
 #include "window/modZelkarin.h"

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/AppInfo.h"
 #include "testsupport/SmallDisk.h"
 #include "window/Texts.h"
 #include "window/tests/Scripted.h"

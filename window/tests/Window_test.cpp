@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "platform/AppInfo.h"
 #include "platform/ObjectFactory.h"
 #include "window/Layout.h"
 #include "window/tests/Scripted.h"

@@ -3,9 +3,9 @@
 
 #include "platform/FileSystem.h"
 
-namespace platform::native {
+namespace platform::posix {
 
 // A new native component, the class registered as "Scripting.FileSystemObject".
 Ref<FileSystem> MakeFileSystem();
 
-}  // namespace platform::native
+}  // namespace platform::posix

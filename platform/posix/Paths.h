@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::native {
+namespace platform::posix {
 
 struct NormalPath {
   // Absolute and lexically normalised: "//" collapsed, "." dropped, ".."
@@ -24,7 +24,7 @@ struct NormalPath {
 // call, for an embedded NUL, a text of PATH_MAX bytes or more, a component
 // longer than NAME_MAX, or a result of PATH_MAX bytes or more (what the
 // host refuses with ENAMETOOLONG).
-// Reading the current directory may fail (see platform/Host.h).
+// Reading the current directory may fail (see platform/CurrentDirectory.h).
 NormalPath Normalise(std::string_view text);
 
 // Normalise that reports instead of throwing, for the members that must not
@@ -53,4 +53,4 @@ bool HasWildcard(std::string_view name) noexcept;
 // the pattern, so "*" passes over hidden files and ".*" takes them.
 bool MatchesWildcard(std::string_view pattern, std::string_view name);
 
-}  // namespace platform::native
+}  // namespace platform::posix

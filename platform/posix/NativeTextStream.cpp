@@ -1,4 +1,4 @@
-#include "platform/native/NativeTextStream.h"
+#include "platform/posix/NativeTextStream.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,12 +10,13 @@
 #include <memory>
 
 #include "platform/Failure.h"
-#include "platform/native/Errno.h"
-#include "platform/native/Fd.h"
-#include "platform/native/FileOps.h"
-#include "platform/native/Paths.h"
+#include "platform/posix/CopyMoveDelete.h"
+#include "platform/posix/Errno.h"
+#include "platform/posix/Fd.h"
+#include "platform/posix/Paths.h"
+#include "platform/posix/SharedFolder.h"
 
-namespace platform::native {
+namespace platform::posix {
 namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{64} << 10;
@@ -249,16 +250,6 @@ class NativeTextStream final : public TextStream {
 
 namespace {
 
-// Whether the kernel's protected_symlinks rule lets the caller follow a link
-// owned by `owner` that lies in the folder of status `folder` (and its
-// protected_regular rule lets it open a file of `owner` there for
-// creation): outside a sticky, world-writable folder always; inside one
-// only when the entry belongs to the folder's owner or to the caller.
-bool MayFollow(const struct stat& folder, uid_t owner) noexcept {
-  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  return !shared || owner == folder.st_uid || owner == ::geteuid();
-}
-
 // What is not a regular file (or a folder, which is 70) is no text file:
 // FileExists says False for it, and the stream agrees.
 [[noreturn]] void RaiseNotAFile() { Raise(err::kFileNotFound); }
@@ -317,7 +308,7 @@ UniqueFd OpenFile(const std::string& abs, int flags, bool create) {
       RaiseErrno(errno, Missing::kFolder);
     }
     if (S_ISLNK(entry.st_mode)) {
-      if (!MayFollow(folder, entry.st_uid)) Raise(err::kPermissionDenied);
+      if (!MayTrustEntry(folder, entry.st_uid)) Raise(err::kPermissionDenied);
       struct stat target;
       if (::fstatat(dir.Get(), name.c_str(), &target, 0) != 0) {
         const int e = errno;
@@ -340,7 +331,7 @@ UniqueFd OpenFile(const std::string& abs, int flags, bool create) {
     // of the folder's owner; another user's file in a shared folder is not
     // written, as the kernel's protected_regular refuses an O_CREAT open of
     // it. Reading it stays possible.
-    if (create && (flags & O_ACCMODE) != O_RDONLY && !MayFollow(folder, entry.st_uid)) {
+    if (create && (flags & O_ACCMODE) != O_RDONLY && !MayTrustEntry(folder, entry.st_uid)) {
       Raise(err::kPermissionDenied);
     }
     UniqueFd fd = OpenExistingOrRetry(dir.Get(), name.c_str(), flags | O_NOFOLLOW);
@@ -370,4 +361,4 @@ Ref<TextStream> OpenTextStream(const std::string& abs, std::int32_t ioMode, bool
   return std::make_shared<NativeTextStream>(std::move(fd), ioMode == iomode::kForReading);
 }
 
-}  // namespace platform::native
+}  // namespace platform::posix

@@ -1,4 +1,4 @@
-#include "platform/native/NativeFileSystem.h"
+#include "platform/posix/NativeFileSystem.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "platform/Failure.h"
-#include "platform/native/Errno.h"
-#include "platform/native/Fd.h"
-#include "platform/native/FileOps.h"
-#include "platform/native/NativeObjects.h"
-#include "platform/native/NativeTextStream.h"
-#include "platform/native/Paths.h"
+#include "platform/posix/CopyMoveDelete.h"
+#include "platform/posix/Errno.h"
+#include "platform/posix/Fd.h"
+#include "platform/posix/Inspect.h"
+#include "platform/posix/NativeObjects.h"
+#include "platform/posix/NativeTextStream.h"
+#include "platform/posix/Paths.h"
 
-namespace platform::native {
+namespace platform::posix {
 namespace {
 
 // The files that CopyFile, MoveFile and DeleteFile work on: one named file,
@@ -189,4 +190,4 @@ class NativeFileSystem final : public FileSystem {
 
 Ref<FileSystem> MakeFileSystem() { return std::make_shared<NativeFileSystem>(); }
 
-}  // namespace platform::native
+}  // namespace platform::posix

@@ -1,13 +1,13 @@
-#include "platform/native/Errno.h"
+#include "platform/posix/Errno.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 
 #include "platform/Failure.h"
-#include "platform/native/Paths.h"
+#include "platform/posix/Paths.h"
 
-namespace platform::native {
+namespace platform::posix {
 
 std::int32_t FailureNumber(int errnum, Missing missing) noexcept {
   switch (errnum) {
@@ -44,4 +44,4 @@ void RaiseFileMissing(const std::string& absPath) {
   Raise(err::kPathNotFound);
 }
 
-}  // namespace platform::native
+}  // namespace platform::posix

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace platform::native {
+namespace platform::posix {
 
 class UniqueFd {
  public:
@@ -40,4 +40,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace platform::native
+}  // namespace platform::posix

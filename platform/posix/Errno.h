@@ -3,14 +3,19 @@
 // mapping is the same for every member.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
-namespace platform::native {
+namespace platform::posix {
 
 // What a missing path (ENOENT) was expected to be: a missing file is 53
 // "File not found", a missing folder 76 "Path not found".
 enum class Missing { kFile, kFolder };
+
+// Whether `errnum` says that a path is not there: its last name is missing
+// (ENOENT) or a name on the way is not a folder (ENOTDIR).
+inline bool MeansMissing(int errnum) noexcept { return errnum == ENOENT || errnum == ENOTDIR; }
 
 // The failure number for `errnum`:
 //   ENOENT                   53 or 76, as `missing` says
@@ -32,4 +37,4 @@ std::int32_t FailureNumber(int errnum, Missing missing = Missing::kFile) noexcep
 // existing folder, 76 when the parent folder itself is missing.
 [[noreturn]] void RaiseFileMissing(const std::string& absPath);
 
-}  // namespace platform::native
+}  // namespace platform::posix

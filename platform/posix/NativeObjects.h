@@ -9,10 +9,10 @@
 
 #include "platform/FileSystem.h"
 
-namespace platform::native {
+namespace platform::posix {
 
 // `abs` must be normalised and absolute (Paths.h).
 Ref<File> MakeFile(std::string abs);
 Ref<Folder> MakeFolder(std::string abs);
 
-}  // namespace platform::native
+}  // namespace platform::posix

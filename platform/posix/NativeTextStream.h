@@ -28,7 +28,7 @@
 
 #include "platform/FileSystem.h"
 
-namespace platform::native {
+namespace platform::posix {
 
 // Opens the file at the normalised absolute path `abs` (Paths.h) in
 // `ioMode` (iomode::kForReading, kForWriting: emptied, kForAppending),
@@ -51,4 +51,4 @@ namespace platform::native {
 //     world-writable folder (the kernel's protected_regular rule): 70
 Ref<TextStream> OpenTextStream(const std::string& abs, std::int32_t ioMode, bool create);
 
-}  // namespace platform::native
+}  // namespace platform::posix

@@ -1,14 +1,14 @@
-#include "platform/native/Paths.h"
+#include "platform/posix/Paths.h"
 
 #include <fnmatch.h>
 #include <limits.h>
 
 #include <cstring>
 
+#include "platform/CurrentDirectory.h"
 #include "platform/Failure.h"
-#include "platform/Host.h"
 
-namespace platform::native {
+namespace platform::posix {
 namespace {
 
 // Appends the components of `text` to the normalised absolute path `out`.
@@ -125,4 +125,4 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
   return ::fnmatch(fn.c_str(), std::string(name).c_str(), FNM_PERIOD | FNM_NOESCAPE) == 0;
 }
 
-}  // namespace platform::native
+}  // namespace platform::posix

@@ -1,13 +1,14 @@
-#include "platform/native/NativeObjects.h"
+#include "platform/posix/NativeObjects.h"
 
 #include <utility>
 #include <vector>
 
 #include "platform/Failure.h"
-#include "platform/native/FileOps.h"
-#include "platform/native/Paths.h"
+#include "platform/posix/CopyMoveDelete.h"
+#include "platform/posix/Inspect.h"
+#include "platform/posix/Paths.h"
 
-namespace platform::native {
+namespace platform::posix {
 namespace {
 
 // What a file and a folder have in common: each is bound to its absolute,
@@ -104,4 +105,4 @@ Ref<File> MakeFile(std::string abs) { return std::make_shared<NativeFile>(std::m
 
 Ref<Folder> MakeFolder(std::string abs) { return std::make_shared<NativeFolder>(std::move(abs)); }
 
-}  // namespace platform::native
+}  // namespace platform::posix
