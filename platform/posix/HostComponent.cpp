@@ -11,7 +11,7 @@ extern "C" {
 // The anchor that keeps this file in every program that links the host's
 // component (see zk_host_component in platform/CMakeLists.txt).
 ZK_POSIX_EXPORT extern const bool zk_posix_host_component;
-ZK_POSIX_EXPORT const bool zk_posix_host_component =
+const bool zk_posix_host_component =
     (platform::RegisterClass(platform::kFileSystemObjectName, platform::posix::MakeFileSystem),
      true);
 }
