@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "fsobj/pFileSystemObject.h"
-#include "hardening/FaultInjection.h"
-#include "hardening/MemoryFileSystem.h"
 #include "platform/Host.h"
+#include "testsupport/FaultInjection.h"
+#include "testsupport/MemoryFileSystem.h"
 #include "window/Services.h"
 #include "window/frmZelkarin.h"
 #include "window/modZelkarin.h"
 
-namespace hardening {
+namespace zk_test {
 namespace {
 
 struct Message {
@@ -178,4 +178,4 @@ TEST_F(WindowFaults, TheWindowWorksAsBeforeOnceTheFaultsStop) {
 }
 
 }  // namespace
-}  // namespace hardening
+}  // namespace zk_test

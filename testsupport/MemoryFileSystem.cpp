@@ -1,10 +1,10 @@
-#include "hardening/MemoryFileSystem.h"
+#include "testsupport/MemoryFileSystem.h"
 
 #include <vector>
 
 #include "platform/Failure.h"
 
-namespace hardening {
+namespace zk_test {
 namespace {
 
 using platform::Raise;
@@ -272,4 +272,4 @@ platform::Ref<platform::TextStream> MemoryFileSystem::OpenTextFile(const std::st
   return std::make_shared<MemoryStream>(tree_, std::move(p), ioMode);
 }
 
-}  // namespace hardening
+}  // namespace zk_test

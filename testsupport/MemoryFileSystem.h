@@ -18,7 +18,7 @@
 
 #include "platform/FileSystem.h"
 
-namespace hardening {
+namespace zk_test {
 
 struct MemoryTree {
   std::map<std::string, std::string> files;  // normalised path -> bytes
@@ -54,4 +54,4 @@ class MemoryFileSystem final : public platform::FileSystem {
   std::string cwd_;
 };
 
-}  // namespace hardening
+}  // namespace zk_test
