@@ -552,6 +552,25 @@ TEST_P(ComponentConformance, StreamReadLineEndsALineAtLfOrCrLf) {
   for (const Case& c : cases) EXPECT_EQ(ReadLines(c.bytes), c.lines) << c.bytes;
 }
 
+TEST_P(ComponentConformance, StreamLinesAcrossTheBuffer) {
+  // Line ends at and around every power-of-two boundary a buffer may have.
+  for (std::size_t at : {4095u, 4096u, 65535u, 65536u, 65537u}) {
+    const std::string first(at, 'a');
+    EXPECT_EQ(ReadLines(first + "\r\nb\r\n"), (Lines{first, "b"})) << at;
+    EXPECT_EQ(ReadLines(first + "\nb"), (Lines{first, "b"})) << at;
+  }
+  const std::string huge(300000, 'h');
+  EXPECT_EQ(ReadLines("s\n" + huge + "\r\n" + huge), (Lines{"s", huge, huge}));
+
+  std::string many;
+  Lines expected;
+  for (int i = 0; i < 20000; ++i) {
+    expected.push_back("line " + std::to_string(i));
+    many += expected.back() + (i % 2 ? "\r\n" : "\n");
+  }
+  EXPECT_EQ(ReadLines(many), expected);
+}
+
 TEST_P(ComponentConformance, StreamAtEndOfLineLooksAtTheNextBytes) {
   struct Case {
     std::string bytes;

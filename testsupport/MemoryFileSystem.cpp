@@ -1,5 +1,6 @@
 #include "testsupport/MemoryFileSystem.h"
 
+#include <type_traits>
 #include <vector>
 
 #include "platform/Failure.h"
@@ -71,9 +72,12 @@ class Snapshot final : public platform::Collection<T> {
   Make make_;
 };
 
-class MemoryFile final : public platform::File {
+// What a file and a folder object share: bound to a path of the tree, every
+// read asks whether the item is still there (53 for a file, 76 for a folder).
+template <class Base>
+class MemoryItem : public Base {
  public:
-  MemoryFile(std::shared_ptr<MemoryTree> tree, std::string path)
+  MemoryItem(std::shared_ptr<MemoryTree> tree, std::string path)
       : tree_(std::move(tree)), path_(std::move(path)) {}
   std::string Name() override { return Leaf(Need()); }
   std::string Path() override { return Need(); }
@@ -81,31 +85,33 @@ class MemoryFile final : public platform::File {
   std::string ShortPath() override { return Path(); }
   platform::DateTime DateCreated() override { return Need(), FixedDate(); }
   platform::DateTime DateLastModified() override { return Need(), FixedDate(); }
-  std::int64_t Size() override { return SizeOf(*tree_, Need()); }
-  void Delete(bool force) override {
-    if (!force && tree_->readOnly.count(Need())) Raise(err::kPermissionDenied);
-    Remove(*tree_, Need());
-  }
 
- private:
+ protected:
   const std::string& Need() const {
-    if (!tree_->files.count(path_)) Raise(err::kFileNotFound);
+    if constexpr (std::is_same_v<Base, platform::File>) {
+      if (!tree_->files.count(path_)) Raise(err::kFileNotFound);
+    } else if (!tree_->folders.count(path_)) {
+      Raise(err::kPathNotFound);
+    }
     return path_;
   }
   std::shared_ptr<MemoryTree> tree_;
   std::string path_;
 };
 
-class MemoryFolder final : public platform::Folder {
+class MemoryFile final : public MemoryItem<platform::File> {
  public:
-  MemoryFolder(std::shared_ptr<MemoryTree> tree, std::string path)
-      : tree_(std::move(tree)), path_(std::move(path)) {}
-  std::string Name() override { return Leaf(Need()); }
-  std::string Path() override { return Need(); }
-  std::string ShortName() override { return Name(); }
-  std::string ShortPath() override { return Path(); }
-  platform::DateTime DateCreated() override { return Need(), FixedDate(); }
-  platform::DateTime DateLastModified() override { return Need(), FixedDate(); }
+  using MemoryItem::MemoryItem;
+  std::int64_t Size() override { return SizeOf(*tree_, Need()); }
+  void Delete(bool force) override {
+    if (!force && tree_->readOnly.count(Need())) Raise(err::kPermissionDenied);
+    Remove(*tree_, Need());
+  }
+};
+
+class MemoryFolder final : public MemoryItem<platform::Folder> {
+ public:
+  using MemoryItem::MemoryItem;
   std::int64_t Size() override {
     const std::string prefix = Prefix();
     std::int64_t total = 0;
@@ -135,10 +141,6 @@ class MemoryFolder final : public platform::Folder {
   bool IsRootFolder() override { return Need() == "/"; }
 
  private:
-  const std::string& Need() const {
-    if (!tree_->folders.count(path_)) Raise(err::kPathNotFound);
-    return path_;
-  }
   std::string Prefix() const { return Need() == "/" ? "/" : path_ + "/"; }
   std::vector<std::string> Children(const std::set<std::string>& paths) const {
     std::vector<std::string> out;
@@ -153,8 +155,6 @@ class MemoryFolder final : public platform::Folder {
     return out;
   }
   bool IsChild(const std::string& p) const { return p != "/" && Parent(p) == Need(); }
-  std::shared_ptr<MemoryTree> tree_;
-  std::string path_;
 };
 
 class MemoryStream final : public platform::TextStream {

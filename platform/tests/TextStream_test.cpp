@@ -1,5 +1,6 @@
-// Text streams: lines, modes, opening, and writes that are never lost
-// without a failure.
+// Text streams of the native component: a full disk, a stream released
+// without Close, descriptors. Lines, modes and opening are the conformance
+// suite's (testsupport/Conformance.cpp).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,36 +23,7 @@ class TextStreams : public zk_test::NativeTest {
   Ref<TextStream> Open(const std::string& name, int mode, bool create = false) {
     return fs_->OpenTextFile(P(name), mode, create);
   }
-  // Every line of the file, read with ReadLine until AtEndOfStream.
-  Lines ReadLines(const std::string& bytes) {
-    Put("in.txt", bytes);
-    auto in = Open("in.txt", iomode::kForReading);
-    Lines lines;
-    while (!in->AtEndOfStream()) lines.push_back(in->ReadLine());
-    EXPECT_EQ(FailureOf([&] { in->ReadLine(); }), kInputPastEnd);
-    in->Close();
-    return lines;
-  }
 };
-
-TEST_F(TextStreams, LinesAcrossTheBuffer) {
-  // Line ends at and around every power-of-two boundary a buffer may have.
-  for (std::size_t at : {4095u, 4096u, 65535u, 65536u, 65537u}) {
-    const std::string first(at, 'a');
-    EXPECT_EQ(ReadLines(first + "\r\nb\r\n"), (Lines{first, "b"})) << at;
-    EXPECT_EQ(ReadLines(first + "\nb"), (Lines{first, "b"})) << at;
-  }
-  const std::string huge(300000, 'h');
-  EXPECT_EQ(ReadLines("s\n" + huge + "\r\n" + huge), (Lines{"s", huge, huge}));
-
-  std::string many;
-  Lines expected;
-  for (int i = 0; i < 20000; ++i) {
-    expected.push_back("line " + std::to_string(i));
-    many += expected.back() + (i % 2 ? "\r\n" : "\n");
-  }
-  EXPECT_EQ(ReadLines(many), expected);
-}
 
 TEST_F(TextStreams, AFullDiskIsReportedByAWriteOrByClose) {
   zk_test::SmallDisk disk;
