@@ -156,6 +156,14 @@ struct ScriptedStream final : platform::TextStream {
   }
 };
 
+// One OpenTextFile call, for comparing with what a test expects.
+struct Open {
+  std::string path;
+  std::int32_t mode;
+  bool create;
+  bool operator==(const Open&) const = default;
+};
+
 class RecordingFileSystem final : public platform::FileSystem {
  public:
   explicit RecordingFileSystem(platform::PathSyntax syntax = platform::PathSyntax::Windows)
@@ -194,6 +202,14 @@ class RecordingFileSystem final : public platform::FileSystem {
   }
   // The paths CreateFolder was asked for, in order.
   std::vector<std::string> Created() const { return PathsOf("CreateFolder"); }
+  // The OpenTextFile calls, in order.
+  std::vector<Open> Opens() const {
+    std::vector<Open> out;
+    for (const Call& c : calls)
+      if (c.member == "OpenTextFile")
+        out.push_back({c.args[0], std::stoi(c.args[1]), c.args[2] == "True"});
+    return out;
+  }
   // The paths of GetFile, GetFolder, FileExists and FolderExists, in order.
   std::vector<std::string> Asked() const {
     std::vector<std::string> out;

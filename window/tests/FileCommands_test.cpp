@@ -57,8 +57,8 @@ class FileCommands : public wtest::WindowTest {
     WindowTest::TearDown();
   }
 
-  std::shared_ptr<wtest::FakeComponent> fake;
-  std::shared_ptr<wtest::FakeFolder> app;
+  std::shared_ptr<zk_test::RecordingFileSystem> fake;
+  std::shared_ptr<zk_test::ScriptedFolder> app;
   QLocale saved_;
 };
 
@@ -162,10 +162,10 @@ TEST_F(FileCommands, ACancelledDialogPassesTheEmptyPathToTheFacade) {
                          "mnupFileSystemObject_FileExists", "mnupFileSystemObject_FolderExists"};
   for (const char* item : items) {
     SCOPED_TRACE(item);
-    fake->asked.clear();
+    fake->calls.clear();
     Run(item, Answer::Cancelled());
-    ASSERT_FALSE(fake->asked.empty());
-    EXPECT_EQ(fake->asked.back(), "");
+    ASSERT_FALSE(fake->Asked().empty());
+    EXPECT_EQ(fake->Asked().back(), "");
   }
 }
 

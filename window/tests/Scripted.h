@@ -17,10 +17,10 @@
 
 #include "fsobj/pFileSystemObject.h"
 #include "platform/Host.h"
+#include "testsupport/RecordingFileSystem.h"
 #include "window/Services.h"
 #include "window/frmZelkarin.h"
 #include "window/modZelkarin.h"
-#include "window/tests/FakeComponent.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -99,9 +99,11 @@ class RecordingLauncher final : public zelkarin::Launcher {
   }
 };
 
-// Puts goFS over a scripted component (after Load made the real one).
-inline std::shared_ptr<FakeComponent> UseFake() {
-  auto fake = std::make_shared<FakeComponent>();
+// Puts goFS over a scripted component in POSIX syntax (after Load made the
+// real one); it refuses every CreateFolder.
+inline std::shared_ptr<zk_test::RecordingFileSystem> UseFake() {
+  auto fake = std::make_shared<zk_test::RecordingFileSystem>(platform::PathSyntax::Posix);
+  fake->createFailure = platform::Failure(platform::err::kPermissionDenied);
   modZelkarin::goFS = std::make_unique<pFileSystemObject>(fake);
   return fake;
 }
@@ -128,7 +130,7 @@ class WindowTest : public ::testing::Test {
   void Click(const char* name) const {
     if (QAction* a = Item(name)) a->trigger();
   }
-  std::shared_ptr<FakeComponent> UseFake() { return wtest::UseFake(); }
+  std::shared_ptr<zk_test::RecordingFileSystem> UseFake() { return wtest::UseFake(); }
   QPlainTextEdit* Box() const { return form->findChild<QPlainTextEdit*>("txtMain"); }
   // Puts text into the box as the user would have typed it.
   void Type(const QString& text) const { Box()->setPlainText(text); }
