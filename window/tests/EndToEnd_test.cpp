@@ -41,7 +41,7 @@ struct Seen {
   QMessageBox::StandardButtons buttons;
 };
 
-class EndToEnd : public wtest::DiskWindowTest {
+class EndToEnd : public zk_test::DiskWindowTest {
  protected:
   void SetUp() override {
     DiskWindowTest::SetUp();

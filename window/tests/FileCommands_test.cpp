@@ -16,10 +16,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using wtest::Answer;
-using wtest::InputCall;
-using wtest::MsgCall;
 using zelkarin::MsgIcon;
+using zk_test::Answer;
+using zk_test::InputCall;
+using zk_test::MsgCall;
 
 const QString kFilePrompt = QStringLiteral("输入文件路径");
 const QString kFolderPrompt = QStringLiteral("输入目录路径");
@@ -31,7 +31,7 @@ platform::DateTime Local(int y, int mo, int d, int h, int mi, int s) {
 
 // The commands over a scripted component, in a fixed locale: the program's
 // folder holds /app/first.txt and /app/second.txt, and /data holds a.txt.
-class FileCommands : public wtest::WindowTest {
+class FileCommands : public zk_test::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
@@ -265,7 +265,7 @@ TEST_F(FileCommands, TypedTextIsReplaced) {
 
 // --- Over the native component and real files -----------------------------
 
-class FileCommandsOnDisk : public wtest::DiskWindowTest {};
+class FileCommandsOnDisk : public zk_test::DiskWindowTest {};
 
 TEST_F(FileCommandsOnDisk, ShowsARealFileAndFolder) {
   const fs::path file = dir / "名前.txt";

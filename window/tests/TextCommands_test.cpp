@@ -16,10 +16,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using wtest::Answer;
-using wtest::InputCall;
-using wtest::MsgCall;
 using zelkarin::MsgIcon;
+using zk_test::Answer;
+using zk_test::InputCall;
+using zk_test::MsgCall;
 using zk_test::ScriptedStream;
 
 const QString kFilePrompt = QStringLiteral("输入文件路径");
@@ -34,7 +34,7 @@ MsgCall Critical(const QString& text, const char* title) {
   return {text, MsgIcon::Critical, QString::fromLatin1(title)};
 }
 
-class TextCommands : public wtest::WindowTest {
+class TextCommands : public zk_test::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
@@ -306,7 +306,7 @@ TEST_F(TextCommands, AFileThatCannotBeOpenedIsToldWithTheFacadesError) {
 
 // --- Over the native component and real files -----------------------------
 
-class TextCommandsOnDisk : public wtest::DiskWindowTest {};
+class TextCommandsOnDisk : public zk_test::DiskWindowTest {};
 
 TEST_F(TextCommandsOnDisk, ReadFileAppendsToTypedTextEveryTimeItRuns) {
   std::ofstream(dir / "in.txt", std::ios::binary) << "one\ntwo\r\n\nlast without end";
