@@ -27,6 +27,7 @@
 
 #include "bench/BenchKit.h"
 #include "platform/EventPump.h"
+#include "testsupport/ScriptedDialogs.h"
 #include "window/Services.h"
 #include "window/frmZelkarin.h"
 #include "window/modZelkarin.h"
@@ -34,24 +35,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Answers every input dialog with one path; a message box is a failure.
-class ScriptedDialogs final : public zelkarin::Dialogs {
- public:
-  QString path;
-  QStringList messages;
-  QString InputBox(QWidget*, const QString&, const QString&, const QString&) override {
-    return path;
-  }
-  void MsgBox(QWidget*, const QString& text, zelkarin::MsgIcon, const QString&) override {
-    messages << text;
-  }
-};
-
-class NoLauncher final : public zelkarin::Launcher {
- public:
-  bool Start(const QString&, const QStringList&) override { return false; }
-};
 
 // The longest stretch without an event-loop pass while armed: from Arm() to
 // the first pass, between passes, and from the last pass to Disarm().
@@ -81,8 +64,8 @@ class GapMeter {
 
 struct Window {
   std::unique_ptr<QApplication> app;
-  ScriptedDialogs dialogs;
-  NoLauncher launcher;
+  zk_test::ScriptedDialogs dialogs;  // answers every input dialog with the file's path
+  zk_test::RecordingLauncher launcher;
   std::unique_ptr<frmZelkarin> form;
   QPlainTextEdit* box = nullptr;
   QAction* readFile = nullptr;
@@ -134,7 +117,8 @@ Window& TheWindow() {
     win->box = win->form->findChild<QPlainTextEdit*>(QStringLiteral("txtMain"));
     win->readFile = win->form->findChild<QAction*>(QStringLiteral("mnupTextStream_ReadFile"));
     if (!win->box || !win->readFile) std::exit(2);
-    win->dialogs.path = QString::fromStdString(win->path);
+    win->dialogs.otherwise = zk_test::Answer::Type(QString::fromStdString(win->path));
+    win->launcher.succeed = false;  // nothing is launched
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake,
                      [win] { win->gaps.Pass(); });
 
@@ -179,7 +163,7 @@ void RunRead(benchmark::State& state, Read read) {
       state.counters["rss_growth"] = zkbench::BytesCounter(rss.Growth());
       state.counters["peak_rss"] = zkbench::BytesCounter(rss.PeakGrowth());
       state.counters["file_size"] = zkbench::BytesCounter(w.fileSize);
-      ok = w.box->toPlainText() == w.content && w.dialogs.messages.isEmpty();
+      ok = w.box->toPlainText() == w.content && w.dialogs.messages.empty();
       first = false;
     }
     state.ResumeTiming();
@@ -187,9 +171,9 @@ void RunRead(benchmark::State& state, Read read) {
   state.counters["max_gap_ms"] = w.gaps.LongestMs();
   zkbench::Check(
       state, ok,
-      "the box does not hold the file" + (w.dialogs.messages.isEmpty()
-                                              ? std::string()
-                                              : ": " + w.dialogs.messages.last().toStdString()));
+      "the box does not hold the file" +
+          (w.dialogs.messages.empty() ? std::string()
+                                      : ": " + w.dialogs.messages.back().text.toStdString()));
 }
 
 void ReadFileOurs(benchmark::State& state) {
@@ -212,7 +196,7 @@ void ReadFileAnchor(benchmark::State& state) {
 void ReadLongLine(benchmark::State& state) {
   Window& w = TheWindow();
   w.gaps = GapMeter();
-  w.dialogs.path = QString::fromStdString(w.longPath);
+  w.dialogs.otherwise = zk_test::Answer::Type(QString::fromStdString(w.longPath));
   bool first = true, ok = true;
   for (auto _ : state) {
     state.PauseTiming();
@@ -223,12 +207,12 @@ void ReadLongLine(benchmark::State& state) {
     state.PauseTiming();
     w.gaps.Disarm();
     if (first) {
-      ok = w.form->Text() == w.longContent && w.dialogs.messages.isEmpty();
+      ok = w.form->Text() == w.longContent && w.dialogs.messages.empty();
       first = false;
     }
     state.ResumeTiming();
   }
-  w.dialogs.path = QString::fromStdString(w.path);
+  w.dialogs.otherwise = zk_test::Answer::Type(QString::fromStdString(w.path));
   Reset(w);
   state.counters["max_gap_ms"] = w.gaps.LongestMs();
   zkbench::Check(state, ok, "the box does not hold the long line");
@@ -245,8 +229,8 @@ void CloseDuringLongLine(benchmark::State& state) {
   bool ok = true;
   for (auto _ : state) {
     state.PauseTiming();
-    ScriptedDialogs dialogs;
-    dialogs.path = QString::fromStdString(w.longPath);
+    zk_test::ScriptedDialogs dialogs;
+    dialogs.otherwise = zk_test::Answer::Type(QString::fromStdString(w.longPath));
     auto form = std::make_unique<frmZelkarin>(dialogs, w.launcher);
     if (!form->Form_Load()) std::exit(2);
     form->show();

@@ -26,12 +26,6 @@ class Objects : public zk_test::NativeTest {
     for (const auto& item : *items) names.push_back(item->Name());
     return names;
   }
-  void MakeSparse(const std::string& name, off_t bytes) const {
-    int fd = ::open(P(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, bytes), 0);
-    ASSERT_EQ(::close(fd), 0);
-  }
 };
 
 TEST_F(Objects, FileProperties) {
@@ -185,42 +179,12 @@ TEST_F(Objects, EveryReadFailsOnceTheItemIsGone) {
   EXPECT_TRUE(Exists("f"));
 }
 
-TEST_F(Objects, GetFileAndGetFolderTakeOnlyTheirKind) {
-  Put("f", "x");
-  MakeFolder("d");
-  struct Case {
-    std::string path;
-    int file, folder;
-  } cases[] = {
-      {P("f"), 0, kPathNotFound},
-      {P("d"), kFileNotFound, 0},
-      {P("none"), kFileNotFound, kPathNotFound},
-      {P("none/f"), kPathNotFound, kPathNotFound},
-      {P("f/"), kFileNotFound, kPathNotFound},
-      {"", kFileNotFound, kPathNotFound},
-      {P(std::string("f\0", 2)), kBadFileName, kBadFileName},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(FailureOf([&] { fs_->GetFile(c.path); }), c.file) << c.path;
-    EXPECT_EQ(FailureOf([&] { fs_->GetFolder(c.path); }), c.folder) << c.path;
-  }
-}
-
+// The root and a path that starts with "//"; the rest of the rule is the
+// conformance suite's.
 TEST_F(Objects, CreateFolderMakesOneLevel) {
-  Put("f", "x");
-  auto made = fs_->CreateFolder(P("new"));
-  ASSERT_TRUE(made);
-  EXPECT_EQ(made->Path(), P("new"));
   EXPECT_EQ(fs_->CreateFolder("/" + dir_ + "/new2/")->Path(), P("new2"));
-  struct Case {
-    std::string path;
-    int number;
-  } cases[] = {
-      {P("new"), kFileAlreadyExists}, {P("f"), kFileAlreadyExists}, {"/", kFileAlreadyExists},
-      {P("a/b"), kPathNotFound},      {P("f/b"), kPathNotFound},    {"", kBadFileName},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FailureOf([&] { fs_->CreateFolder(c.path); }), c.number);
-  EXPECT_EQ(Entries(), (Names{"f", "new", "new2"}));
+  EXPECT_EQ(FailureOf([&] { fs_->CreateFolder("/"); }), kFileAlreadyExists);
+  EXPECT_EQ(Entries(), (Names{"new2"}));
 }
 
 // The chain creation's call: the same folder and the same failure number as
@@ -281,18 +245,6 @@ TEST_F(Objects, FolderSizeSumsTheFilesOfTheWholeTree) {
   EXPECT_EQ(fs_->GetFolder(dir_)->Size(), expected);
   EXPECT_EQ(fs_->GetFolder(P("l0/l1/l2"))->Size(), 59 * 60 / 2 - 1);
   EXPECT_EQ(fs_->GetFolder(P("l0/link-to-folder"))->Size(), expected) << "the top is followed";
-}
-
-TEST_F(Objects, SizesBeyondThirtyTwoBits) {
-  MakeFolder("d");
-  struct Case {
-    off_t bytes;
-  } cases[] = {{2147483647}, {2147483648LL}, {(off_t{1} << 33) + 5}};
-  for (const Case& c : cases) {
-    MakeSparse("d/sparse", c.bytes);
-    EXPECT_EQ(fs_->GetFile(P("d/sparse"))->Size(), c.bytes);
-    EXPECT_EQ(fs_->GetFolder(P("d"))->Size(), c.bytes);
-  }
 }
 
 TEST_F(Objects, DeleteThroughTheFileObject) {

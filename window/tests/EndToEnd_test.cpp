@@ -46,7 +46,7 @@ struct Seen {
   QMessageBox::StandardButtons buttons;
 };
 
-class EndToEnd : public wtest::DiskWindowTest {
+class EndToEnd : public zk_test::DiskWindowTest {
  protected:
   void SetUp() override {
     DiskWindowTest::SetUp();
@@ -107,7 +107,7 @@ TEST_F(EndToEnd, CancelGivesTheEmptyPathAndTheMessageBoxTellsIt) {
 TEST_F(EndToEnd, TheInputDialogKeepsEveryCharacterOfALongDefaultAndOfAPaste) {
   const QString longDefault = "/app/" + QString(100000, 'd');
   const QString pasted = "/w/" + QString(100000, 'p');
-  auto fake = wtest::UseFake();
+  auto fake = zk_test::UseFake();
   fake->AddFolder(platform::AppPath(), "app")->files = {
       fake->AddFile(longDefault.toStdString(), "d")};
 
@@ -118,8 +118,8 @@ TEST_F(EndToEnd, TheInputDialogKeepsEveryCharacterOfALongDefaultAndOfAPaste) {
   });
   Trigger("mnupFileSystemObject_FileExists");
   EXPECT_EQ(offered, longDefault.size());
-  ASSERT_FALSE(fake->asked.empty());
-  EXPECT_EQ(fake->asked.back(), longDefault.toStdString());
+  ASSERT_FALSE(fake->Asked().empty());
+  EXPECT_EQ(fake->Asked().back(), longDefault.toStdString());
   EXPECT_EQ(real->Text(), "FileExists:\tTrue\r\n");
 
   QApplication::clipboard()->setText(pasted);
@@ -133,9 +133,9 @@ TEST_F(EndToEnd, TheInputDialogKeepsEveryCharacterOfALongDefaultAndOfAPaste) {
     d->accept();
   });
   Trigger("mnupFileSystemObject_FileExists");
-  ASSERT_FALSE(fake->asked.empty());
-  EXPECT_EQ(fake->asked.back().size(), static_cast<size_t>(pasted.size()));
-  EXPECT_EQ(fake->asked.back(), pasted.toStdString());
+  ASSERT_FALSE(fake->Asked().empty());
+  EXPECT_EQ(fake->Asked().back().size(), static_cast<size_t>(pasted.size()));
+  EXPECT_EQ(fake->Asked().back(), pasted.toStdString());
 }
 
 // --- Keyboard focus after dialogs ------------------------------------------
@@ -169,7 +169,7 @@ class EndToEndFocus : public EndToEnd {
 };
 
 TEST_F(EndToEndFocus, EveryDialogAndMessageBoxGivesTheFocusBackToTheBox) {
-  auto fake = wtest::UseFake();
+  auto fake = zk_test::UseFake();
   WhenModal<QInputDialog>([](QInputDialog* d) { d->accept(); });
   Trigger("mnupFileSystemObject_FolderExists");
   ExpectFocusInTheBox("after an input dialog");
@@ -187,7 +187,7 @@ TEST_F(EndToEndFocus, EveryDialogAndMessageBoxGivesTheFocusBackToTheBox) {
 // dialog and message box over the window. After each, the keyboard is the
 // text box's again while the read goes on.
 TEST_F(EndToEndFocus, DialogsShownWhileReadFileYieldsGiveTheFocusBack) {
-  auto fake = wtest::UseFake();
+  auto fake = zk_test::UseFake();
   auto stream = fake->AddStream("/endless");
   stream->endless = true;
   int passes = 0;

@@ -19,10 +19,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using wtest::Answer;
-using wtest::InputCall;
-using wtest::MsgCall;
 using zelkarin::MsgIcon;
+using zk_test::Answer;
+using zk_test::InputCall;
+using zk_test::MsgCall;
 
 const QString kFilePrompt = QStringLiteral("输入文件路径");
 const QString kFolderPrompt = QStringLiteral("输入目录路径");
@@ -34,7 +34,7 @@ platform::DateTime Local(int y, int mo, int d, int h, int mi, int s) {
 
 // The commands over a scripted component, in a fixed locale: the program's
 // folder holds /app/first.txt and /app/second.txt, and /data holds a.txt.
-class FileCommands : public wtest::WindowTest {
+class FileCommands : public zk_test::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
@@ -60,8 +60,8 @@ class FileCommands : public wtest::WindowTest {
     WindowTest::TearDown();
   }
 
-  std::shared_ptr<wtest::FakeComponent> fake;
-  std::shared_ptr<wtest::FakeFolder> app;
+  std::shared_ptr<zk_test::RecordingFileSystem> fake;
+  std::shared_ptr<zk_test::ScriptedFolder> app;
   QLocale saved_;
 };
 
@@ -165,10 +165,10 @@ TEST_F(FileCommands, ACancelledDialogPassesTheEmptyPathToTheFacade) {
                          "mnupFileSystemObject_FileExists", "mnupFileSystemObject_FolderExists"};
   for (const char* item : items) {
     SCOPED_TRACE(item);
-    fake->asked.clear();
+    fake->calls.clear();
     Run(item, Answer::Cancelled());
-    ASSERT_FALSE(fake->asked.empty());
-    EXPECT_EQ(fake->asked.back(), "");
+    ASSERT_FALSE(fake->Asked().empty());
+    EXPECT_EQ(fake->Asked().back(), "");
   }
 }
 
@@ -313,7 +313,7 @@ TEST_F(FileCommands, ControlCharactersInNamesAndPathsAreShownEscaped) {
 
 // --- Over the native component and real files -----------------------------
 
-class FileCommandsOnDisk : public wtest::DiskWindowTest {};
+class FileCommandsOnDisk : public zk_test::DiskWindowTest {};
 
 TEST_F(FileCommandsOnDisk, ShowsARealFileAndFolder) {
   const fs::path file = dir / "名前.txt";

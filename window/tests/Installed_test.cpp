@@ -116,7 +116,7 @@ TEST(InstalledProgram, EachTerminationSignalEndsTheProgramCleanly) {
   }
 }
 
-using TerminationSignalsTest = wtest::WindowTest;
+using TerminationSignalsTest = zk_test::WindowTest;
 
 // In a running window, each signal closes the window as its close box does.
 TEST_F(TerminationSignalsTest, EachSignalClosesTheWindow) {
@@ -140,7 +140,7 @@ TEST_F(TerminationSignalsTest, EachSignalClosesTheWindow) {
 TEST(TerminationSignalsInTheProgram, ASignalDuringAModalDialogEndsTheProgram) {
   ::alarm(30);  // a program that never ends fails here instead of hanging
   zelkarin::QtDialogs dialogs;
-  wtest::RecordingLauncher launcher;
+  zk_test::RecordingLauncher launcher;
   zelkarin::TerminationSignals handlers;
   ASSERT_TRUE(handlers.Installed());
   bool dialogShown = false;

@@ -20,11 +20,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using wtest::Answer;
-using wtest::FakeStream;
-using wtest::InputCall;
-using wtest::MsgCall;
 using zelkarin::MsgIcon;
+using zk_test::Answer;
+using zk_test::InputCall;
+using zk_test::MsgCall;
+using zk_test::ScriptedStream;
 
 const QString kFilePrompt = QStringLiteral("输入文件路径");
 const QString kFolderPrompt = QStringLiteral("输入目录路径");
@@ -38,7 +38,7 @@ MsgCall Critical(const QString& text, const char* title) {
   return {text, MsgIcon::Critical, QString::fromLatin1(title)};
 }
 
-class TextCommands : public wtest::WindowTest {
+class TextCommands : public zk_test::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
@@ -59,7 +59,7 @@ class TextCommands : public wtest::WindowTest {
     });
   }
   static constexpr int kRunaway = 10000;
-  std::shared_ptr<wtest::FakeComponent> fake;
+  std::shared_ptr<zk_test::RecordingFileSystem> fake;
   int pumps = 0;
 };
 
@@ -106,7 +106,7 @@ TEST_F(TextCommands, ReadFileOpensForReadingAndCreatesAndAppendsEveryLine) {
   Run("mnupTextStream_ReadFile", Answer::Default());
   EXPECT_EQ(dialogs.inputs,
             (std::vector<InputCall>{{kFilePrompt, "Read File", zelkarin::FromStd(readme)}}));
-  EXPECT_EQ(fake->opens, (std::vector<wtest::FakeComponent::Open>{{readme, 1, true}}));
+  EXPECT_EQ(fake->Opens(), (std::vector<zk_test::Open>{{readme, 1, true}}));
   EXPECT_EQ(form->Text(), "typed\r\nfirst\r\n\r\nthird\r\n");
   EXPECT_EQ(s->closes, 1);
   EXPECT_TRUE(dialogs.messages.empty());
@@ -127,14 +127,14 @@ TEST_F(TextCommands, AReadThatFailsMidFileEndsTheReadAndIsToldAfterClosing) {
   struct Case {
     const char* what;
     size_t failAfter;
-    decltype(FakeStream::failIn) failIn;
+    decltype(ScriptedStream::failIn) failIn;
     QString box;
   };
   const Case cases[] = {
-      {"ReadLine fails at the third line", 2, FakeStream::InReadLine, "typed one\r\ntwo\r\n"},
-      {"AtEndOfStream fails before the third", 2, FakeStream::InAtEndOfStream,
+      {"ReadLine fails at the third line", 2, ScriptedStream::InReadLine, "typed one\r\ntwo\r\n"},
+      {"AtEndOfStream fails before the third", 2, ScriptedStream::InAtEndOfStream,
        "typed one\r\ntwo\r\n"},
-      {"the first read fails", 0, FakeStream::InReadLine, "typed "},
+      {"the first read fails", 0, ScriptedStream::InReadLine, "typed "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -258,7 +258,7 @@ class LongLines : public TextCommands {
     return longest;
   }
   std::string line;
-  std::shared_ptr<FakeStream> stream;
+  std::shared_ptr<zk_test::ScriptedStream> stream;
 };
 
 TEST_F(LongLines, ALongLineGoesInByPiecesWithEventLoopPassesBetweenAndReadsBackWhole) {
@@ -356,7 +356,7 @@ TEST_F(TextCommands, WriteFileWritesTheTestTextAndSaysOk) {
   Run("mnupTextStream_WriteFile", Answer::Type("/w.txt"));
   EXPECT_EQ(dialogs.inputs,
             (std::vector<InputCall>{{kFilePrompt, "Write File", "/tmp/TestTarvisk.txt"}}));
-  EXPECT_EQ(fake->opens, (std::vector<wtest::FakeComponent::Open>{{"/w.txt", 2, true}}));
+  EXPECT_EQ(fake->Opens(), (std::vector<zk_test::Open>{{"/w.txt", 2, true}}));
   EXPECT_EQ(s->written, "WriteLine\r\n\r\n\r\nWriteStr");
   EXPECT_EQ(s->closes, 1);
   EXPECT_EQ(form->Text(), "True:/w.txt OK");
@@ -367,16 +367,16 @@ TEST_F(TextCommands, AWriteOrCloseThatFailsIsToldInsteadOfOk) {
   using platform::Failure;
   struct Case {
     const char* what;
-    std::optional<Failure> FakeStream::*first;
-    std::optional<Failure> FakeStream::*second;  // or nullptr
+    std::optional<Failure> ScriptedStream::*first;
+    std::optional<Failure> ScriptedStream::*second;  // or nullptr
     QString message;
   };
   const Case cases[] = {
-      {"WriteLine", &FakeStream::writeLineFailure, nullptr, "Disk full"},
-      {"WriteBlankLines", &FakeStream::blankLinesFailure, nullptr, "Disk full"},
-      {"WriteStr", &FakeStream::writeFailure, nullptr, "Disk full"},
-      {"CloseObj", &FakeStream::closeFailure, nullptr, "Disk full"},
-      {"WriteStr, then CloseObj", &FakeStream::writeFailure, &FakeStream::closeFailure,
+      {"WriteLine", &ScriptedStream::writeLineFailure, nullptr, "Disk full"},
+      {"WriteBlankLines", &ScriptedStream::blankLinesFailure, nullptr, "Disk full"},
+      {"WriteStr", &ScriptedStream::writeFailure, nullptr, "Disk full"},
+      {"CloseObj", &ScriptedStream::closeFailure, nullptr, "Disk full"},
+      {"WriteStr, then CloseObj", &ScriptedStream::writeFailure, &ScriptedStream::closeFailure,
        "Disk full"},
   };
   for (const Case& c : cases) {
@@ -422,10 +422,10 @@ TEST_F(TextCommands, AFileThatCannotBeOpenedIsToldWithTheFacadesError) {
     SCOPED_TRACE(testing::Message() << c.item << " " << c.answer.text.toStdString());
     Type("typed");
     dialogs.messages.clear();
-    fake->opens.clear();
+    fake->calls.clear();
     Run(c.item, c.answer);
-    ASSERT_EQ(fake->opens.size(), 1u);
-    EXPECT_EQ(fake->opens[0].path, c.answer.text.toStdString());
+    ASSERT_EQ(fake->Opens().size(), 1u);
+    EXPECT_EQ(fake->Opens()[0].path, c.answer.text.toStdString());
     EXPECT_EQ(dialogs.messages,
               std::vector<MsgCall>{Critical(
                   "pFileSystemObject.OpenTextFile[FS.OpenTextFile]File not found", c.title)});
@@ -435,7 +435,7 @@ TEST_F(TextCommands, AFileThatCannotBeOpenedIsToldWithTheFacadesError) {
 
 // --- Over the native component and real files -----------------------------
 
-class TextCommandsOnDisk : public wtest::DiskWindowTest {};
+class TextCommandsOnDisk : public zk_test::DiskWindowTest {};
 
 TEST_F(TextCommandsOnDisk, ReadFileAppendsToTypedTextEveryTimeItRuns) {
   std::ofstream(dir / "in.txt", std::ios::binary) << "one\ntwo\r\n\nlast without end";

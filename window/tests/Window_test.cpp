@@ -17,11 +17,11 @@
 
 namespace {
 
-using wtest::MsgCall;
 using zelkarin::MsgIcon;
 using zelkarin::Placement;
+using zk_test::MsgCall;
 
-class Window : public wtest::WindowTest {};
+class Window : public zk_test::WindowTest {};
 
 struct ExpectedMenu {
   const char* name;
@@ -112,8 +112,8 @@ class MissingComponent {
 };
 
 TEST(WindowLoad, AComponentThatCannotBeMadeIsToldAndEndsTheProgram) {
-  wtest::ScriptedDialogs dialogs;
-  wtest::RecordingLauncher launcher;
+  zk_test::ScriptedDialogs dialogs{zk_test::FailUnexpectedInput};
+  zk_test::RecordingLauncher launcher;
   {
     MissingComponent missing;
     frmZelkarin form(dialogs, launcher);
@@ -143,8 +143,8 @@ TEST(WindowRun, ExitAndTheCloseBoxBothEndTheProgram) {
   };
   for (const auto& [how, end] : ways) {
     SCOPED_TRACE(how);
-    wtest::ScriptedDialogs dialogs;
-    wtest::RecordingLauncher launcher;
+    zk_test::ScriptedDialogs dialogs{zk_test::FailUnexpectedInput};
+    zk_test::RecordingLauncher launcher;
     bool sawWindow = false;
     QString caption;
     QTimer::singleShot(0, [&, end = end] {

@@ -13,7 +13,7 @@
 #include "platform/CurrentDirectory.h"
 #include "platform/FileSystem.h"
 
-namespace hardening {
+namespace zk_test {
 
 // What an injected fault throws.
 enum class Fault {
@@ -71,4 +71,4 @@ platform::Ref<platform::FileSystem> InjectFaults(platform::Ref<platform::FileSys
 platform::CurrentDirectoryHook CountedCurrentDirectory(std::shared_ptr<FaultPlan> plan,
                                                        std::string directory);
 
-}  // namespace hardening
+}  // namespace zk_test

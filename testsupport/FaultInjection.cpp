@@ -1,4 +1,4 @@
-#include "hardening/FaultInjection.h"
+#include "testsupport/FaultInjection.h"
 
 #include <new>
 #include <stdexcept>
@@ -7,7 +7,7 @@
 
 #include "platform/Failure.h"
 
-namespace hardening {
+namespace zk_test {
 
 void Throw(Fault fault) {
   switch (fault) {
@@ -252,6 +252,16 @@ class FaultyFileSystem final : public platform::FileSystem {
   Ref<platform::Folder> CreateFolder(const std::string& path) override {
     return Wrap(Call(*plan_, "FS.CreateFolder", [&] { return in_->CreateFolder(path); }), plan_);
   }
+  // The inner component's own level request, so that a component that makes
+  // a level without an exception is tested as it runs; a fault injected
+  // here becomes its number, as the interface's default does for a throw.
+  std::int32_t CreateFolderLevel(const std::string& path) noexcept override {
+    try {
+      return Call(*plan_, "FS.CreateFolderLevel", [&] { return in_->CreateFolderLevel(path); });
+    } catch (...) {
+      return platform::CurrentFailure().Number();
+    }
+  }
   Ref<platform::TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode,
                                          bool create) override {
     auto stream =
@@ -289,4 +299,4 @@ platform::CurrentDirectoryHook CountedCurrentDirectory(std::shared_ptr<FaultPlan
   };
 }
 
-}  // namespace hardening
+}  // namespace zk_test
