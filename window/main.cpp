@@ -4,6 +4,7 @@
 
 #include "ZelkarinSettings.h"
 #include "platform/AppInfo.h"
+#include "window/Program.h"
 #include "window/Services.h"
 #include "window/TerminationSignals.h"
 #include "window/modZelkarin.h"
@@ -17,5 +18,5 @@ int main(int argc, char* argv[]) {
   zelkarin::TerminationSignals termination;
   zelkarin::QtDialogs dialogs;
   zelkarin::QtLauncher launcher;
-  return modZelkarin::Run(dialogs, launcher);
+  return zelkarin::Run(dialogs, launcher);
 }

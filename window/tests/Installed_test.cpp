@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "testsupport/TempFolder.h"
+#include "window/Program.h"
 #include "window/TerminationSignals.h"
 #include "window/tests/Scripted.h"
 
@@ -155,7 +156,7 @@ TEST(TerminationSignalsInTheProgram, ASignalDuringAModalDialogEndsTheProgram) {
           item->trigger();  // returns once the dialog is gone
         }
   });
-  EXPECT_EQ(modZelkarin::Run(dialogs, launcher), 0);
+  EXPECT_EQ(zelkarin::Run(dialogs, launcher), 0);
   EXPECT_TRUE(dialogShown);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   modZelkarin::goFS.reset();

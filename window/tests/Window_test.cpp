@@ -13,6 +13,7 @@
 #include "platform/AppInfo.h"
 #include "platform/ObjectFactory.h"
 #include "window/Layout.h"
+#include "window/Program.h"
 #include "window/tests/Scripted.h"
 
 namespace {
@@ -120,7 +121,7 @@ TEST(WindowLoad, AComponentThatCannotBeMadeIsToldAndEndsTheProgram) {
     EXPECT_FALSE(form.Form_Load());
     EXPECT_EQ(modZelkarin::goFS, nullptr);
     // The whole program: no window is shown and the status says it failed.
-    EXPECT_EQ(modZelkarin::Run(dialogs, launcher), modZelkarin::kLoadFailedStatus);
+    EXPECT_EQ(zelkarin::Run(dialogs, launcher), zelkarin::kLoadFailedStatus);
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible());
   }
   const MsgCall told{"Error 429: Can't create object", MsgIcon::Critical, "Zelkarin"};
@@ -154,7 +155,7 @@ TEST(WindowRun, ExitAndTheCloseBoxBothEndTheProgram) {
       caption = f->windowTitle();
       end(f);
     });
-    EXPECT_EQ(modZelkarin::Run(dialogs, launcher), 0);
+    EXPECT_EQ(zelkarin::Run(dialogs, launcher), 0);
     EXPECT_TRUE(sawWindow);
     EXPECT_EQ(caption, "Zelkarin");
     EXPECT_TRUE(dialogs.messages.empty());
