@@ -4,17 +4,27 @@
 #   2. the same tests again, built with AddressSanitizer (leaks included) and
 #      UndefinedBehaviorSanitizer, any report failing the run;
 #   3. a short run of each libFuzzer target over its seed corpus;
-#   4. the Windows cross build (MinGW-w64) and its tests under Wine.
-# Set ZK_SKIP_SANITIZE=1, ZK_SKIP_FUZZ=1 or ZK_SKIP_WINDOWS=1 to leave out
-# step 2, 3 or 4 locally.
+#   4. the installed library used by another project (examples/consumer),
+#      from the static build and from a shared build;
+#   5. the Debian packages (scripts/package.sh, which also builds the API
+#      reference with Doxygen's warnings as errors) and their checks as
+#      installed (scripts/check-packages.sh: lintian, desktop entry,
+#      metainfo, the program started from an unpacked tree, the consumer
+#      against the unpacked -dev package);
+#   6. the Windows cross build (MinGW-w64) and its tests under Wine.
+# Set ZK_SKIP_SANITIZE=1, ZK_SKIP_FUZZ=1, ZK_SKIP_INSTALL=1,
+# ZK_SKIP_PACKAGE=1 or ZK_SKIP_WINDOWS=1 to leave out step 2, 3, 4, 5 or 6
+# locally. Nothing is installed into the machine: installations go to
+# scratch folders under build*/, packages are unpacked there with
+# dpkg-deb -x.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
-packages=("${BUILD_PACKAGES[@]}" "${QT_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
+packages=("${BUILD_PACKAGES[@]}" "${QT_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}")
 [ "${ZK_SKIP_WINDOWS:-}" = "1" ] || packages+=("${WINDOWS_PACKAGES[@]}")
 scripts/deps.sh "${packages[@]}"
 
-jobs=$(nproc)
+jobs=${ZK_JOBS:-$(nproc)}  # ZK_JOBS=<n> on a shared machine
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 
@@ -51,13 +61,39 @@ if [ "${ZK_SKIP_FUZZ:-}" != "1" ]; then
   fuzz/run.sh build-fuzz short
 fi
 
+if [ "${ZK_SKIP_INSTALL:-}" != "1" ]; then
+  echo "== consumer of the installed library (static build)"
+  rm -rf build/consumer/prefix
+  cmake --install build --prefix build/consumer/prefix >/dev/null
+  scripts/check-consumer.sh build/consumer/prefix build/consumer/work
+
+  echo "== consumer of the installed library (shared build)"
+  cmake -S . -B build-shared -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_WERROR="$werror" \
+    -DBUILD_SHARED_LIBS=ON -DZK_BUILD_TESTS=OFF -DZK_BUILD_BENCH=OFF -DZK_BUILD_WINDOW=OFF >/dev/null
+  cmake --build build-shared -j "$jobs"
+  rm -rf build-shared/consumer/prefix
+  cmake --install build-shared --prefix build-shared/consumer/prefix >/dev/null
+  scripts/check-consumer.sh build-shared/consumer/prefix build-shared/consumer/work
+fi
+
+if [ "${ZK_SKIP_PACKAGE:-}" != "1" ]; then
+  echo "== Debian packages and API reference (scripts/package.sh)"
+  scripts/package.sh
+  echo "== the packages as installed (scripts/check-packages.sh)"
+  scripts/check-packages.sh
+fi
+
 if [ "${ZK_SKIP_WINDOWS:-}" != "1" ]; then
   echo "== Windows cross build (MinGW-w64)"
+  windows_start=$SECONDS
   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_WERROR="$werror" >/dev/null
   cmake --build build-windows -j "$jobs"
   echo "== Windows tests under Wine (private prefix build-windows/wineprefix, scrrun disabled)"
+  # wine-ctest.sh runs ctest with --repeat until-pass:3: a test program that
+  # Wine fails to start is started again (docs/windows.md).
   scripts/wine-ctest.sh build-windows --output-on-failure -j "$jobs" --timeout 600
+  echo "== Windows step (cross build and tests under Wine): $((SECONDS - windows_start)) s"
 fi
 
 echo "== every step of the test run passed"

@@ -2,17 +2,24 @@
 //   P1 FileExists against stat(), on an existing and on a missing file;
 //   P2 GetFile and the four properties the GetFile command shows, against
 //      one statx() and against the same reads through std::filesystem;
-//   P3 CreateFolder of a 64-level chain against create_directories;
-//   P6 Folder Size of a tree against an nftw() sum.
+//   P3 CreateFolder of a 64-level chain against create_directories, and the
+//      walk over a chain whose every level is present against one mkdir()
+//      per level;
+//   P6 Folder Size of a tree against an nftw() sum;
+//   PC CopyFile of a 64 MiB file over its last copy, and of a 256 MiB
+//      file with three data blocks, against std::filesystem::copy_file.
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/BenchKit.h"
+#include "fsobj/internal/PathText.h"
 #include "fsobj/pFileSystemObject.h"
 
 namespace fs = std::filesystem;
@@ -198,6 +205,45 @@ void CreateChain(benchmark::State& state, int mode) {
   fs::remove_all(zkbench::DataPath("p3/" + side));
 }
 
+// The levels the walk asks for on the way to `path`, in its own texts
+// ("//tmp/", "//tmp/zk-bench-.../", ...).
+std::vector<std::string> WalkLevels(const std::string& path) {
+  using namespace fsobj::detail;
+  const platform::PathSyntax syntax = platform::PathSyntax::Posix;
+  ChainStart chain = PrepareChain(path, syntax, [] { return std::string(); });
+  std::vector<std::string> levels;
+  for (std::string level = chain.first; !level.empty();
+       level = NextLevel(chain.completed, level, syntax)) {
+    levels.push_back(level);
+  }
+  return levels;
+}
+
+// The limit of the walk over a chain whose every level is present: one
+// mkdir() per level over the same texts, each refused with EEXIST. Ours is
+// P3/present/ours.
+void WalkAnchor(benchmark::State& state) {
+  const std::string side = "mkdir";
+  PrepareSide(side);
+  const std::string path = Chain(side, 0);
+  const bool made = CreateAnchor(path);
+  const std::vector<std::string> levels = WalkLevels(path);
+  std::size_t refused = 0;
+  for (auto _ : state) {
+    refused = 0;
+    for (const std::string& level : levels) {
+      refused += ::mkdir(level.c_str(), 0777) != 0 && errno == EEXIST;
+    }
+    benchmark::DoNotOptimize(refused);
+  }
+  zkbench::Check(
+      state, made && levels.size() > static_cast<std::size_t>(kLevels) && refused == levels.size(),
+      "mkdir() did not refuse every level: " + std::to_string(refused) + " of " +
+          std::to_string(levels.size()));
+  state.counters["levels"] = static_cast<double>(levels.size());
+  fs::remove_all(zkbench::DataPath("p3/" + side));
+}
+
 // ---- P6: a tree of folders holding 50,000 files of assorted sizes.
 
 struct Tree {
@@ -269,6 +315,65 @@ void SizeAnchor(benchmark::State& state) {
   state.counters["files"] = static_cast<double>(tree.files);
 }
 
+// ---- PC: CopyFile of a dense file and of a sparse one, over the last copy.
+
+const std::string& CopySource(bool sparse) {
+  static const std::string dense = [] {
+    fs::create_directories(zkbench::DataPath("pc"));
+    std::string p = zkbench::DataPath("pc/dense");
+    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string chunk(1 << 20, 'x');
+    for (int i = 0; i < zkbench::Scaled(64, 1); ++i) {
+      chunk[0] = static_cast<char>('a' + i % 26);
+      if (fd < 0 || ::write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) {
+        std::perror(p.c_str());
+        std::exit(2);
+      }
+    }
+    ::close(fd);
+    return p;
+  }();
+  static const std::string holes = [] {
+    fs::create_directories(zkbench::DataPath("pc"));
+    std::string p = zkbench::DataPath("pc/sparse");
+    const off_t size = zkbench::Scaled(off_t{256} << 20, off_t{4} << 20);
+    MakeFile(p, size);
+    int fd = ::open(p.c_str(), O_WRONLY | O_CLOEXEC);
+    std::string block(64 << 10, 'd');
+    for (off_t at : {off_t{0}, size / 2, size - off_t{64 << 10}}) {
+      if (fd < 0 || ::pwrite(fd, block.data(), block.size(), at) != 65536) {
+        std::perror(p.c_str());
+        std::exit(2);
+      }
+    }
+    ::close(fd);
+    return p;
+  }();
+  return sparse ? holes : dense;
+}
+
+void CopyOurs(benchmark::State& state, bool sparse) {
+  const std::string& from = CopySource(sparse);
+  const std::string to = from + ".ours";
+  auto goFS = MakeFacade();
+  for (auto _ : state) {
+    goFS->CopyFile(from, to, true);
+    if (!zkbench::Check(state, goFS->LastErr().empty(), "CopyFile: " + goFS->LastErr())) return;
+  }
+  zkbench::Check(state, fs::file_size(to) == fs::file_size(from), "the copy's size differs");
+}
+
+void CopyAnchor(benchmark::State& state, bool sparse) {
+  const std::string& from = CopySource(sparse);
+  const std::string to = from + ".anchor";
+  for (auto _ : state) {
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (!zkbench::Check(state, !ec, "copy_file: " + ec.message())) return;
+  }
+  zkbench::Check(state, fs::file_size(to) == fs::file_size(from), "the copy's size differs");
+}
+
 const bool registered = [] {
   using zkbench::Bench;
   using zkbench::Pair;
@@ -302,10 +407,24 @@ const bool registered = [] {
   Pair("P3 CreateFolder, 64 new levels", "P3/new/ours", "P3/new/anchor", 1.5);
   Pair("P3 CreateFolder, 64 levels present", "P3/present/ours", "P3/present/anchor", 1.5);
   Pair("P3 CreateFolder, new then again", "P3/new+again/ours", "P3/new+again/anchor", 1.5);
+  Bench("P3/present/anchor-mkdir", WalkAnchor);
+  Pair("P3 walk, 64 levels present, vs one mkdir() per level", "P3/present/ours",
+       "P3/present/anchor-mkdir", 1.3);
 
   Bench("P6/ours", SizeOurs, benchmark::kMillisecond);
   Bench("P6/anchor", SizeAnchor, benchmark::kMillisecond);
   Pair("P6 Folder Size, 50,000 files", "P6/ours", "P6/anchor", 1.2);
+
+  Bench(
+      "PC/dense/ours", [](auto& s) { CopyOurs(s, false); }, benchmark::kMillisecond);
+  Bench(
+      "PC/dense/anchor", [](auto& s) { CopyAnchor(s, false); }, benchmark::kMillisecond);
+  Bench(
+      "PC/sparse/ours", [](auto& s) { CopyOurs(s, true); }, benchmark::kMillisecond);
+  Bench(
+      "PC/sparse/anchor", [](auto& s) { CopyAnchor(s, true); }, benchmark::kMillisecond);
+  Pair("PC CopyFile, 64 MiB over the last copy", "PC/dense/ours", "PC/dense/anchor", 0);
+  Pair("PC CopyFile, 256 MiB with 3 blocks", "PC/sparse/ours", "PC/sparse/anchor", 0);
   return true;
 }();
 

@@ -1,5 +1,7 @@
-// P7: KolLog::PrintSubErrInf against the same entry appended by hand
-// (local time, one formatted buffer, open, write, close).
+// P7: KolLog::PrintSubErrInf against the same entry appended by hand with
+// the same safety (local time, one formatted buffer, open with O_NOFOLLOW
+// and O_NONBLOCK, fstat to make sure of a regular file of the caller's with
+// one name, write, close).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,9 +56,15 @@ void Anchor(benchmark::State& state) {
     int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d\r\n%s.%s[%s]%s\r\n",
                           tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
                           tm.tm_sec, kClass, kSub, kStep, failure.Description().c_str());
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::open(path.c_str(),
+                    O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK,
+                    0600);
     if (fd >= 0) {
-      benchmark::DoNotOptimize(::write(fd, buf, static_cast<size_t>(n)));
+      struct stat st;
+      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+          st.st_uid == ::geteuid()) {
+        benchmark::DoNotOptimize(::write(fd, buf, static_cast<size_t>(n)));
+      }
       ::close(fd);
     }
   }

@@ -7,6 +7,11 @@
 // event loop during the read (max_gap, target 50 ms), and what the text box
 // holds in memory: the growth of the resident set after one read, and its
 // peak, against the file's size.
+//
+// P8 long line: Read File of a file that is one 10 MB line without a break
+// point. It reports the longest pause of the event loop during the read
+// (limit 200 ms), and, on a window of its own, how long the program takes
+// to end the read after the close box is pressed during it (limit 1 s).
 #include <malloc.h>
 
 #include <QAbstractEventDispatcher>
@@ -14,13 +19,15 @@
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
 
 #include "bench/BenchKit.h"
-#include "platform/Host.h"
+#include "platform/EventPump.h"
+#include "testsupport/ScriptedDialogs.h"
 #include "window/Services.h"
 #include "window/frmZelkarin.h"
 #include "window/modZelkarin.h"
@@ -28,24 +35,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Answers every input dialog with one path; a message box is a failure.
-class ScriptedDialogs final : public zelkarin::Dialogs {
- public:
-  QString path;
-  QStringList messages;
-  QString InputBox(QWidget*, const QString&, const QString&, const QString&) override {
-    return path;
-  }
-  void MsgBox(QWidget*, const QString& text, zelkarin::MsgIcon, const QString&) override {
-    messages << text;
-  }
-};
-
-class NoLauncher final : public zelkarin::Launcher {
- public:
-  bool Start(const QString&, const QStringList&) override { return false; }
-};
 
 // The longest stretch without an event-loop pass while armed: from Arm() to
 // the first pass, between passes, and from the last pass to Disarm().
@@ -75,8 +64,8 @@ class GapMeter {
 
 struct Window {
   std::unique_ptr<QApplication> app;
-  ScriptedDialogs dialogs;
-  NoLauncher launcher;
+  zk_test::ScriptedDialogs dialogs;  // answers every input dialog with the file's path
+  zk_test::RecordingLauncher launcher;
   std::unique_ptr<frmZelkarin> form;
   QPlainTextEdit* box = nullptr;
   QAction* readFile = nullptr;
@@ -84,6 +73,8 @@ struct Window {
   std::string path;
   QString content;  // the file as the box should show it
   std::int64_t fileSize = 0;
+  std::string longPath;  // one line without a break point
+  QString longContent;   // that file as Text() gives it back
 };
 
 Window& TheWindow() {
@@ -110,6 +101,14 @@ Window& TheWindow() {
       win->fileSize = static_cast<std::int64_t>(text.size());
     }
 
+    win->longPath = zkbench::DataPath("p8-long.txt");
+    {
+      std::string text(zkbench::Scaled<size_t>(10'000'000, 100'000), 'a');
+      for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+      std::ofstream(win->longPath, std::ios::binary) << text;
+      win->longContent = QString::fromStdString(text) + QStringLiteral("\r\n");
+    }
+
     modZelkarin::InstallEventPump();
     win->form = std::make_unique<frmZelkarin>(win->dialogs, win->launcher);
     if (!win->form->Form_Load()) std::exit(2);
@@ -118,7 +117,8 @@ Window& TheWindow() {
     win->box = win->form->findChild<QPlainTextEdit*>(QStringLiteral("txtMain"));
     win->readFile = win->form->findChild<QAction*>(QStringLiteral("mnupTextStream_ReadFile"));
     if (!win->box || !win->readFile) std::exit(2);
-    win->dialogs.path = QString::fromStdString(win->path);
+    win->dialogs.otherwise = zk_test::Answer::Type(QString::fromStdString(win->path));
+    win->launcher.succeed = false;  // nothing is launched
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake,
                      [win] { win->gaps.Pass(); });
 
@@ -163,7 +163,7 @@ void RunRead(benchmark::State& state, Read read) {
       state.counters["rss_growth"] = zkbench::BytesCounter(rss.Growth());
       state.counters["peak_rss"] = zkbench::BytesCounter(rss.PeakGrowth());
       state.counters["file_size"] = zkbench::BytesCounter(w.fileSize);
-      ok = w.box->toPlainText() == w.content && w.dialogs.messages.isEmpty();
+      ok = w.box->toPlainText() == w.content && w.dialogs.messages.empty();
       first = false;
     }
     state.ResumeTiming();
@@ -171,9 +171,9 @@ void RunRead(benchmark::State& state, Read read) {
   state.counters["max_gap_ms"] = w.gaps.LongestMs();
   zkbench::Check(
       state, ok,
-      "the box does not hold the file" + (w.dialogs.messages.isEmpty()
-                                              ? std::string()
-                                              : ": " + w.dialogs.messages.last().toStdString()));
+      "the box does not hold the file" +
+          (w.dialogs.messages.empty() ? std::string()
+                                      : ": " + w.dialogs.messages.back().text.toStdString()));
 }
 
 void ReadFileOurs(benchmark::State& state) {
@@ -193,10 +193,84 @@ void ReadFileAnchor(benchmark::State& state) {
   });
 }
 
+void ReadLongLine(benchmark::State& state) {
+  Window& w = TheWindow();
+  w.gaps = GapMeter();
+  w.dialogs.otherwise = zk_test::Answer::Type(QString::fromStdString(w.longPath));
+  bool first = true, ok = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Reset(w);
+    w.gaps.Arm();
+    state.ResumeTiming();
+    w.readFile->trigger();
+    state.PauseTiming();
+    w.gaps.Disarm();
+    if (first) {
+      ok = w.form->Text() == w.longContent && w.dialogs.messages.empty();
+      first = false;
+    }
+    state.ResumeTiming();
+  }
+  w.dialogs.otherwise = zk_test::Answer::Type(QString::fromStdString(w.path));
+  Reset(w);
+  state.counters["max_gap_ms"] = w.gaps.LongestMs();
+  zkbench::Check(state, ok, "the box does not hold the long line");
+  zkbench::Limit("P8 long line: longest pause of the event loop during the read",
+                 w.gaps.LongestMs(), 200, "ms");
+}
+
+// The close box pressed while the long line is read, on a window of its own
+// (a closed window stays closed): the time from the close to the end of the
+// command, after which the program's event loop ends.
+void CloseDuringLongLine(benchmark::State& state) {
+  Window& w = TheWindow();
+  double longestMs = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    zk_test::ScriptedDialogs dialogs;
+    dialogs.otherwise = zk_test::Answer::Type(QString::fromStdString(w.longPath));
+    auto form = std::make_unique<frmZelkarin>(dialogs, w.launcher);
+    if (!form->Form_Load()) std::exit(2);
+    form->show();
+    QCoreApplication::processEvents();
+    auto* readFile = form->findChild<QAction*>(QStringLiteral("mnupTextStream_ReadFile"));
+    Clock::time_point closedAt{};
+    QTimer::singleShot(zkbench::Scaled(300, 5), form.get(), [&] {
+      closedAt = Clock::now();
+      form->close();
+    });
+    state.ResumeTiming();
+    readFile->trigger();
+    state.PauseTiming();
+    const auto ended = Clock::now();
+    if (closedAt == Clock::time_point{}) {
+      ok = zkbench::Smoke();  // tiny data may be read before the close comes
+    } else {
+      longestMs =
+          std::max(longestMs, std::chrono::duration<double, std::milli>(ended - closedAt).count());
+      ok = ok && form->IsClosing() && !form->isVisible();
+    }
+    form.reset();
+    modZelkarin::goFS.reset();
+    if (!w.form->Form_Load()) std::exit(2);  // the shared window's facade again
+    QCoreApplication::processEvents();
+    malloc_trim(0);
+    state.ResumeTiming();
+  }
+  state.counters["close_to_end_ms"] = longestMs;
+  zkbench::Check(state, ok, "the read did not end at the close");
+  zkbench::Limit("P8 long line: from the close box to the end of the read", longestMs / 1000, 1,
+                 "s");
+}
+
 const bool registered = [] {
   zkbench::Bench("P8/ours", ReadFileOurs, benchmark::kMillisecond);
   zkbench::Bench("P8/anchor", ReadFileAnchor, benchmark::kMillisecond);
   zkbench::Pair("P8 Read File, 100,000 lines", "P8/ours", "P8/anchor", 3.0);
+  zkbench::Bench("P8/long line", ReadLongLine, benchmark::kMillisecond);
+  zkbench::Bench("P8/close during long line", CloseDuringLongLine, benchmark::kMillisecond);
   return true;
 }();
 

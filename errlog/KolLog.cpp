@@ -2,7 +2,11 @@
 
 #include <cstdio>
 
-#include "platform/Host.h"
+#include "errlog/VisibleText.h"
+#include "platform/AppInfo.h"
+#include "platform/AppendToFile.h"
+#include "platform/Clock.h"
+#include "platform/LogFileText.h"
 
 namespace {
 
@@ -120,7 +124,9 @@ void KolLog::WriteLogFile(const std::string& text, const std::string& path) noex
   try {
     std::string entry = FormatStamp(platform::LocalNow());
     entry += kCrLf;
-    entry += text;
+    // Escaped in the file only, so that no text can end its line and forge
+    // an entry of its own; LastErr and the returned texts stay as they are.
+    entry += errlog::EscapeControls(text);
     entry += kCrLf;
     platform::AppendToFile(path, platform::LogFileText(entry));
   } catch (...) {

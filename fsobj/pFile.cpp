@@ -1,15 +1,9 @@
 #include "fsobj/pFile.h"
 
-#include "fsobj/Narrow.h"
+#include "fsobj/internal/Narrow.h"
+#include "fsobj/internal/Need.h"
 
-namespace {
-
-platform::File& Need(const platform::Ref<platform::File>& obj) {
-  if (!obj) platform::Raise(platform::err::kObjectNotSet);
-  return *obj;
-}
-
-}  // namespace
+using fsobj::detail::Need;
 
 std::string pFile::Name() const { return Need(Obj).Name(); }
 void pFile::Delete(bool Force) const { Need(Obj).Delete(Force); }

@@ -2,12 +2,15 @@
 
 #include <utility>
 
-#include "fsobj/Guard.h"
-#include "fsobj/PathText.h"
-#include "platform/Host.h"
+#include "fsobj/internal/Guard.h"
+#include "fsobj/internal/PathText.h"
+#include "platform/CurrentDirectory.h"
+#include "platform/EventPump.h"
 #include "platform/ObjectFactory.h"
 
 namespace {
+
+using fsobj::detail::NoResult;
 
 constexpr const char* kClassName = "pFileSystemObject";
 
@@ -17,13 +20,31 @@ struct LogRecorder {
   const char* subName;
   void Completed() noexcept { log.ClearErr(); }
   void Failed(const std::string& step, const platform::Failure& f) noexcept {
-    try {
-      log.SetSubErrInf(subName, step, f);
-    } catch (...) {
-      // SetSubErrInf does not fail; only the SubName copy could.
-    }
+    // SetSubErrInf does not fail; only the SubName copy could.
+    fsobj::detail::IgnoreFailure([&] { log.SetSubErrInf(subName, step, f); });
   }
 };
+
+// Runs a facade operation under the guard, its outcome recorded in `log`
+// for `subName`.
+template <class Result, class Body>
+Result Guard(KolLog& log, const char* subName, Result result, Body&& body) noexcept {
+  return fsobj::detail::Guarded(LogRecorder{log, subName}, std::move(result),
+                                std::forward<Body>(body));
+}
+
+// The steps that hand out a wrapper: `newStep` makes the wrapper into
+// `result`, `fsStep` fills its Obj with what `obtain` gets from the
+// component. A failure of the component thus leaves the wrapper without an
+// object.
+template <class Wrapper, class Obtain>
+void MakeWrapper(std::string& step, std::shared_ptr<Wrapper>& result, const char* newStep,
+                 const char* fsStep, Obtain&& obtain) {
+  step = newStep;
+  result = std::make_shared<Wrapper>();
+  step = fsStep;
+  result->Obj = obtain();
+}
 
 platform::Ref<platform::FileSystem> Required(platform::Ref<platform::FileSystem> fs) {
   if (!fs) platform::Raise(platform::err::kObjectNotSet);
@@ -31,12 +52,6 @@ platform::Ref<platform::FileSystem> Required(platform::Ref<platform::FileSystem>
 }
 
 }  // namespace
-
-template <class Result, class Body>
-Result pFileSystemObject::Guard(const char* subName, Result result, Body&& body) noexcept {
-  return fsobj::detail::Guarded(LogRecorder{*moKolLog, subName}, std::move(result),
-                                std::forward<Body>(body));
-}
 
 pFileSystemObject::pFileSystemObject()
     : pFileSystemObject(platform::CreateObject(platform::kFileSystemObjectName)) {}
@@ -72,97 +87,85 @@ std::string pFileSystemObject::GetSubDemo(const std::string& SubName,
 }
 
 void pFileSystemObject::MoveFile(const std::string& Source, const std::string& Destination) {
-  Guard("MoveFile", fsobj::detail::NoResult{},
+  Guard(*moKolLog, "MoveFile", NoResult{},
         [&](std::string&, auto&) { moFS->MoveFile(Source, Destination); });
 }
 
 void pFileSystemObject::DeleteFile(const std::string& FileSpec, bool Force) {
-  Guard("DeleteFile", fsobj::detail::NoResult{},
+  Guard(*moKolLog, "DeleteFile", NoResult{},
         [&](std::string&, auto&) { moFS->DeleteFile(FileSpec, Force); });
 }
 
 std::shared_ptr<pTextStream> pFileSystemObject::OpenTextFile(const std::string& FileName,
                                                              std::int32_t IOMode, bool Create) {
-  return Guard("OpenTextFile", std::shared_ptr<pTextStream>(),
+  return Guard(*moKolLog, "OpenTextFile", std::shared_ptr<pTextStream>(),
                [&](std::string& step, std::shared_ptr<pTextStream>& result) {
-                 step = "New pTextStream";
-                 result = std::make_shared<pTextStream>();
-                 step = "FS.OpenTextFile";
-                 result->Obj = moFS->OpenTextFile(FileName, IOMode, Create);
+                 MakeWrapper(step, result, "New pTextStream", "FS.OpenTextFile",
+                             [&] { return moFS->OpenTextFile(FileName, IOMode, Create); });
                });
 }
 
 std::shared_ptr<pFile> pFileSystemObject::GetFile(const std::string& FilePath) {
-  return Guard("GetFile", std::shared_ptr<pFile>(),
+  return Guard(*moKolLog, "GetFile", std::shared_ptr<pFile>(),
                [&](std::string& step, std::shared_ptr<pFile>& result) {
-                 step = "New pFile";
-                 result = std::make_shared<pFile>();
-                 step = "FS.GetFile";
-                 result->Obj = moFS->GetFile(FilePath);
+                 MakeWrapper(step, result, "New pFile", "FS.GetFile",
+                             [&] { return moFS->GetFile(FilePath); });
                });
 }
 
 std::shared_ptr<pFolder> pFileSystemObject::GetFolder(const std::string& FolderPath) {
-  return Guard("GetFolder", std::shared_ptr<pFolder>(),
+  return Guard(*moKolLog, "GetFolder", std::shared_ptr<pFolder>(),
                [&](std::string& step, std::shared_ptr<pFolder>& result) {
-                 step = "New pFolder";
-                 result = std::make_shared<pFolder>();
-                 step = "FS.GetFolder";
-                 result->Obj = moFS->GetFolder(FolderPath);
+                 MakeWrapper(step, result, "New pFolder", "FS.GetFolder",
+                             [&] { return moFS->GetFolder(FolderPath); });
                });
 }
 
 bool pFileSystemObject::FolderExists(const std::string& FolderSpec) {
-  return Guard("FolderExists", false,
+  return Guard(*moKolLog, "FolderExists", false,
                [&](std::string&, bool& result) { result = moFS->FolderExists(FolderSpec); });
 }
 
 bool pFileSystemObject::FileExists(const std::string& FileSpec) {
-  return Guard("FileExists", false,
+  return Guard(*moKolLog, "FileExists", false,
                [&](std::string&, bool& result) { result = moFS->FileExists(FileSpec); });
 }
 
 std::shared_ptr<pFolder> pFileSystemObject::CreateFolder(const std::string& Path) {
-  return Guard("CreateFolder", std::shared_ptr<pFolder>(),
+  return Guard(*moKolLog, "CreateFolder", std::shared_ptr<pFolder>(),
                [&](std::string& step, std::shared_ptr<pFolder>& result) {
                  step = "mGEMkDir(" + Path + ")";
                  std::string r = mGEMkDir(Path);
                  if (r != "OK") platform::Raise(platform::err::kProgram, std::move(r));
-                 step = "New pFolder";
-                 result = std::make_shared<pFolder>();
-                 step = "FS.GetFolder";
-                 result->Obj = moFS->GetFolder(Path);
+                 MakeWrapper(step, result, "New pFolder", "FS.GetFolder",
+                             [&] { return moFS->GetFolder(Path); });
                });
 }
 
 void pFileSystemObject::CopyFile(const std::string& Source, const std::string& Destination,
                                  bool OverWriteFiles) {
-  Guard("CopyFile", fsobj::detail::NoResult{},
+  Guard(*moKolLog, "CopyFile", NoResult{},
         [&](std::string&, auto&) { moFS->CopyFile(Source, Destination, OverWriteFiles); });
 }
 
 std::string pFileSystemObject::mGEMkDir(const std::string& path) {
-  platform::PathSyntax syntax;
+  platform::PathSyntax syntax{};
   fsobj::detail::ChainStart chain;
-  try {
+  std::string failure;
+  const bool ready = fsobj::detail::Guarded<bool>(fsobj::detail::DescriptionRecorder{failure}, [&] {
     syntax = moFS->Syntax();
     chain = fsobj::detail::PrepareChain(path, syntax, [] { return platform::CurrentDirectory(); });
-  } catch (...) {
-    return platform::CurrentFailure().Description();
-  }
+    return true;
+  });
+  if (!ready) return failure;
   // Every failure of a level is ignored: whether the chain stands is decided
-  // by the caller's request for the folder afterwards.
+  // by the caller's request for the folder afterwards. The component reports
+  // a level's failure (58 for each level that exists) without throwing.
   for (std::string level = std::move(chain.first); !level.empty();
        level = fsobj::detail::NextLevel(chain.completed, level, syntax)) {
     // Each step on its own: a failing yield still leaves its level asked for.
-    try {
-      platform::DoEvents();
-    } catch (...) {
-    }
-    try {
-      moFS->CreateFolder(level);
-    } catch (...) {
-    }
+    fsobj::detail::IgnoreFailure([] { platform::DoEvents(); });
+    static_cast<void>(moFS->CreateFolderLevel(level));
   }
   return "OK";
 }

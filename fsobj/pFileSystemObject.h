@@ -1,85 +1,101 @@
-// pFileSystemObject: the facade through which a program reaches the file
-// system.
-//
-// It owns one file-system component and one KolLog. Every operation that
-// touches the file system catches every failure inside itself: afterwards
-// LastErr is "" when it completed, or the error-information text
-//   "pFileSystemObject." SubName "[" step "]" description
-// when it failed, and the result is the neutral one (False, nothing, or a
-// wrapper as far as it was made). Construction, InitLog, LastErr, LogDir and
-// IsObjReady catch nothing.
-//
-// Single-threaded: operations that walk a folder chain yield through
-// platform::DoEvents().
+/// \file
+/// pFileSystemObject, the facade of the library.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "errlog/KolLog.h"
-#include "fsobj/pFile.h"
-#include "fsobj/pFolder.h"
-#include "fsobj/pTextStream.h"
-#include "platform/FileSystem.h"
+#include "../errlog/KolLog.h"
+#include "../platform/FileSystem.h"
+#include "pFile.h"
+#include "pFolder.h"
+#include "pTextStream.h"
+#include "zk_fsobj_export.h"
 
-class pFileSystemObject {
+/// pFileSystemObject: the facade through which a program reaches the file
+/// system.
+///
+/// It owns one file-system component and one KolLog. Every operation that
+/// touches the file system catches every failure inside itself: afterwards
+/// LastErr is "" when it completed, or the error-information text
+/// `"pFileSystemObject." SubName "[" step "]" description`
+/// when it failed, and the result is the neutral one (False, nothing, or a
+/// wrapper as far as it was made). Construction, InitLog, LastErr, LogDir and
+/// IsObjReady catch nothing.
+///
+/// Single-threaded: operations that walk a folder chain yield through
+/// platform::DoEvents().
+class ZK_FSOBJ_EXPORT pFileSystemObject {
  public:
-  // Makes the component registered as "Scripting.FileSystemObject", then
-  // InitLog("", ""). A component that cannot be made fails to the caller.
+  /// Makes the component registered as "Scripting.FileSystemObject", then
+  /// InitLog("", ""). A component that cannot be made fails to the caller.
   pFileSystemObject();
-  // Uses the given component (a recording or failing one, say). An empty
-  // reference fails with 91.
+  /// Uses the given component (a recording or failing one, say). An empty
+  /// reference fails with 91.
   explicit pFileSystemObject(platform::Ref<platform::FileSystem> fs);
-  // Releases the component first, then the log.
+  /// Releases the component first, then the log.
   ~pFileSystemObject();
 
   pFileSystemObject(const pFileSystemObject&) = delete;
   pFileSystemObject& operator=(const pFileSystemObject&) = delete;
 
-  // Replaces the log by a new one for "pFileSystemObject", LogDir and
-  // LogFileTitle (each empty one replaced by the program's folder or title).
-  // LastErr is "" afterwards.
+  /// Replaces the log by a new one for "pFileSystemObject", LogDir and
+  /// LogFileTitle (each empty one replaced by the program's folder or title).
+  /// LastErr is "" afterwards.
   void InitLog(const std::string& LogDir, const std::string& LogFileTitle);
-  // Copies: the log behind them is replaced by every InitLog.
+  /// @{
+  /// The log's LastErr and LogDir, as copies: the log behind them is
+  /// replaced by every InitLog.
   std::string LastErr() const;
   std::string LogDir() const;
+  /// @}
 
-  // The log's procedure templates. LastErr is unchanged.
+  /// @{
+  /// The log's procedure templates (see KolLog::GetFuncDemo). LastErr is
+  /// unchanged.
   std::string GetFuncDemo(const std::string& FuncName, const std::string& FuncPara) const;
   std::string GetSubDemo(const std::string& SubName, const std::string& SubPara) const;
+  /// @}
 
+  /// Moves the file Source to Destination; an existing Destination is never
+  /// replaced.
   void MoveFile(const std::string& Source, const std::string& Destination);
+  /// Deletes the file FileSpec; a read-only file goes only with Force.
   void DeleteFile(const std::string& FileSpec, bool Force = false);
-  // The open stream in a new wrapper. When the component refuses, the
-  // wrapper comes back without a stream (IsObjReady False).
+  /// The open stream in a new wrapper. When the component refuses, the
+  /// wrapper comes back without a stream (IsObjReady False).
   std::shared_ptr<pTextStream> OpenTextFile(const std::string& FileName, std::int32_t IOMode,
                                             bool Create = false);
-  // The file in a new wrapper; when there is none, the wrapper comes back
-  // without an object (IsObjReady False).
+  /// The file in a new wrapper; when there is none, the wrapper comes back
+  /// without an object (IsObjReady False).
   std::shared_ptr<pFile> GetFile(const std::string& FilePath);
+  /// The folder in a new wrapper; when there is none, the wrapper comes back
+  /// without an object (IsObjReady False).
   std::shared_ptr<pFolder> GetFolder(const std::string& FolderPath);
-  // False for what does not exist, and after a failure.
+  /// @{
+  /// Whether the folder or the file exists. False for what does not exist,
+  /// and after a failure.
   bool FolderExists(const std::string& FolderSpec);
   bool FileExists(const std::string& FileSpec);
-  // Creates every missing folder of Path, level by level from the top,
-  // yielding once per level; levels that cannot be made are passed over.
-  // Returns the folder of Path, or a wrapper without an object when the
-  // chain was not completed.
+  /// @}
+  /// Creates every missing folder of Path, level by level from the top,
+  /// yielding once per level; levels that cannot be made are passed over.
+  /// Returns the folder of Path, or a wrapper without an object when the
+  /// chain was not completed.
   std::shared_ptr<pFolder> CreateFolder(const std::string& Path);
+  /// Copies the file Source to Destination; an existing Destination is
+  /// replaced only with OverWriteFiles, and a copy onto itself is refused.
   void CopyFile(const std::string& Source, const std::string& Destination,
                 bool OverWriteFiles = true);
 
-  // True exactly when the facade holds its component.
+  /// True exactly when the facade holds its component.
   bool IsObjReady() const noexcept { return moFS != nullptr; }
 
  private:
   // Completes the path and asks the component for each level in turn.
   // "OK", or the description of a failure while completing the path.
   std::string mGEMkDir(const std::string& path);
-
-  template <class Result, class Body>
-  Result Guard(const char* subName, Result result, Body&& body) noexcept;
 
   platform::Ref<platform::FileSystem> moFS;
   std::unique_ptr<KolLog> moKolLog;

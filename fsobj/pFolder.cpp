@@ -1,15 +1,9 @@
 #include "fsobj/pFolder.h"
 
-#include "fsobj/Narrow.h"
+#include "fsobj/internal/Narrow.h"
+#include "fsobj/internal/Need.h"
 
-namespace {
-
-platform::Folder& Need(const platform::Ref<platform::Folder>& obj) {
-  if (!obj) platform::Raise(platform::err::kObjectNotSet);
-  return *obj;
-}
-
-}  // namespace
+using fsobj::detail::Need;
 
 std::string pFolder::Name() const { return Need(Obj).Name(); }
 platform::DateTime pFolder::DateLastModified() const { return Need(Obj).DateLastModified(); }

@@ -1,34 +1,46 @@
-// pFolder: a folder object of the file-system component behind typed reads.
-//
-// No member captures a failure: a failure of the component, or 91 on an
-// empty wrapper, passes to the caller and no last-error text changes.
-// Files, ParentFolder and SubFolders hand out the component's own objects.
+/// \file
+/// pFolder, the wrapper of a folder object.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "platform/FileSystem.h"
+#include "../platform/FileSystem.h"
+#include "zk_fsobj_export.h"
 
-class pFolder {
+/// pFolder: a folder object of the file-system component behind typed reads.
+///
+/// No member captures a failure: a failure of the component, or 91 on an
+/// empty wrapper, passes to the caller and no last-error text changes.
+/// Files, ParentFolder and SubFolders hand out the component's own objects.
+class ZK_FSOBJ_EXPORT pFolder {
  public:
-  // The wrapped folder; empty when the wrapper is made. Anyone may assign it.
+  /// The wrapped folder; empty when the wrapper is made. Anyone may assign it.
   platform::Ref<platform::Folder> Obj;
 
+  /// The folder's name, without its parent folder.
   std::string Name() const;
+  /// When the folder's entries were last changed.
   platform::DateTime DateLastModified() const;
+  /// When the folder was created (where the file system records it).
   platform::DateTime DateCreated() const;
+  /// The folder's full path.
   std::string Path() const;
+  /// The short (8.3) name where the system has one, else Name().
   std::string ShortName() const;
+  /// The short (8.3) path where the system has one, else Path().
   std::string ShortPath() const;
-  // The bytes of every file below the folder; beyond 2,147,483,647 fails
-  // with 6 (Overflow).
+  /// The bytes of every file below the folder; beyond 2,147,483,647 fails
+  /// with 6 (Overflow).
   std::int32_t Size() const;
+  /// The files directly in the folder, in the component's order.
   platform::Ref<platform::FileCollection> Files() const;
-  // The parent folder; an empty reference for a root folder.
+  /// The parent folder; an empty reference for a root folder.
   platform::Ref<platform::Folder> ParentFolder() const;
+  /// True for the root folder of a drive or of the file system.
   bool IsRootFolder() const;
+  /// The folders directly in the folder, in the component's order.
   platform::Ref<platform::FolderCollection> SubFolders() const;
-  // True exactly when Obj holds an object. Never fails.
+  /// True exactly when Obj holds an object. Never fails.
   bool IsObjReady() const noexcept { return Obj != nullptr; }
 };

@@ -2,34 +2,19 @@
 
 #include <utility>
 
-#include "fsobj/Guard.h"
+#include "fsobj/internal/Guard.h"
+#include "fsobj/internal/Need.h"
 
 namespace {
 
-// Keeps the bare description of a failure in the stream wrapper's LastErr.
-struct DescriptionRecorder {
-  std::string& lastErr;
-  void Completed() noexcept { lastErr.clear(); }
-  void Failed(const std::string&, const platform::Failure& f) noexcept {
-    try {
-      lastErr = f.Description();
-    } catch (...) {
-      lastErr = "Out of memory";  // fits the small-string buffer
-    }
-  }
-};
+using fsobj::detail::Need;
 
-// The stream, or 91 when the wrapper holds none. The description is
-// non-empty, so an empty wrapper always leaves a LastErr.
-platform::TextStream& Need(const platform::Ref<platform::TextStream>& obj) {
-  if (!obj) platform::Raise(platform::err::kObjectNotSet);
-  return *obj;
-}
-
-// Every member is one step that makes its whole result.
+// Every member is one step that makes its whole result, and keeps the bare
+// description of a failure in the wrapper's LastErr.
 template <class Result, class Body>
 Result Guard(std::string& lastErr, Body&& body) noexcept {
-  return fsobj::detail::Guarded<Result>(DescriptionRecorder{lastErr}, std::forward<Body>(body));
+  return fsobj::detail::Guarded<Result>(fsobj::detail::DescriptionRecorder{lastErr},
+                                        std::forward<Body>(body));
 }
 
 }  // namespace

@@ -25,10 +25,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "fsobj/PathText.h"
+#include "fsobj/internal/PathText.h"
 #include "fsobj/pFileSystemObject.h"
 #include "fuzz/FuzzInput.h"
-#include "platform/Host.h"
+#include "platform/CurrentDirectory.h"
+#include "platform/EventPump.h"
+#include "testsupport/RecordingFileSystem.h"
 
 namespace {
 
@@ -57,42 +59,22 @@ std::string DescriptionOf(unsigned how) {
   }
 }
 
-class RecordingFileSystem final : public platform::FileSystem {
- public:
-  RecordingFileSystem(PathSyntax syntax, std::string_view plan, std::size_t maxCalls)
-      : syntax_(syntax), plan_(plan), maxCalls_(maxCalls) {}
-
-  std::vector<std::string> asked;
-
-  PathSyntax Syntax() const override { return syntax_; }
-  platform::Ref<platform::Folder> CreateFolder(const std::string& path) override {
-    if (asked.size() >= maxCalls_) std::abort();  // the walk does not end
-    asked.push_back(path);
-    const std::size_t i = asked.size() - 1;
-    if (i < plan_.size() && (plan_[i] & 3) != 0) Throw(static_cast<unsigned>(plan_[i]));
-    return nullptr;
-  }
-  platform::Ref<platform::Folder> GetFolder(const std::string&) override {
-    platform::Raise(platform::err::kPathNotFound);
-  }
-
-  // CreateFolder touches nothing else.
-  bool FileExists(const std::string&) override { std::abort(); }
-  bool FolderExists(const std::string&) override { std::abort(); }
-  void CopyFile(const std::string&, const std::string&, bool) override { std::abort(); }
-  void MoveFile(const std::string&, const std::string&) override { std::abort(); }
-  void DeleteFile(const std::string&, bool) override { std::abort(); }
-  platform::Ref<platform::File> GetFile(const std::string&) override { std::abort(); }
-  platform::Ref<platform::TextStream> OpenTextFile(const std::string&, std::int32_t,
-                                                   bool) override {
-    std::abort();
-  }
-
- private:
-  PathSyntax syntax_;
-  std::string_view plan_;
-  std::size_t maxCalls_;
-};
+// The recording component, failing each creation call as the plan says and
+// aborting on any other call than CreateFolder and GetFolder (CreateFolder
+// touches nothing else), or once asked for more than `maxCalls` folders.
+std::shared_ptr<zk_test::RecordingFileSystem> Recording(PathSyntax syntax, std::string_view plan,
+                                                        std::size_t maxCalls) {
+  auto fs = std::make_shared<zk_test::RecordingFileSystem>(syntax);
+  fs->raise = [fs = fs.get(), plan, maxCalls, made = std::size_t{0}]() mutable {
+    const std::string& member = fs->calls.back().member;
+    if (member == "GetFolder") return;
+    if (member != "CreateFolder") std::abort();
+    const std::size_t i = made++;
+    if (i >= maxCalls) std::abort();  // the walk does not end
+    if (i < plan.size() && (plan[i] & 3) != 0) Throw(static_cast<unsigned>(plan[i]));
+  };
+  return fs;
+}
 
 void Check(bool ok) {
   if (!ok) std::abort();
@@ -125,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fsobj::detail::ChainStart chain;
   if (prepares) chain = fsobj::detail::PrepareChain(path, syntax, readCwd);
 
-  auto fs = std::make_shared<RecordingFileSystem>(syntax, plan, chain.completed.size());
+  auto fs = Recording(syntax, plan, chain.completed.size());
   std::size_t yields = 0;
   auto oldPump = platform::SetEventPump([&] { ++yields; });
   auto oldCwd = platform::SetCurrentDirectoryHook(readCwd);
@@ -139,10 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   platform::SetEventPump(std::move(oldPump));
   platform::SetCurrentDirectoryHook(std::move(oldCwd));
+  const std::vector<std::string> asked = fs->Created();
 
   if (!prepares) {
     Check(folder == nullptr);
-    Check(fs->asked.empty() && yields == 0);
+    Check(asked.empty() && yields == 0);
     Check(lastErr == "pFileSystemObject.CreateFolder[mGEMkDir(" + path + ")]" +
                          DescriptionOf(cwdHow == 0 ? 1 : cwdHow));
     return 0;
@@ -150,12 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Check(folder != nullptr && !folder->IsObjReady());
   Check(lastErr == "pFileSystemObject.CreateFolder[FS.GetFolder]Path not found");
-  Check(!fs->asked.empty() && fs->asked.size() <= chain.completed.size());
-  Check(yields == fs->asked.size());
-  Check(fs->asked.front() == chain.first);
-  for (std::size_t i = 1; i < fs->asked.size(); ++i) {
-    const std::string& before = fs->asked[i - 1];
-    const std::string& level = fs->asked[i];
+  Check(!asked.empty() && asked.size() <= chain.completed.size());
+  Check(yields == asked.size());
+  Check(asked.front() == chain.first);
+  for (std::size_t i = 1; i < asked.size(); ++i) {
+    const std::string& before = asked[i - 1];
+    const std::string& level = asked[i];
     Check(level.size() >= before.size() + 2);
     Check(level.compare(0, before.size(), before) == 0);
     Check(level.back() == sep);

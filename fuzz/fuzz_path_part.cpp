@@ -6,7 +6,7 @@
 // Input: one byte choosing the syntax (odd: POSIX), then the path.
 #include <cstdlib>
 
-#include "fsobj/PathText.h"
+#include "fsobj/internal/PathText.h"
 #include "fuzz/FuzzInput.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // Input: text NUL begin NUL end (missing pieces are "").
 #include <cstdlib>
 
-#include "fsobj/PathText.h"
+#include "fsobj/internal/PathText.h"
 #include "fuzz/FuzzInput.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace hardening::alloc {
+namespace zk_test::alloc {
 namespace {
 
 std::atomic<bool> armed{false};
@@ -58,20 +58,20 @@ void* Allocate(std::size_t size) {
   throw std::bad_alloc();
 }
 
-}  // namespace hardening::alloc
+}  // namespace zk_test::alloc
 
-void* operator new(std::size_t size) { return hardening::alloc::Allocate(size); }
-void* operator new[](std::size_t size) { return hardening::alloc::Allocate(size); }
+void* operator new(std::size_t size) { return zk_test::alloc::Allocate(size); }
+void* operator new[](std::size_t size) { return zk_test::alloc::Allocate(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   try {
-    return hardening::alloc::Allocate(size);
+    return zk_test::alloc::Allocate(size);
   } catch (...) {
     return nullptr;
   }
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   try {
-    return hardening::alloc::Allocate(size);
+    return zk_test::alloc::Allocate(size);
   } catch (...) {
     return nullptr;
   }

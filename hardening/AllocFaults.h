@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <limits>
 
-namespace hardening::alloc {
+namespace zk_test::alloc {
 
 inline constexpr std::size_t kForever = std::numeric_limits<std::size_t>::max();
 
@@ -22,4 +22,4 @@ std::size_t Failed() noexcept;
 // (valgrind's, say) stands in for ours.
 bool Effective() noexcept;
 
-}  // namespace hardening::alloc
+}  // namespace zk_test::alloc

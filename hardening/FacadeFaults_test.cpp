@@ -17,11 +17,12 @@
 
 #include "fsobj/pFileSystemObject.h"
 #include "hardening/AllocFaults.h"
-#include "hardening/FaultInjection.h"
-#include "hardening/MemoryFileSystem.h"
-#include "platform/Host.h"
+#include "platform/CurrentDirectory.h"
+#include "platform/EventPump.h"
+#include "testsupport/FaultInjection.h"
+#include "testsupport/MemoryFileSystem.h"
 
-namespace hardening {
+namespace zk_test {
 namespace {
 
 // What an operation returned, reduced to what the rules speak of.
@@ -435,9 +436,9 @@ TEST_F(FacadeFaults, UnguardedMembersPassTheFaultOnUnchanged) {
 }
 
 }  // namespace
-}  // namespace hardening
+}  // namespace zk_test
 
-namespace hardening {
+namespace zk_test {
 namespace {
 
 // The walk yields before each level and ignores every failure of the yield
@@ -461,4 +462,4 @@ TEST_F(FacadeFaults, AYieldThatFailsDoesNotCostItsLevel) {
 }
 
 }  // namespace
-}  // namespace hardening
+}  // namespace zk_test

@@ -1,5 +1,5 @@
 // Real faults of the native component, met through the facade and the
-// wrappers: a full device, folders the caller may not write or enter, a file
+// wrappers: a full disk, folders the caller may not write or enter, a file
 // removed under its object, sizes past 32 bits, malformed names, names that
 // are not UTF-8, and one line of 100 MB.
 //
@@ -22,8 +22,9 @@
 
 #include "fsobj/pFileSystemObject.h"
 #include "platform/Failure.h"
-#include "platform/native/NativeFileSystem.h"
+#include "platform/posix/NativeFileSystem.h"
 #include "testsupport/Processes.h"
+#include "testsupport/SmallDisk.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -73,10 +74,11 @@ void ExpectFailure(const std::function<void()>& call, std::int32_t number,
 
 std::string Std(std::int32_t number) { return std::string(platform::StandardDescription(number)); }
 
-TEST_F(NativeFaults, WritesToAFullDeviceAreReportedNotLost) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+TEST_F(NativeFaults, WritesToAFullDiskAreReportedNotLost) {
+  zk_test::SmallDisk disk;
+  if (!disk.Made()) GTEST_SKIP() << "no small disk to fill: " << disk.Why();
   pFileSystemObject fso;
-  auto stream = fso.OpenTextFile("/dev/full", 2);
+  auto stream = fso.OpenTextFile(disk.P("full.txt"), 2, true);
   ASSERT_EQ(fso.LastErr(), "");
   ASSERT_TRUE(stream && stream->IsObjReady());
   // Enough text to pass any buffer; a buffered stream reports at the latest
@@ -105,7 +107,7 @@ TEST_F(NativeFaults, AFolderTheCallerMayNotWriteRefusesNewFoldersAndCopies) {
   AsNobody([&] {
     pFileSystemObject fso;
     // The component reports the level it could not make...
-    ExpectFailure([&] { platform::native::MakeFileSystem()->CreateFolder(P("ro/new")); },
+    ExpectFailure([&] { platform::posix::MakeFileSystem()->CreateFolder(P("ro/new")); },
                   platform::err::kPermissionDenied, "CreateFolder");
     // ...the facade passes over it and reports that the chain is not there.
     auto folder = fso.CreateFolder(P("ro/new/deeper"));
@@ -235,7 +237,7 @@ TEST_F(NativeFaults, MalformedNamesFailWithBadFileName) {
     EXPECT_EQ(fso.LastErr(), "pFileSystemObject.CopyFile[]" + bad) << what;
     fso.DeleteFile(path);
     EXPECT_EQ(fso.LastErr(), "pFileSystemObject.DeleteFile[]" + bad) << what;
-    ExpectFailure([&] { platform::native::MakeFileSystem()->CreateFolder(path); },
+    ExpectFailure([&] { platform::posix::MakeFileSystem()->CreateFolder(path); },
                   platform::err::kBadFileName, what + " CreateFolder");
   }
   // The file that the path cut at its NUL would name is untouched.

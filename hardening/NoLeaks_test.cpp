@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fsobj/pFileSystemObject.h"
-#include "hardening/FaultInjection.h"
-#include "platform/native/NativeFileSystem.h"
+#include "platform/posix/NativeFileSystem.h"
+#include "testsupport/FaultInjection.h"
 #include "testsupport/Processes.h"
 #include "testsupport/TempFolder.h"
 
@@ -28,11 +28,11 @@ TEST(NoLeaks, AHundredThousandOperationsLeaveTheDescriptorsAsTheyWere) {
   tmp.Put("a.txt", "first line\nsecond line\n");
   fs::create_directories(P("sub/deeper"));
 
-  auto plan = std::make_shared<hardening::FaultPlan>();
+  auto plan = std::make_shared<zk_test::FaultPlan>();
   const int before = zk_test::OpenDescriptorCount();
   {
     pFileSystemObject fso;
-    pFileSystemObject faulty(hardening::InjectFaults(platform::native::MakeFileSystem(), plan));
+    pFileSystemObject faulty(zk_test::InjectFaults(platform::posix::MakeFileSystem(), plan));
 
     const std::vector<std::function<void()>> ops = {
         [&] { fso.FileExists(P("a.txt")); },
@@ -91,18 +91,18 @@ TEST(NoLeaks, AHundredThousandOperationsLeaveTheDescriptorsAsTheyWere) {
         [&] {
           // The component opens the stream, then fails: the stream it made
           // is dropped with the failure.
-          plan->Arm(1, hardening::Fault::Failure, hardening::When::After);
+          plan->Arm(1, zk_test::Fault::Failure, zk_test::When::After);
           faulty.OpenTextFile(P("a.txt"), 1);
           plan->Disarm();
         },
         [&] {
-          plan->Arm(1, hardening::Fault::RuntimeError, hardening::When::After);
+          plan->Arm(1, zk_test::Fault::RuntimeError, zk_test::When::After);
           faulty.GetFolder(P("sub"));
           plan->Disarm();
         },
         [&] {
           auto s = faulty.OpenTextFile(P("a.txt"), 1);
-          plan->Arm(1, hardening::Fault::BadAlloc, hardening::When::After);
+          plan->Arm(1, zk_test::Fault::BadAlloc, zk_test::When::After);
           s->ReadLine();
           plan->Disarm();
         },

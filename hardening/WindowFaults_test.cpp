@@ -14,42 +14,17 @@
 #include <vector>
 
 #include "fsobj/pFileSystemObject.h"
-#include "hardening/FaultInjection.h"
-#include "hardening/MemoryFileSystem.h"
-#include "platform/Host.h"
+#include "platform/AppInfo.h"
+#include "platform/CurrentDirectory.h"
+#include "testsupport/FaultInjection.h"
+#include "testsupport/MemoryFileSystem.h"
+#include "testsupport/ScriptedDialogs.h"
 #include "window/Services.h"
 #include "window/frmZelkarin.h"
 #include "window/modZelkarin.h"
 
-namespace hardening {
+namespace zk_test {
 namespace {
-
-struct Message {
-  QString text, title;
-  zelkarin::MsgIcon icon;
-};
-
-// Answers each input dialog with the next queued text; records messages.
-class Dialogs final : public zelkarin::Dialogs {
- public:
-  std::deque<QString> answers;
-  std::vector<Message> messages;
-  QString InputBox(QWidget*, const QString&, const QString&, const QString&) override {
-    if (answers.empty()) return {};
-    QString a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  void MsgBox(QWidget*, const QString& text, zelkarin::MsgIcon icon,
-              const QString& title) override {
-    messages.push_back({text, title, icon});
-  }
-};
-
-class NoLauncher final : public zelkarin::Launcher {
- public:
-  bool Start(const QString&, const QStringList&) override { return true; }
-};
 
 struct Command {
   const char* item;
@@ -103,7 +78,7 @@ class WindowFaults : public ::testing::Test {
   }
   // Clicks the item; true when nothing escaped it.
   bool Click(const Command& c) {
-    dialogs_.answers.push_back(QString::fromUtf8(c.answer));
+    dialogs_.answers.push_back(Answer::Type(QString::fromUtf8(c.answer)));
     try {
       Item(c.item)->trigger();
       return true;
@@ -113,8 +88,8 @@ class WindowFaults : public ::testing::Test {
   }
 
   std::shared_ptr<FaultPlan> plan_ = std::make_shared<FaultPlan>();
-  Dialogs dialogs_;
-  NoLauncher launcher_;
+  ScriptedDialogs dialogs_;  // an input dialog beyond the answer is cancelled
+  RecordingLauncher launcher_;
   std::unique_ptr<frmZelkarin> form_;
   platform::CurrentDirectoryHook oldCwd_;
 };
@@ -150,7 +125,7 @@ TEST_F(WindowFaults, EveryCommandSurvivesAFaultAtEachCallAndTellsTheUser) {
           EXPECT_FALSE(form_->IsClosing()) << context;
           const bool told = !dialogs_.messages.empty() || !Box()->toPlainText().isEmpty();
           EXPECT_TRUE(told) << context << ": neither a message nor output";
-          for (const Message& m : dialogs_.messages) {
+          for (const MsgCall& m : dialogs_.messages) {
             EXPECT_EQ(m.icon, zelkarin::MsgIcon::Critical) << context;
             EXPECT_EQ(m.title, caption) << context;
             EXPECT_TRUE(KnownMessage(m.text, fault)) << context << ": " << m.text.toStdString();
@@ -178,4 +153,4 @@ TEST_F(WindowFaults, TheWindowWorksAsBeforeOnceTheFaultsStop) {
 }
 
 }  // namespace
-}  // namespace hardening
+}  // namespace zk_test

@@ -1,9 +1,11 @@
-// The file-system component: the file system itself and the file, folder,
-// collection and text-stream objects it hands out. Objects are held through
-// counted references (Ref); every member may throw platform::Failure.
-//
-// Texts are UTF-8 byte strings and may hold any byte, NUL included (a path
-// with an embedded NUL fails with 52 rather than being cut short).
+/// \file
+/// The file-system component: the file system itself and the file, folder,
+/// collection and text-stream objects it hands out. Objects are held through
+/// counted references (Ref); every member may throw platform::Failure, except
+/// FileSystem::CreateFolderLevel, which reports its failure as a number.
+///
+/// Texts are UTF-8 byte strings and may hold any byte, NUL included (a path
+/// with an embedded NUL fails with 52 rather than being cut short).
 #pragma once
 
 #include <chrono>
@@ -12,136 +14,185 @@
 #include <memory>
 #include <string>
 
+#include "Failure.h"
+#include "zk_platform_export.h"
+
 namespace platform {
 
+/// A counted reference to an object of the component; empty when it holds
+/// none.
 template <class T>
 using Ref = std::shared_ptr<T>;
 
-// An instant; readers convert it to local time for display.
+/// An instant; readers convert it to local time for display.
 using DateTime = std::chrono::system_clock::time_point;
 
-// The path syntax that a component accepts. The chain creation of the
-// library follows the syntax of the component it runs on.
+/// The path syntax that a component accepts. The chain creation of the
+/// library follows the syntax of the component it runs on.
 enum class PathSyntax {
-  Windows,  // separator '\', drive parts ("c:", "\\server\d$")
-  Posix,    // separator '/', no drive part, the root is "/"
+  Windows,  ///< separator '\', drive parts ("c:", "\\server\d$")
+  Posix,    ///< separator '/', no drive part, the root is "/"
 };
 
+/// The path separator of `syntax`.
 constexpr char Separator(PathSyntax syntax) noexcept {
   return syntax == PathSyntax::Windows ? '\\' : '/';
 }
 
-// The open modes of OpenTextFile.
+/// The open modes of OpenTextFile.
 namespace iomode {
-inline constexpr std::int32_t kForReading = 1;
-inline constexpr std::int32_t kForWriting = 2;  // empties the file
-inline constexpr std::int32_t kForAppending = 8;
+inline constexpr std::int32_t kForReading = 1;    ///< reads from the start
+inline constexpr std::int32_t kForWriting = 2;    ///< empties the file
+inline constexpr std::int32_t kForAppending = 8;  ///< writes after the end
 }  // namespace iomode
 
 class File;
 class Folder;
 
-// A snapshot of a folder's items, taken when the collection is made, in the
-// order the component enumerates them. Item(i) makes the i-th object
-// (0-based); an index out of range fails with 5.
+/// A snapshot of a folder's items, taken when the collection is made, in the
+/// order the component enumerates them. Item(i) makes the i-th object
+/// (0-based); an index out of range fails with 5.
 template <class T>
 class Collection {
  public:
   virtual ~Collection() = default;
+  /// The number of items.
   virtual std::int32_t Count() = 0;
+  /// A new object for the item at `index`.
   virtual Ref<T> Item(std::int32_t index) = 0;
 
+  /// Walks the items in order, making each object as it is reached.
   class iterator {
    public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = Ref<T>;
-    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::input_iterator_tag;  ///< single pass
+    using value_type = Ref<T>;                          ///< an item's object
+    using difference_type = std::ptrdiff_t;             ///< a distance in items
+    /// The position `i` of collection `c`.
     iterator(Collection* c, std::int32_t i) : c_(c), i_(i) {}
+    /// The object of the item here (Item()).
     Ref<T> operator*() const { return c_->Item(i_); }
+    /// Moves to the next item.
     iterator& operator++() {
       ++i_;
       return *this;
     }
+    /// True at the same position.
     bool operator==(const iterator& o) const { return i_ == o.i_; }
 
    private:
     Collection* c_;
     std::int32_t i_;
   };
+  /// The first item.
   iterator begin() { return iterator(this, 0); }
+  /// Past the last item (reads Count()).
   iterator end() { return iterator(this, Count()); }
 };
 
-using FileCollection = Collection<File>;
-using FolderCollection = Collection<Folder>;
+using FileCollection = Collection<File>;      ///< a folder's files
+using FolderCollection = Collection<Folder>;  ///< a folder's subfolders
 
-// A file, bound to its path. Every read asks the file system anew, so a read
-// after the file went away fails.
-class File {
+/// A file, bound to its path. Every read asks the file system anew, so a read
+/// after the file went away fails.
+class ZK_PLATFORM_EXPORT File {
  public:
   virtual ~File() = default;
-  virtual std::string Name() = 0;
-  virtual std::string Path() = 0;
-  virtual std::string ShortName() = 0;
-  virtual std::string ShortPath() = 0;
+  virtual std::string Name() = 0;       ///< the name, without the folder
+  virtual std::string Path() = 0;       ///< the full path
+  virtual std::string ShortName() = 0;  ///< the 8.3 name, or Name()
+  virtual std::string ShortPath() = 0;  ///< the 8.3 path, or Path()
+  /// When the file was created, where the file system records it.
   virtual DateTime DateCreated() = 0;
-  virtual DateTime DateLastModified() = 0;
-  virtual std::int64_t Size() = 0;  // bytes, not limited to 32 bits
-  // Deletes the file; a file without write permission goes only with force.
+  virtual DateTime DateLastModified() = 0;  ///< when the content last changed
+  virtual std::int64_t Size() = 0;          ///< bytes, not limited to 32 bits
+  /// Deletes the file; a file without write permission goes only with force.
   virtual void Delete(bool force) = 0;
 };
 
-// A folder, bound to its path like File.
-class Folder {
+/// A folder, bound to its path like File.
+class ZK_PLATFORM_EXPORT Folder {
  public:
   virtual ~Folder() = default;
-  virtual std::string Name() = 0;
-  virtual std::string Path() = 0;
-  virtual std::string ShortName() = 0;
-  virtual std::string ShortPath() = 0;
+  virtual std::string Name() = 0;       ///< the name, without the parent
+  virtual std::string Path() = 0;       ///< the full path
+  virtual std::string ShortName() = 0;  ///< the 8.3 name, or Name()
+  virtual std::string ShortPath() = 0;  ///< the 8.3 path, or Path()
+  /// When the folder was created, where the file system records it.
   virtual DateTime DateCreated() = 0;
-  virtual DateTime DateLastModified() = 0;
-  virtual std::int64_t Size() = 0;  // the bytes of every file below it
-  virtual Ref<FileCollection> Files() = 0;
-  virtual Ref<FolderCollection> SubFolders() = 0;
-  virtual Ref<Folder> ParentFolder() = 0;  // empty for a root folder
-  virtual bool IsRootFolder() = 0;
+  virtual DateTime DateLastModified() = 0;         ///< when the entries last changed
+  virtual std::int64_t Size() = 0;                 ///< the bytes of every file below it
+  virtual Ref<FileCollection> Files() = 0;         ///< the files directly in it
+  virtual Ref<FolderCollection> SubFolders() = 0;  ///< the folders directly in it
+  virtual Ref<Folder> ParentFolder() = 0;          ///< empty for a root folder
+  virtual bool IsRootFolder() = 0;                 ///< true for a root folder
 };
 
-// An open text stream. Reads and writes fail with 54 on a stream opened for
-// the other direction, and every member fails once the stream is closed.
-class TextStream {
+/// An open text stream. Reads and writes fail with 54 on a stream opened for
+/// the other direction, and every member fails once the stream is closed.
+class ZK_PLATFORM_EXPORT TextStream {
  public:
   virtual ~TextStream() = default;
-  virtual void Close() = 0;
-  virtual bool AtEndOfLine() = 0;
-  virtual bool AtEndOfStream() = 0;
-  virtual std::string ReadLine() = 0;  // without its line end; 62 at the end
-  virtual std::string ReadAll() = 0;
-  virtual void Write(const std::string& text) = 0;
-  virtual void WriteLine(const std::string& text) = 0;  // text, CR LF
-  virtual void WriteBlankLines(std::int32_t lines) = 0;
+  virtual void Close() = 0;                              ///< closes the stream
+  virtual bool AtEndOfLine() = 0;                        ///< true before a line end or the end
+  virtual bool AtEndOfStream() = 0;                      ///< true when nothing is left to read
+  virtual std::string ReadLine() = 0;                    ///< without its line end; 62 at the end
+  virtual std::string ReadAll() = 0;                     ///< the rest of the stream
+  virtual void Write(const std::string& text) = 0;       ///< text as it is
+  virtual void WriteLine(const std::string& text) = 0;   ///< text, CR LF
+  virtual void WriteBlankLines(std::int32_t lines) = 0;  ///< `lines` times CR LF
 };
 
-// The file system. Paths are given in the component's own syntax.
-class FileSystem {
+/// The file system. Paths are given in the component's own syntax.
+class ZK_PLATFORM_EXPORT FileSystem {
  public:
   virtual ~FileSystem() = default;
 
+  /// The path syntax the component accepts.
   virtual PathSyntax Syntax() const = 0;
 
-  // True or false for what exists or not; fails only where the file system
-  // refuses to answer.
+  /// @{
+  /// True or false for what exists or not; fails only where the file system
+  /// refuses to answer.
   virtual bool FileExists(const std::string& path) = 0;
   virtual bool FolderExists(const std::string& path) = 0;
+  /// @}
+  /// Copies a file; an existing destination is replaced only with
+  /// `overwrite`.
   virtual void CopyFile(const std::string& source, const std::string& destination,
                         bool overwrite) = 0;
+  /// Moves a file; an existing destination is never replaced.
   virtual void MoveFile(const std::string& source, const std::string& destination) = 0;
+  /// Deletes a file; one without write permission goes only with `force`.
   virtual void DeleteFile(const std::string& path, bool force) = 0;
+  /// The file at `path`; 53 when there is none.
   virtual Ref<File> GetFile(const std::string& path) = 0;
+  /// The folder at `path`; 76 when there is none.
   virtual Ref<Folder> GetFolder(const std::string& path) = 0;
-  // Creates one folder whose parent exists.
+  /// Creates one folder whose parent exists.
   virtual Ref<Folder> CreateFolder(const std::string& path) = 0;
+  /// Creates one folder as CreateFolder does, with the same path rules, and
+  /// reports the outcome instead of throwing: 0 when the folder was made,
+  /// otherwise the number CreateFolder fails with (58 for a folder or file
+  /// that is there already, 76 for a missing parent, 52 for a bad name, ...).
+  /// For a caller that goes on whatever the outcome, such as the library's
+  /// chain creation, which asks for every level of a path and passes over the
+  /// levels that exist. Never throws.
+  ///
+  /// The default calls CreateFolder (so a component that records its calls
+  /// sees the same CreateFolder calls) and turns its failure into the number
+  /// as platform::CurrentFailure() does (7 for an allocation, 51 for any
+  /// other exception). A component overrides it to make the folder without
+  /// an exception on its way.
+  virtual std::int32_t CreateFolderLevel(const std::string& path) noexcept {
+    try {
+      CreateFolder(path);
+      return 0;
+    } catch (...) {
+      return CurrentFailure().Number();
+    }
+  }
+  /// Opens a text stream in `ioMode` (see iomode), creating a missing file
+  /// only with `create`.
   virtual Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode,
                                        bool create) = 0;
 };

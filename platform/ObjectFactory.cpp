@@ -5,28 +5,13 @@
 #include <utility>
 
 #include "platform/Failure.h"
-#ifdef _WIN32
-#include "platform/win32/WinFileSystem.h"
-#else
-#include "platform/native/NativeFileSystem.h"
-#endif
 
 namespace platform {
 namespace {
 
-// The component of the host.
-Ref<FileSystem> MakeHostFileSystem() {
-#ifdef _WIN32
-  return win32::MakeFileSystem();
-#else
-  return native::MakeFileSystem();
-#endif
-}
-
 struct Registry {
   std::mutex mutex;
-  std::map<std::string, FileSystemFactory, std::less<>> classes{
-      {kFileSystemObjectName, [] { return MakeHostFileSystem(); }}};
+  std::map<std::string, FileSystemFactory, std::less<>> classes;
 };
 
 Registry& TheRegistry() {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <limits>
 
 namespace zelkarin {
 namespace {
@@ -34,9 +35,16 @@ QString QtDialogs::InputBox(QWidget* parent, const QString& prompt, const QStrin
   dialog.setInputMode(QInputDialog::TextInput);
   dialog.setWindowTitle(title);
   dialog.setLabelText(prompt);
+  if (auto* edit = dialog.findChild<QLineEdit*>()) {
+    // Wide enough for a path of some length (the dialog sizes itself to it).
+    edit->setMinimumWidth(kInputBoxMinWidth);
+    // No limit below what a path can be: the line edit's own limit (32,767)
+    // would cut a longer default or paste without a word, and the command
+    // would go on with another, shorter path. Set before the default, which
+    // the limit would cut too.
+    edit->setMaxLength(std::numeric_limits<int>::max());
+  }
   dialog.setTextValue(defaultText);
-  // Wide enough for a path of some length (the dialog sizes itself to it).
-  if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMinimumWidth(kInputBoxMinWidth);
   return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 

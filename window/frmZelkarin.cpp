@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <optional>
 #include <string>
@@ -14,8 +15,9 @@
 #include "ZelkarinSettings.h"
 #include "ZelkarinVersion.h"
 #include "fsobj/pFileSystemObject.h"
+#include "platform/AppInfo.h"
+#include "platform/EventPump.h"
 #include "platform/Failure.h"
-#include "platform/Host.h"
 #include "window/Services.h"
 #include "window/Texts.h"
 #include "window/modZelkarin.h"
@@ -25,6 +27,7 @@ using zelkarin::DateText;
 using zelkarin::FromStd;
 using zelkarin::Line;
 using zelkarin::ToStd;
+using zelkarin::Visible;
 
 namespace {
 
@@ -191,11 +194,63 @@ void frmZelkarin::closeEvent(QCloseEvent* event) {
 
 // --- The text box and the dialogs -----------------------------------------
 
-QString frmZelkarin::Text() const { return zelkarin::ToCrLf(txtMain->toPlainText() + queued_); }
+QString frmZelkarin::Text() const {
+  QString text = txtMain->toPlainText();
+  if (pieces_) {
+    // Drop the breaks between the pieces of a long line: toPlainText has one
+    // character per position of the document, so a block's break is at the
+    // position of its end.
+    QString joined;
+    joined.reserve(text.size());
+    qsizetype from = 0;
+    for (QTextBlock b = txtMain->document()->begin(); b.isValid(); b = b.next()) {
+      if (b.userState() != kContinues || !b.next().isValid()) continue;
+      const qsizetype end = b.position() + b.length() - 1;
+      joined += QStringView(text).mid(from, end - from);
+      from = end + 1;
+    }
+    joined += QStringView(text).mid(from);
+    text = std::move(joined);
+  }
+  return zelkarin::ToCrLf(text + queued_);
+}
 
 void frmZelkarin::SetText(const QString& text) {
   FlushText();
   txtMain->setPlainText(zelkarin::FromCrLf(text));
+  pieces_ = false;  // setPlainText made new blocks, none of them a piece
+}
+
+qsizetype frmZelkarin::PieceEnd(const QString& line, qsizetype from) {
+  // After a blank near the end of the piece, where Qt may wrap anyway, so
+  // that a join does not cut a word; otherwise never between the two halves
+  // of a surrogate pair.
+  constexpr qsizetype kLookBack = 256;
+  const qsizetype to = from + kPieceChars;
+  for (qsizetype i = to; i > to - kLookBack; --i)
+    if (line[i - 1].isSpace()) return i;
+  return line[to].isLowSurrogate() ? to - 1 : to;
+}
+
+bool frmZelkarin::AppendLongLine(const QString& line) {
+  FlushText();
+  for (qsizetype from = 0; from < line.size();) {
+    const bool last = from + kPieceChars >= line.size();
+    qsizetype to = last ? line.size() : PieceEnd(line, from);
+    // Text and break in one insertion: a change that makes a new block only
+    // marks the blocks for layout, which then happens when one is shown, a
+    // piece at a time; a change inside one block would lay it out at once.
+    QTextCursor end(txtMain->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(line.mid(from, to - from) + QLatin1Char('\n'));
+    from = to;
+    if (last) break;
+    end.block().previous().setUserState(kContinues);
+    pieces_ = true;  // again each time: a command run in between may replace the box
+    platform::DoEvents();
+    if (closing_) return false;
+  }
+  return true;
 }
 
 void frmZelkarin::AppendText(const QString& text) {
@@ -222,13 +277,25 @@ void frmZelkarin::FlushText() {
 
 QString frmZelkarin::InputBox(const QString& prompt, const QString& title,
                               const QString& defaultText) {
+  const FocusBack focusBack(*this);
   return dialogs_.InputBox(this, prompt, title, defaultText);
 }
 
 void frmZelkarin::MsgBoxCritical(const QString& text, const QString& title) {
   // A closed window stays closed: nothing more is shown over it.
   if (closing_) return;
+  const FocusBack focusBack(*this);
   dialogs_.MsgBox(this, text, zelkarin::MsgIcon::Critical, title);
+}
+
+void frmZelkarin::TakeFocusBack() {
+  // A dialog that closes hands the activation back to whatever the window
+  // system picks, which need not be this window: when it was shown from a
+  // pass of the event loop inside Read File, nothing was active afterwards
+  // and keys reached neither the menu bar nor the box.
+  if (closing_ || !isVisible()) return;
+  activateWindow();
+  txtMain->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 pFileSystemObject& frmZelkarin::goFS() {
@@ -266,8 +333,8 @@ void frmZelkarin::mnupFileSystemObject_GetFile_Click() {
   }
   SetText(Line(QStringLiteral("DateCreated:"), DateText(oFile->DateCreated())));
   AppendText(Line(QStringLiteral("DateLastModified:"), DateText(oFile->DateLastModified())));
-  AppendText(Line(QStringLiteral("Name:"), FromStd(oFile->Name())));
-  AppendText(Line(QStringLiteral("Path:"), FromStd(oFile->Path())));
+  AppendText(Line(QStringLiteral("Name:"), Visible(oFile->Name())));
+  AppendText(Line(QStringLiteral("Path:"), Visible(oFile->Path())));
 }
 
 void frmZelkarin::mnupFileSystemObject_GetFolder_Click() {
@@ -281,7 +348,7 @@ void frmZelkarin::mnupFileSystemObject_GetFolder_Click() {
   }
   SetText(Line(QStringLiteral("DateCreated:"), DateText(oFolder->DateCreated())));
   AppendText(Line(QStringLiteral("DateLastModified:"), DateText(oFolder->DateLastModified())));
-  AppendText(Line(QStringLiteral("Name:"), FromStd(oFolder->Name())));
+  AppendText(Line(QStringLiteral("Name:"), Visible(oFolder->Name())));
   AppendText(Line(QStringLiteral("IsRootFolder:"), BoolText(oFolder->IsRootFolder())));
 }
 
@@ -306,7 +373,7 @@ void frmZelkarin::mnupFileSystemObject_CreateFolder_Click() {
   SetText(QStringLiteral("CreateFolder:\t"));
   // The chain walk yields, so another command may have changed LastErr.
   const std::string& err = goFS().LastErr();
-  AppendText((err.empty() ? QStringLiteral("OK") : FromStd(err)) + QStringLiteral("\r\n"));
+  AppendText((err.empty() ? QStringLiteral("OK") : Visible(err)) + QStringLiteral("\r\n"));
 }
 
 void frmZelkarin::mnupTextStream_ReadFile_Click() {
@@ -334,7 +401,15 @@ void frmZelkarin::mnupTextStream_ReadFile_Click() {
       readErr = stream->LastErr();
       break;
     }
-    QueueText(FromStd(line) + QStringLiteral("\r\n"));
+    // The file's own text, not a value beside a label: shown as it is (a
+    // backslash stays one), since whoever wrote the file chose every line
+    // of it anyway.
+    const QString text = FromStd(line);
+    if (text.size() > kPieceChars) {
+      if (!AppendLongLine(text)) break;
+    } else {
+      QueueText(text + QStringLiteral("\r\n"));
+    }
     platform::DoEvents();
     if (closing_) break;
   }
@@ -370,7 +445,7 @@ void frmZelkarin::mnupTextStream_WriteFile_Click() {
     MsgBoxCritical(FromStd(firstErr), mnupTextStream_WriteFile->text());
     return;
   }
-  SetText(BoolText(mnupTextStream_WriteFile->isEnabled()) + QLatin1Char(':') + path +
+  SetText(BoolText(mnupTextStream_WriteFile->isEnabled()) + QLatin1Char(':') + Visible(path) +
           QStringLiteral(" OK"));
 }
 

@@ -98,6 +98,17 @@ class frmZelkarin : public QMainWindow {
   static pFileSystemObject& goFS();
   QString InputBox(const QString& prompt, const QString& title, const QString& defaultText);
   void MsgBoxCritical(const QString& text, const QString& title);
+  // After every dialog and message box the window is the active one again
+  // and the keyboard goes to the text box; FocusBack does it when it goes
+  // out of scope, so a dialog that throws does not skip it.
+  void TakeFocusBack();
+  struct FocusBack {
+    frmZelkarin& form;
+    explicit FocusBack(frmZelkarin& f) : form(f) {}
+    FocusBack(const FocusBack&) = delete;
+    FocusBack& operator=(const FocusBack&) = delete;
+    ~FocusBack() { form.TakeFocusBack(); }
+  };
   // Replaces the text box's content / appends at its end (CR LF texts).
   // Appending costs the same however much the box holds.
   void SetText(const QString& text);
@@ -110,12 +121,28 @@ class frmZelkarin : public QMainWindow {
   // file costs.
   void QueueText(const QString& text);
   void FlushText();
+  // Qt lays out a paragraph as a whole, and a paragraph without a break
+  // point at a cost that grows with the square of its length (1 MB: 27 s).
+  // So Read File puts a line longer than kPieceChars into the box as
+  // paragraphs of at most kPieceChars characters, each but the last marked
+  // kContinues (its block's user state), and passes the event loop between
+  // two pieces. Text() joins the pieces again: the commands read the line
+  // unchanged. The pieces wrap on their own, so a piece that does not fill
+  // its last row ends that row early. Appends `line` and its line end;
+  // false when the window closed in between (the rest is not appended).
+  bool AppendLongLine(const QString& line);
+  // Where the piece of `line` that starts at `from` ends (line is longer
+  // than from + kPieceChars).
+  static qsizetype PieceEnd(const QString& line, qsizetype from);
+  static constexpr qsizetype kPieceChars = 16384;
+  static constexpr int kContinues = 1;
   void Open(const QString& address);
 
   zelkarin::Dialogs& dialogs_;
   zelkarin::Launcher& launcher_;
   bool closing_ = false;
-  QString queued_;  // widget form ("\n" line ends)
+  QString queued_;       // widget form ("\n" line ends)
+  bool pieces_ = false;  // the box may hold pieces of a long line
   int queuedLines_ = 0;
 
   QPlainTextEdit* txtMain = nullptr;

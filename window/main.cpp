@@ -1,14 +1,22 @@
 // zelkarin: the demonstration program of the pFileSystemObject library.
 #include <QApplication>
+#include <QIcon>
 
-#include "platform/Host.h"
+#include "ZelkarinSettings.h"
+#include "platform/AppInfo.h"
+#include "window/Program.h"
 #include "window/Services.h"
+#include "window/TerminationSignals.h"
 #include "window/modZelkarin.h"
 
 int main(int argc, char* argv[]) {
   platform::SetAppTitle("Zelkarin");
   QApplication app(argc, argv);
+  // The desktop matches the window to its desktop entry and icon by this id.
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(zelkarin::settings::kAppId));
+  QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(zelkarin::settings::kAppId)));
+  zelkarin::TerminationSignals termination;
   zelkarin::QtDialogs dialogs;
   zelkarin::QtLauncher launcher;
-  return modZelkarin::Run(dialogs, launcher);
+  return zelkarin::Run(dialogs, launcher);
 }

@@ -1,11 +1,10 @@
 #include "window/modZelkarin.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <chrono>
 #include <memory>
 
-#include "platform/Host.h"
-#include "window/frmZelkarin.h"
+#include "platform/EventPump.h"
 
 namespace modZelkarin {
 
@@ -26,14 +25,6 @@ void InstallEventPump() {
     QCoreApplication::processEvents();
     *lastPass = Clock::now();
   });
-}
-
-int Run(zelkarin::Dialogs& dialogs, zelkarin::Launcher& launcher) {
-  InstallEventPump();
-  frmZelkarin form(dialogs, launcher);
-  if (!form.Form_Load()) return kLoadFailedStatus;
-  form.show();
-  return QApplication::exec();
 }
 
 }  // namespace modZelkarin

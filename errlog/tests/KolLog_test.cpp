@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Host.h"
+#include "errlog/VisibleText.h"
+#include "platform/AppInfo.h"
+#include "platform/Clock.h"
+#include "platform/LogFileText.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -185,6 +188,30 @@ TEST_F(KolLogFile, TextBytesAreWrittenAsGivenWithoutByteOrderMark) {
 #else
   EXPECT_EQ(bytes, "2020-09-02 14:05:09\r\npFileSystemObject.读取[]找不到文件\r\n");
 #endif
+}
+
+TEST_F(KolLogFile, EntriesInTheFileAreTwoLinesWhateverTheTextHolds) {
+  // A description that tries to end its line and forge an entry of its own.
+  const std::string forged =
+      "boom\r\n2020-01-01 00:00:00\r\npFileSystemObject.Forged[]Permission denied\n\\x41\x01\x7f";
+  KolLog log = MakeLog();
+  log.PrintSubErrInf("GetFile", "step\rwith CR", Failure(53, forged));
+  log.PrintSubErrInf("After", "", Failure(53));
+
+  const std::vector<std::string> lines = CrLfLines(tmp_.Get("Zelkarin20200902.err"));
+  ASSERT_EQ(lines.size(), 4u) << "every entry is two lines";
+  EXPECT_EQ(lines[0], "2020-09-02 14:05:09");
+  EXPECT_EQ(lines[1],
+            "pFileSystemObject.GetFile[step\\rwith CR]boom\\r\\n2020-01-01 00:00:00\\r\\n"
+            "pFileSystemObject.Forged[]Permission denied\\n\\\\x41\\x01\\x7F");
+  EXPECT_EQ(lines[1].find_first_of("\r\n"), std::string::npos);
+  EXPECT_EQ(lines[3], "pFileSystemObject.After[]File not found");
+  // The escape can be undone into the text that the log hands out unchanged.
+  const std::string text = log.GetSubErrInf("GetFile", "step\rwith CR", Failure(53, forged));
+  EXPECT_EQ(errlog::UnescapeControls(lines[1]), text);
+  log.SetSubErrInf("GetFile", "step\rwith CR", Failure(53, forged));
+  EXPECT_EQ(log.LastErr(), text);
+  EXPECT_NE(log.LastErr().find("\r\n2020-01-01"), std::string::npos) << "LastErr is not escaped";
 }
 
 TEST_F(KolLogFile, AnAppendThatCannotBeMadeIsSwallowed) {

@@ -5,22 +5,23 @@
 #include <new>
 #include <stdexcept>
 
-#include "FakeFileSystem.h"
 #include "fsobj/pFileSystemObject.h"
-#include "platform/Host.h"
+#include "platform/AppInfo.h"
+#include "testsupport/RecordingFileSystem.h"
 
 namespace {
 
-using fsobj::testing::Call;
-using fsobj::testing::FakeFileSystem;
+using zk_test::Call;
+using zk_test::RecordingFileSystem;
 
 class FacadeFixture : public ::testing::Test {
  protected:
-  std::shared_ptr<FakeFileSystem> fake_ = std::make_shared<FakeFileSystem>();
+  std::shared_ptr<RecordingFileSystem> fake_ = std::make_shared<RecordingFileSystem>();
   pFileSystemObject fs_{fake_};
 };
 
 TEST_F(FacadeFixture, ArgumentsAndDefaultsReachTheComponent) {
+  fake_->AddFile("g");
   fs_.CopyFile("a", "b");
   fs_.CopyFile("a", "b", false);
   fs_.DeleteFile("c");
@@ -94,7 +95,7 @@ TEST_F(FacadeFixture, EveryOperationTurnsAFailureIntoLastErrAndTheNeutralResult)
   };
   for (const Thrown& t : thrown) {
     for (const Operation& op : kOperations) {
-      auto failing = std::make_shared<FakeFileSystem>();
+      auto failing = std::make_shared<RecordingFileSystem>();
       failing->raise = t.raise;
       pFileSystemObject fs(failing);
       bool neutral = false;
@@ -152,7 +153,9 @@ TEST(FacadeConstruction, AnEmptyComponentFails) {
 }
 
 TEST_F(FacadeFixture, WrappersComeBackFilledOnSuccess) {
-  fake_->folders.insert("dir");
+  fake_->AddFolder("dir");
+  fake_->AddFile("a/b.txt");
+  fake_->AddFile("again");
   auto file = fs_.GetFile("a/b.txt");
   ASSERT_TRUE(file && file->IsObjReady());
   EXPECT_EQ(file->Path(), "a/b.txt");

@@ -1,19 +1,23 @@
-#include "fsobj/PathText.h"
+#include "fsobj/internal/PathText.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
-#include "FakeFileSystem.h"
 #include "fsobj/pFileSystemObject.h"
-#include "platform/Host.h"
+#include "platform/CurrentDirectory.h"
+#include "platform/EventPump.h"
+#include "testsupport/RecordingFileSystem.h"
 
 namespace {
 
 using fsobj::detail::GetPathPart;
 using fsobj::detail::GetTextBetween;
-using fsobj::testing::FakeFileSystem;
 using platform::PathSyntax;
+using zk_test::RecordingFileSystem;
 
 TEST(GetTextBetween, Table) {
   struct Case {
@@ -68,7 +72,7 @@ TEST(GetPathPart, Table) {
 class ChainFixture : public ::testing::Test {
  protected:
   void Use(PathSyntax syntax, std::string cwd) {
-    fake_ = std::make_shared<FakeFileSystem>(syntax);
+    fake_ = std::make_shared<RecordingFileSystem>(syntax);
     facade_ = std::make_unique<pFileSystemObject>(fake_);
     cwd_ = std::move(cwd);
   }
@@ -87,7 +91,7 @@ class ChainFixture : public ::testing::Test {
     platform::SetEventPump(previousPump_);
   }
 
-  std::shared_ptr<FakeFileSystem> fake_;
+  std::shared_ptr<RecordingFileSystem> fake_;
   std::unique_ptr<pFileSystemObject> facade_;
   std::string cwd_;
   int yields_ = 0;
@@ -149,13 +153,14 @@ TEST_F(ChainFixture, PosixCounterparts) {
 TEST_F(ChainFixture, LastErrTellsHowTheChainEnded) {
   // Completed: the folder for the caller's path is there afterwards.
   Use(PathSyntax::Windows, R"(D:\work)");
-  fake_->folders.insert(R"(c:\temp\a)");
-  fake_->createFails = true;  // every level exists already
+  fake_->AddFolder(R"(c:\temp\a)");
+  fake_->createFailure =
+      platform::Failure(platform::err::kFileAlreadyExists);  // every level exists already
   std::shared_ptr<pFolder> done = facade_->CreateFolder(R"(c:\temp\a)");
   ASSERT_TRUE(done);
   EXPECT_TRUE(done->IsObjReady());
   EXPECT_EQ(facade_->LastErr(), "");
-  EXPECT_EQ(fake_->calls.back(), (fsobj::testing::Call{"GetFolder", {R"(c:\temp\a)"}}))
+  EXPECT_EQ(fake_->calls.back(), (zk_test::Call{"GetFolder", {R"(c:\temp\a)"}}))
       << "the caller's path, not the completed one";
 
   // Not completed: a wrapper without an object.
@@ -178,7 +183,7 @@ TEST_F(ChainFixture, LastErrTellsHowTheChainEnded) {
 
 TEST_F(ChainFixture, PosixAbsolutePathsDoNotNeedTheCurrentDirectory) {
   Use(PathSyntax::Posix, "");  // reading the current directory fails
-  fake_->folders.insert("/tmp/x");
+  fake_->AddFolder("/tmp/x");
   facade_->CreateFolder("/tmp/x");
   EXPECT_EQ(fake_->Created(), (std::vector<std::string>{"//tmp/", "//tmp/x/"}));
   EXPECT_EQ(facade_->LastErr(), "");
@@ -194,6 +199,60 @@ TEST_F(ChainFixture, ComponentFailuresDuringTheWalkAreIgnored) {
   ASSERT_TRUE(f);
   EXPECT_FALSE(f->IsObjReady());
   EXPECT_EQ(facade_->LastErr(), "pFileSystemObject.CreateFolder[FS.GetFolder]Permission denied");
+}
+
+// Whatever a component's CreateFolder throws, the walk asks for the next
+// level: the interface's CreateFolderLevel turns every exception into its
+// number.
+TEST_F(ChainFixture, ExceptionsOfEveryKindDuringTheWalkAreIgnored) {
+  struct Case {
+    const char* what;
+    std::function<void()> raise;
+  } cases[] = {
+      {"a failure", [] { platform::Raise(platform::err::kFileAlreadyExists); }},
+      {"a standard exception", [] { throw std::runtime_error("boom"); }},
+      {"an allocation", [] { throw std::bad_alloc(); }},
+      {"anything else", [] { throw 42; }},
+  };
+  for (const Case& c : cases) {
+    Use(PathSyntax::Posix, "/work");
+    fake_->AddFolder("/a/b");
+    fake_->raise = [&] {
+      if (fake_->calls.back().member == "CreateFolder") c.raise();
+    };
+    std::shared_ptr<pFolder> f = facade_->CreateFolder("/a/b");
+    EXPECT_EQ(fake_->Created(), (std::vector<std::string>{"//a/", "//a/b/"})) << c.what;
+    ASSERT_TRUE(f) << c.what;
+    EXPECT_TRUE(f->IsObjReady()) << c.what;
+    EXPECT_EQ(facade_->LastErr(), "") << c.what;
+  }
+}
+
+// The interface's own CreateFolderLevel, for a component that only has
+// CreateFolder: one CreateFolder call with the same path, its failure as the
+// number platform::CurrentFailure() gives it.
+TEST(CreateFolderLevelOfTheInterface, CallsCreateFolderOnceAndReportsItsFailure) {
+  struct Case {
+    const char* what;
+    std::function<void()> raise;
+    std::int32_t number;
+  } cases[] = {
+      {"success", nullptr, 0},
+      {"a failure", [] { platform::Raise(platform::err::kPathNotFound); }, 76},
+      {"a standard exception", [] { throw std::runtime_error("boom"); }, 51},
+      {"an allocation", [] { throw std::bad_alloc(); }, 7},
+      {"anything else", [] { throw 42; }, 51},
+  };
+  for (const Case& c : cases) {
+    RecordingFileSystem fake(PathSyntax::Posix);
+    fake.raise = c.raise;
+    platform::FileSystem& component = fake;
+    EXPECT_EQ(component.CreateFolderLevel("/x/y/"), c.number) << c.what;
+    EXPECT_EQ(fake.calls, (std::vector<zk_test::Call>{{"CreateFolder", {"/x/y/"}}})) << c.what;
+  }
+  RecordingFileSystem refusing(PathSyntax::Posix);
+  refusing.createFailure = platform::Failure(platform::err::kFileAlreadyExists);
+  EXPECT_EQ(static_cast<platform::FileSystem&>(refusing).CreateFolderLevel("/x/"), 58);
 }
 
 }  // namespace

@@ -5,16 +5,16 @@
 #include <memory>
 #include <string>
 
-#include "FakeFileSystem.h"
 #include "fsobj/pFile.h"
 #include "fsobj/pFolder.h"
 #include "fsobj/pTextStream.h"
+#include "testsupport/RecordingFileSystem.h"
 
 namespace {
 
-using fsobj::testing::FakeFile;
-using fsobj::testing::FakeFolder;
 using platform::Failure;
+using zk_test::ScriptedFile;
+using zk_test::ScriptedFolder;
 
 int NumberOf(const std::function<void()>& f) {
   try {
@@ -35,7 +35,7 @@ TEST(FileWrapper, EmptyFilledAndDeleted) {
   };
   for (const auto& read : reads) EXPECT_EQ(NumberOf(read), platform::err::kObjectNotSet);
 
-  auto obj = std::make_shared<FakeFile>();
+  auto obj = std::make_shared<ScriptedFile>();
   obj->name = "a.txt";
   obj->path = "/x/a.txt";
   file.Obj = obj;
@@ -49,7 +49,7 @@ TEST(FileWrapper, EmptyFilledAndDeleted) {
   obj->failure = Failure(53);
   EXPECT_EQ(NumberOf([&] { file.Name(); }), 53) << "reads after removal fail to the caller";
 
-  std::weak_ptr<FakeFile> watch = obj;
+  std::weak_ptr<ScriptedFile> watch = obj;
   obj.reset();
   file.Obj = nullptr;
   EXPECT_TRUE(watch.expired()) << "emptying Obj releases the component's object";
@@ -67,12 +67,12 @@ TEST(FileWrapper, SizeIsNeverTruncated) {
       {4294967296LL + 5, platform::err::kOverflow},
   };
   for (const Case& c : cases) {
-    auto obj = std::make_shared<FakeFile>();
+    auto obj = std::make_shared<ScriptedFile>();
     obj->size = c.bytes;
     pFile file;
     file.Obj = obj;
     pFolder folder;
-    auto fobj = std::make_shared<FakeFolder>();
+    auto fobj = std::make_shared<ScriptedFolder>();
     fobj->size = c.bytes;
     folder.Obj = fobj;
     if (c.failure == 0) {

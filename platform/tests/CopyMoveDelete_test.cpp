@@ -1,12 +1,13 @@
 // CopyFile, MoveFile and DeleteFile: the main paths, and the rules that keep
 // data safe when an operation is refused or fails half-way.
+#include "platform/posix/CopyMoveDelete.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "platform/native/FileOps.h"
 #include "platform/tests/NativeFixture.h"
 
 namespace {
@@ -64,85 +65,16 @@ TEST_F(CopyMoveDelete, CopyThatFailsHalfWayLeavesNoTrace) {
   EXPECT_EQ(Entries(), Names{"keep"}) << "the temporary file is removed";
 }
 
-TEST_F(CopyMoveDelete, DestinationForms) {
-  Put("a.txt", "alpha");
-  MakeFolder("d");
-  struct Case {
-    std::string destination;
-    int number;
-    std::string lands;  // where the copy is, "" for nowhere
-  } cases[] = {
-      {P("new.txt"), 0, "new.txt"},
-      {P("d"), 0, "d/a.txt"},
-      {P("d/"), 0, "d/a.txt"},
-      {dir_ + "//d//", 0, "d/a.txt"},
-      {P("missing/"), kPathNotFound, ""},
-      {P("missing/x.txt"), kPathNotFound, ""},
-      {P("a.txt/x"), kPathNotFound, ""},
-      {"", kBadFileName, ""},
-  };
-  for (const Case& c : cases) {
-    ::unlink(P("d/a.txt").c_str());
-    ::unlink(P("new.txt").c_str());
-    EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P("a.txt"), c.destination, false); }), c.number)
-        << c.destination;
-    if (!c.lands.empty()) {
-      EXPECT_EQ(Get(c.lands), "alpha") << c.destination;
-    }
-  }
-  EXPECT_EQ(Entries(), (Names{"a.txt", "d"}));
-}
-
-TEST_F(CopyMoveDelete, SourceForms) {
-  Put("a.txt", "alpha");
-  MakeFolder("d");
+// The other source forms are the conformance suite's (testsupport/).
+TEST_F(CopyMoveDelete, ADanglingLinkIsNoSource) {
   Link(P("none"), "dangling");
-  struct Case {
-    std::string source;
-    int number;
-  } cases[] = {
-      {P("none"), kFileNotFound},
-      {P("dangling"), kFileNotFound},
-      {P("no-folder/a.txt"), kPathNotFound},
-      {P("d"), kFileNotFound},  // CopyFile copies files
-      {P("a.txt/"), kFileNotFound},
-      {"", kFileNotFound},
-      {P(std::string("a.txt\0x", 7)), kBadFileName},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(FailureOf([&] { fs_->CopyFile(c.source, P("copy"), true); }), c.number) << c.source;
-    EXPECT_EQ(FailureOf([&] { fs_->MoveFile(c.source, P("moved")); }), c.number) << c.source;
-  }
-  EXPECT_EQ(Entries(), (Names{"a.txt", "d", "dangling"}));
+  EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P("dangling"), P("copy"), true); }), kFileNotFound);
+  EXPECT_EQ(FailureOf([&] { fs_->MoveFile(P("dangling"), P("moved")); }), kFileNotFound);
+  EXPECT_EQ(Entries(), (Names{"dangling"}));
 }
 
-TEST_F(CopyMoveDelete, CopyReplacesOnlyWhatItMay) {
-  Put("a.txt", "alpha");
-  struct Case {
-    const char* what;
-    int mode;
-    bool overwrite;
-    int number;
-    const char* after;
-  } cases[] = {
-      {"no overwrite", 0644, false, kFileAlreadyExists, "beta"},
-      {"overwrite", 0644, true, 0, "alpha"},
-      {"read-only with overwrite", 0444, true, kPermissionDenied, "beta"},
-      {"read-only without overwrite", 0444, false, kFileAlreadyExists, "beta"},
-  };
-  for (const Case& c : cases) {
-    Put("b.txt", "beta", c.mode);
-    EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P("a.txt"), P("b.txt"), c.overwrite); }), c.number)
-        << c.what;
-    EXPECT_EQ(Get("b.txt"), c.after) << c.what;
-  }
-  // A folder in the way of the copied file's name is not replaced.
-  MakeFolder("d");
-  MakeFolder("d/a.txt");
-  EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P("a.txt"), P("d/"), true); }), kFileAlreadyExists);
-  EXPECT_EQ(Entries(), (Names{"a.txt", "b.txt", "d"}));
-}
-
+// By a link's name: the same file after following links. The same path in
+// other spellings is the conformance suite's.
 TEST_F(CopyMoveDelete, CopyOntoItselfIsRefusedByAnyName) {
   Put("a.txt", "alpha");
   ASSERT_EQ(::link(P("a.txt").c_str(), P("hard.txt").c_str()), 0);
@@ -150,96 +82,56 @@ TEST_F(CopyMoveDelete, CopyOntoItselfIsRefusedByAnyName) {
   MakeFolder("d");
   Link(P("a.txt"), "d/a.txt");  // the same names in the destination folder
   Link(P("a.txt"), "d/soft.txt");
-  const std::string sources[] = {P("a.txt"), P("soft.txt")};
-  const std::string destinations[] = {P("a.txt"), dir_ + "/./a.txt", P("hard.txt"), P("soft.txt"),
-                                      P("d")};
-  for (const std::string& source : sources) {
-    for (const std::string& destination : destinations) {
-      for (bool overwrite : {true, false}) {
-        EXPECT_EQ(FailureOf([&] { fs_->CopyFile(source, destination, overwrite); }),
-                  kPermissionDenied)
-            << source << " onto " << destination;
-        EXPECT_EQ(Get("a.txt"), "alpha");
-      }
+  struct Case {
+    std::string source, destination;
+  } cases[] = {
+      {P("a.txt"), P("hard.txt")},
+      {P("a.txt"), P("soft.txt")},
+      {P("a.txt"), P("d")},
+      {P("soft.txt"), P("a.txt")},
+      {P("soft.txt"), dir_ + "/./a.txt"},
+      {P("soft.txt"), P("hard.txt")},
+      {P("soft.txt"), P("soft.txt")},
+      {P("soft.txt"), P("d")},
+  };
+  for (const Case& c : cases) {
+    for (bool overwrite : {true, false}) {
+      EXPECT_EQ(FailureOf([&] { fs_->CopyFile(c.source, c.destination, overwrite); }),
+                kPermissionDenied)
+          << c.source << " onto " << c.destination;
+      EXPECT_EQ(Get("a.txt"), "alpha");
     }
   }
-  EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P("*.txt"), dir_, true); }), kPermissionDenied);
-  EXPECT_EQ(Get("a.txt"), "alpha");
   EXPECT_EQ(Entries(), (Names{"a.txt", "d", "hard.txt", "soft.txt"}));
   EXPECT_EQ(Entries("d"), (Names{"a.txt", "soft.txt"}));
 }
 
-TEST_F(CopyMoveDelete, WildcardsCopyEveryMatchingFile) {
-  Put("a.txt", "A");
-  Put("b.txt", "B");
-  Put(".hidden.txt", "H");
+// A link to a file is matched as a file; the rest of the wildcard rules are
+// the conformance suite's.
+TEST_F(CopyMoveDelete, AWildcardMatchesALinkToAFileAsTheFile) {
   Put("c.log", "C");
-  MakeFolder("folder.txt");
   Link(P("c.log"), "link.txt");
+  Link(P("none"), "dangling.txt");
   MakeFolder("out");
   fs_->CopyFile(P("*.txt"), P("out"), true);
-  EXPECT_EQ(Entries("out"), (Names{"a.txt", "b.txt", "link.txt"}));
+  EXPECT_EQ(Entries("out"), (Names{"link.txt"}));
   EXPECT_EQ(Get("out/link.txt"), "C") << "a link copies its file's bytes";
-
-  fs_->CopyFile(P(".*"), P("out/"), true);
-  EXPECT_EQ(Entries("out"), (Names{".hidden.txt", "a.txt", "b.txt", "link.txt"}));
-
-  Put("a.txt", "new A");
-  EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P("?.txt"), P("out"), false); }), kFileAlreadyExists);
-  EXPECT_EQ(Get("out/a.txt"), "A");
-  fs_->CopyFile(P("?.txt"), P("out"), true);
-  EXPECT_EQ(Get("out/a.txt"), "new A");
 }
 
-TEST_F(CopyMoveDelete, AWildcardThatMatchesNothingChangesNothing) {
-  Put("a.txt", "A");
-  MakeFolder("d.none");
-  MakeFolder("out");
-  struct Case {
-    std::string source, destination;
-    int number;
-  } cases[] = {
-      {P("*.none"), P("out"), kFileNotFound},
-      {P("*.txt"), P("missing"), kPathNotFound},  // the destination must be a folder
-      {P("*.txt"), P("a.txt"), kPathNotFound},
-      {P("no-folder/*"), P("out"), kPathNotFound},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(FailureOf([&] { fs_->CopyFile(c.source, c.destination, true); }), c.number)
-        << c.source << " to " << c.destination;
-    EXPECT_EQ(FailureOf([&] { fs_->MoveFile(c.source, c.destination); }), c.number)
-        << c.source << " to " << c.destination;
-  }
-  EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P("*.none"), true); }), kFileNotFound);
-  EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P("no-folder/*"), true); }), kPathNotFound);
-  EXPECT_EQ(Entries(), (Names{"a.txt", "d.none", "out"}));
-  EXPECT_EQ(Entries("out"), Names{});
-}
-
-TEST_F(CopyMoveDelete, MoveRenamesAndNeverReplaces) {
+// The mode goes with the file, and a hard link of the source is not
+// replaced either; the rest of the rule is the conformance suite's.
+TEST_F(CopyMoveDelete, MoveKeepsTheModeAndNeverReplacesAHardLink) {
   Put("a.txt", "alpha", 0600);
   MakeFolder("d");
-  fs_->MoveFile(P("a.txt"), P("b.txt"));
-  fs_->MoveFile(P("b.txt"), P("d"));
-  fs_->MoveFile(P("d/b.txt"), P("d/c.txt"));
-  fs_->MoveFile(P("d/c.txt"), dir_ + "/");
-  EXPECT_EQ(Entries(), (Names{"c.txt", "d"}));
-  EXPECT_EQ(Get("c.txt"), "alpha");
+  fs_->MoveFile(P("a.txt"), P("d"));
+  fs_->MoveFile(P("d/a.txt"), dir_ + "/c.txt");
   EXPECT_EQ(Mode("c.txt"), 0600);
 
-  Put("other", "other");
   ASSERT_EQ(::link(P("c.txt").c_str(), P("hard").c_str()), 0);
-  for (const char* destination : {"other", "hard", "c.txt"}) {
-    EXPECT_EQ(FailureOf([&] { fs_->MoveFile(P("c.txt"), P(destination)); }), kFileAlreadyExists)
-        << destination;
-    EXPECT_EQ(Get("c.txt"), "alpha");
-    EXPECT_EQ(Get("other"), "other");
-    EXPECT_EQ(Get("hard"), "alpha");
-  }
-  Put("d/c.txt", "in d");
-  EXPECT_EQ(FailureOf([&] { fs_->MoveFile(P("c.txt"), P("d/")); }), kFileAlreadyExists);
-  EXPECT_EQ(Get("d/c.txt"), "in d");
-  EXPECT_EQ(Entries(), (Names{"c.txt", "d", "hard", "other"}));
+  EXPECT_EQ(FailureOf([&] { fs_->MoveFile(P("c.txt"), P("hard")); }), kFileAlreadyExists);
+  EXPECT_EQ(Get("c.txt"), "alpha");
+  EXPECT_EQ(Get("hard"), "alpha");
+  EXPECT_EQ(Entries(), (Names{"c.txt", "d", "hard"}));
 }
 
 TEST_F(CopyMoveDelete, MoveTakesALinkAsTheLink) {
@@ -251,20 +143,6 @@ TEST_F(CopyMoveDelete, MoveTakesALinkAsTheLink) {
   ASSERT_EQ(::readlink(P("moved").c_str(), buf, sizeof buf - 1), 6);
   EXPECT_STREQ(buf, "target");
   EXPECT_EQ(Entries(), (Names{"d", "moved", "target"}));
-}
-
-TEST_F(CopyMoveDelete, MoveWithAWildcard) {
-  Put("a.txt", "A");
-  Put("b.txt", "B");
-  Put("c.log", "C");
-  MakeFolder("out");
-  Put("out/b.txt", "old B");
-  // Sorted by name: a.txt goes, then b.txt is refused.
-  EXPECT_EQ(FailureOf([&] { fs_->MoveFile(P("*.txt"), P("out")); }), kFileAlreadyExists);
-  EXPECT_EQ(Entries(), (Names{"b.txt", "c.log", "out"}));
-  EXPECT_EQ(Entries("out"), (Names{"a.txt", "b.txt"}));
-  EXPECT_EQ(Get("out/b.txt"), "old B");
-  EXPECT_EQ(Get("b.txt"), "B");
 }
 
 // A second file system: /dev/shm is a tmpfs where the host has one.
@@ -330,7 +208,7 @@ TEST_F(AcrossFileSystems, MoveOntoAnExistingFileKeepsBoth) {
 }
 
 TEST_F(CopyMoveDelete, LinkThenUnlinkNeverReplaces) {
-  using platform::native::LinkThenUnlink;
+  using platform::posix::LinkThenUnlink;
   Put("a", "alpha");
   Put("b", "beta");
   EXPECT_EQ(FailureOf([&] { LinkThenUnlink(P("a"), P("b")); }), kFileAlreadyExists);
@@ -343,42 +221,12 @@ TEST_F(CopyMoveDelete, LinkThenUnlinkNeverReplaces) {
   EXPECT_EQ(Get("c"), "alpha");
 }
 
-TEST_F(CopyMoveDelete, DeleteRemovesFilesOnly) {
+// The other forms are the conformance suite's.
+TEST_F(CopyMoveDelete, DeleteTakesTheLinkNotItsFile) {
   Put("a.txt", "A");
-  MakeFolder("d");
   Link(P("a.txt"), "link");
-  struct Case {
-    std::string path;
-    int number;
-  } cases[] = {
-      {P("link"), 0},  // the link goes, its file stays
-      {P("a.txt"), 0},         {P("a.txt"), kFileNotFound}, {P("no-folder/a.txt"), kPathNotFound},
-      {P("d"), kFileNotFound}, {P("d/"), kFileNotFound},    {"", kFileNotFound},
-  };
-  Names after[] = {{"a.txt", "d"}, {"d"}, {"d"}, {"d"}, {"d"}, {"d"}, {"d"}};
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(cases[i].path, false); }), cases[i].number)
-        << cases[i].path;
-    EXPECT_EQ(Entries(), after[i]) << cases[i].path;
-  }
-}
-
-TEST_F(CopyMoveDelete, AReadOnlyFileGoesOnlyWithForce) {
-  Put("ro", "r", 0444);
-  EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P("ro"), false); }), kPermissionDenied);
-  EXPECT_TRUE(Exists("ro"));
-  fs_->DeleteFile(P("ro"), true);
-  EXPECT_FALSE(Exists("ro"));
-
-  // Among wildcard matches, one read-only file refuses the whole delete.
-  Put("a.txt", "A");
-  Put("b.txt", "B", 0400);
-  Put("c.txt", "C");
-  Put("keep.log", "K");
-  EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P("*.txt"), false); }), kPermissionDenied);
-  EXPECT_EQ(Entries(), (Names{"a.txt", "b.txt", "c.txt", "keep.log"}));
-  fs_->DeleteFile(P("*.txt"), true);
-  EXPECT_EQ(Entries(), Names{"keep.log"});
+  fs_->DeleteFile(P("link"), false);
+  EXPECT_EQ(Entries(), (Names{"a.txt"}));
 }
 
 TEST_F(CopyMoveDelete, RefusedByTheFileSystemForAnUnprivilegedUser) {

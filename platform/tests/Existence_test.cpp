@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/Host.h"
+#include "platform/CurrentDirectory.h"
 #include "platform/tests/NativeFixture.h"
 
 namespace {
@@ -15,6 +15,8 @@ using zk_test::FailureOf;
 
 class Existence : public zk_test::NativeTest {};
 
+// Links, a FIFO and the root; files and folders themselves are the
+// conformance suite's (testsupport/).
 TEST_F(Existence, AnswersForEveryKindOfEntry) {
   Put("f", "x");
   MakeFolder("d");
@@ -26,17 +28,6 @@ TEST_F(Existence, AnswersForEveryKindOfEntry) {
     std::string path;
     bool file, folder;
   } cases[] = {
-      {P("f"), true, false},
-      {P("d"), false, true},
-      {P("d/"), false, true},
-      {P("d/."), false, true},
-      {dir_ + "//d//", false, true},
-      {P("f/"), false, false},  // a trailing "/" names a folder
-      {P("d/../f"), true, false},
-      {P("none"), false, false},
-      {P("none/deeper"), false, false},
-      {P("f/deeper"), false, false},
-      {"", false, false},
       {P("link-to-file"), true, false},
       {P("link-to-folder"), false, true},
       {P("dangling"), false, false},
@@ -80,8 +71,6 @@ TEST_F(Existence, FailsWhereTheFileSystemRefusesToAnswer) {
     std::string path;
     int number;
   } cases[] = {
-      {P(std::string("a\0b", 3)), kBadFileName},
-      {std::string("\0", 1), kBadFileName},
       {P(std::string(300, 'n')), kBadFileName},  // a name beyond NAME_MAX
       {deep, kBadFileName},                      // a path beyond PATH_MAX
       {P("loop-a"), kPathFileAccess},

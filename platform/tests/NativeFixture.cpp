@@ -10,16 +10,6 @@
 
 namespace zk_test {
 
-int FailureOf(const std::function<void()>& body) {
-  try {
-    body();
-    return 0;
-  } catch (const platform::Failure& f) {
-    EXPECT_EQ(f.Description(), platform::StandardDescription(f.Number()));
-    return f.Number();
-  }
-}
-
 void NativeTest::SetUp() {
   ASSERT_TRUE(tmp_.Made());
   dir_ = tmp_.Path();

@@ -10,14 +10,11 @@
 
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
+#include "testsupport/Failures.h"
 #include "testsupport/Processes.h"
 #include "testsupport/TempFolder.h"
 
 namespace zk_test {
-
-// The number of the platform::Failure that `body` throws, or 0 when it
-// completes. Checks that the failure carries its standard description.
-int FailureOf(const std::function<void()>& body);
 
 class NativeTest : public ::testing::Test {
  protected:

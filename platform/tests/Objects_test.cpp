@@ -4,7 +4,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
+#include <stdexcept>
 
+#include "platform/CurrentDirectory.h"
+#include "platform/posix/Inspect.h"
 #include "platform/tests/NativeFixture.h"
 
 namespace {
@@ -21,12 +25,6 @@ class Objects : public zk_test::NativeTest {
     Names names;
     for (const auto& item : *items) names.push_back(item->Name());
     return names;
-  }
-  void MakeSparse(const std::string& name, off_t bytes) const {
-    int fd = ::open(P(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, bytes), 0);
-    ASSERT_EQ(::close(fd), 0);
   }
 };
 
@@ -53,7 +51,7 @@ TEST_F(Objects, FileProperties) {
     return DateTime(std::chrono::duration_cast<std::chrono::system_clock::duration>(
         std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
   };
-  if (sx.stx_mask & STATX_BTIME) {
+  if ((sx.stx_mask & STATX_BTIME) && (sx.stx_btime.tv_sec != 0 || sx.stx_btime.tv_nsec != 0)) {
     EXPECT_EQ(file->DateCreated(), at(sx.stx_btime));
     EXPECT_GE(file->DateCreated(), before);
   } else {
@@ -62,6 +60,38 @@ TEST_F(Objects, FileProperties) {
 
   Put("f.txt", "1234567");
   EXPECT_EQ(file->Size(), 7) << "read anew";
+}
+
+TEST(CreationTime, TheBirthTimeWhereOneIsReportedElseTheEarlierOfChangeAndModification) {
+  using platform::posix::TimeStamp;
+  const auto at = [](TimeStamp t) {
+    return DateTime(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(t.sec) + std::chrono::nanoseconds(t.nsec)));
+  };
+  const TimeStamp changed{1'600'000'200, 5}, modified{1'600'000'100, 7};
+  struct Case {
+    const char* what;
+    std::optional<TimeStamp> birth;
+    TimeStamp changed, modified, created;
+  } cases[] = {
+      {"a birth time", TimeStamp{1'500'000'000, 9}, changed, modified, {1'500'000'000, 9}},
+      {"a birth time after both",
+       TimeStamp{1'700'000'000, 0},
+       changed,
+       modified,
+       {1'700'000'000, 0}},
+      {"none reported: modified is earlier", std::nullopt, changed, modified, modified},
+      {"none reported: changed is earlier", std::nullopt, modified, changed, modified},
+      // A file system that keeps no birth time for a file may report 0.
+      {"a birth time of 0 is none", TimeStamp{0, 0}, changed, modified, modified},
+      {"0 seconds and some nanoseconds is a time", TimeStamp{0, 1}, changed, modified, {0, 1}},
+      {"before 1970 is a time", TimeStamp{-1, 0}, changed, modified, {-1, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::posix::CreationTime(c.birth ? &*c.birth : nullptr, c.changed, c.modified),
+              at(c.created))
+        << c.what;
+  }
 }
 
 TEST_F(Objects, FolderProperties) {
@@ -149,42 +179,54 @@ TEST_F(Objects, EveryReadFailsOnceTheItemIsGone) {
   EXPECT_TRUE(Exists("f"));
 }
 
-TEST_F(Objects, GetFileAndGetFolderTakeOnlyTheirKind) {
-  Put("f", "x");
-  MakeFolder("d");
-  struct Case {
-    std::string path;
-    int file, folder;
-  } cases[] = {
-      {P("f"), 0, kPathNotFound},
-      {P("d"), kFileNotFound, 0},
-      {P("none"), kFileNotFound, kPathNotFound},
-      {P("none/f"), kPathNotFound, kPathNotFound},
-      {P("f/"), kFileNotFound, kPathNotFound},
-      {"", kFileNotFound, kPathNotFound},
-      {P(std::string("f\0", 2)), kBadFileName, kBadFileName},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(FailureOf([&] { fs_->GetFile(c.path); }), c.file) << c.path;
-    EXPECT_EQ(FailureOf([&] { fs_->GetFolder(c.path); }), c.folder) << c.path;
-  }
+// The root and a path that starts with "//"; the rest of the rule is the
+// conformance suite's.
+TEST_F(Objects, CreateFolderMakesOneLevel) {
+  EXPECT_EQ(fs_->CreateFolder("/" + dir_ + "/new2/")->Path(), P("new2"));
+  EXPECT_EQ(FailureOf([&] { fs_->CreateFolder("/"); }), kFileAlreadyExists);
+  EXPECT_EQ(Entries(), (Names{"new2"}));
 }
 
-TEST_F(Objects, CreateFolderMakesOneLevel) {
+// The chain creation's call: the same folder and the same failure number as
+// CreateFolder, reported and never thrown.
+TEST_F(Objects, CreateFolderLevelReportsWhatCreateFolderRaises) {
   Put("f", "x");
-  auto made = fs_->CreateFolder(P("new"));
-  ASSERT_TRUE(made);
-  EXPECT_EQ(made->Path(), P("new"));
-  EXPECT_EQ(fs_->CreateFolder("/" + dir_ + "/new2/")->Path(), P("new2"));
+  auto previous = platform::SetCurrentDirectoryHook([this] { return dir_; });
   struct Case {
     std::string path;
     int number;
+    std::string made;  // the folder that is there afterwards, when it was made
   } cases[] = {
-      {P("new"), kFileAlreadyExists}, {P("f"), kFileAlreadyExists}, {"/", kFileAlreadyExists},
-      {P("a/b"), kPathNotFound},      {P("f/b"), kPathNotFound},    {"", kBadFileName},
+      {P("new"), 0, "new"},
+      {P("new"), kFileAlreadyExists, ""},
+      {P("new/"), kFileAlreadyExists, ""},
+      {P("f"), kFileAlreadyExists, ""},
+      {"/", kFileAlreadyExists, ""},
+      {"/" + dir_ + "/./new/../new2/", 0, "new2"},
+      {"rel", 0, "rel"},  // relative to the current directory
+      {P("a/b"), kPathNotFound, ""},
+      {P("f/b"), kPathNotFound, ""},
+      {"", kBadFileName, ""},
+      {P(std::string("n\0ul", 4)), kBadFileName, ""},
+      {P(std::string(300, 'x')), kBadFileName, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(FailureOf([&] { fs_->CreateFolder(c.path); }), c.number);
-  EXPECT_EQ(Entries(), (Names{"f", "new", "new2"}));
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs_->CreateFolderLevel(c.path), c.number) << c.path;
+    if (c.number == 0) {
+      EXPECT_TRUE(Exists(c.made)) << c.path;
+    } else {
+      EXPECT_EQ(FailureOf([&] { fs_->CreateFolder(c.path); }), c.number) << c.path;
+    }
+  }
+  EXPECT_EQ(Entries(), (Names{"f", "new", "new2", "rel"}));
+
+  // A current directory that cannot be read is reported like any failure.
+  platform::SetCurrentDirectoryHook([]() -> std::string { platform::Raise(kPathNotFound); });
+  EXPECT_EQ(fs_->CreateFolderLevel("rel2"), kPathNotFound);
+  platform::SetCurrentDirectoryHook([]() -> std::string { throw std::runtime_error("cwd"); });
+  EXPECT_EQ(fs_->CreateFolderLevel("rel2"), kInternal);
+  platform::SetCurrentDirectoryHook(previous);
+  EXPECT_EQ(Entries(), (Names{"f", "new", "new2", "rel"}));
 }
 
 TEST_F(Objects, FolderSizeSumsTheFilesOfTheWholeTree) {
@@ -203,18 +245,6 @@ TEST_F(Objects, FolderSizeSumsTheFilesOfTheWholeTree) {
   EXPECT_EQ(fs_->GetFolder(dir_)->Size(), expected);
   EXPECT_EQ(fs_->GetFolder(P("l0/l1/l2"))->Size(), 59 * 60 / 2 - 1);
   EXPECT_EQ(fs_->GetFolder(P("l0/link-to-folder"))->Size(), expected) << "the top is followed";
-}
-
-TEST_F(Objects, SizesBeyondThirtyTwoBits) {
-  MakeFolder("d");
-  struct Case {
-    off_t bytes;
-  } cases[] = {{2147483647}, {2147483648LL}, {(off_t{1} << 33) + 5}};
-  for (const Case& c : cases) {
-    MakeSparse("d/sparse", c.bytes);
-    EXPECT_EQ(fs_->GetFile(P("d/sparse"))->Size(), c.bytes);
-    EXPECT_EQ(fs_->GetFolder(P("d"))->Size(), c.bytes);
-  }
 }
 
 TEST_F(Objects, DeleteThroughTheFileObject) {

@@ -1,15 +1,15 @@
 // Path texts: normalisation against a current directory, and wildcards.
-#include "platform/native/Paths.h"
+#include "platform/posix/Paths.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/Host.h"
+#include "platform/CurrentDirectory.h"
 #include "platform/tests/NativeFixture.h"
 
 namespace {
 
-using platform::native::MatchesWildcard;
-using platform::native::Normalise;
+using platform::posix::MatchesWildcard;
+using platform::posix::Normalise;
 
 class PathsTest : public ::testing::Test {
  protected:
@@ -58,16 +58,16 @@ TEST_F(PathsTest, AnEmbeddedNulIsABadFileName) {
 }
 
 TEST(Paths, LastComponentAndParent) {
-  using platform::native::LastComponent;
-  using platform::native::ParentOf;
+  using platform::posix::LastComponent;
+  using platform::posix::ParentOf;
   EXPECT_EQ(LastComponent("/a/b/c"), "c");
   EXPECT_EQ(LastComponent("/a"), "a");
   EXPECT_EQ(LastComponent("/"), "");
   EXPECT_EQ(ParentOf("/a/b/c"), "/a/b");
   EXPECT_EQ(ParentOf("/a"), "/");
   EXPECT_EQ(ParentOf("/"), "/");
-  EXPECT_EQ(platform::native::Join("/", "a"), "/a");
-  EXPECT_EQ(platform::native::Join("/a", "b"), "/a/b");
+  EXPECT_EQ(platform::posix::Join("/", "a"), "/a");
+  EXPECT_EQ(platform::posix::Join("/a", "b"), "/a/b");
 }
 
 TEST(Paths, Wildcards) {
@@ -97,9 +97,9 @@ TEST(Paths, Wildcards) {
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
   }
-  EXPECT_TRUE(platform::native::HasWildcard("a*"));
-  EXPECT_TRUE(platform::native::HasWildcard("a?"));
-  EXPECT_FALSE(platform::native::HasWildcard("[a]"));
+  EXPECT_TRUE(platform::posix::HasWildcard("a*"));
+  EXPECT_TRUE(platform::posix::HasWildcard("a?"));
+  EXPECT_FALSE(platform::posix::HasWildcard("[a]"));
 }
 
 }  // namespace

@@ -85,8 +85,8 @@ using UniqueFind = std::unique_ptr<void, FindCloser>;
 UniqueFind FindFirst(const std::wstring& folder, const std::wstring& pattern,
                      WIN32_FIND_DATAW& data) {
   const std::wstring search = ApiPath(Join(folder, pattern));
-  HANDLE h = FindFirstFileExW(search.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                              FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE h = FindFirstFileExW(search.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                              nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD e = GetLastError();
     if (e == ERROR_FILE_NOT_FOUND || e == ERROR_NO_MORE_FILES) return {};

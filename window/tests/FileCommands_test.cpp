@@ -3,23 +3,26 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextDocument>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
+#include "platform/AppInfo.h"
 #include "window/Texts.h"
 #include "window/tests/Scripted.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using wtest::Answer;
-using wtest::InputCall;
-using wtest::MsgCall;
 using zelkarin::MsgIcon;
+using zk_test::Answer;
+using zk_test::InputCall;
+using zk_test::MsgCall;
 
 const QString kFilePrompt = QStringLiteral("输入文件路径");
 const QString kFolderPrompt = QStringLiteral("输入目录路径");
@@ -31,7 +34,7 @@ platform::DateTime Local(int y, int mo, int d, int h, int mi, int s) {
 
 // The commands over a scripted component, in a fixed locale: the program's
 // folder holds /app/first.txt and /app/second.txt, and /data holds a.txt.
-class FileCommands : public wtest::WindowTest {
+class FileCommands : public zk_test::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
@@ -57,8 +60,8 @@ class FileCommands : public wtest::WindowTest {
     WindowTest::TearDown();
   }
 
-  std::shared_ptr<wtest::FakeComponent> fake;
-  std::shared_ptr<wtest::FakeFolder> app;
+  std::shared_ptr<zk_test::RecordingFileSystem> fake;
+  std::shared_ptr<zk_test::ScriptedFolder> app;
   QLocale saved_;
 };
 
@@ -80,7 +83,7 @@ TEST_F(FileCommands, EachCommandAsksForAPathAndShowsTheOutcome) {
       {"mnupFileSystemObject_GetFile",
        Answer::Type("/data/a.txt"),
        {kFilePrompt, "GetFile", "/app/first.txt"},
-       "DateCreated:\t02.09.20 14:05\r\nDateLastModified:\t01.01.21\r\n"
+       "DateCreated:\t02.09.20 14:05:09\r\nDateLastModified:\t01.01.21\r\n"
        "Name:\ta.txt\r\nPath:\t/data/a.txt\r\n",
        {}},
       {"mnupFileSystemObject_GetFile",
@@ -96,13 +99,13 @@ TEST_F(FileCommands, EachCommandAsksForAPathAndShowsTheOutcome) {
       {"mnupFileSystemObject_GetFolder",
        Answer::Type("/data"),
        {kFolderPrompt, "GetFolder", kAppFolder},
-       "DateCreated:\t31.12.19 23:59\r\nDateLastModified:\t29.02.20 08:30\r\n"
+       "DateCreated:\t31.12.19 23:59:00\r\nDateLastModified:\t29.02.20 08:30:00\r\n"
        "Name:\tdata\r\nIsRootFolder:\tFalse\r\n",
        {}},
       {"mnupFileSystemObject_GetFolder",
        Answer::Type("/"),
        {kFolderPrompt, "GetFolder", kAppFolder},
-       "DateCreated:\t01.01.00\r\nDateLastModified:\t01.01.00 12:00\r\n"
+       "DateCreated:\t01.01.00\r\nDateLastModified:\t01.01.00 12:00:00\r\n"
        "Name:\t\r\nIsRootFolder:\tTrue\r\n",
        {}},
       {"mnupFileSystemObject_GetFolder",
@@ -162,10 +165,10 @@ TEST_F(FileCommands, ACancelledDialogPassesTheEmptyPathToTheFacade) {
                          "mnupFileSystemObject_FileExists", "mnupFileSystemObject_FolderExists"};
   for (const char* item : items) {
     SCOPED_TRACE(item);
-    fake->asked.clear();
+    fake->calls.clear();
     Run(item, Answer::Cancelled());
-    ASSERT_FALSE(fake->asked.empty());
-    EXPECT_EQ(fake->asked.back(), "");
+    ASSERT_FALSE(fake->Asked().empty());
+    EXPECT_EQ(fake->Asked().back(), "");
   }
 }
 
@@ -263,9 +266,54 @@ TEST_F(FileCommands, TypedTextIsReplaced) {
   EXPECT_EQ(form->Text(), "FolderExists:\tTrue\r\n");
 }
 
+// A name or path that holds a line end or another control character shows
+// it as a visible escape, so that each labelled line stays one line and no
+// name can write a line of its own (a false "Path:" line).
+TEST_F(FileCommands, ControlCharactersInNamesAndPathsAreShownEscaped) {
+  struct Case {
+    const char* what;
+    std::string name;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"LF and a false label", "evil\nPath:\tFAKE", "evil\\nPath:\tFAKE"},
+      {"CR LF", "a\r\nb", "a\\r\\nb"},
+      {"a lone CR", "a\rb", "a\\rb"},
+      {"other controls", std::string("a\x01\x1b\x7f", 4) + "b", "a\\x01\\x1B\\x7Fb"},
+      {"NEL and the line separator",
+       "a\xc2\x85"
+       "b\xe2\x80\xa8"
+       "c",
+       "a\\xC2\\x85b\\xE2\\x80\\xA8c"},
+      {"a backslash, so that the escape can be undone", "a\\nb", "a\\\\nb"},
+      {"no control character", "名前 plain.txt", "名前 plain.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = "/data/" + c.name;
+    fake->AddFile(path, c.name);
+    auto folder = fake->AddFolder(path, c.name);
+    const QString shownPath = "/data/" + c.shown;
+
+    Run("mnupFileSystemObject_GetFile", Answer::Type(zelkarin::FromStd(path)));
+    QStringList lines = form->Text().split("\r\n");
+    ASSERT_EQ(lines.size(), 5) << form->Text().toStdString();
+    EXPECT_EQ(lines[2], "Name:\t" + c.shown);
+    EXPECT_EQ(lines[3], "Path:\t" + shownPath);
+    EXPECT_EQ(Box()->document()->blockCount(), 5);  // the widget's own lines too
+
+    Run("mnupFileSystemObject_GetFolder", Answer::Type(zelkarin::FromStd(path)));
+    lines = form->Text().split("\r\n");
+    ASSERT_EQ(lines.size(), 5) << form->Text().toStdString();
+    EXPECT_EQ(lines[2], "Name:\t" + c.shown);
+    EXPECT_EQ(lines[3], "IsRootFolder:\tFalse");
+  }
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
 // --- Over the native component and real files -----------------------------
 
-class FileCommandsOnDisk : public wtest::DiskWindowTest {};
+class FileCommandsOnDisk : public zk_test::DiskWindowTest {};
 
 TEST_F(FileCommandsOnDisk, ShowsARealFileAndFolder) {
   const fs::path file = dir / "名前.txt";
@@ -293,6 +341,18 @@ TEST_F(FileCommandsOnDisk, ShowsARealFileAndFolder) {
   EXPECT_TRUE(form->Text().endsWith("IsRootFolder:\tTrue\r\n")) << form->Text().toStdString();
   Run("mnupFileSystemObject_GetFolder", Answer::Type(zelkarin::FromStd(dir.string())));
   EXPECT_TRUE(form->Text().endsWith("IsRootFolder:\tFalse\r\n")) << form->Text().toStdString();
+}
+
+TEST_F(FileCommandsOnDisk, AFileNamedWithALineEndAndAFalseLabelShowsOneLineEach) {
+  const std::string name = "evil\nPath:\tFAKE";
+  std::ofstream(dir / name) << "x";
+  Run("mnupFileSystemObject_GetFile", Answer::Type(zelkarin::FromStd((dir / name).string())));
+  const QStringList lines = form->Text().split("\r\n");
+  ASSERT_EQ(lines.size(), 5) << form->Text().toStdString();
+  EXPECT_EQ(lines[2], "Name:\tevil\\nPath:\tFAKE");
+  EXPECT_EQ(lines[3], "Path:\t" + zelkarin::FromStd(dir.string()) + "/evil\\nPath:\tFAKE");
+  EXPECT_EQ(lines.filter(QRegularExpression("^Path:")).size(), 1);
+  EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(FileCommandsOnDisk, GetFileOnAMissingFileTellsItIsNotReady) {

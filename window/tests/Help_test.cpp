@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 const QString kHost = QString::fromUtf8(zelkarin::settings::kWebHost);
 
-class Help : public wtest::WindowTest {};
+class Help : public zk_test::WindowTest {};
 
 TEST_F(Help, EachItemOpensItsAddressOnTheWebHost) {
   EXPECT_EQ(frmZelkarin::DocumentationAddress(), kHost + "/oss/Zelkarin/");
@@ -64,7 +64,7 @@ class HelpLaunch : public ::testing::Test {
 
   fs::path dir;
   QByteArray savedPath;
-  wtest::ScriptedDialogs dialogs;
+  zk_test::ScriptedDialogs dialogs{zk_test::FailUnexpectedInput};
   zelkarin::QtLauncher launcher;
   std::unique_ptr<frmZelkarin> form;
 };
@@ -100,8 +100,8 @@ TEST_F(HelpLaunch, AnOpenerThatIsNotThereIsIgnored) {
   form->findChild<QAction*>("mnuHelp_Qex")->trigger();
   EXPECT_TRUE(dialogs.messages.empty());
   // The program goes on.
-  dialogs.answers.push_back(wtest::Answer::Cancelled());
-  wtest::UseFake();
+  dialogs.answers.push_back(zk_test::Answer::Cancelled());
+  zk_test::UseFake();
   form->findChild<QAction*>("mnupFileSystemObject_FileExists")->trigger();
   EXPECT_EQ(form->Text(), "FileExists:\tFalse\r\n");
 }

@@ -1,5 +1,6 @@
-// Test doubles of the window's services: dialogs answered from a script,
-// a launcher that records command lines, and helpers around a loaded window.
+// Fixtures of the window's tests: a loaded window over the scripted dialogs
+// and recording launcher of testsupport/ScriptedDialogs.h, over the
+// recording component or over real files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,92 +17,28 @@
 #include <vector>
 
 #include "fsobj/pFileSystemObject.h"
-#include "platform/Host.h"
+#include "platform/EventPump.h"
+#include "testsupport/RecordingFileSystem.h"
+#include "testsupport/ScriptedDialogs.h"
 #include "window/Services.h"
 #include "window/frmZelkarin.h"
 #include "window/modZelkarin.h"
-#include "window/tests/FakeComponent.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
-namespace wtest {
+namespace zk_test {
 
-struct InputCall {
-  QString prompt, title, defaultText;
-  bool operator==(const InputCall&) const = default;
-};
-inline void PrintTo(const InputCall& c, std::ostream* os) {
-  *os << "{prompt " << c.prompt.toStdString() << ", title " << c.title.toStdString() << ", default "
-      << c.defaultText.toStdString() << "}";
+// For the scripted dialogs of a test: an input dialog nobody expected fails
+// the test.
+inline void FailUnexpectedInput(const QString& prompt) {
+  ADD_FAILURE() << "an input dialog nobody expected: " << prompt.toStdString();
 }
 
-struct MsgCall {
-  QString text;
-  zelkarin::MsgIcon icon;
-  QString title;
-  bool operator==(const MsgCall&) const = default;
-};
-inline void PrintTo(const MsgCall& c, std::ostream* os) {
-  *os << "{text " << c.text.toStdString() << ", icon "
-      << (c.icon == zelkarin::MsgIcon::Critical ? "critical" : "other") << ", title "
-      << c.title.toStdString() << "}";
-}
-
-// The user's answer to one input dialog.
-struct Answer {
-  enum Kind { Text, AcceptDefault, Cancel } kind = Cancel;
-  QString text;
-  static Answer Type(QString t) { return {Text, std::move(t)}; }
-  static Answer Default() { return {AcceptDefault, {}}; }
-  static Answer Cancelled() { return {Cancel, {}}; }
-};
-
-class ScriptedDialogs final : public zelkarin::Dialogs {
- public:
-  std::deque<Answer> answers;
-  std::vector<InputCall> inputs;
-  std::vector<MsgCall> messages;
-  std::function<void()> onMessage;  // runs as each message box is shown
-
-  QString InputBox(QWidget*, const QString& prompt, const QString& title,
-                   const QString& defaultText) override {
-    inputs.push_back({prompt, title, defaultText});
-    if (answers.empty()) {
-      ADD_FAILURE() << "an input dialog nobody expected: " << prompt.toStdString();
-      return {};
-    }
-    Answer a = answers.front();
-    answers.pop_front();
-    switch (a.kind) {
-      case Answer::Text:
-        return a.text;
-      case Answer::AcceptDefault:
-        return defaultText;
-      case Answer::Cancel:
-        return {};
-    }
-    return {};
-  }
-  void MsgBox(QWidget*, const QString& text, zelkarin::MsgIcon icon,
-              const QString& title) override {
-    messages.push_back({text, icon, title});
-    if (onMessage) onMessage();
-  }
-};
-
-class RecordingLauncher final : public zelkarin::Launcher {
- public:
-  std::vector<QString> commandLines;
-  bool succeed = true;
-  bool Start(const QString& program, const QStringList& arguments) override {
-    commandLines.push_back(zelkarin::CommandLine(program, arguments));
-    return succeed;
-  }
-};
-
-// Puts goFS over a scripted component (after Load made the real one).
-inline std::shared_ptr<FakeComponent> UseFake() {
-  auto fake = std::make_shared<FakeComponent>();
+// Puts goFS over a scripted component in POSIX syntax (after Load made the
+// real one); it refuses every CreateFolder.
+inline std::shared_ptr<zk_test::RecordingFileSystem> UseFake() {
+  auto fake = std::make_shared<zk_test::RecordingFileSystem>(platform::PathSyntax::Posix);
+  fake->createFailure = platform::Failure(platform::err::kPermissionDenied);
   modZelkarin::goFS = std::make_unique<pFileSystemObject>(fake);
   return fake;
 }
@@ -128,7 +65,7 @@ class WindowTest : public ::testing::Test {
   void Click(const char* name) const {
     if (QAction* a = Item(name)) a->trigger();
   }
-  std::shared_ptr<FakeComponent> UseFake() { return wtest::UseFake(); }
+  std::shared_ptr<zk_test::RecordingFileSystem> UseFake() { return zk_test::UseFake(); }
   QPlainTextEdit* Box() const { return form->findChild<QPlainTextEdit*>("txtMain"); }
   // Puts text into the box as the user would have typed it.
   void Type(const QString& text) const { Box()->setPlainText(text); }
@@ -139,7 +76,7 @@ class WindowTest : public ::testing::Test {
     EXPECT_TRUE(dialogs.answers.empty()) << item << " did not ask";
   }
 
-  ScriptedDialogs dialogs;
+  ScriptedDialogs dialogs{FailUnexpectedInput};
   RecordingLauncher launcher;
   std::unique_ptr<frmZelkarin> form;
 };
@@ -167,4 +104,4 @@ class DiskWindowTest : public WindowTest {
   std::filesystem::path dir;
 };
 
-}  // namespace wtest
+}  // namespace zk_test

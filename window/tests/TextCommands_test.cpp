@@ -2,24 +2,29 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "platform/AppInfo.h"
+#include "testsupport/SmallDisk.h"
 #include "window/Texts.h"
 #include "window/tests/Scripted.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using wtest::Answer;
-using wtest::FakeStream;
-using wtest::InputCall;
-using wtest::MsgCall;
 using zelkarin::MsgIcon;
+using zk_test::Answer;
+using zk_test::InputCall;
+using zk_test::MsgCall;
+using zk_test::ScriptedStream;
 
 const QString kFilePrompt = QStringLiteral("输入文件路径");
 const QString kFolderPrompt = QStringLiteral("输入目录路径");
@@ -33,7 +38,7 @@ MsgCall Critical(const QString& text, const char* title) {
   return {text, MsgIcon::Critical, QString::fromLatin1(title)};
 }
 
-class TextCommands : public wtest::WindowTest {
+class TextCommands : public zk_test::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
@@ -54,7 +59,7 @@ class TextCommands : public wtest::WindowTest {
     });
   }
   static constexpr int kRunaway = 10000;
-  std::shared_ptr<wtest::FakeComponent> fake;
+  std::shared_ptr<zk_test::RecordingFileSystem> fake;
   int pumps = 0;
 };
 
@@ -101,7 +106,7 @@ TEST_F(TextCommands, ReadFileOpensForReadingAndCreatesAndAppendsEveryLine) {
   Run("mnupTextStream_ReadFile", Answer::Default());
   EXPECT_EQ(dialogs.inputs,
             (std::vector<InputCall>{{kFilePrompt, "Read File", zelkarin::FromStd(readme)}}));
-  EXPECT_EQ(fake->opens, (std::vector<wtest::FakeComponent::Open>{{readme, 1, true}}));
+  EXPECT_EQ(fake->Opens(), (std::vector<zk_test::Open>{{readme, 1, true}}));
   EXPECT_EQ(form->Text(), "typed\r\nfirst\r\n\r\nthird\r\n");
   EXPECT_EQ(s->closes, 1);
   EXPECT_TRUE(dialogs.messages.empty());
@@ -122,14 +127,14 @@ TEST_F(TextCommands, AReadThatFailsMidFileEndsTheReadAndIsToldAfterClosing) {
   struct Case {
     const char* what;
     size_t failAfter;
-    decltype(FakeStream::failIn) failIn;
+    decltype(ScriptedStream::failIn) failIn;
     QString box;
   };
   const Case cases[] = {
-      {"ReadLine fails at the third line", 2, FakeStream::InReadLine, "typed one\r\ntwo\r\n"},
-      {"AtEndOfStream fails before the third", 2, FakeStream::InAtEndOfStream,
+      {"ReadLine fails at the third line", 2, ScriptedStream::InReadLine, "typed one\r\ntwo\r\n"},
+      {"AtEndOfStream fails before the third", 2, ScriptedStream::InAtEndOfStream,
        "typed one\r\ntwo\r\n"},
-      {"the first read fails", 0, FakeStream::InReadLine, "typed "},
+      {"the first read fails", 0, ScriptedStream::InReadLine, "typed "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -229,6 +234,120 @@ TEST_F(TextCommands, EveryPassOfTheEventLoopFindsTheLinesReadSoFarInTheBox) {
   EXPECT_EQ(Box()->toPlainText(), expected);  // the widget itself, in order
 }
 
+// A line without a break point is laid out by Qt as one paragraph, at a
+// cost that grows with the square of its length (a 10 MB line held the
+// window for minutes). Read File puts such a line into the box in pieces of
+// a bounded length, passing the event loop between two pieces: what the
+// commands read back is the line unchanged, and a close in the middle of
+// the line ends the read at once.
+class LongLines : public TextCommands {
+ protected:
+  static constexpr int kLength = 300000;
+  void SetUp() override {
+    TextCommands::SetUp();
+    line.reserve(kLength);
+    for (int i = 0; i < kLength; ++i) line += static_cast<char>('a' + i % 26);
+    auto s = fake->AddStream("/long");
+    s->lines = {"before", line, "after"};
+    stream = s;
+  }
+  int LongestBlock() const {
+    int longest = 0;
+    for (QTextBlock b = Box()->document()->begin(); b.isValid(); b = b.next())
+      longest = std::max(longest, b.length());
+    return longest;
+  }
+  std::string line;
+  std::shared_ptr<zk_test::ScriptedStream> stream;
+};
+
+TEST_F(LongLines, ALongLineGoesInByPiecesWithEventLoopPassesBetweenAndReadsBackWhole) {
+  Type("typed\n");
+  Run("mnupTextStream_ReadFile", Answer::Type("/long"));
+  EXPECT_EQ(form->Text(), "typed\r\nbefore\r\n" + zelkarin::FromStd(line) + "\r\nafter\r\n");
+  EXPECT_GE(pumps, 2 + kLength / 65536) << "passes of the event loop during the read";
+  EXPECT_LE(LongestBlock(), 65536) << "the longest paragraph Qt must lay out at once";
+  EXPECT_TRUE(dialogs.messages.empty());
+
+  // The pieces are the box's own: another command replaces them, and a
+  // second read appends the line again, whole.
+  Run("mnupFileSystemObject_FileExists", Answer::Type("/none"));
+  EXPECT_EQ(form->Text(), "FileExists:\tFalse\r\n");
+  stream->next = 1;
+  Run("mnupTextStream_ReadFile", Answer::Type("/long"));
+  EXPECT_EQ(form->Text(), "FileExists:\tFalse\r\n" + zelkarin::FromStd(line) + "\r\nafter\r\n");
+}
+
+// Between two pieces another command may replace the box; the rest of the
+// line goes on after the new content, still joined into one line.
+TEST_F(LongLines, ACommandRunBetweenTwoPiecesReplacesTheBoxAndTheLineGoesOnWhole) {
+  CountPumps([&](int pass) {
+    if (pass == 2) Run("mnupFileSystemObject_FileExists", Answer::Type("/none"));
+  });
+  Run("mnupTextStream_ReadFile", Answer::Type("/long"));
+  const QString text = form->Text();
+  const QStringList lines = text.split("\r\n");
+  ASSERT_EQ(lines.size(), 4) << text.left(200).toStdString();
+  EXPECT_EQ(lines[0], "FileExists:\tFalse");
+  EXPECT_GT(lines[1].size(), kLength / 2);
+  EXPECT_LT(lines[1].size(), kLength);
+  EXPECT_TRUE(zelkarin::FromStd(line).endsWith(lines[1]));
+  EXPECT_EQ(lines[2], "after");
+  EXPECT_EQ(lines[3], "");
+}
+
+// A piece never ends inside a character (between the halves of a UTF-16
+// surrogate pair, which would show as two broken characters at the join),
+// and where the line has blanks a piece ends after one, not inside a word.
+TEST_F(LongLines, PiecesEndBetweenCharactersAndAfterABlankWhereThereIsOne) {
+  struct Case {
+    const char* what;
+    QString line;
+  };
+  QString emoji, words;
+  for (int i = 0; i < 100000; ++i) emoji += QString::fromUcs4(U"\U0001F600");
+  for (int i = 0; i < 30000; ++i) words += QStringLiteral("word%1 ").arg(i % 1000);
+  const Case cases[] = {{"characters outside the BMP", "x" + emoji}, {"words", words}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = fake->AddStream("/pieces");
+    s->lines = {c.line.toStdString()};
+    Type("");
+    Run("mnupTextStream_ReadFile", Answer::Type("/pieces"));
+    EXPECT_EQ(form->Text(), c.line + "\r\n");
+    int pieces = 0;
+    for (QTextBlock b = Box()->document()->begin(); b.next().isValid(); b = b.next()) {
+      const QString t = b.text();
+      ASSERT_FALSE(t.isEmpty());
+      ++pieces;
+      EXPECT_FALSE(t.back().isHighSurrogate()) << "piece " << pieces;
+      EXPECT_FALSE(t.front().isLowSurrogate()) << "piece " << pieces;
+      if (c.line.contains(' ') && b.next().next().isValid()) {
+        EXPECT_EQ(t.back(), ' ') << "piece " << pieces;
+      }
+    }
+    EXPECT_GT(pieces, 2);
+  }
+}
+
+TEST_F(LongLines, ClosingInTheMiddleOfALongLineEndsTheReadAtTheNextPass) {
+  form->show();
+  int closedAt = 0;
+  CountPumps([&](int pass) {
+    if (pass == 3 && !closedAt) {  // after "before" and two pieces of the line
+      closedAt = pass;
+      form->close();
+    }
+  });
+  Run("mnupTextStream_ReadFile", Answer::Type("/long"));
+  EXPECT_EQ(closedAt, 3);
+  EXPECT_EQ(pumps, 3) << "passes after the close";
+  EXPECT_EQ(stream->closes, 1);
+  EXPECT_FALSE(form->Text().contains("after"));
+  EXPECT_LT(form->Text().size(), kLength);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
 // --- Write File -----------------------------------------------------------
 
 TEST_F(TextCommands, WriteFileWritesTheTestTextAndSaysOk) {
@@ -237,7 +356,7 @@ TEST_F(TextCommands, WriteFileWritesTheTestTextAndSaysOk) {
   Run("mnupTextStream_WriteFile", Answer::Type("/w.txt"));
   EXPECT_EQ(dialogs.inputs,
             (std::vector<InputCall>{{kFilePrompt, "Write File", "/tmp/TestTarvisk.txt"}}));
-  EXPECT_EQ(fake->opens, (std::vector<wtest::FakeComponent::Open>{{"/w.txt", 2, true}}));
+  EXPECT_EQ(fake->Opens(), (std::vector<zk_test::Open>{{"/w.txt", 2, true}}));
   EXPECT_EQ(s->written, "WriteLine\r\n\r\n\r\nWriteStr");
   EXPECT_EQ(s->closes, 1);
   EXPECT_EQ(form->Text(), "True:/w.txt OK");
@@ -248,16 +367,16 @@ TEST_F(TextCommands, AWriteOrCloseThatFailsIsToldInsteadOfOk) {
   using platform::Failure;
   struct Case {
     const char* what;
-    std::optional<Failure> FakeStream::*first;
-    std::optional<Failure> FakeStream::*second;  // or nullptr
+    std::optional<Failure> ScriptedStream::*first;
+    std::optional<Failure> ScriptedStream::*second;  // or nullptr
     QString message;
   };
   const Case cases[] = {
-      {"WriteLine", &FakeStream::writeLineFailure, nullptr, "Disk full"},
-      {"WriteBlankLines", &FakeStream::blankLinesFailure, nullptr, "Disk full"},
-      {"WriteStr", &FakeStream::writeFailure, nullptr, "Disk full"},
-      {"CloseObj", &FakeStream::closeFailure, nullptr, "Disk full"},
-      {"WriteStr, then CloseObj", &FakeStream::writeFailure, &FakeStream::closeFailure,
+      {"WriteLine", &ScriptedStream::writeLineFailure, nullptr, "Disk full"},
+      {"WriteBlankLines", &ScriptedStream::blankLinesFailure, nullptr, "Disk full"},
+      {"WriteStr", &ScriptedStream::writeFailure, nullptr, "Disk full"},
+      {"CloseObj", &ScriptedStream::closeFailure, nullptr, "Disk full"},
+      {"WriteStr, then CloseObj", &ScriptedStream::writeFailure, &ScriptedStream::closeFailure,
        "Disk full"},
   };
   for (const Case& c : cases) {
@@ -272,6 +391,17 @@ TEST_F(TextCommands, AWriteOrCloseThatFailsIsToldInsteadOfOk) {
     EXPECT_EQ(form->Text(), "typed");
     EXPECT_EQ(s->closes, 1);
   }
+}
+
+// The path that Write File confirms is a value: its control characters
+// show as escapes, so the one line stays one line.
+TEST_F(TextCommands, WriteFileShowsAPathWithLineEndsOnItsOneLine) {
+  const QString forged = QStringLiteral("/w\nCreateFolder:\tOK\r.txt");
+  fake->AddStream(forged.toStdString());
+  Run("mnupTextStream_WriteFile", Answer::Type(forged));
+  EXPECT_EQ(form->Text(), QStringLiteral("True:/w\\nCreateFolder:\tOK\\r.txt OK"));
+  EXPECT_EQ(Box()->document()->blockCount(), 1);
+  EXPECT_TRUE(dialogs.messages.empty());
 }
 
 // --- Opening fails --------------------------------------------------------
@@ -292,10 +422,10 @@ TEST_F(TextCommands, AFileThatCannotBeOpenedIsToldWithTheFacadesError) {
     SCOPED_TRACE(testing::Message() << c.item << " " << c.answer.text.toStdString());
     Type("typed");
     dialogs.messages.clear();
-    fake->opens.clear();
+    fake->calls.clear();
     Run(c.item, c.answer);
-    ASSERT_EQ(fake->opens.size(), 1u);
-    EXPECT_EQ(fake->opens[0].path, c.answer.text.toStdString());
+    ASSERT_EQ(fake->Opens().size(), 1u);
+    EXPECT_EQ(fake->Opens()[0].path, c.answer.text.toStdString());
     EXPECT_EQ(dialogs.messages,
               std::vector<MsgCall>{Critical(
                   "pFileSystemObject.OpenTextFile[FS.OpenTextFile]File not found", c.title)});
@@ -305,7 +435,7 @@ TEST_F(TextCommands, AFileThatCannotBeOpenedIsToldWithTheFacadesError) {
 
 // --- Over the native component and real files -----------------------------
 
-class TextCommandsOnDisk : public wtest::DiskWindowTest {};
+class TextCommandsOnDisk : public zk_test::DiskWindowTest {};
 
 TEST_F(TextCommandsOnDisk, ReadFileAppendsToTypedTextEveryTimeItRuns) {
   std::ofstream(dir / "in.txt", std::ios::binary) << "one\ntwo\r\n\nlast without end";
@@ -362,9 +492,14 @@ TEST_F(TextCommandsOnDisk, WriteFileReplacesTheFileWithTheTestText) {
 }
 
 TEST_F(TextCommandsOnDisk, WriteFileOnAFullDiskIsTold) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  zk_test::SmallDisk disk(4096);  // one page: the test text fits, its file does not
+  if (!disk.Made()) GTEST_SKIP() << "no small disk to fill: " << disk.Why();
+  {
+    std::ofstream filler(disk.P("filler"), std::ios::binary);
+    filler << std::string(64 * 1024, 'f');
+  }
   Type("typed");
-  Run("mnupTextStream_WriteFile", Answer::Type("/dev/full"));
+  Run("mnupTextStream_WriteFile", Answer::Type(zelkarin::FromStd(disk.P("out.txt"))));
   EXPECT_EQ(dialogs.messages, std::vector<MsgCall>{Critical("Disk full", "Write File")});
   EXPECT_EQ(form->Text(), "typed");
 }

@@ -10,17 +10,19 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "platform/AppInfo.h"
 #include "platform/ObjectFactory.h"
 #include "window/Layout.h"
+#include "window/Program.h"
 #include "window/tests/Scripted.h"
 
 namespace {
 
-using wtest::MsgCall;
 using zelkarin::MsgIcon;
 using zelkarin::Placement;
+using zk_test::MsgCall;
 
-class Window : public wtest::WindowTest {};
+class Window : public zk_test::WindowTest {};
 
 struct ExpectedMenu {
   const char* name;
@@ -111,15 +113,15 @@ class MissingComponent {
 };
 
 TEST(WindowLoad, AComponentThatCannotBeMadeIsToldAndEndsTheProgram) {
-  wtest::ScriptedDialogs dialogs;
-  wtest::RecordingLauncher launcher;
+  zk_test::ScriptedDialogs dialogs{zk_test::FailUnexpectedInput};
+  zk_test::RecordingLauncher launcher;
   {
     MissingComponent missing;
     frmZelkarin form(dialogs, launcher);
     EXPECT_FALSE(form.Form_Load());
     EXPECT_EQ(modZelkarin::goFS, nullptr);
     // The whole program: no window is shown and the status says it failed.
-    EXPECT_EQ(modZelkarin::Run(dialogs, launcher), modZelkarin::kLoadFailedStatus);
+    EXPECT_EQ(zelkarin::Run(dialogs, launcher), zelkarin::kLoadFailedStatus);
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible());
   }
   const MsgCall told{"Error 429: Can't create object", MsgIcon::Critical, "Zelkarin"};
@@ -142,8 +144,8 @@ TEST(WindowRun, ExitAndTheCloseBoxBothEndTheProgram) {
   };
   for (const auto& [how, end] : ways) {
     SCOPED_TRACE(how);
-    wtest::ScriptedDialogs dialogs;
-    wtest::RecordingLauncher launcher;
+    zk_test::ScriptedDialogs dialogs{zk_test::FailUnexpectedInput};
+    zk_test::RecordingLauncher launcher;
     bool sawWindow = false;
     QString caption;
     QTimer::singleShot(0, [&, end = end] {
@@ -153,7 +155,7 @@ TEST(WindowRun, ExitAndTheCloseBoxBothEndTheProgram) {
       caption = f->windowTitle();
       end(f);
     });
-    EXPECT_EQ(modZelkarin::Run(dialogs, launcher), 0);
+    EXPECT_EQ(zelkarin::Run(dialogs, launcher), 0);
     EXPECT_TRUE(sawWindow);
     EXPECT_EQ(caption, "Zelkarin");
     EXPECT_TRUE(dialogs.messages.empty());

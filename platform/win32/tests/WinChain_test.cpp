@@ -6,7 +6,6 @@
 
 #include "fsobj/pFileSystemObject.h"
 #include "fsobj/pFolder.h"
-#include "platform/Host.h"
 #include "platform/win32/tests/WinFixture.h"
 
 namespace {

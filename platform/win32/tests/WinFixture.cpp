@@ -18,7 +18,8 @@ std::string N(const std::wstring& w) {
   return s;
 }
 
-// Removes `path` (a file or a whole folder) through its "\\?\" form.
+}  // namespace
+
 void RemoveTree(const std::wstring& path) {
   const std::wstring api = L"\\\\?\\" + path;
   const DWORD attributes = GetFileAttributesW(api.c_str());
@@ -40,17 +41,6 @@ void RemoveTree(const std::wstring& path) {
   RemoveDirectoryW(api.c_str());
 }
 
-}  // namespace
-
-std::int32_t FailureOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const platform::Failure& f) {
-    return f.Number();
-  }
-  return 0;
-}
-
 std::wstring W(const std::string& utf8) {
   const int n =
       MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -59,11 +49,21 @@ std::wstring W(const std::string& utf8) {
   return w;
 }
 
-void WinScratch::SetUp() {
+std::string MakeScratchFolder(const std::string& prefix) {
   static int counter = 0;
-  root_ = "C:\\zk-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
-  RemoveTree(W(root_));
-  ASSERT_TRUE(CreateDirectoryW(W(root_).c_str(), nullptr)) << root_;
+  const std::string root = "C:\\" + prefix + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+                           std::to_string(++counter);
+  RemoveTree(W(root));
+  if (!CreateDirectoryW(W(root).c_str(), nullptr)) {
+    ADD_FAILURE() << "cannot make " << root << ": error " << GetLastError();
+    return {};
+  }
+  return root;
+}
+
+void WinScratch::SetUp() {
+  root_ = MakeScratchFolder("zk-test");
+  ASSERT_FALSE(root_.empty());
   fs_ = platform::win32::MakeFileSystem();
 }
 

@@ -5,20 +5,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/FileSystem.h"
 #include "platform/win32/WinApi.h"
+#include "testsupport/Failures.h"
 
 namespace zk_test {
 
-// The failure number that `body` raises, 0 when it raises none.
-std::int32_t FailureOf(const std::function<void()>& body);
-
 // The UTF-16 form of a UTF-8 test text.
 std::wstring W(const std::string& utf8);
+
+// Makes a new, empty folder C:\<prefix>-<process>-<n> and returns its path
+// (empty, and the test failed, when it cannot).
+std::string MakeScratchFolder(const std::string& prefix);
+// Removes `path` (a file or a whole folder, read-only files included)
+// through its "\\?\" form.
+void RemoveTree(const std::wstring& path);
 
 class WinScratch : public ::testing::Test {
  protected:

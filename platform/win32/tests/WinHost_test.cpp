@@ -6,7 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Host.h"
+#include "platform/AppInfo.h"
+#include "platform/AppendToFile.h"
+#include "platform/CurrentDirectory.h"
+#include "platform/LogFileText.h"
 #include "platform/win32/WinText.h"
 #include "platform/win32/tests/WinFixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Host.h"
+#include "platform/CurrentDirectory.h"
 
 namespace {
 

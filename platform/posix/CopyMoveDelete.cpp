@@ -1,0 +1,518 @@
+#include "platform/posix/CopyMoveDelete.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "platform/Failure.h"
+#include "platform/posix/Errno.h"
+#include "platform/posix/Fd.h"
+#include "platform/posix/Inspect.h"
+#include "platform/posix/Paths.h"
+
+namespace platform::posix {
+namespace {
+
+constexpr std::size_t kCopyChunk = std::size_t{1} << 30;     // per copy_file_range/sendfile call
+constexpr std::size_t kCopyBuffer = std::size_t{128} << 10;  // for the read/write way
+
+bool IsUnsupported(int e) noexcept {
+  return e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == EBADF;
+}
+
+// The ways of copying the rest of `in` to `out`, from the current positions
+// of both. Each returns false, having copied nothing, where it does not
+// apply, and also when it found nothing to copy, so that the next way makes
+// sure (copy_file_range reports 0 bytes for some files of /proc).
+// Runs one in-kernel copy call until it reports the end.
+template <class CopyCall>
+bool CopyInKernel(CopyCall copy) {
+  bool any = false;
+  for (;;) {
+    ssize_t n = copy();
+    if (n > 0) {
+      any = true;
+      continue;
+    }
+    if (n == 0) return any;
+    if (errno == EINTR) continue;
+    if (!any && IsUnsupported(errno)) return false;
+    RaiseErrno(errno);
+  }
+}
+
+bool CopyByCopyFileRange(int in, int out) {
+  return CopyInKernel([&] { return ::copy_file_range(in, nullptr, out, nullptr, kCopyChunk, 0); });
+}
+
+bool CopyBySendfile(int in, int out) {
+  return CopyInKernel([&] { return ::sendfile(out, in, nullptr, kCopyChunk); });
+}
+
+void CopyByReadWrite(int in, int out) {
+  std::unique_ptr<char[]> buffer(new char[kCopyBuffer]);
+  for (;;) {
+    ssize_t n = ::read(in, buffer.get(), kCopyBuffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseErrno(errno);
+    }
+    if (n == 0) return;
+    WriteFully(out, buffer.get(), static_cast<std::size_t>(n));
+  }
+}
+
+void CopyRest(int in, int out) {
+  if (CopyByCopyFileRange(in, out)) return;
+  if (CopyBySendfile(in, out)) return;
+  CopyByReadWrite(in, out);
+}
+
+// Copies `length` bytes at `offset` of `in` to the same offset of `out`;
+// stops early where `in` ends sooner (it shrank meanwhile).
+void CopyRange(int in, int out, off_t offset, off_t length) {
+  off_t inPos = offset;
+  off_t outPos = offset;
+  off_t left = length;
+  bool inKernel = true;
+  std::unique_ptr<char[]> buffer;
+  while (left > 0) {
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(left, kCopyChunk));
+    ssize_t n;
+    if (inKernel) {
+      n = ::copy_file_range(in, &inPos, out, &outPos, want, 0);
+      if (n < 0 && errno != EINTR && IsUnsupported(errno)) {
+        inKernel = false;
+        continue;
+      }
+    } else {
+      if (!buffer) buffer.reset(new char[kCopyBuffer]);
+      n = ::pread(in, buffer.get(), std::min(want, kCopyBuffer), inPos);
+      if (n > 0) {
+        for (ssize_t done = 0; done < n;) {
+          ssize_t w =
+              ::pwrite(out, buffer.get() + done, static_cast<std::size_t>(n - done), outPos + done);
+          if (w < 0) {
+            if (errno == EINTR) continue;
+            RaiseErrno(errno);
+          }
+          if (w == 0) Raise(err::kPathFileAccess);
+          done += w;
+        }
+        inPos += n;
+        outPos += n;
+      }
+    }
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseErrno(errno);
+    }
+    if (n == 0) return;
+    left -= n;
+  }
+}
+
+// Copies a file that has holes (it holds fewer blocks than its size asks
+// for) by its data ranges only, so that the copy keeps the holes; the size
+// is set at the end with ftruncate. Leaves both positions at the end of
+// what was copied and returns true; returns false, having copied nothing,
+// where the file system cannot tell data from holes.
+bool CopySparse(int in, int out, off_t size) {
+  off_t pos = 0;
+  while (pos < size) {
+    off_t data = ::lseek(in, pos, SEEK_DATA);
+    if (data < 0) {
+      int e = errno;
+      if (e == ENXIO) break;  // only a hole is left
+      if (pos == 0 && (e == EINVAL || e == EOPNOTSUPP)) return false;
+      RaiseErrno(e);
+    }
+    if (data >= size) break;
+    off_t hole = ::lseek(in, data, SEEK_HOLE);
+    if (hole < 0) RaiseErrno(errno);
+    hole = std::min(hole, size);
+    CopyRange(in, out, data, hole - data);
+    pos = hole;
+  }
+  if (::ftruncate(out, size) != 0) RaiseErrno(errno);
+  if (::lseek(in, size, SEEK_SET) < 0 || ::lseek(out, size, SEEK_SET) < 0) RaiseErrno(errno);
+  return true;
+}
+
+// Copies `in` (a regular file of status `st`) to the new file `out`: a file
+// with holes by its data ranges, then whatever lies past the size that
+// fstat reported (files of /proc report 0 and hold more; a file may grow).
+void CopyData(int in, int out, const struct stat& st) {
+  if (st.st_size > 0 && st.st_blocks * 512 < st.st_size) CopySparse(in, out, st.st_size);
+  CopyRest(in, out);
+}
+
+std::string ProcFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Opens the source `name` of `folder` for reading and reads its status into
+// `st`. What is not a regular file (after following a link, unless
+// `noFollow`) is 53, found on a descriptor that opens nothing (O_PATH), so a
+// FIFO, a socket or a device is refused before anything could wait or act;
+// only then is the file itself opened for reading, through that
+// descriptor.
+UniqueFd OpenSource(int folder, const std::string& name, bool noFollow, struct stat& st) {
+  const int follow = noFollow ? O_NOFOLLOW : 0;
+  UniqueFd path(::openat(folder, name.c_str(), O_PATH | O_CLOEXEC | follow));
+  if (!path) RaiseErrno(errno);
+  if (::fstat(path.Get(), &st) != 0) RaiseErrno(errno);
+  if (!S_ISREG(st.st_mode)) Raise(err::kFileNotFound);
+  constexpr int kRead = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  UniqueFd in(::open(ProcFdPath(path.Get()).c_str(), kRead));
+  if (!in) {
+    if (errno != ENOENT) RaiseErrno(errno);
+    // No /proc: the name is opened again and must still be the same file.
+    in.Reset(::openat(folder, name.c_str(), kRead | follow));
+    if (!in) RaiseErrno(errno);
+    struct stat again;
+    if (::fstat(in.Get(), &again) != 0) RaiseErrno(errno);
+    if (again.st_dev != st.st_dev || again.st_ino != st.st_ino) Raise(err::kPathFileAccess);
+  }
+  return in;
+}
+
+std::atomic<bool> gNamedTemporaries{false};
+
+// A fresh hidden name for a file of the component's own, `.zk-` and six
+// random characters.
+std::string FreshName() {
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char bytes[6];
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    const auto t = std::chrono::steady_clock::now().time_since_epoch().count();
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+      bytes[i] = static_cast<unsigned char>((t >> (8 * i)) ^ (::getpid() << i));
+    }
+  }
+  std::string name = ".zk-";
+  for (unsigned char b : bytes) name += kChars[b % (sizeof kChars - 1)];
+  return name;
+}
+
+// The file a copy is written into, in the destination folder: unnamed
+// (O_TMPFILE) until it is whole, then named in one call. Where the file
+// system has no O_TMPFILE, a named temporary `.zk-XXXXXX` instead, removed
+// when the object goes unless it took its final name.
+class NewFile {
+ public:
+  explicit NewFile(int folder) : folder_(folder) {
+    if (!gNamedTemporaries.load(std::memory_order_relaxed)) {
+      int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        fd_.Reset(fd);
+        return;
+      }
+      int e = errno;
+      if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL) RaiseErrno(e, Missing::kFolder);
+    }
+    int fd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = FreshName();
+      fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        fd_.Reset(fd);
+        temp_ = std::move(name);
+        return;
+      }
+      if (errno != EEXIST) RaiseErrno(errno, Missing::kFolder);
+    }
+    Raise(err::kPathFileAccess);
+  }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile() {
+    if (!temp_.empty()) ::unlinkat(folder_, temp_.c_str(), 0);
+  }
+
+  int Fd() const noexcept { return fd_.Get(); }
+
+  // Gives the whole file the name `name`, which it never replaces (58 when
+  // the name exists).
+  void Name(const std::string& name) {
+    if (temp_.empty()) {
+      if (!LinkUnnamed(name)) Raise(err::kFileAlreadyExists);
+      CloseNamed(name);
+      return;
+    }
+    Close();
+    if (!PlaceNoReplace(folder_, temp_, folder_, name)) Raise(err::kPathFileAccess);
+    temp_.clear();
+  }
+
+  // Gives the whole file the name `name`, replacing a file of that name in
+  // one rename.
+  void NameOver(const std::string& name) {
+    if (temp_.empty()) {
+      if (LinkUnnamed(name)) {
+        CloseNamed(name);
+        return;
+      }
+      // The name exists: link under a fresh name, then rename over it.
+      for (int attempt = 0; temp_.empty(); ++attempt) {
+        if (attempt == 100) Raise(err::kPathFileAccess);
+        std::string fresh = FreshName();
+        if (LinkUnnamed(fresh)) temp_ = std::move(fresh);
+      }
+    }
+    Close();
+    if (::renameat(folder_, temp_.c_str(), folder_, name.c_str()) != 0) {
+      RaiseErrno(errno, Missing::kFolder);  // the destructor removes the fresh name
+    }
+    temp_.clear();
+  }
+
+ private:
+  // Links the unnamed file as `name`; false when the name exists.
+  bool LinkUnnamed(const std::string& name) {
+    if (::linkat(AT_FDCWD, ProcFdPath(fd_.Get()).c_str(), folder_, name.c_str(),
+                 AT_SYMLINK_FOLLOW) == 0) {
+      return true;
+    }
+    int e = errno;
+    if (e == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+      // No /proc: the same link by the descriptor (needs CAP_DAC_READ_SEARCH).
+      if (::linkat(fd_.Get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+      e = errno;
+    }
+    if (e == EEXIST) return false;
+    RaiseErrno(e, Missing::kFolder);
+  }
+
+  // Closes the file after it got the name `name`; when close() reports a
+  // write that failed late, the name goes again.
+  void CloseNamed(const std::string& name) {
+    struct stat mine;
+    const bool known = ::fstat(fd_.Get(), &mine) == 0;
+    if (fd_.Close() == 0) return;
+    int e = errno;
+    struct stat now;
+    if (known && ::fstatat(folder_, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_dev == mine.st_dev && now.st_ino == mine.st_ino) {
+      ::unlinkat(folder_, name.c_str(), 0);
+    }
+    RaiseErrno(e);
+  }
+
+  // Closes the descriptor; an error that close() reports (a write that
+  // failed late) is a failure of the copy.
+  void Close() {
+    if (fd_.Close() != 0) RaiseErrno(errno);
+  }
+
+  int folder_;
+  UniqueFd fd_;
+  std::string temp_;  // the file's name while it has one that is not final
+};
+
+// Whether `name` of `folder` is there, as itself: a link is not followed,
+// so a dangling one is there too. An entry that cannot be looked at counts
+// as not there.
+bool HasEntry(int folder, const std::string& name) {
+  struct stat st;
+  return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// A rename or link of `from` to `to` reported ENOENT: either `from` went
+// away or the folder of `to` is missing.
+[[noreturn]] void RaisePlaceMissing(int fromFolder, const std::string& from) {
+  if (!HasEntry(fromFolder, from)) {
+    if (fromFolder == AT_FDCWD) RaiseFileMissing(from);
+    Raise(err::kFileNotFound);
+  }
+  Raise(err::kPathNotFound);
+}
+
+// Removes `source` after its move to `destination` is complete; when it
+// cannot be removed, the new copy goes again, so that the move fails as a
+// whole.
+void RemoveMovedSource(int sourceFolder, const std::string& source, int destinationFolder,
+                       const std::string& destination) {
+  if (::unlinkat(sourceFolder, source.c_str(), 0) == 0) return;
+  int e = errno;
+  if (e == ENOENT) return;  // gone already: the destination is the one copy
+  ::unlinkat(destinationFolder, destination.c_str(), 0);
+  RaiseErrno(e);
+}
+
+// The move of `source` (of status `st`, not followed) to another file
+// system: a copy into an unnamed file of the destination folder that takes
+// its name without replacing, then the source goes.
+void MoveAcross(int sourceFolder, const std::string& source, const struct stat& st,
+                int destinationFolder, const std::string& destination) {
+  if (HasEntry(destinationFolder, destination)) Raise(err::kFileAlreadyExists);
+
+  if (S_ISLNK(st.st_mode)) {
+    // symlinkat() fails when the name exists, so it cannot replace either.
+    const std::string target = ReadLinkAt(sourceFolder, source);
+    if (::symlinkat(target.c_str(), destinationFolder, destination.c_str()) != 0) {
+      RaiseErrno(errno, Missing::kFolder);
+    }
+    RemoveMovedSource(sourceFolder, source, destinationFolder, destination);
+    return;
+  }
+
+  struct stat src;
+  UniqueFd in = OpenSource(sourceFolder, source, true, src);
+  NewFile out(destinationFolder);
+  if (::fchown(out.Fd(), src.st_uid, src.st_gid) != 0) {
+    // Only a privileged mover can keep the owner; the file is then the mover's.
+  }
+  if (::fchmod(out.Fd(), src.st_mode & 07777) != 0) RaiseErrno(errno);
+  CopyData(in.Get(), out.Fd(), src);
+  const timespec times[2] = {src.st_atim, src.st_mtim};
+  if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno);
+  out.Name(destination);
+  RemoveMovedSource(sourceFolder, source, destinationFolder, destination);
+}
+
+// The status of `name` in `folder` without following a link; a missing
+// name is 53 (the folder itself is held open, so it exists).
+struct stat EntryStatus(int folder, const std::string& name) {
+  struct stat st;
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) RaiseErrno(errno);
+  return st;
+}
+
+// Whether `st` (not followed) is a file or a link that leads to one.
+bool IsFileOrLinkToFile(int folder, const std::string& name, const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return true;
+  if (!S_ISLNK(st.st_mode)) return false;
+  struct stat target;
+  return ::fstatat(folder, name.c_str(), &target, 0) == 0 && S_ISREG(target.st_mode);
+}
+
+}  // namespace
+
+void UseNamedTemporariesForTesting(bool on) noexcept { gNamedTemporaries.store(on); }
+
+void WriteFully(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseErrno(errno);
+    }
+    if (n == 0) Raise(err::kPathFileAccess);
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void CopyAt(int sourceFolder, const std::string& source, int destinationFolder,
+            const std::string& destination, bool overwrite) {
+  struct stat src;
+  UniqueFd in = OpenSource(sourceFolder, source, false, src);
+
+  struct stat dst;
+  if (::fstatat(destinationFolder, destination.c_str(), &dst, 0) == 0) {
+    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) Raise(err::kPermissionDenied);
+    if (S_ISDIR(dst.st_mode) || !overwrite) Raise(err::kFileAlreadyExists);
+    if ((dst.st_mode & S_IWUSR) == 0) Raise(err::kPermissionDenied);
+  } else if (int e = errno; e != ENOENT) {
+    RaiseErrno(e, Missing::kFolder);
+  }
+
+  NewFile out(destinationFolder);
+  if (::fchmod(out.Fd(), src.st_mode & 0777) != 0) RaiseErrno(errno);
+  CopyData(in.Get(), out.Fd(), src);
+  const timespec times[2] = {{0, UTIME_OMIT}, src.st_mtim};
+  if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno);
+  if (overwrite) {
+    out.NameOver(destination);
+  } else {
+    out.Name(destination);
+  }
+}
+
+void MoveAt(int sourceFolder, const std::string& source, int destinationFolder,
+            const std::string& destination) {
+  const struct stat st = EntryStatus(sourceFolder, source);
+  if (!IsFileOrLinkToFile(sourceFolder, source, st)) Raise(err::kFileNotFound);
+  if (PlaceNoReplace(sourceFolder, source, destinationFolder, destination)) return;
+  MoveAcross(sourceFolder, source, st, destinationFolder, destination);
+}
+
+void DeleteAt(int folderFd, const std::string& name, bool force) {
+  const struct stat st = EntryStatus(folderFd, name);
+  if (!IsFileOrLinkToFile(folderFd, name, st)) Raise(err::kFileNotFound);
+  if (!force && !S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+    Raise(err::kPermissionDenied);
+  }
+  if (::unlinkat(folderFd, name.c_str(), 0) != 0) {
+    int e = errno;
+    if (e == EISDIR) Raise(err::kFileNotFound);
+    RaiseErrno(e);
+  }
+}
+
+bool IsReadOnlyAt(int folderFd, const std::string& name) {
+  struct stat st;
+  return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+         (st.st_mode & S_IWUSR) == 0;
+}
+
+void DeleteOne(const std::string& path, bool force) {
+  UniqueFd folder;
+  if (!TryOpenFolderOnce(ParentOf(path), Access::kEntries, folder)) Raise(err::kPathNotFound);
+  DeleteAt(folder.Get(), std::string(LastComponent(path)), force);
+}
+
+bool PlaceNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
+  if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  switch (int e = errno) {
+    case EXDEV:
+      return false;
+    case EINVAL:  // the file system does not offer RENAME_NOREPLACE
+    case ENOSYS:
+    case EOPNOTSUPP:
+      return LinkThenUnlink(fromFolder, from, toFolder, to);
+    case ENOENT:
+      RaisePlaceMissing(fromFolder, from);
+    default:
+      RaiseErrno(e, Missing::kFolder);
+  }
+}
+
+bool LinkThenUnlink(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
+  if (::linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) == 0) {
+    if (::unlinkat(fromFolder, from.c_str(), 0) != 0) {
+      int e = errno;
+      if (e != ENOENT) {
+        ::unlinkat(toFolder, to.c_str(), 0);
+        RaiseErrno(e);
+      }
+    }
+    return true;
+  }
+  int e = errno;
+  if (e == EXDEV) return false;
+  if (e == ENOENT) RaisePlaceMissing(fromFolder, from);
+  if (e != EPERM && e != EOPNOTSUPP && e != EMLINK) RaiseErrno(e, Missing::kFolder);
+
+  // No hard link can be made here: the last resort looks before it renames.
+  if (HasEntry(toFolder, to)) Raise(err::kFileAlreadyExists);
+  if (::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) != 0) {
+    e = errno;
+    if (e == EXDEV) return false;
+    if (e == ENOENT) RaisePlaceMissing(fromFolder, from);
+    RaiseErrno(e, Missing::kFolder);
+  }
+  return true;
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,78 @@
+// Copying, moving and deleting files, each on names relative to folders
+// opened once (Inspect.h, OpenFolderOnce). Every function throws
+// platform::Failure with the numbers of Errno.h.
+#pragma once
+
+#include <fcntl.h>
+
+#include <cstddef>
+#include <string>
+
+namespace platform::posix {
+
+// The operations on one file, each on a name relative to an open folder
+// (OpenFolderOnce): a name is resolved once, by the call that acts on it.
+//
+// CopyAt copies the file `source` of `sourceFolder` to `destination` of
+// `destinationFolder` (both files, not folders). The source must be a
+// regular file or a link to one: what is not (a folder, a FIFO, a socket, a
+// device) fails with 53 before anything is opened that could wait. An
+// existing destination is replaced only with `overwrite` (else 58) and only
+// when its owner may write it (else 70); a destination that is the source
+// itself, by any name, fails with 70 and is not touched. The bytes go to a
+// file without a name (O_TMPFILE) in the destination folder, holes of the
+// source kept, which gets its name only when whole: by a link that never
+// replaces, or, with `overwrite`, by a link under a fresh hidden name and a
+// rename over the old file. An interrupted copy, a killed process
+// included, leaves no name behind. Where the file system has no O_TMPFILE,
+// a named temporary file `.zk-XXXXXX` takes its place (removed on any
+// failure, but left behind by a kill). The copy keeps the source's
+// permission bits and modification time.
+void CopyAt(int sourceFolder, const std::string& source, int destinationFolder,
+            const std::string& destination, bool overwrite);
+
+// MoveAt moves the file `source` (a symbolic link moves as the link; a
+// link must lead to a regular file) to `destination`, which it never
+// replaces (58 when it exists). On one file system the move is one atomic
+// rename; across file systems the file is copied as by CopyAt (holes kept,
+// unnamed until whole), given its name without replacing, and only then is
+// the source removed, so a failure leaves the source as it was.
+void MoveAt(int sourceFolder, const std::string& source, int destinationFolder,
+            const std::string& destination);
+
+// DeleteAt deletes the file `name` (a symbolic link to a file is removed,
+// not its target). A file without write permission for its owner goes only
+// with `force`, else 70. A folder, and what is neither a file nor a link to
+// one, fail with 53.
+void DeleteAt(int folderFd, const std::string& name, bool force);
+
+// Whether DeleteAt(folderFd, name, false) would refuse `name` as read-only.
+bool IsReadOnlyAt(int folderFd, const std::string& name);
+
+// DeleteAt on the file `path`, through its folder opened once.
+void DeleteOne(const std::string& path, bool force);
+
+// Gives the file `from` of `fromFolder` the name `to` of `toFolder` unless
+// `to` exists (then 58): one rename that may not replace, or, where the
+// file system does not offer that, LinkThenUnlink. Returns false, having
+// changed nothing, when `to` is on another file system than `from`.
+bool PlaceNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to);
+
+// The fallback of PlaceNoReplace: a hard link at `to` (which fails when `to`
+// exists), then the name `from` is removed. Where the file system has no
+// hard links either, a check for `to` followed by a rename; only there can
+// a file made at `to` between the two be replaced. Paths relative to the
+// current directory may be given with AT_FDCWD.
+bool LinkThenUnlink(int fromFolder, const std::string& from, int toFolder, const std::string& to);
+inline bool LinkThenUnlink(const std::string& from, const std::string& to) {
+  return LinkThenUnlink(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+// For tests: with `on`, copies are written into the named temporary file
+// that file systems without O_TMPFILE get, as if this one had none.
+void UseNamedTemporariesForTesting(bool on) noexcept;
+
+// Writes all `size` bytes to `fd`, going on after short writes and EINTR.
+void WriteFully(int fd, const char* data, std::size_t size);
+
+}  // namespace platform::posix

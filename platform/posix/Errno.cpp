@@ -1,0 +1,47 @@
+#include "platform/posix/Errno.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/Failure.h"
+#include "platform/posix/Paths.h"
+
+namespace platform::posix {
+
+std::int32_t FailureNumber(int errnum, Missing missing) noexcept {
+  switch (errnum) {
+    case ENOENT:
+      return missing == Missing::kFile ? err::kFileNotFound : err::kPathNotFound;
+    case ENOTDIR:
+      return err::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return err::kPermissionDenied;
+    case EEXIST:
+      return err::kFileAlreadyExists;
+    case ENOSPC:
+    case EDQUOT:
+      return err::kDiskFull;
+    case ENAMETOOLONG:
+      return err::kBadFileName;
+    case ENOMEM:
+      return err::kOutOfMemory;
+    case EINVAL:
+      return err::kInvalidCall;
+    default:
+      return err::kPathFileAccess;
+  }
+}
+
+void RaiseErrno(int errnum, Missing missing) { Raise(FailureNumber(errnum, missing)); }
+
+void RaiseFileMissing(const std::string& absPath) {
+  struct stat st;
+  const std::string parent = ParentOf(absPath);
+  if (::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Raise(err::kFileNotFound);
+  Raise(err::kPathNotFound);
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,277 @@
+#include "platform/posix/Inspect.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <utility>
+
+#include "platform/Failure.h"
+#include "platform/posix/Errno.h"
+#include "platform/posix/Paths.h"
+#include "platform/posix/SharedFolder.h"
+
+namespace platform::posix {
+namespace {
+
+Kind KindOf(mode_t mode) noexcept {
+  if (S_ISREG(mode)) return Kind::kFile;
+  if (S_ISDIR(mode)) return Kind::kFolder;
+  return Kind::kOther;
+}
+
+bool IsDots(const char* name) noexcept {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+DateTime ToDateTime(std::int64_t sec, std::int64_t nsec) {
+  using namespace std::chrono;
+  return DateTime(duration_cast<system_clock::duration>(seconds(sec) + nanoseconds(nsec)));
+}
+
+// An open folder stream; owns its descriptor.
+class Dir {
+ public:
+  explicit Dir(UniqueFd fd) {
+    dir_ = ::fdopendir(fd.Get());
+    if (dir_ == nullptr) RaiseErrno(errno);
+    fd.Release();
+  }
+  Dir(Dir&& other) noexcept : dir_(std::exchange(other.dir_, nullptr)) {}
+  Dir& operator=(Dir&&) = delete;
+  ~Dir() {
+    if (dir_ != nullptr) ::closedir(dir_);
+  }
+  int Fd() const noexcept { return ::dirfd(dir_); }
+  DIR* Stream() const noexcept { return dir_; }
+
+  // The next entry other than "." and "..", or nullptr at the end.
+  const dirent* Next() {
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir_);
+      if (entry == nullptr) {
+        if (errno != 0) RaiseErrno(errno);
+        return nullptr;
+      }
+      if (!IsDots(entry->d_name)) return entry;
+    }
+  }
+
+ private:
+  DIR* dir_ = nullptr;
+};
+
+// Opens the folder `abs` for reading its entries; a missing folder is 76.
+UniqueFd OpenFolder(const std::string& abs) {
+  int fd = ::open(abs.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) RaiseErrno(errno, Missing::kFolder);
+  return UniqueFd(fd);
+}
+
+}  // namespace
+
+std::string ReadLinkAt(int folder, const std::string& name) {
+  std::string target(256, '\0');
+  for (;;) {
+    ssize_t n = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+    if (n < 0) RaiseErrno(errno);
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+Kind Probe(const std::string& abs) {
+  struct stat st;
+  if (::stat(abs.c_str(), &st) == 0) return KindOf(st.st_mode);
+  int e = errno;
+  if (MeansMissing(e)) return Kind::kMissing;
+  RaiseErrno(e);
+}
+
+DateTime CreationTime(const TimeStamp* birth, TimeStamp changed, TimeStamp modified) {
+  // Some file systems report a birth time of exactly 0 for files they have
+  // no birth time of: that is no birth time, not 1 January 1970.
+  if (birth != nullptr && (birth->sec != 0 || birth->nsec != 0)) {
+    return ToDateTime(birth->sec, birth->nsec);
+  }
+  return std::min(ToDateTime(changed.sec, changed.nsec), ToDateTime(modified.sec, modified.nsec));
+}
+
+bool StatusOf(const std::string& abs, Status& status) {
+  struct statx sx;
+  constexpr unsigned kMask =
+      STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME;
+  if (::statx(AT_FDCWD, abs.c_str(), AT_STATX_SYNC_AS_STAT, kMask, &sx) == 0) {
+    status.kind = KindOf(sx.stx_mode);
+    status.size = static_cast<std::int64_t>(sx.stx_size);
+    status.modified = ToDateTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+    const auto stamp = [](const statx_timestamp& t) { return TimeStamp{t.tv_sec, t.tv_nsec}; };
+    const TimeStamp birth = stamp(sx.stx_btime);
+    status.created = CreationTime((sx.stx_mask & STATX_BTIME) ? &birth : nullptr,
+                                  stamp(sx.stx_ctime), stamp(sx.stx_mtime));
+    return true;
+  }
+  int e = errno;
+  if (MeansMissing(e)) return false;
+  if (e != ENOSYS && e != EPERM) RaiseErrno(e);
+
+  // No statx (an old kernel, or a sandbox that refuses it): no birth time.
+  struct stat st;
+  if (::stat(abs.c_str(), &st) != 0) {
+    e = errno;
+    if (MeansMissing(e)) return false;
+    RaiseErrno(e);
+  }
+  status.kind = KindOf(st.st_mode);
+  status.size = static_cast<std::int64_t>(st.st_size);
+  status.modified = ToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  status.created = CreationTime(nullptr, {st.st_ctim.tv_sec, st.st_ctim.tv_nsec},
+                                {st.st_mtim.tv_sec, st.st_mtim.tv_nsec});
+  return true;
+}
+
+std::vector<std::string> ListFolder(const std::string& abs, Kind kind, std::string_view pattern) {
+  UniqueFd folder = OpenFolder(abs);
+  return ListFolderAt(folder.Get(), kind, pattern);
+}
+
+std::vector<std::string> ListFolderAt(int folderFd, Kind kind, std::string_view pattern) {
+  // The stream reads through a second descriptor of the same open folder,
+  // so the caller's descriptor outlives it.
+  int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) RaiseErrno(errno);
+  Dir dir{UniqueFd(copy)};
+  ::rewinddir(dir.Stream());
+  std::vector<std::string> names;
+  while (const dirent* entry = dir.Next()) {
+    const char* name = entry->d_name;
+    if (!pattern.empty() && !MatchesWildcard(pattern, name)) continue;
+    Kind found;
+    if (entry->d_type == DT_REG) {
+      found = Kind::kFile;
+    } else if (entry->d_type == DT_DIR) {
+      found = Kind::kFolder;
+    } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat st;
+      if (::fstatat(folderFd, name, &st, 0) != 0) continue;  // dangling, or gone
+      found = KindOf(st.st_mode);
+    } else {
+      continue;
+    }
+    if (found == kind) names.emplace_back(name);
+  }
+  std::sort(names.begin(), names.end());  // char_traits<char> compares as unsigned bytes
+  return names;
+}
+
+std::int64_t TreeSize(const std::string& abs) {
+  // One open folder per level below the top, no path strings: every entry
+  // is looked at relative to the descriptor of its folder.
+  std::vector<Dir> stack;
+  stack.emplace_back(OpenFolder(abs));
+  std::int64_t total = 0;
+  while (!stack.empty()) {
+    const dirent* entry = stack.back().Next();
+    if (entry == nullptr) {
+      stack.pop_back();
+      continue;
+    }
+    const int folderFd = stack.back().Fd();
+    const char* name = entry->d_name;
+    unsigned char type = entry->d_type;
+    if (type == DT_REG || type == DT_UNKNOWN) {
+      struct stat st;
+      if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) continue;
+        RaiseErrno(errno);
+      }
+      if (S_ISREG(st.st_mode)) total += st.st_size;
+      if (!S_ISDIR(st.st_mode)) continue;
+      type = DT_DIR;
+    }
+    if (type != DT_DIR) continue;
+    int fd = ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      int e = errno;
+      if (MeansMissing(e) || e == ELOOP) continue;  // replaced during the walk
+      RaiseErrno(e);
+    }
+    stack.emplace_back(UniqueFd(fd));
+  }
+  return total;
+}
+
+bool TryOpenSubfolder(int holder, const std::string& name, Access access, UniqueFd& folder) {
+  const int kFolder = (access == Access::kList ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC;
+  struct stat st;
+  int fd = ::openat(holder, name.c_str(), kFolder | O_NOFOLLOW);
+  if (fd >= 0) {
+    UniqueFd opened(fd);
+    if (::fstat(fd, &st) != 0) RaiseErrno(errno);
+    if (S_ISDIR(st.st_mode)) {
+      folder = std::move(opened);
+      return true;
+    }
+  } else {
+    int e = errno;
+    if (e == ENOENT) return false;
+    if (e != ENOTDIR && e != ELOOP) RaiseErrno(e, Missing::kFolder);
+  }
+
+  // Not a folder, or a symbolic link: look at the link itself, through a
+  // descriptor of it, so that what is checked is what is followed.
+  UniqueFd link(::openat(holder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!link) {
+    int e = errno;
+    if (MeansMissing(e)) return false;
+    RaiseErrno(e, Missing::kFolder);
+  }
+  struct stat holderStatus;
+  if (::fstat(link.Get(), &st) != 0 || ::fstat(holder, &holderStatus) != 0) RaiseErrno(errno);
+  if (!S_ISLNK(st.st_mode)) return false;  // a file, or what else is not a folder
+  if (!OwnedByCallerOrFolderOwner(holderStatus, st.st_uid)) {
+    Raise(err::kPermissionDenied);  // a link planted by another user, shared folder or not
+  }
+  const std::string target = ReadLinkAt(link.Get(), "");
+  fd = ::openat(holder, target.c_str(), kFolder);
+  if (fd < 0) {
+    int e = errno;
+    if (MeansMissing(e)) return false;
+    RaiseErrno(e, Missing::kFolder);
+  }
+  folder.Reset(fd);
+  return true;
+}
+
+bool TryOpenFolderOnce(const std::string& abs, Access access, UniqueFd& folder) {
+  if (abs == "/") {
+    folder.Reset(
+        ::open("/", (access == Access::kList ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) RaiseErrno(errno, Missing::kFolder);
+    return true;
+  }
+  const std::string holderPath = ParentOf(abs);
+  UniqueFd holder(::open(holderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!holder) {
+    int e = errno;
+    if (MeansMissing(e)) return false;
+    RaiseErrno(e, Missing::kFolder);
+  }
+  return TryOpenSubfolder(holder.Get(), std::string(LastComponent(abs)), access, folder);
+}
+
+UniqueFd OpenFolderOnce(const std::string& abs, Access access) {
+  UniqueFd folder;
+  if (!TryOpenFolderOnce(abs, access, folder)) Raise(err::kPathNotFound);
+  return folder;
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,98 @@
+// Looking at the file system without changing it, on normalised absolute
+// paths (see Paths.h): what a path names, its status, the entries of a
+// folder, the size of a tree, and a folder opened once so that its entries
+// are reached relative to it. Every function throws platform::Failure with
+// the numbers of Errno.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "platform/posix/Fd.h"
+
+namespace platform::posix {
+
+// What a path names after following symbolic links. A file is a regular
+// file; devices, pipes and sockets are kOther, neither file nor folder.
+enum class Kind { kMissing, kFile, kFolder, kOther };
+
+// What `abs` names. Missing when the path or a folder on it does not exist
+// (a dangling symbolic link is missing too); fails where the file system
+// refuses to answer: 70 for a folder on the way that may not be searched,
+// 52 for a name too long, 75 for a loop of symbolic links.
+Kind Probe(const std::string& abs);
+
+struct Status {
+  Kind kind = Kind::kMissing;
+  std::int64_t size = 0;
+  DateTime created;  // the birth time, or the change time (see StatusOf)
+  DateTime modified;
+};
+
+// A time as the file system reports it: seconds and nanoseconds since 1970.
+struct TimeStamp {
+  std::int64_t sec = 0;
+  std::int64_t nsec = 0;
+};
+
+// The creation time of a file: its birth time `birth` where the file system
+// reports one (null where it does not; a reported birth time of exactly 0 is
+// taken as none), else the earlier of the change and the modification time.
+DateTime CreationTime(const TimeStamp* birth, TimeStamp changed, TimeStamp modified);
+
+// The status of `abs` after following symbolic links, read anew. Returns
+// false where Probe would answer kMissing. `created` is CreationTime: the
+// birth time where the file system records one; where it does not, the
+// earlier of the change and the modification time.
+bool StatusOf(const std::string& abs, Status& status);
+
+// The names of the entries in the folder `abs` that are of `kind` (after
+// following symbolic links), sorted in byte order; with a `pattern`, only
+// those that match it (Paths.h, MatchesWildcard). A missing folder fails
+// with 76. Entries whose kind cannot be found out are left out.
+std::vector<std::string> ListFolder(const std::string& abs, Kind kind,
+                                    std::string_view pattern = {});
+
+// The sum of the sizes of every regular file below the folder `abs`, at any
+// depth, without following symbolic links below the top. Entries that go
+// away during the walk are passed over; a folder on the way that cannot be
+// read fails (70 for permission denied). A missing folder fails with 76.
+std::int64_t TreeSize(const std::string& abs);
+
+// What a folder is opened for: to act on its entries by name (an O_PATH
+// descriptor, which needs no read permission on the folder), or also to
+// list them (O_RDONLY).
+enum class Access { kEntries, kList };
+
+// Opens the folder `abs` once, so that its entries can be listed, tested,
+// read, made and removed relative to the descriptor, whatever happens to
+// the path afterwards. The path up to the folder is resolved by the kernel
+// in one call; the folder's own name is opened with O_NOFOLLOW. When that
+// name is a symbolic link, it is followed only when its owner is the caller
+// or the owner of the folder that holds it (the link is read through a
+// descriptor of the link itself and its target resolved once, relative to
+// that folder); a link of anyone else fails with 70. A missing folder, and
+// a name that is not a folder, fail with 76; a folder that may not be
+// searched (or, for kList, read) with 70.
+UniqueFd OpenFolderOnce(const std::string& abs, Access access);
+
+// As OpenFolderOnce, but answers false, having opened nothing, where `abs`
+// is missing or is not a folder.
+bool TryOpenFolderOnce(const std::string& abs, Access access, UniqueFd& folder);
+
+// As TryOpenFolderOnce for the entry `name` of the open folder `holder`.
+bool TryOpenSubfolder(int holder, const std::string& name, Access access, UniqueFd& folder);
+
+// The names in the open folder `folderFd` that are of `kind` (after
+// following symbolic links), sorted in byte order; with a `pattern`, only
+// those that match it. The folder's descriptor stays open and usable.
+std::vector<std::string> ListFolderAt(int folderFd, Kind kind, std::string_view pattern = {});
+
+// The target of the symbolic link `name` of `folder` (with an empty `name`,
+// of the link that `folder` itself is a descriptor of).
+std::string ReadLinkAt(int folder, const std::string& name);
+
+}  // namespace platform::posix

@@ -1,0 +1,38 @@
+// The native component against the conformance suite, in a fresh temporary
+// folder of each test.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/ObjectFactory.h"
+#include "testsupport/Conformance.h"
+#include "testsupport/TempFolder.h"
+
+namespace zk_test {
+namespace {
+
+class TempScratch final : public Scratch {
+ public:
+  std::string Root() const override { return tmp_.Path(); }
+  void SetReadOnly(const std::string& path, bool readOnly) override {
+    ASSERT_EQ(::chmod(path.c_str(), readOnly ? 0444 : 0644), 0) << path;
+  }
+  void SetSize(const std::string& path, std::int64_t bytes) override {
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes)), 0) << path;
+  }
+
+ private:
+  TempFolder tmp_{"zk-conform"};
+};
+
+Setup Posix() {
+  return {"Posix", [] { return platform::CreateObject(platform::kFileSystemObjectName); },
+          [](const platform::Ref<platform::FileSystem>&) -> std::unique_ptr<Scratch> {
+            return std::make_unique<TempScratch>();
+          },
+          Traits{}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Posix, ComponentConformance, ::testing::Values(Posix()), SetupName);
+
+}  // namespace
+}  // namespace zk_test

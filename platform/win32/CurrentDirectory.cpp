@@ -1,0 +1,42 @@
+// The process's current directory on Windows (platform/CurrentDirectory.h),
+// from GetCurrentDirectoryW.
+#include "platform/CurrentDirectory.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/Hook.h"
+#include "platform/win32/WinApi.h"
+#include "platform/win32/WinError.h"
+#include "platform/win32/WinText.h"
+
+namespace platform {
+namespace {
+
+Hook<CurrentDirectoryHook>& TheHook() {
+  static Hook<CurrentDirectoryHook> hook;
+  return hook;
+}
+
+std::string SystemCurrentDirectory() {
+  std::vector<wchar_t> buf(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(buf.size()), buf.data());
+    if (n == 0) win32::RaiseLastError();
+    if (n < buf.size()) return win32::Utf8(std::wstring_view(buf.data(), n));
+    buf.resize(n + 1);
+  }
+}
+
+}  // namespace
+
+std::string CurrentDirectory() {
+  CurrentDirectoryHook hook = TheHook().Get();
+  return hook ? hook() : SystemCurrentDirectory();
+}
+
+CurrentDirectoryHook SetCurrentDirectoryHook(CurrentDirectoryHook hook) {
+  return TheHook().Exchange(std::move(hook));
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+// The Windows component against the conformance suite, in a fresh folder on
+// drive C: of each test (under Wine, drive C: of the build's own prefix).
+#include "platform/ObjectFactory.h"
+#include "platform/win32/WinApi.h"
+#include "platform/win32/tests/WinFixture.h"
+#include "testsupport/Conformance.h"
+
+namespace zk_test {
+namespace {
+
+// The system's own form of a scratch path, long paths included.
+std::wstring Api(const std::string& path) { return L"\\\\?\\" + W(path); }
+
+class DriveCScratch final : public Scratch {
+ public:
+  DriveCScratch() : root_(MakeScratchFolder("zk-conform")) {}
+  ~DriveCScratch() override {
+    if (!root_.empty()) RemoveTree(W(root_));
+  }
+  DriveCScratch(const DriveCScratch&) = delete;
+  DriveCScratch& operator=(const DriveCScratch&) = delete;
+
+  std::string Root() const override { return root_; }
+  void SetReadOnly(const std::string& path, bool readOnly) override {
+    const std::wstring api = Api(path);
+    const DWORD a = GetFileAttributesW(api.c_str());
+    ASSERT_NE(a, INVALID_FILE_ATTRIBUTES) << path;
+    const DWORD want = readOnly ? (a | FILE_ATTRIBUTE_READONLY) : (a & ~FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(SetFileAttributesW(api.c_str(), want)) << path << ": error " << GetLastError();
+  }
+  void SetSize(const std::string& path, std::int64_t bytes) override {
+    HANDLE h = CreateFileW(Api(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path << ": error " << GetLastError();
+    LARGE_INTEGER at;
+    at.QuadPart = bytes;
+    const bool ok = SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+    const DWORD error = GetLastError();
+    CloseHandle(h);
+    ASSERT_TRUE(ok) << path << ": error " << error;
+  }
+
+ private:
+  std::string root_;
+};
+
+Setup Win32() {
+  Traits traits;
+  traits.caseSensitive = false;
+  traits.starDotStarMatchesAll = true;
+  return {"Win32", [] { return platform::CreateObject(platform::kFileSystemObjectName); },
+          [](const platform::Ref<platform::FileSystem>&) -> std::unique_ptr<Scratch> {
+            return std::make_unique<DriveCScratch>();
+          },
+          traits};
+}
+
+INSTANTIATE_TEST_SUITE_P(Win32, ComponentConformance, ::testing::Values(Win32()), SetupName);
+
+}  // namespace
+}  // namespace zk_test

@@ -1,0 +1,719 @@
+#include "testsupport/Conformance.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "platform/Failure.h"
+
+namespace zk_test {
+
+using namespace platform::err;
+using Names = std::vector<std::string>;
+using Lines = std::vector<std::string>;
+namespace iomode = platform::iomode;
+
+void ComponentConformance::SetUp() {
+  fs_ = GetParam().make();
+  ASSERT_TRUE(fs_);
+  scratch_ = GetParam().scratch(fs_);
+  ASSERT_TRUE(scratch_);
+  dir_ = scratch_->Root();
+  sep_ = platform::Separator(fs_->Syntax());
+  traits_ = GetParam().traits;
+}
+
+std::string ComponentConformance::Sep(std::string text) const {
+  std::replace(text.begin(), text.end(), '/', sep_);
+  return text;
+}
+
+std::string ComponentConformance::P(const std::string& name) const {
+  return dir_ + sep_ + Sep(name);
+}
+
+void ComponentConformance::Put(const std::string& name, const std::string& bytes) const {
+  auto out = fs_->OpenTextFile(P(name), iomode::kForWriting, true);
+  out->Write(bytes);
+  out->Close();
+}
+
+std::string ComponentConformance::Get(const std::string& name) const {
+  std::string bytes;
+  EXPECT_EQ(FailureOf([&] {
+              auto in = fs_->OpenTextFile(P(name), iomode::kForReading, false);
+              if (!in->AtEndOfStream()) bytes = in->ReadAll();
+              in->Close();
+            }),
+            0)
+      << name;
+  return bytes;
+}
+
+void ComponentConformance::MakeFolder(const std::string& name) const {
+  ASSERT_TRUE(fs_->CreateFolder(P(name))) << name;
+}
+
+Names ComponentConformance::Entries(const std::string& folder) const {
+  Names names;
+  auto f = fs_->GetFolder(folder.empty() ? dir_ : P(folder));
+  auto files = f->Files();
+  auto folders = f->SubFolders();
+  for (const auto& file : *files) names.push_back(file->Name());
+  for (const auto& sub : *folders) names.push_back(sub->Name());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+platform::Ref<platform::TextStream> ComponentConformance::Open(const std::string& name, int mode,
+                                                               bool create) const {
+  return fs_->OpenTextFile(P(name), mode, create);
+}
+
+Lines ComponentConformance::ReadLines(const std::string& bytes) const {
+  Put("in.txt", bytes);
+  auto in = Open("in.txt", iomode::kForReading);
+  Lines lines;
+  while (!in->AtEndOfStream()) lines.push_back(in->ReadLine());
+  EXPECT_EQ(FailureOf([&] { in->ReadLine(); }), kInputPastEnd);
+  in->Close();
+  return lines;
+}
+
+bool ComponentConformance::Exists(const std::string& name) const {
+  return fs_->FileExists(P(name)) || fs_->FolderExists(P(name));
+}
+
+namespace {
+
+// --- FileExists and FolderExists -------------------------------------------
+
+TEST_P(ComponentConformance, ExistsAnswersForFilesAndFolders) {
+  Put("f", "x");
+  MakeFolder("d");
+  struct Case {
+    std::string path;
+    bool file, folder;
+  } cases[] = {
+      {P("f"), true, false},
+      {P("d"), false, true},
+      {P("d/"), false, true},
+      {P("d/."), false, true},
+      {dir_ + Sep("//d//"), false, true},
+      {P("f/"), false, false},  // a trailing separator names a folder
+      {P("d/../f"), true, false},
+      {P("none"), false, false},
+      {P("none/deeper"), false, false},
+      {P("f/deeper"), false, false},
+      {"", false, false},
+      {dir_, false, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs_->FileExists(c.path), c.file) << c.path;
+    EXPECT_EQ(fs_->FolderExists(c.path), c.folder) << c.path;
+  }
+  // Case: another name, or the same one.
+  EXPECT_EQ(fs_->FileExists(P("F")), !traits_.caseSensitive);
+  EXPECT_EQ(fs_->FolderExists(P("D")), !traits_.caseSensitive);
+}
+
+TEST_P(ComponentConformance, AnEmbeddedNulIsABadFileName) {
+  const std::string paths[] = {P(std::string("a\0b", 3)), std::string("\0", 1)};
+  for (const std::string& path : paths) {
+    EXPECT_EQ(FailureOf([&] { fs_->FileExists(path); }), kBadFileName) << path.size();
+    EXPECT_EQ(FailureOf([&] { fs_->FolderExists(path); }), kBadFileName) << path.size();
+  }
+}
+
+// --- GetFile, GetFolder, CreateFolder ---------------------------------------
+
+TEST_P(ComponentConformance, GetFileAndGetFolderTakeOnlyTheirKind) {
+  Put("f", "x");
+  MakeFolder("d");
+  struct Case {
+    std::string path;
+    int file, folder;
+  } cases[] = {
+      {P("f"), 0, kPathNotFound},
+      {P("d"), kFileNotFound, 0},
+      {P("none"), kFileNotFound, kPathNotFound},
+      {P("none/f"), kPathNotFound, kPathNotFound},
+      {P("f/"), kFileNotFound, kPathNotFound},
+      {"", kFileNotFound, kPathNotFound},
+      {P(std::string("f\0", 2)), kBadFileName, kBadFileName},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FailureOf([&] { fs_->GetFile(c.path); }), c.file) << c.path;
+    EXPECT_EQ(FailureOf([&] { fs_->GetFolder(c.path); }), c.folder) << c.path;
+  }
+}
+
+TEST_P(ComponentConformance, ObjectsAreBoundToTheNormalisedPath) {
+  MakeFolder("d");
+  Put("d/f", "xyz");
+  auto file = fs_->GetFile(P("d//./f"));
+  EXPECT_EQ(file->Name(), "f");
+  EXPECT_EQ(file->Path(), P("d/f"));
+  EXPECT_EQ(file->Size(), 3);
+  auto folder = fs_->GetFolder(P("d") + sep_);
+  EXPECT_EQ(folder->Name(), "d");
+  EXPECT_EQ(folder->Path(), P("d"));
+  EXPECT_FALSE(folder->IsRootFolder());
+  ASSERT_TRUE(folder->ParentFolder());
+  EXPECT_EQ(folder->ParentFolder()->Path(), dir_);
+  EXPECT_EQ(folder->Size(), 3);
+
+  fs_->DeleteFile(P("d/f"), false);
+  EXPECT_EQ(FailureOf([&] { file->Size(); }), kFileNotFound) << "a read after the file went";
+}
+
+TEST_P(ComponentConformance, CreateFolderMakesOneLevel) {
+  Put("f", "x");
+  auto made = fs_->CreateFolder(P("new"));
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->Path(), P("new"));
+  EXPECT_EQ(fs_->CreateFolder(P("new2/"))->Path(), P("new2"));
+  struct Case {
+    std::string path;
+    int number;
+  } cases[] = {
+      {P("new"), kFileAlreadyExists}, {P("f"), kFileAlreadyExists}, {dir_, kFileAlreadyExists},
+      {P("a/b"), kPathNotFound},      {P("f/b"), kPathNotFound},    {"", kBadFileName},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FailureOf([&] { fs_->CreateFolder(c.path); }), c.number) << c.path;
+    EXPECT_EQ(fs_->CreateFolderLevel(c.path), c.number) << c.path;
+  }
+  EXPECT_EQ(fs_->CreateFolderLevel(P("new3")), 0);
+  EXPECT_EQ(Entries(), (Names{"f", "new", "new2", "new3"}));
+}
+
+// --- Missing parent folders -------------------------------------------------
+
+TEST_P(ComponentConformance, AMissingParentFolderIsPathNotFound) {
+  Put("a.txt", "A");
+  const std::string inMissing = P("missing/x.txt");
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  } cases[] = {
+      {"GetFile", [&] { fs_->GetFile(inMissing); }},
+      {"GetFolder", [&] { fs_->GetFolder(inMissing); }},
+      {"CreateFolder", [&] { fs_->CreateFolder(inMissing); }},
+      {"CopyFile source", [&] { fs_->CopyFile(inMissing, P("b.txt"), true); }},
+      {"CopyFile destination", [&] { fs_->CopyFile(P("a.txt"), inMissing, true); }},
+      {"MoveFile source", [&] { fs_->MoveFile(inMissing, P("b.txt")); }},
+      {"MoveFile destination", [&] { fs_->MoveFile(P("a.txt"), inMissing); }},
+      {"DeleteFile", [&] { fs_->DeleteFile(inMissing, true); }},
+      {"OpenTextFile to read", [&] { fs_->OpenTextFile(inMissing, 1, false); }},
+      {"OpenTextFile to write", [&] { fs_->OpenTextFile(inMissing, 2, true); }},
+      {"OpenTextFile to append", [&] { fs_->OpenTextFile(inMissing, 8, true); }},
+      {"a file for a folder", [&] { fs_->CreateFolder(P("a.txt/sub")); }},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FailureOf(c.run), kPathNotFound) << c.what;
+  EXPECT_EQ(Entries(), Names{"a.txt"});
+  EXPECT_EQ(Get("a.txt"), "A");
+}
+
+// --- CopyFile ---------------------------------------------------------------
+
+TEST_P(ComponentConformance, CopyDestinationForms) {
+  Put("a.txt", "alpha");
+  MakeFolder("d");
+  struct Case {
+    std::string destination;
+    int number;
+    std::string lands;  // where the copy is, "" for nowhere
+  } cases[] = {
+      {P("new.txt"), 0, "new.txt"},
+      {P("d"), 0, "d/a.txt"},
+      {P("d/"), 0, "d/a.txt"},
+      {dir_ + Sep("//d//"), 0, "d/a.txt"},
+      {P("missing/"), kPathNotFound, ""},
+      {P("missing/x.txt"), kPathNotFound, ""},
+      {P("a.txt/x"), kPathNotFound, ""},
+      {"", kBadFileName, ""},
+  };
+  for (const Case& c : cases) {
+    if (fs_->FileExists(P("d/a.txt"))) fs_->DeleteFile(P("d/a.txt"), true);
+    if (fs_->FileExists(P("new.txt"))) fs_->DeleteFile(P("new.txt"), true);
+    EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P("a.txt"), c.destination, false); }), c.number)
+        << c.destination;
+    if (!c.lands.empty()) {
+      EXPECT_EQ(Get(c.lands), "alpha") << c.destination;
+    }
+  }
+  if (fs_->FileExists(P("d/a.txt"))) fs_->DeleteFile(P("d/a.txt"), true);
+  EXPECT_EQ(Entries(), (Names{"a.txt", "d"}));
+}
+
+TEST_P(ComponentConformance, CopyAndMoveSourceForms) {
+  Put("a.txt", "alpha");
+  MakeFolder("d");
+  struct Case {
+    std::string source;
+    int number;
+  } cases[] = {
+      {P("none"), kFileNotFound},
+      {P("no-folder/a.txt"), kPathNotFound},
+      {P("d"), kFileNotFound},  // CopyFile and MoveFile take files
+      {P("a.txt/"), kFileNotFound},
+      {"", kFileNotFound},
+      {P(std::string("a.txt\0x", 7)), kBadFileName},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FailureOf([&] { fs_->CopyFile(c.source, P("copy"), true); }), c.number) << c.source;
+    EXPECT_EQ(FailureOf([&] { fs_->MoveFile(c.source, P("moved")); }), c.number) << c.source;
+  }
+  EXPECT_EQ(Entries(), (Names{"a.txt", "d"}));
+}
+
+TEST_P(ComponentConformance, CopyReplacesOnlyWhatItMay) {
+  Put("a.txt", "alpha");
+  struct Case {
+    const char* what;
+    bool readOnly;
+    bool overwrite;
+    int number;
+    const char* after;
+  } cases[] = {
+      {"no overwrite", false, false, kFileAlreadyExists, "beta"},
+      {"overwrite", false, true, 0, "alpha"},
+      {"read-only with overwrite", true, true, kPermissionDenied, "beta"},
+      {"read-only without overwrite", true, false, kFileAlreadyExists, "beta"},
+  };
+  for (const Case& c : cases) {
+    if (fs_->FileExists(P("b.txt"))) scratch_->SetReadOnly(P("b.txt"), false);
+    Put("b.txt", "beta");
+    scratch_->SetReadOnly(P("b.txt"), c.readOnly);
+    EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P("a.txt"), P("b.txt"), c.overwrite); }), c.number)
+        << c.what;
+    EXPECT_EQ(Get("b.txt"), c.after) << c.what;
+  }
+  // A folder in the way of the copied file's name is not replaced.
+  MakeFolder("d");
+  MakeFolder("d/a.txt");
+  EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P("a.txt"), P("d/"), true); }), kFileAlreadyExists);
+  EXPECT_EQ(Entries(), (Names{"a.txt", "b.txt", "d"}));
+}
+
+TEST_P(ComponentConformance, CopyOntoItselfIsRefused) {
+  Put("a.txt", "alpha");
+  MakeFolder("d");
+  const std::string destinations[] = {P("a.txt"), dir_ + Sep("/./a.txt"), P("d/../a.txt"), dir_,
+                                      dir_ + sep_};
+  for (const std::string& destination : destinations) {
+    for (bool overwrite : {true, false}) {
+      EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P("a.txt"), destination, overwrite); }),
+                kPermissionDenied)
+          << "onto " << destination << (overwrite ? " with" : " without") << " overwrite";
+      EXPECT_EQ(Get("a.txt"), "alpha");
+    }
+  }
+  EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P("*.txt"), dir_, true); }), kPermissionDenied);
+  EXPECT_EQ(Get("a.txt"), "alpha");
+  EXPECT_EQ(Entries(), (Names{"a.txt", "d"}));
+}
+
+// --- MoveFile ---------------------------------------------------------------
+
+TEST_P(ComponentConformance, MoveRenamesAndNeverReplaces) {
+  Put("a.txt", "alpha");
+  MakeFolder("d");
+  fs_->MoveFile(P("a.txt"), P("b.txt"));
+  fs_->MoveFile(P("b.txt"), P("d"));
+  fs_->MoveFile(P("d/b.txt"), P("d/c.txt"));
+  fs_->MoveFile(P("d/c.txt"), dir_ + sep_);
+  EXPECT_EQ(Entries(), (Names{"c.txt", "d"}));
+  EXPECT_EQ(Get("c.txt"), "alpha");
+
+  Put("other", "other");
+  for (const char* destination : {"other", "c.txt"}) {
+    EXPECT_EQ(FailureOf([&] { fs_->MoveFile(P("c.txt"), P(destination)); }), kFileAlreadyExists)
+        << destination;
+    EXPECT_EQ(Get("c.txt"), "alpha");
+    EXPECT_EQ(Get("other"), "other");
+  }
+  Put("d/c.txt", "in d");
+  EXPECT_EQ(FailureOf([&] { fs_->MoveFile(P("c.txt"), P("d/")); }), kFileAlreadyExists);
+  EXPECT_EQ(Get("d/c.txt"), "in d");
+  EXPECT_EQ(FailureOf([&] { fs_->MoveFile(P("c.txt"), P("d/c.txt")); }), kFileAlreadyExists);
+  EXPECT_EQ(FailureOf([&] { fs_->MoveFile(P("c.txt"), dir_); }), kFileAlreadyExists);
+  EXPECT_EQ(Entries(), (Names{"c.txt", "d", "other"}));
+  EXPECT_EQ(Get("c.txt"), "alpha");
+}
+
+// --- DeleteFile and File.Delete ---------------------------------------------
+
+TEST_P(ComponentConformance, DeleteRemovesFilesOnly) {
+  Put("a.txt", "A");
+  MakeFolder("d");
+  struct Case {
+    std::string path;
+    int number;
+  } cases[] = {
+      {P("a.txt"), 0},         {P("a.txt"), kFileNotFound}, {P("no-folder/a.txt"), kPathNotFound},
+      {P("d"), kFileNotFound}, {P("d/"), kFileNotFound},    {"", kFileNotFound},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(c.path, false); }), c.number) << c.path;
+    EXPECT_EQ(Entries(), Names{"d"}) << c.path;
+  }
+}
+
+TEST_P(ComponentConformance, AReadOnlyFileGoesOnlyWithForce) {
+  Put("ro", "r");
+  scratch_->SetReadOnly(P("ro"), true);
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P("ro"), false); }), kPermissionDenied);
+  EXPECT_TRUE(Exists("ro"));
+  fs_->DeleteFile(P("ro"), true);
+  EXPECT_FALSE(Exists("ro"));
+
+  // Through the file object too.
+  Put("ro", "r");
+  scratch_->SetReadOnly(P("ro"), true);
+  auto file = fs_->GetFile(P("ro"));
+  EXPECT_EQ(FailureOf([&] { file->Delete(false); }), kPermissionDenied);
+  EXPECT_TRUE(Exists("ro"));
+  file->Delete(true);
+  EXPECT_FALSE(Exists("ro"));
+
+  // Among wildcard matches, one read-only file refuses the whole delete.
+  Put("a.txt", "A");
+  Put("b.txt", "B");
+  scratch_->SetReadOnly(P("b.txt"), true);
+  Put("c.txt", "C");
+  Put("keep.log", "K");
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P("*.txt"), false); }), kPermissionDenied);
+  EXPECT_EQ(Entries(), (Names{"a.txt", "b.txt", "c.txt", "keep.log"}));
+  fs_->DeleteFile(P("*.txt"), true);
+  EXPECT_EQ(Entries(), Names{"keep.log"});
+}
+
+// --- Wildcards --------------------------------------------------------------
+
+TEST_P(ComponentConformance, WildcardsCopyEveryMatchingFile) {
+  Put("a.txt", "A");
+  Put("b.txt", "B");
+  Put(".hidden.txt", "H");
+  Put("c.log", "C");
+  MakeFolder("folder.txt");
+  MakeFolder("out");
+  fs_->CopyFile(P("*.txt"), P("out"), true);
+  EXPECT_EQ(Entries("out"), (Names{"a.txt", "b.txt"})) << "files only, no hidden name";
+
+  fs_->CopyFile(P(".*"), P("out/"), true);
+  EXPECT_EQ(Entries("out"), (Names{".hidden.txt", "a.txt", "b.txt"}));
+
+  Put("a.txt", "new A");
+  EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P("?.txt"), P("out"), false); }), kFileAlreadyExists);
+  EXPECT_EQ(Get("out/a.txt"), "A");
+  fs_->CopyFile(P("?.txt"), P("out"), true);
+  EXPECT_EQ(Get("out/a.txt"), "new A");
+}
+
+TEST_P(ComponentConformance, StarDotStarAndCase) {
+  Put("plain", "P");
+  Put("dotted.txt", "D");
+  Put("UPPER.TXT", "U");
+  MakeFolder("out");
+  fs_->CopyFile(P("*.*"), P("out"), true);
+  EXPECT_EQ(Entries("out"), traits_.starDotStarMatchesAll
+                                ? (Names{"UPPER.TXT", "dotted.txt", "plain"})
+                                : (Names{"UPPER.TXT", "dotted.txt"}));
+  MakeFolder("lower");
+  fs_->CopyFile(P("*.txt"), P("lower"), true);
+  EXPECT_EQ(Entries("lower"),
+            traits_.caseSensitive ? (Names{"dotted.txt"}) : (Names{"UPPER.TXT", "dotted.txt"}));
+}
+
+TEST_P(ComponentConformance, AWildcardThatMatchesNothingChangesNothing) {
+  Put("a.txt", "A");
+  MakeFolder("d.none");
+  MakeFolder("out");
+  struct Case {
+    std::string source, destination;
+    int number;
+  } cases[] = {
+      {P("*.none"), P("out"), kFileNotFound},
+      {P("*.txt"), P("missing"), kPathNotFound},  // the destination must be a folder
+      {P("*.txt"), P("a.txt"), kPathNotFound},
+      {P("no-folder/*"), P("out"), kPathNotFound},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FailureOf([&] { fs_->CopyFile(c.source, c.destination, true); }), c.number)
+        << c.source << " to " << c.destination;
+    EXPECT_EQ(FailureOf([&] { fs_->MoveFile(c.source, c.destination); }), c.number)
+        << c.source << " to " << c.destination;
+  }
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P("*.none"), true); }), kFileNotFound);
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P("no-folder/*"), true); }), kPathNotFound);
+  EXPECT_EQ(Entries(), (Names{"a.txt", "d.none", "out"}));
+  EXPECT_EQ(Entries("out"), Names{});
+}
+
+TEST_P(ComponentConformance, MoveWithAWildcard) {
+  Put("a.txt", "A");
+  Put("b.txt", "B");
+  Put("c.log", "C");
+  MakeFolder("out");
+  Put("out/b.txt", "old B");
+  // In name order: a.txt goes, then b.txt is refused.
+  EXPECT_EQ(FailureOf([&] { fs_->MoveFile(P("*.txt"), P("out")); }), kFileAlreadyExists);
+  EXPECT_EQ(Entries(), (Names{"b.txt", "c.log", "out"}));
+  EXPECT_EQ(Entries("out"), (Names{"a.txt", "b.txt"}));
+  EXPECT_EQ(Get("out/b.txt"), "old B");
+  EXPECT_EQ(Get("b.txt"), "B");
+}
+
+// --- Sizes and collections --------------------------------------------------
+
+TEST_P(ComponentConformance, SizesBeyondThirtyTwoBits) {
+  MakeFolder("d");
+  Put("d/sparse", "");
+  for (std::int64_t bytes :
+       {std::int64_t{2147483647}, std::int64_t{2147483648LL}, (std::int64_t{1} << 33) + 5}) {
+    scratch_->SetSize(P("d/sparse"), bytes);
+    EXPECT_EQ(fs_->GetFile(P("d/sparse"))->Size(), bytes);
+    EXPECT_EQ(fs_->GetFolder(P("d"))->Size(), bytes);
+  }
+}
+
+TEST_P(ComponentConformance, FilesAndSubFoldersAgreeWithTheExistsTests) {
+  for (const char* name : {"b", "a", "_", "10", "9", ".h"}) Put(name, name);
+  MakeFolder("sub2");
+  MakeFolder("sub1");
+  Put("sub1/inner", "i");
+  MakeFolder("sub1/deeper");
+
+  auto folder = fs_->GetFolder(dir_);
+  auto files = folder->Files();
+  auto folders = folder->SubFolders();
+  std::set<std::string> seen;
+  std::int32_t indexOfA = -1;
+  for (std::int32_t i = 0; i < files->Count(); ++i)
+    if (files->Item(i)->Name() == "a") indexOfA = i;
+  for (const auto& file : *files) {
+    EXPECT_TRUE(fs_->FileExists(file->Path())) << file->Path();
+    EXPECT_FALSE(fs_->FolderExists(file->Path())) << file->Path();
+    EXPECT_EQ(file->Path(), P(file->Name()));
+    seen.insert(file->Name());
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{".h", "10", "9", "_", "a", "b"}));
+  seen.clear();
+  for (const auto& sub : *folders) {
+    EXPECT_TRUE(fs_->FolderExists(sub->Path())) << sub->Path();
+    EXPECT_FALSE(fs_->FileExists(sub->Path())) << sub->Path();
+    seen.insert(sub->Name());
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"sub1", "sub2"}));
+  EXPECT_EQ(files->Count(), 6);
+  EXPECT_EQ(folders->Count(), 2);
+  for (int index : {-1, 6, 1 << 30}) {
+    EXPECT_EQ(FailureOf([&] { files->Item(index); }), kInvalidCall) << index;
+  }
+
+  // A snapshot: a later change shows in a new collection only.
+  fs_->DeleteFile(P("a"), true);
+  Put("new", "n");
+  EXPECT_EQ(files->Count(), 6);
+  EXPECT_EQ(FailureOf([&] { files->Item(indexOfA)->Size(); }), kFileNotFound)
+      << "the item of a file that went";
+  seen.clear();
+  auto again = fs_->GetFolder(dir_)->Files();
+  for (const auto& file : *again) seen.insert(file->Name());
+  EXPECT_EQ(seen, (std::set<std::string>{".h", "10", "9", "_", "b", "new"}));
+  auto empty = fs_->GetFolder(P("sub2"));
+  EXPECT_EQ(empty->Files()->Count(), 0);
+  EXPECT_EQ(empty->SubFolders()->Count(), 0);
+  EXPECT_EQ(fs_->GetFolder(P("sub1"))->Size(), 1);
+}
+
+// --- Text streams -----------------------------------------------------------
+
+TEST_P(ComponentConformance, StreamReadLineEndsALineAtLfOrCrLf) {
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"", {}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},  // the last line without a line end
+      {"\n", {""}},
+      {"\r\n\r\n", {"", ""}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"a\rb\n", {"a\rb"}},  // a lone CR belongs to the line
+      {"x\r", {"x\r"}},
+      {"\r\r\n", {"\r"}},
+      {std::string("n\0l\n", 4), {std::string("n\0l", 3)}},
+      {"\xef\xbb\xbfutf-8 \xc3\xa9\n", {"\xef\xbb\xbfutf-8 \xc3\xa9"}},  // bytes as they are
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadLines(c.bytes), c.lines) << c.bytes;
+}
+
+TEST_P(ComponentConformance, StreamLinesAcrossTheBuffer) {
+  // Line ends at and around every power-of-two boundary a buffer may have.
+  for (std::size_t at : {4095u, 4096u, 65535u, 65536u, 65537u}) {
+    const std::string first(at, 'a');
+    EXPECT_EQ(ReadLines(first + "\r\nb\r\n"), (Lines{first, "b"})) << at;
+    EXPECT_EQ(ReadLines(first + "\nb"), (Lines{first, "b"})) << at;
+  }
+  const std::string huge(300000, 'h');
+  EXPECT_EQ(ReadLines("s\n" + huge + "\r\n" + huge), (Lines{"s", huge, huge}));
+
+  std::string many;
+  Lines expected;
+  for (int i = 0; i < 20000; ++i) {
+    expected.push_back("line " + std::to_string(i));
+    many += expected.back() + (i % 2 ? "\r\n" : "\n");
+  }
+  EXPECT_EQ(ReadLines(many), expected);
+}
+
+TEST_P(ComponentConformance, StreamAtEndOfLineLooksAtTheNextBytes) {
+  struct Case {
+    std::string bytes;
+    bool atEnd;
+  } cases[] = {
+      {"", true},
+      {"\n", true},
+      {"\r\n", true},
+      {"\rx", false},
+      {"\r", false},
+      {"x\n", false},
+      {std::string(65535, 'a') + "\n\r\n", true},  // the CR LF straddles a fill
+  };
+  for (const Case& c : cases) {
+    Put("in.txt", c.bytes);
+    auto in = Open("in.txt", iomode::kForReading);
+    if (c.bytes.size() > 65535) in->ReadLine();
+    EXPECT_EQ(in->AtEndOfLine(), c.atEnd) << c.bytes.size();
+  }
+}
+
+TEST_P(ComponentConformance, StreamReadAllGivesTheRestAndFailsAtTheEnd) {
+  Put("in.txt", "first\r\nsecond\nthird");
+  auto in = Open("in.txt", iomode::kForReading);
+  EXPECT_EQ(in->ReadLine(), "first");
+  EXPECT_EQ(in->ReadAll(), "second\nthird");
+  EXPECT_TRUE(in->AtEndOfStream());
+  EXPECT_EQ(FailureOf([&] { in->ReadAll(); }), kInputPastEnd);
+  EXPECT_EQ(FailureOf([&] { in->ReadLine(); }), kInputPastEnd);
+  EXPECT_TRUE(in->AtEndOfStream()) << "a read at the end consumes nothing";
+
+  std::string big(1 << 20, 'b');
+  Put("big.txt", big);
+  EXPECT_EQ(Open("big.txt", iomode::kForReading)->ReadAll(), big);
+  Put("empty.txt", "");
+  EXPECT_EQ(FailureOf([&] { Open("empty.txt", iomode::kForReading)->ReadAll(); }), kInputPastEnd);
+}
+
+TEST_P(ComponentConformance, StreamWritesExactBytes) {
+  Put("out.txt", "old content that must go");
+  auto out = Open("out.txt", iomode::kForWriting);
+  out->WriteLine("WriteLine");
+  out->WriteBlankLines(2);
+  out->Write("WriteStr");
+  out->WriteBlankLines(0);
+  out->Write("");
+  out->Close();
+  EXPECT_EQ(Get("out.txt"), "WriteLine\r\n\r\n\r\nWriteStr");
+  EXPECT_EQ(Get("out.txt").size(), 23u);
+
+  auto more = Open("out.txt", iomode::kForAppending);
+  more->WriteLine("");
+  more->Write("+");
+  more->Close();
+  EXPECT_EQ(Get("out.txt"), "WriteLine\r\n\r\n\r\nWriteStr\r\n+");
+
+  // Pieces of every size, some beyond a buffer, come out in order.
+  std::string expected;
+  auto pieces = Open("pieces.txt", iomode::kForWriting, true);
+  for (std::size_t i = 0, size = 1; i < 40; ++i, size = size * 3 % 200003) {
+    std::string piece(size, static_cast<char>('a' + i % 26));
+    pieces->Write(piece);
+    expected += piece;
+  }
+  pieces->WriteBlankLines(70000);
+  for (int i = 0; i < 70000; ++i) expected += "\r\n";
+  pieces->Close();
+  EXPECT_EQ(Get("pieces.txt"), expected);
+}
+
+TEST_P(ComponentConformance, StreamEachStreamGoesOneWay) {
+  Put("f.txt", "x\n");
+  auto in = Open("f.txt", iomode::kForReading);
+  auto out = Open("g.txt", iomode::kForWriting, true);
+  std::function<void()> reads[] = {[&] { out->ReadLine(); }, [&] { out->ReadAll(); },
+                                   [&] { out->AtEndOfLine(); }, [&] { out->AtEndOfStream(); }};
+  for (auto& read : reads) EXPECT_EQ(FailureOf(read), kBadFileMode);
+  std::function<void()> writes[] = {[&] { in->Write("x"); }, [&] { in->WriteLine("x"); },
+                                    [&] { in->WriteBlankLines(1); }};
+  for (auto& write : writes) EXPECT_EQ(FailureOf(write), kBadFileMode);
+  EXPECT_EQ(in->ReadLine(), "x") << "the refused writes changed nothing";
+  EXPECT_EQ(FailureOf([&] { out->WriteBlankLines(-1); }), kInvalidCall);
+  out->Close();
+  EXPECT_EQ(Get("g.txt"), "");
+}
+
+TEST_P(ComponentConformance, StreamAClosedStreamRefusesEveryMember) {
+  Put("f.txt", "x\n");
+  auto in = Open("f.txt", iomode::kForReading);
+  auto out = Open("g.txt", iomode::kForWriting, true);
+  in->Close();
+  out->Close();
+  in->Close();  // a second Close does nothing
+  out->Close();
+  std::function<void()> members[] = {[&] { in->ReadLine(); },         [&] { in->ReadAll(); },
+                                     [&] { in->AtEndOfLine(); },      [&] { in->AtEndOfStream(); },
+                                     [&] { out->Write("x"); },        [&] { out->WriteLine("x"); },
+                                     [&] { out->WriteBlankLines(1); }};
+  for (auto& member : members) EXPECT_EQ(FailureOf(member), kBadFileName);
+}
+
+TEST_P(ComponentConformance, StreamOpening) {
+  Put("f.txt", "content");
+  MakeFolder("d");
+  struct Case {
+    std::string path;
+    int mode;
+    bool create;
+    int number;
+  } cases[] = {
+      {P("none.txt"), 1, false, kFileNotFound},
+      {P("none.txt"), 2, false, kFileNotFound},
+      {P("none.txt"), 8, false, kFileNotFound},
+      {P("no-folder/x.txt"), 1, false, kPathNotFound},
+      {P("no-folder/x.txt"), 2, true, kPathNotFound},
+      {P("f.txt/x.txt"), 2, true, kPathNotFound},
+      {P("d"), 1, false, kPermissionDenied},
+      {P("d"), 2, true, kPermissionDenied},
+      {P("d/"), 8, true, kPermissionDenied},
+      {P("f.txt/"), 1, false, kPathNotFound},
+      {P("f.txt"), 0, false, kInvalidCall},
+      {P("f.txt"), 3, true, kInvalidCall},
+      {P("f.txt"), 4, false, kInvalidCall},
+      {P("f.txt"), -1, false, kInvalidCall},
+      {"", 1, false, kFileNotFound},
+      {"", 2, true, kBadFileName},
+      {P(std::string("f.txt\0", 6)), 1, false, kBadFileName},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FailureOf([&] { fs_->OpenTextFile(c.path, c.mode, c.create); }), c.number)
+        << c.path << " mode " << c.mode;
+  }
+  EXPECT_EQ(Entries(), (Names{"d", "f.txt"})) << "nothing was made";
+  EXPECT_EQ(Get("f.txt"), "content") << "nothing was emptied";
+
+  EXPECT_TRUE(Open("new.txt", iomode::kForReading, true)->AtEndOfStream());
+  EXPECT_EQ(Get("new.txt"), "");
+  EXPECT_EQ(Open("f.txt", iomode::kForReading, true)->ReadAll(), "content") << "create keeps";
+  Open("f.txt", iomode::kForAppending)->Close();
+  EXPECT_EQ(Get("f.txt"), "content");
+  Open("f.txt", iomode::kForWriting)->Close();
+  EXPECT_EQ(Get("f.txt"), "");
+}
+
+}  // namespace
+}  // namespace zk_test

@@ -1,0 +1,96 @@
+// The conformance suite of file-system components: the replies, failure
+// numbers and data-safety rules that every component has, whatever system
+// it runs on. Written once (Conformance.cpp) as a value-parameterised
+// GoogleTest suite; each component instantiates it with a Setup:
+//
+//   INSTANTIATE_TEST_SUITE_P(Posix, ComponentConformance,
+//                            ::testing::Values(PosixSetup()), zk_test::SetupName);
+//
+// The suite makes files and folders only through the component itself
+// (OpenTextFile, CreateFolder) and through the Scratch the setup provides,
+// and builds paths with the component's separator, so it needs no call of
+// the host system and runs wherever the component does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "testsupport/Failures.h"
+
+namespace zk_test {
+
+// A fresh, empty folder of one test, and what the component itself cannot
+// do to a file.
+class Scratch {
+ public:
+  virtual ~Scratch() = default;
+  // The folder's absolute path in the component's syntax, without a
+  // trailing separator.
+  virtual std::string Root() const = 0;
+  // Takes the write permission of the file at `path` away (the component's
+  // read-only), or gives it back.
+  virtual void SetReadOnly(const std::string& path, bool readOnly) = 0;
+  // Makes the file at `path` `bytes` long without writing them (a sparse
+  // file where the system has them).
+  virtual void SetSize(const std::string& path, std::int64_t bytes) = 0;
+};
+
+// The rules that legitimately differ between systems.
+struct Traits {
+  // Names that differ only in case name different files.
+  bool caseSensitive = true;
+  // "*.*" matches names without a dot too, as on Windows.
+  bool starDotStarMatchesAll = false;
+};
+
+struct Setup {
+  std::string name;  // the instantiation's name: letters and digits only
+  std::function<platform::Ref<platform::FileSystem>()> make;
+  std::function<std::unique_ptr<Scratch>(const platform::Ref<platform::FileSystem>&)> scratch;
+  Traits traits;
+};
+
+inline std::string SetupName(const ::testing::TestParamInfo<Setup>& info) {
+  return info.param.name;
+}
+inline void PrintTo(const Setup& s, std::ostream* os) { *os << s.name; }
+
+class ComponentConformance : public ::testing::TestWithParam<Setup> {
+ protected:
+  void SetUp() override;
+
+  // The path of `name` (with "/" between its parts) inside the scratch
+  // folder, in the component's syntax.
+  std::string P(const std::string& name) const;
+  // `text` with every "/" turned into the component's separator.
+  std::string Sep(std::string text) const;
+  // Makes or replaces the file `name` with `bytes`, through the component.
+  void Put(const std::string& name, const std::string& bytes) const;
+  // The bytes of the file `name`, read through the component.
+  std::string Get(const std::string& name) const;
+  void MakeFolder(const std::string& name) const;
+  // The names of the files and folders in the scratch folder (or in one of
+  // its folders), sorted, as the component lists them.
+  std::vector<std::string> Entries(const std::string& folder = "") const;
+  bool Exists(const std::string& name) const;
+  platform::Ref<platform::TextStream> Open(const std::string& name, int mode,
+                                           bool create = false) const;
+  // Every line of a file of `bytes`, read with ReadLine until AtEndOfStream;
+  // one more ReadLine must fail with 62.
+  std::vector<std::string> ReadLines(const std::string& bytes) const;
+
+  platform::Ref<platform::FileSystem> fs_;
+  std::unique_ptr<Scratch> scratch_;
+  std::string dir_;  // the scratch folder
+  char sep_ = '/';
+  Traits traits_;
+};
+
+}  // namespace zk_test

@@ -1,0 +1,302 @@
+#include "testsupport/FaultInjection.h"
+
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+#include "platform/Failure.h"
+
+namespace zk_test {
+
+void Throw(Fault fault) {
+  switch (fault) {
+    case Fault::Failure:
+      platform::Raise(platform::err::kFileNotFound);
+    case Fault::BadAlloc:
+      throw std::bad_alloc();
+    case Fault::RuntimeError:
+      throw std::runtime_error("injected fault");
+  }
+  std::abort();
+}
+
+std::string DescriptionOf(Fault fault) {
+  switch (fault) {
+    case Fault::Failure:
+      return "File not found";
+    case Fault::BadAlloc:
+      return "Out of memory";
+    case Fault::RuntimeError:
+      return "injected fault";
+  }
+  return {};
+}
+
+const char* NameOf(Fault fault) {
+  switch (fault) {
+    case Fault::Failure:
+      return "Failure";
+    case Fault::BadAlloc:
+      return "bad_alloc";
+    case Fault::RuntimeError:
+      return "runtime_error";
+  }
+  return "";
+}
+
+void FaultPlan::Arm(std::size_t n, Fault fault, When when) {
+  armedAt_ = n;
+  fault_ = fault;
+  when_ = when;
+  trace_.clear();
+  firedMember_.clear();
+}
+
+bool FaultPlan::Enter(const char* member) {
+  trace_.emplace_back(member);
+  if (armedAt_ == 0 || trace_.size() != armedAt_) return false;
+  firedMember_ = member;
+  if (when_ == When::After) return true;
+  Throw(fault_);
+}
+
+namespace {
+
+using platform::Ref;
+using Plan = std::shared_ptr<FaultPlan>;
+
+// Runs `work` as the call of `member`, failing where the plan says.
+template <class Work>
+auto Call(FaultPlan& plan, const char* member, Work&& work) -> decltype(work()) {
+  const bool failAfter = plan.Enter(member);
+  if constexpr (std::is_void_v<decltype(work())>) {
+    work();
+    if (failAfter) plan.ThrowArmed();
+  } else {
+    auto result = work();
+    if (failAfter) plan.ThrowArmed();
+    return result;
+  }
+}
+
+Ref<platform::File> Wrap(Ref<platform::File> inner, const Plan& plan);
+Ref<platform::Folder> Wrap(Ref<platform::Folder> inner, const Plan& plan);
+
+class FaultyFile final : public platform::File {
+ public:
+  FaultyFile(Ref<platform::File> inner, Plan plan)
+      : in_(std::move(inner)), plan_(std::move(plan)) {}
+  std::string Name() override {
+    return Call(*plan_, "File.Name", [&] { return in_->Name(); });
+  }
+  std::string Path() override {
+    return Call(*plan_, "File.Path", [&] { return in_->Path(); });
+  }
+  std::string ShortName() override {
+    return Call(*plan_, "File.ShortName", [&] { return in_->ShortName(); });
+  }
+  std::string ShortPath() override {
+    return Call(*plan_, "File.ShortPath", [&] { return in_->ShortPath(); });
+  }
+  platform::DateTime DateCreated() override {
+    return Call(*plan_, "File.DateCreated", [&] { return in_->DateCreated(); });
+  }
+  platform::DateTime DateLastModified() override {
+    return Call(*plan_, "File.DateLastModified", [&] { return in_->DateLastModified(); });
+  }
+  std::int64_t Size() override {
+    return Call(*plan_, "File.Size", [&] { return in_->Size(); });
+  }
+  void Delete(bool force) override {
+    Call(*plan_, "File.Delete", [&] { in_->Delete(force); });
+  }
+
+ private:
+  Ref<platform::File> in_;
+  Plan plan_;
+};
+
+template <class T>
+class FaultyCollection final : public platform::Collection<T> {
+ public:
+  FaultyCollection(Ref<platform::Collection<T>> inner, Plan plan, const char* count,
+                   const char* item)
+      : in_(std::move(inner)), plan_(std::move(plan)), count_(count), item_(item) {}
+  std::int32_t Count() override {
+    return Call(*plan_, count_, [&] { return in_->Count(); });
+  }
+  Ref<T> Item(std::int32_t index) override {
+    return Wrap(Call(*plan_, item_, [&] { return in_->Item(index); }), plan_);
+  }
+
+ private:
+  Ref<platform::Collection<T>> in_;
+  Plan plan_;
+  const char* count_;
+  const char* item_;
+};
+
+class FaultyFolder final : public platform::Folder {
+ public:
+  FaultyFolder(Ref<platform::Folder> inner, Plan plan)
+      : in_(std::move(inner)), plan_(std::move(plan)) {}
+  std::string Name() override {
+    return Call(*plan_, "Folder.Name", [&] { return in_->Name(); });
+  }
+  std::string Path() override {
+    return Call(*plan_, "Folder.Path", [&] { return in_->Path(); });
+  }
+  std::string ShortName() override {
+    return Call(*plan_, "Folder.ShortName", [&] { return in_->ShortName(); });
+  }
+  std::string ShortPath() override {
+    return Call(*plan_, "Folder.ShortPath", [&] { return in_->ShortPath(); });
+  }
+  platform::DateTime DateCreated() override {
+    return Call(*plan_, "Folder.DateCreated", [&] { return in_->DateCreated(); });
+  }
+  platform::DateTime DateLastModified() override {
+    return Call(*plan_, "Folder.DateLastModified", [&] { return in_->DateLastModified(); });
+  }
+  std::int64_t Size() override {
+    return Call(*plan_, "Folder.Size", [&] { return in_->Size(); });
+  }
+  Ref<platform::FileCollection> Files() override {
+    auto files = Call(*plan_, "Folder.Files", [&] { return in_->Files(); });
+    if (!files) return nullptr;
+    return std::make_shared<FaultyCollection<platform::File>>(std::move(files), plan_,
+                                                              "Files.Count", "Files.Item");
+  }
+  Ref<platform::FolderCollection> SubFolders() override {
+    auto folders = Call(*plan_, "Folder.SubFolders", [&] { return in_->SubFolders(); });
+    if (!folders) return nullptr;
+    return std::make_shared<FaultyCollection<platform::Folder>>(
+        std::move(folders), plan_, "SubFolders.Count", "SubFolders.Item");
+  }
+  Ref<platform::Folder> ParentFolder() override {
+    return Wrap(Call(*plan_, "Folder.ParentFolder", [&] { return in_->ParentFolder(); }), plan_);
+  }
+  bool IsRootFolder() override {
+    return Call(*plan_, "Folder.IsRootFolder", [&] { return in_->IsRootFolder(); });
+  }
+
+ private:
+  Ref<platform::Folder> in_;
+  Plan plan_;
+};
+
+class FaultyStream final : public platform::TextStream {
+ public:
+  FaultyStream(Ref<platform::TextStream> inner, Plan plan)
+      : in_(std::move(inner)), plan_(std::move(plan)) {}
+  void Close() override {
+    Call(*plan_, "Stream.Close", [&] { in_->Close(); });
+  }
+  bool AtEndOfLine() override {
+    return Call(*plan_, "Stream.AtEndOfLine", [&] { return in_->AtEndOfLine(); });
+  }
+  bool AtEndOfStream() override {
+    return Call(*plan_, "Stream.AtEndOfStream", [&] { return in_->AtEndOfStream(); });
+  }
+  std::string ReadLine() override {
+    return Call(*plan_, "Stream.ReadLine", [&] { return in_->ReadLine(); });
+  }
+  std::string ReadAll() override {
+    return Call(*plan_, "Stream.ReadAll", [&] { return in_->ReadAll(); });
+  }
+  void Write(const std::string& text) override {
+    Call(*plan_, "Stream.Write", [&] { in_->Write(text); });
+  }
+  void WriteLine(const std::string& text) override {
+    Call(*plan_, "Stream.WriteLine", [&] { in_->WriteLine(text); });
+  }
+  void WriteBlankLines(std::int32_t lines) override {
+    Call(*plan_, "Stream.WriteBlankLines", [&] { in_->WriteBlankLines(lines); });
+  }
+
+ private:
+  Ref<platform::TextStream> in_;
+  Plan plan_;
+};
+
+class FaultyFileSystem final : public platform::FileSystem {
+ public:
+  FaultyFileSystem(Ref<platform::FileSystem> inner, Plan plan)
+      : in_(std::move(inner)), plan_(std::move(plan)) {}
+  platform::PathSyntax Syntax() const override {
+    return Call(*plan_, "FS.Syntax", [&] { return in_->Syntax(); });
+  }
+  bool FileExists(const std::string& path) override {
+    return Call(*plan_, "FS.FileExists", [&] { return in_->FileExists(path); });
+  }
+  bool FolderExists(const std::string& path) override {
+    return Call(*plan_, "FS.FolderExists", [&] { return in_->FolderExists(path); });
+  }
+  void CopyFile(const std::string& source, const std::string& destination,
+                bool overwrite) override {
+    Call(*plan_, "FS.CopyFile", [&] { in_->CopyFile(source, destination, overwrite); });
+  }
+  void MoveFile(const std::string& source, const std::string& destination) override {
+    Call(*plan_, "FS.MoveFile", [&] { in_->MoveFile(source, destination); });
+  }
+  void DeleteFile(const std::string& path, bool force) override {
+    Call(*plan_, "FS.DeleteFile", [&] { in_->DeleteFile(path, force); });
+  }
+  Ref<platform::File> GetFile(const std::string& path) override {
+    return Wrap(Call(*plan_, "FS.GetFile", [&] { return in_->GetFile(path); }), plan_);
+  }
+  Ref<platform::Folder> GetFolder(const std::string& path) override {
+    return Wrap(Call(*plan_, "FS.GetFolder", [&] { return in_->GetFolder(path); }), plan_);
+  }
+  Ref<platform::Folder> CreateFolder(const std::string& path) override {
+    return Wrap(Call(*plan_, "FS.CreateFolder", [&] { return in_->CreateFolder(path); }), plan_);
+  }
+  // The inner component's own level request, so that a component that makes
+  // a level without an exception is tested as it runs; a fault injected
+  // here becomes its number, as the interface's default does for a throw.
+  std::int32_t CreateFolderLevel(const std::string& path) noexcept override {
+    try {
+      return Call(*plan_, "FS.CreateFolderLevel", [&] { return in_->CreateFolderLevel(path); });
+    } catch (...) {
+      return platform::CurrentFailure().Number();
+    }
+  }
+  Ref<platform::TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode,
+                                         bool create) override {
+    auto stream =
+        Call(*plan_, "FS.OpenTextFile", [&] { return in_->OpenTextFile(path, ioMode, create); });
+    if (!stream) return nullptr;
+    return std::make_shared<FaultyStream>(std::move(stream), plan_);
+  }
+
+ private:
+  Ref<platform::FileSystem> in_;
+  Plan plan_;
+};
+
+Ref<platform::File> Wrap(Ref<platform::File> inner, const Plan& plan) {
+  if (!inner) return nullptr;
+  return std::make_shared<FaultyFile>(std::move(inner), plan);
+}
+
+Ref<platform::Folder> Wrap(Ref<platform::Folder> inner, const Plan& plan) {
+  if (!inner) return nullptr;
+  return std::make_shared<FaultyFolder>(std::move(inner), plan);
+}
+
+}  // namespace
+
+platform::Ref<platform::FileSystem> InjectFaults(platform::Ref<platform::FileSystem> inner,
+                                                 std::shared_ptr<FaultPlan> plan) {
+  return std::make_shared<FaultyFileSystem>(std::move(inner), std::move(plan));
+}
+
+platform::CurrentDirectoryHook CountedCurrentDirectory(std::shared_ptr<FaultPlan> plan,
+                                                       std::string directory) {
+  return [plan = std::move(plan), directory = std::move(directory)] {
+    return Call(*plan, "CurrentDirectory", [&] { return directory; });
+  };
+}
+
+}  // namespace zk_test

@@ -1,0 +1,270 @@
+// A file-system component for tests that records every call with its
+// arguments and answers from a script: the files, folders and streams that
+// "exist", and the failures to raise by call. In Windows or POSIX syntax.
+// It touches no file and needs no test framework (the fuzz targets use it).
+//
+//   - FileExists / FolderExists: true for a scripted file or folder.
+//   - GetFile / GetFolder: the scripted object, or 53 / 76.
+//   - CreateFolder: `createFailure` when set, else a folder for the path
+//     (the scripted one if there is one); the folder list is left as it is.
+//   - OpenTextFile: the scripted stream, or 53.
+//   - CopyFile, MoveFile, DeleteFile: recorded only.
+// Every member records its call first, then calls `raise` (when set), which
+// may throw to fail that call; it can look at calls.back() to pick one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Failure.h"
+#include "platform/FileSystem.h"
+
+namespace zk_test {
+
+using platform::DateTime;
+using platform::Failure;
+using platform::Ref;
+
+// One call of the component: the member and its arguments as text (booleans
+// "True" / "False", numbers in decimal).
+struct Call {
+  std::string member;
+  std::vector<std::string> args;
+  bool operator==(const Call&) const = default;
+};
+
+template <class T>
+struct ScriptedCollection final : platform::Collection<T> {
+  std::vector<Ref<T>> items;
+  std::int32_t Count() override { return static_cast<std::int32_t>(items.size()); }
+  Ref<T> Item(std::int32_t i) override {
+    if (i < 0 || i >= Count()) platform::Raise(platform::err::kInvalidCall);
+    return items[static_cast<std::size_t>(i)];
+  }
+};
+
+// A file whose every member fails with `failure` while it is set. The
+// members read are recorded in order.
+struct ScriptedFile final : platform::File {
+  std::string name, path;
+  std::int64_t size = 0;
+  DateTime created{}, modified{};
+  std::optional<Failure> failure;
+  std::vector<std::string> reads;
+  int deletes = 0;
+  bool lastForce = true;
+
+  void Enter(const char* member) {
+    reads.emplace_back(member);
+    if (failure) throw *failure;
+  }
+  std::string Name() override { return Enter("Name"), name; }
+  std::string Path() override { return Enter("Path"), path; }
+  std::string ShortName() override { return Enter("ShortName"), name; }
+  std::string ShortPath() override { return Enter("ShortPath"), path; }
+  DateTime DateCreated() override { return Enter("DateCreated"), created; }
+  DateTime DateLastModified() override { return Enter("DateLastModified"), modified; }
+  std::int64_t Size() override { return Enter("Size"), size; }
+  void Delete(bool force) override {
+    Enter("Delete");
+    ++deletes;
+    lastForce = force;
+  }
+};
+
+struct ScriptedFolder final : platform::Folder {
+  std::string name, path;
+  std::int64_t size = 0;
+  DateTime created{}, modified{};
+  bool root = false;
+  std::vector<Ref<platform::File>> files;
+  std::vector<Ref<platform::Folder>> subFolders;
+  Ref<platform::Folder> parent;
+  std::optional<Failure> filesFailure;  // Files fails with it
+
+  std::string Name() override { return name; }
+  std::string Path() override { return path; }
+  std::string ShortName() override { return name; }
+  std::string ShortPath() override { return path; }
+  DateTime DateCreated() override { return created; }
+  DateTime DateLastModified() override { return modified; }
+  std::int64_t Size() override { return size; }
+  Ref<platform::FileCollection> Files() override {
+    if (filesFailure) throw *filesFailure;
+    auto c = std::make_shared<ScriptedCollection<platform::File>>();
+    c->items = files;
+    return c;
+  }
+  Ref<platform::FolderCollection> SubFolders() override {
+    auto c = std::make_shared<ScriptedCollection<platform::Folder>>();
+    c->items = subFolders;
+    return c;
+  }
+  Ref<platform::Folder> ParentFolder() override { return parent; }
+  bool IsRootFolder() override { return root; }
+};
+
+// A stream over scripted lines. After `failAfter` lines the member named by
+// `failIn` fails with `readFailure`, and keeps failing.
+struct ScriptedStream final : platform::TextStream {
+  std::vector<std::string> lines;
+  bool endless = false;  // never at the end; ReadLine gives "line N"
+  std::optional<std::size_t> failAfter;
+  enum { InAtEndOfStream, InReadLine } failIn = InReadLine;
+  Failure readFailure{platform::err::kPathFileAccess};
+  std::optional<Failure> writeLineFailure, blankLinesFailure, writeFailure, closeFailure;
+  std::string written;
+  std::size_t next = 0;
+  int closes = 0;
+
+  bool Failing(decltype(failIn) where) const {
+    return failAfter && next >= *failAfter && failIn == where;
+  }
+  void Close() override {
+    ++closes;
+    if (closeFailure) throw *closeFailure;
+  }
+  bool AtEndOfLine() override { return false; }
+  bool AtEndOfStream() override {
+    if (Failing(InAtEndOfStream)) throw readFailure;
+    return !endless && next >= lines.size();
+  }
+  std::string ReadLine() override {
+    if (Failing(InReadLine)) throw readFailure;
+    if (endless) return "line " + std::to_string(++next);
+    if (next >= lines.size()) platform::Raise(platform::err::kInputPastEnd);
+    return lines[next++];
+  }
+  std::string ReadAll() override { platform::Raise(platform::err::kInvalidCall); }
+  void Write(const std::string& text) override {
+    if (writeFailure) throw *writeFailure;
+    written += text;
+  }
+  void WriteLine(const std::string& text) override {
+    if (writeLineFailure) throw *writeLineFailure;
+    written += text + "\r\n";
+  }
+  void WriteBlankLines(std::int32_t n) override {
+    if (blankLinesFailure) throw *blankLinesFailure;
+    for (int i = 0; i < n; ++i) written += "\r\n";
+  }
+};
+
+// One OpenTextFile call, for comparing with what a test expects.
+struct Open {
+  std::string path;
+  std::int32_t mode;
+  bool create;
+  bool operator==(const Open&) const = default;
+};
+
+class RecordingFileSystem final : public platform::FileSystem {
+ public:
+  explicit RecordingFileSystem(platform::PathSyntax syntax = platform::PathSyntax::Windows)
+      : syntax_(syntax) {}
+
+  std::vector<Call> calls;
+  std::map<std::string, Ref<ScriptedFile>> files;
+  std::map<std::string, Ref<ScriptedFolder>> folders;
+  std::map<std::string, Ref<ScriptedStream>> streams;
+  std::function<void()> raise;           // called by every member after recording
+  std::optional<Failure> createFailure;  // CreateFolder fails with it
+
+  // Scripted objects; the name defaults to the path.
+  Ref<ScriptedFile> AddFile(const std::string& path, std::string name = {}) {
+    auto f = std::make_shared<ScriptedFile>();
+    f->path = path;
+    f->name = name.empty() ? path : std::move(name);
+    return files[path] = f;
+  }
+  Ref<ScriptedFolder> AddFolder(const std::string& path, std::optional<std::string> name = {}) {
+    auto f = std::make_shared<ScriptedFolder>();
+    f->path = path;
+    f->name = name ? std::move(*name) : path;
+    return folders[path] = f;
+  }
+  Ref<ScriptedStream> AddStream(const std::string& path) {
+    return streams[path] = std::make_shared<ScriptedStream>();
+  }
+
+  // The first argument of every call of `member`, in order.
+  std::vector<std::string> PathsOf(const std::string& member) const {
+    std::vector<std::string> out;
+    for (const Call& c : calls)
+      if (c.member == member) out.push_back(c.args[0]);
+    return out;
+  }
+  // The paths CreateFolder was asked for, in order.
+  std::vector<std::string> Created() const { return PathsOf("CreateFolder"); }
+  // The OpenTextFile calls, in order.
+  std::vector<Open> Opens() const {
+    std::vector<Open> out;
+    for (const Call& c : calls)
+      if (c.member == "OpenTextFile")
+        out.push_back({c.args[0], std::stoi(c.args[1]), c.args[2] == "True"});
+    return out;
+  }
+  // The paths of GetFile, GetFolder, FileExists and FolderExists, in order.
+  std::vector<std::string> Asked() const {
+    std::vector<std::string> out;
+    for (const Call& c : calls)
+      if (c.member == "GetFile" || c.member == "GetFolder" || c.member == "FileExists" ||
+          c.member == "FolderExists")
+        out.push_back(c.args[0]);
+    return out;
+  }
+
+  platform::PathSyntax Syntax() const override { return syntax_; }
+  bool FileExists(const std::string& p) override {
+    return Record("FileExists", {p}), files.count(p) > 0;
+  }
+  bool FolderExists(const std::string& p) override {
+    return Record("FolderExists", {p}), folders.count(p) > 0;
+  }
+  void CopyFile(const std::string& s, const std::string& d, bool o) override {
+    Record("CopyFile", {s, d, Bool(o)});
+  }
+  void MoveFile(const std::string& s, const std::string& d) override { Record("MoveFile", {s, d}); }
+  void DeleteFile(const std::string& p, bool f) override { Record("DeleteFile", {p, Bool(f)}); }
+  Ref<platform::File> GetFile(const std::string& p) override {
+    Record("GetFile", {p});
+    if (auto it = files.find(p); it != files.end()) return it->second;
+    platform::Raise(platform::err::kFileNotFound);
+  }
+  Ref<platform::Folder> GetFolder(const std::string& p) override {
+    Record("GetFolder", {p});
+    if (auto it = folders.find(p); it != folders.end()) return it->second;
+    platform::Raise(platform::err::kPathNotFound);
+  }
+  Ref<platform::Folder> CreateFolder(const std::string& p) override {
+    Record("CreateFolder", {p});
+    if (createFailure) throw *createFailure;
+    if (auto it = folders.find(p); it != folders.end()) return it->second;
+    auto f = std::make_shared<ScriptedFolder>();
+    f->name = f->path = p;
+    return f;
+  }
+  Ref<platform::TextStream> OpenTextFile(const std::string& p, std::int32_t mode,
+                                         bool create) override {
+    Record("OpenTextFile", {p, std::to_string(mode), Bool(create)});
+    if (auto it = streams.find(p); it != streams.end()) return it->second;
+    platform::Raise(platform::err::kFileNotFound);
+  }
+
+ private:
+  static std::string Bool(bool b) { return b ? "True" : "False"; }
+  void Record(const char* member, std::vector<std::string> args) {
+    calls.push_back({member, std::move(args)});
+    if (raise) raise();
+  }
+
+  platform::PathSyntax syntax_;
+};
+
+}  // namespace zk_test
