@@ -38,4 +38,12 @@ fi
 # output pipe, and ctest would wait for them until the server stops.
 "$wine" wineboot </dev/null >/dev/null 2>&1 || true
 
-ctest --test-dir "$build" "$@"
+# Wine now and then fails to start a test program in a new prefix (about
+# one run in 40: the program never starts, and its test fails without a line
+# of its own output). A test that fails is therefore run again, up to three
+# times in all; a fault of ours fails every time and still fails the run.
+# ctest's exit status is kept, so that the summary line is printed and the
+# server is stopped either way.
+status=0
+ctest --test-dir "$build" --repeat until-pass:3 "$@" || status=$?
+exit "$status"

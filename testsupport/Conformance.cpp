@@ -400,7 +400,10 @@ TEST_P(ComponentConformance, WildcardsCopyEveryMatchingFile) {
   MakeFolder("folder.txt");
   MakeFolder("out");
   fs_->CopyFile(P("*.txt"), P("out"), true);
-  EXPECT_EQ(Entries("out"), (Names{"a.txt", "b.txt"})) << "files only, no hidden name";
+  if (traits_.leadingDotHidden)
+    EXPECT_EQ(Entries("out"), (Names{"a.txt", "b.txt"})) << "files only, no hidden name";
+  else
+    EXPECT_EQ(Entries("out"), (Names{".hidden.txt", "a.txt", "b.txt"})) << "files only";
 
   fs_->CopyFile(P(".*"), P("out/"), true);
   EXPECT_EQ(Entries("out"), (Names{".hidden.txt", "a.txt", "b.txt"}));

@@ -48,6 +48,10 @@ struct Traits {
   bool caseSensitive = true;
   // "*.*" matches names without a dot too, as on Windows.
   bool starDotStarMatchesAll = false;
+  // A wildcard matches a leading dot only when the pattern starts with one
+  // (names starting with a dot are hidden, as on POSIX systems); on Windows
+  // a hidden file is one with the hidden attribute, and "*" matches ".x".
+  bool leadingDotHidden = true;
 };
 
 struct Setup {

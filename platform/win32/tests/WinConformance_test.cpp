@@ -48,6 +48,7 @@ Setup Win32() {
   Traits traits;
   traits.caseSensitive = false;
   traits.starDotStarMatchesAll = true;
+  traits.leadingDotHidden = false;
   return {"Win32", [] { return platform::CreateObject(platform::kFileSystemObjectName); },
           [](const platform::Ref<platform::FileSystem>&) -> std::unique_ptr<Scratch> {
             return std::make_unique<DriveCScratch>();
