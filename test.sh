@@ -90,8 +90,8 @@ if [ "${ZK_SKIP_WINDOWS:-}" != "1" ]; then
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_WERROR="$werror" >/dev/null
   cmake --build build-windows -j "$jobs"
   echo "== Windows tests under Wine (private prefix build-windows/wineprefix, scrrun disabled)"
-  # wine-ctest.sh runs ctest with --repeat until-pass:3: a test program that
-  # Wine fails to start is started again (docs/windows.md).
+  # wine-ctest.sh lists the tests and runs each up to three times: a test
+  # program that Wine fails to start is started again (docs/windows.md).
   scripts/wine-ctest.sh build-windows --output-on-failure -j "$jobs" --timeout 600
   echo "== Windows step (cross build and tests under Wine): $((SECONDS - windows_start)) s"
 fi

@@ -40,10 +40,24 @@ fi
 
 # Wine now and then fails to start a test program in a new prefix (about
 # one run in 40: the program never starts, and its test fails without a line
-# of its own output). A test that fails is therefore run again, up to three
-# times in all; a fault of ours fails every time and still fails the run.
-# ctest's exit status is kept, so that the summary line is printed and the
-# server is stopped either way.
+# of its own output). Every start of a program is therefore tried up to
+# three times:
+# - the listing of each program's tests (ctest asks each program for them
+#   when it first reads the tests, DISCOVERY_MODE PRE_TEST). A listing that
+#   fails stops ctest before any test runs, without a summary, and is not
+#   kept, so the next `ctest -N` asks that program again;
+# - each test: one that fails is run again, up to three times in all
+#   (--repeat until-pass:3). A fault of ours fails every time and still
+#   fails the run.
+for attempt in 1 2 3; do
+  if listing=$(ctest --test-dir "$build" -N 2>&1); then
+    break
+  fi
+  echo "-- listing the tests failed (attempt $attempt of 3):"
+  grep -A3 "CMake Error" <<<"$listing" || tail -5 <<<"$listing"
+  [ "$attempt" -lt 3 ] || exit 1
+done
+echo "-- $(tail -1 <<<"$listing" | sed 's/^ *//') listed"
 status=0
 ctest --test-dir "$build" --repeat until-pass:3 "$@" || status=$?
 exit "$status"
