@@ -57,7 +57,7 @@ for attempt in 1 2 3; do
   grep -A3 "CMake Error" <<<"$listing" || tail -5 <<<"$listing"
   [ "$attempt" -lt 3 ] || exit 1
 done
-echo "-- $(tail -1 <<<"$listing" | sed 's/^ *//') listed"
+echo "-- $(sed -n 's/^Total Tests: //p' <<<"$listing") tests listed"
 status=0
 ctest --test-dir "$build" --repeat until-pass:3 "$@" || status=$?
 exit "$status"
