@@ -38,7 +38,7 @@ for so in "$libdir"/libzk_*.so.*.*; do
   soname=$(readelf -d "$so" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
   [ "$soname" = "$name.so.$major" ] || { echo "SONAME of $so is '$soname'" >&2; exit 1; }
   internal=$(nm -D -C --defined-only "$so" | cut -d' ' -f3- |
-    grep -E '(platform::native|fsobj::detail|anonymous namespace)' || true)
+    grep -E '(platform::posix|fsobj::detail|anonymous namespace)' || true)
   [ -z "$internal" ] || { echo "$so exports internals:" >&2; echo "$internal" >&2; exit 1; }
   echo "   SONAME $soname, $(nm -D --defined-only "$so" | wc -l) symbols, no internal one"
 done

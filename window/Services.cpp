@@ -1,5 +1,21 @@
+// The window's services, and the one file of window/ that knows which system
+// it runs on: the opener of web addresses, the fixed default paths and the
+// termination signals each have a Windows and a POSIX form here.
 #include "window/Services.h"
 
+#include "window/TerminationSignals.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <iterator>
+#endif
+
+#include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -57,5 +73,65 @@ void QtDialogs::MsgBox(QWidget* parent, const QString& text, MsgIcon icon, const
 bool QtLauncher::Start(const QString& program, const QStringList& arguments) {
   return QProcess::startDetached(program, arguments);
 }
+
+// Termination signals. On Windows a session's end and a close request reach
+// the window as messages that Qt turns into close events itself, so there
+// is nothing to install.
+#ifdef _WIN32
+TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {}
+TerminationSignals::~TerminationSignals() = default;
+void TerminationSignals::Arrived() {}
+#else
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The handler only writes one byte into a socket pair; the window's event
+// loop reads it (the self-pipe pattern), since a handler may call nothing
+// of Qt's.
+int wakeFds[2] = {-1, -1};
+struct sigaction previous[sizeof(kSignals) / sizeof(kSignals[0])];
+
+extern "C" void OnTerminationSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  // Non-blocking: when the socket is full a wake-up is pending anyway.
+  [[maybe_unused]] ssize_t n = ::write(wakeFds[1], &byte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
+  if (wakeFds[0] >= 0) return;  // another object holds the handlers
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, wakeFds) != 0) {
+    wakeFds[0] = wakeFds[1] = -1;
+    return;
+  }
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previous[i]);
+  notifier_ = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::Arrived);
+}
+
+TerminationSignals::~TerminationSignals() {
+  if (!notifier_) return;
+  for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous[i], nullptr);
+  delete notifier_;
+  ::close(wakeFds[0]);
+  ::close(wakeFds[1]);
+  wakeFds[0] = wakeFds[1] = -1;
+}
+
+void TerminationSignals::Arrived() {
+  char bytes[64];
+  while (::read(wakeFds[0], bytes, sizeof bytes) > 0) {
+  }
+  QApplication::closeAllWindows();
+}
+#endif
 
 }  // namespace zelkarin

@@ -1,7 +1,8 @@
 // TerminationSignals: SIGTERM, SIGINT and SIGHUP close the program's windows
 // as their close boxes would, so that a session manager, `kill` or Ctrl+C in
 // a terminal ends the program cleanly (the window's close handling runs and
-// the event loop returns) instead of killing it on the spot.
+// the event loop returns) instead of killing it on the spot. Implemented
+// with the window's other host-specific services in Services.cpp.
 #pragma once
 
 #include <QObject>
