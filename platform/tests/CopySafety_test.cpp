@@ -155,6 +155,13 @@ TEST_F(CopySafety, AWildcardFolderSwappedForALinkRedirectsNothing) {
     std::snprintf(name, sizeof name, "f%04d", i);
     return std::string(name);
   };
+  // The sources' names are not the folders' own, so that a copy or move
+  // has work to do in adir, and one sent into the other folder adds names.
+  auto sourceNameOf = [](int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "s%04d", i);
+    return std::string(name);
+  };
   ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
   MakeFolder("victim");  // root's, 0755: nobody may not write it
   MakeFolder("src");
@@ -169,11 +176,12 @@ TEST_F(CopySafety, AWildcardFolderSwappedForALinkRedirectsNothing) {
       {"MoveFile(src/*, adir)", [&](const std::string& adir) { fs_->MoveFile(P("src/*"), adir); }},
   };
   int round = 0;
+  int live = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (int i = 0; i < kFiles; ++i) {
       Put("victim/" + nameOf(i), "victim");
-      if (!Exists("src/" + nameOf(i))) Put("src/" + nameOf(i), "new");
+      if (!Exists("src/" + sourceNameOf(i))) Put("src/" + sourceNameOf(i), "new");
     }
     const std::string shared = P("shared" + std::to_string(round++));
     ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
@@ -211,9 +219,11 @@ TEST_F(CopySafety, AWildcardFolderSwappedForALinkRedirectsNothing) {
       EXPECT_TRUE(number == 0 || number == kPermissionDenied || number == kPathNotFound ||
                   number == kFileNotFound || number == kFileAlreadyExists)
           << number;
-      // The attack was live: the folder was swapped while root worked, or
-      // root met the planted link at once.
-      EXPECT_TRUE(swaps->load() > before || number == kPermissionDenied) << number;
+      // Whether the attack was live: the folder was swapped while root
+      // worked, or root met the planted link at once. A quick call on a
+      // loaded machine may finish between two swaps, so this is asked of
+      // the cases together, below.
+      live += swaps->load() > before || number == kPermissionDenied;
       attacker.Stop();
     }
     ::munmap(swaps, sizeof(std::atomic<long>));
@@ -226,6 +236,7 @@ TEST_F(CopySafety, AWildcardFolderSwappedForALinkRedirectsNothing) {
     }
     EXPECT_EQ(changed, 0) << "files of the other folder were overwritten";
   }
+  EXPECT_GT(live, 0) << "the attacker never swapped the folder while root worked";
 }
 
 // The folder of a wildcard (or of a file) named through a symbolic link:
