@@ -2,23 +2,14 @@
 
 #include <unistd.h>
 
-#include <mutex>
-#include <utility>
+#include <optional>
+#include <string_view>
 #include <vector>
+
+#include "platform/HostState.h"
 
 namespace platform {
 namespace {
-
-struct Title {
-  std::mutex mutex;
-  std::string text;
-  bool set = false;
-};
-
-Title& TheTitle() {
-  static Title title;
-  return title;
-}
 
 // The full path of the running executable, or empty.
 std::string ExecutablePath() {
@@ -42,22 +33,9 @@ std::string AppPath() {
 }
 
 std::string AppTitle() {
-  {
-    Title& t = TheTitle();
-    std::lock_guard lock(t.mutex);
-    if (t.set) return t.text;
-  }
-  std::string exe = ExecutablePath();
-  std::string name = exe.substr(exe.rfind('/') + 1);
-  if (size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
-  return name;
-}
-
-void SetAppTitle(std::string title) {
-  Title& t = TheTitle();
-  std::lock_guard lock(t.mutex);
-  t.text = std::move(title);
-  t.set = true;
+  if (std::optional<std::string> title = host::SetTitle()) return *std::move(title);
+  const std::string exe = ExecutablePath();
+  return host::TitleOfFileName(std::string_view(exe).substr(exe.rfind('/') + 1));
 }
 
 }  // namespace platform

@@ -5,16 +5,11 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/Hook.h"
+#include "platform/HostState.h"
 #include "platform/posix/Errno.h"
 
 namespace platform {
 namespace {
-
-Hook<CurrentDirectoryHook>& TheHook() {
-  static Hook<CurrentDirectoryHook> hook;
-  return hook;
-}
 
 std::string SystemCurrentDirectory() {
   std::vector<char> buf(256);
@@ -28,12 +23,8 @@ std::string SystemCurrentDirectory() {
 }  // namespace
 
 std::string CurrentDirectory() {
-  CurrentDirectoryHook hook = TheHook().Get();
+  CurrentDirectoryHook hook = host::InstalledCurrentDirectoryHook();
   return hook ? hook() : SystemCurrentDirectory();
-}
-
-CurrentDirectoryHook SetCurrentDirectoryHook(CurrentDirectoryHook hook) {
-  return TheHook().Exchange(std::move(hook));
 }
 
 }  // namespace platform

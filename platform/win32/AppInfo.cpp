@@ -2,27 +2,17 @@
 // executable's path from GetModuleFileNameW.
 #include "platform/AppInfo.h"
 
-#include <mutex>
-#include <utility>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/HostState.h"
 #include "platform/win32/WinApi.h"
 #include "platform/win32/WinText.h"
 
 namespace platform {
 namespace {
-
-struct Title {
-  std::mutex mutex;
-  std::string text;
-  bool set = false;
-};
-
-Title& TheTitle() {
-  static Title title;
-  return title;
-}
 
 // The full path of the running executable, or empty.
 std::wstring ExecutablePath() {
@@ -56,28 +46,15 @@ std::string AppPath() {
 }
 
 std::string AppTitle() {
-  {
-    Title& t = TheTitle();
-    std::lock_guard lock(t.mutex);
-    if (t.set) return t.text;
-  }
+  if (std::optional<std::string> title = host::SetTitle()) return *std::move(title);
   try {
     const std::wstring exe = ExecutablePath();
     std::size_t start = exe.size();
     while (start > 0 && !IsSeparator(exe[start - 1])) --start;
-    std::wstring name = exe.substr(start);
-    if (std::size_t dot = name.rfind(L'.'); dot != std::wstring::npos && dot > 0) name.resize(dot);
-    return win32::Utf8(name);
+    return host::TitleOfFileName(win32::Utf8(std::wstring_view(exe).substr(start)));
   } catch (const Failure&) {
     return {};
   }
-}
-
-void SetAppTitle(std::string title) {
-  Title& t = TheTitle();
-  std::lock_guard lock(t.mutex);
-  t.text = std::move(title);
-  t.set = true;
 }
 
 }  // namespace platform

@@ -5,18 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Hook.h"
+#include "platform/HostState.h"
 #include "platform/win32/WinApi.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinText.h"
 
 namespace platform {
 namespace {
-
-Hook<CurrentDirectoryHook>& TheHook() {
-  static Hook<CurrentDirectoryHook> hook;
-  return hook;
-}
 
 std::string SystemCurrentDirectory() {
   std::vector<wchar_t> buf(MAX_PATH);
@@ -31,12 +26,8 @@ std::string SystemCurrentDirectory() {
 }  // namespace
 
 std::string CurrentDirectory() {
-  CurrentDirectoryHook hook = TheHook().Get();
+  CurrentDirectoryHook hook = host::InstalledCurrentDirectoryHook();
   return hook ? hook() : SystemCurrentDirectory();
-}
-
-CurrentDirectoryHook SetCurrentDirectoryHook(CurrentDirectoryHook hook) {
-  return TheHook().Exchange(std::move(hook));
 }
 
 }  // namespace platform
