@@ -2,7 +2,8 @@
 // the program set, and the hook that answers CurrentDirectory(). Kept in
 // zk_platform, so that each host's target implements only the system's part
 // of AppTitle() and CurrentDirectory() (its own AppInfo.cpp and
-// CurrentDirectory.cpp). Internal: not installed.
+// CurrentDirectory.cpp). Internal: not installed, but exported from a
+// shared zk_platform, since the host's library calls it.
 #pragma once
 
 #include <optional>
@@ -10,17 +11,18 @@
 #include <string_view>
 
 #include "platform/CurrentDirectory.h"
+#include "zk_platform_export.h"
 
 namespace platform::host {
 
 // The title given to SetAppTitle(), if the program gave one.
-std::optional<std::string> SetTitle();
+ZK_PLATFORM_EXPORT std::optional<std::string> SetTitle();
 
 // A file name without its extension (the part from the last '.' on, unless
 // that '.' begins the name): the title of a program of that name.
-std::string TitleOfFileName(std::string_view fileName);
+ZK_PLATFORM_EXPORT std::string TitleOfFileName(std::string_view fileName);
 
 // The hook installed with SetCurrentDirectoryHook(), or empty.
-CurrentDirectoryHook InstalledCurrentDirectoryHook();
+ZK_PLATFORM_EXPORT CurrentDirectoryHook InstalledCurrentDirectoryHook();
 
 }  // namespace platform::host
