@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/Failure.h"
+#include "platform/StreamText.h"
 #include "platform/posix/CopyMoveDelete.h"
 #include "platform/posix/Errno.h"
 #include "platform/posix/Fd.h"
@@ -20,7 +21,7 @@ namespace platform::posix {
 namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{64} << 10;
-constexpr char kLineEnd[] = "\r\n";
+using stream::kLineEnd;
 
 class NativeTextStream final : public TextStream {
  public:
@@ -75,23 +76,12 @@ class NativeTextStream final : public TextStream {
   void WriteLine(const std::string& text) override {
     CheckWriting();
     Put(text.data(), text.size());
-    Put(kLineEnd, 2);
+    Put(kLineEnd, stream::kLineEndSize);
   }
 
   void WriteBlankLines(std::int32_t lines) override {
     CheckWriting();
-    if (lines < 0) Raise(err::kInvalidCall);
-    static const std::string block = [] {
-      std::string b;
-      for (int i = 0; i < 2048; ++i) b += kLineEnd;
-      return b;
-    }();
-    std::size_t bytes = static_cast<std::size_t>(lines) * 2;
-    while (bytes > 0) {
-      const std::size_t n = std::min(bytes, block.size());
-      Put(block.data(), n);
-      bytes -= n;
-    }
+    stream::PutBlankLines(lines, [this](const char* data, std::size_t size) { Put(data, size); });
   }
 
  private:

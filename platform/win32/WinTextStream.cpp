@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/Failure.h"
+#include "platform/StreamText.h"
 #include "platform/win32/WinApi.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinFileOps.h"
@@ -14,7 +15,7 @@ namespace platform::win32 {
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{64} << 10;
-constexpr char kLineEnd[] = "\r\n";
+using stream::kLineEnd;
 
 class WinTextStream final : public TextStream {
  public:
@@ -99,23 +100,12 @@ class WinTextStream final : public TextStream {
   void WriteLine(const std::string& text) override {
     CheckWriting();
     Put(text.data(), text.size());
-    Put(kLineEnd, 2);
+    Put(kLineEnd, stream::kLineEndSize);
   }
 
   void WriteBlankLines(std::int32_t lines) override {
     CheckWriting();
-    if (lines < 0) Raise(err::kInvalidCall);
-    static const std::string block = [] {
-      std::string b;
-      for (int i = 0; i < 2048; ++i) b += kLineEnd;
-      return b;
-    }();
-    std::size_t bytes = static_cast<std::size_t>(lines) * 2;
-    while (bytes > 0) {
-      const std::size_t n = std::min(bytes, block.size());
-      Put(block.data(), n);
-      bytes -= n;
-    }
+    stream::PutBlankLines(lines, [this](const char* data, std::size_t size) { Put(data, size); });
   }
 
  private:
