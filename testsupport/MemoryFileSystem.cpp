@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/Wildcard.h"
 
 namespace zk_test {
 namespace {
@@ -33,23 +34,6 @@ void Remove(MemoryTree& tree, const std::string& file) {
 }
 
 bool IsPattern(const std::string& leaf) { return leaf.find_first_of("*?") != std::string::npos; }
-
-// `*` and `?` over bytes; a leading dot of the name only by a dot.
-bool Matches(const char* pattern, const char* name, bool start) {
-  for (; *pattern != '\0'; ++pattern, ++name) {
-    if (*pattern == '*') {
-      if (start && *name == '.') return false;
-      for (const char* rest = name;; ++rest) {
-        if (Matches(pattern + 1, rest, false)) return true;
-        if (*rest == '\0') return false;
-      }
-    }
-    if (*name == '\0' || (*pattern == '?' && start && *name == '.')) return false;
-    if (*pattern != '?' && *pattern != *name) return false;
-    start = false;
-  }
-  return *name == '\0';
-}
 
 // The fixed instant every object reports for its dates.
 platform::DateTime FixedDate() {
@@ -264,7 +248,7 @@ std::vector<std::string> MemoryFileSystem::Sources(const std::string& source) co
   std::vector<std::string> out;
   if (!n.folderOnly && IsPattern(leaf)) {
     for (const auto& item : tree_->files)
-      if (Parent(item.first) == folder && Matches(leaf.c_str(), Leaf(item.first).c_str(), true))
+      if (Parent(item.first) == folder && platform::MatchesWildcard(leaf, Leaf(item.first)))
         out.push_back(item.first);
   } else if (!n.folderOnly && tree_->files.count(n.path)) {
     out.push_back(n.path);

@@ -244,30 +244,34 @@ TEST_F(CopySafety, AWildcardFolderSwappedForALinkRedirectsNothing) {
 // the folder that holds it, never when another user planted it.
 TEST_F(CopySafety, AFolderNamedThroughALinkOfAnotherUserIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give links to another user";
-  MakeFolder("target");
+  MakeFolder("target");  // root's
   MakeFolder("shared");  // root's
   MakeFolder("theirs");
   ASSERT_EQ(::chown(P("theirs").c_str(), 65534, 65534), 0);
+  MakeFolder("theirs/own");
+  ASSERT_EQ(::chown(P("theirs/own").c_str(), 65534, 65534), 0);
   Put("x", "X");
   struct Case {
     const char* link;
     uid_t owner;
+    const char* target;
     int number;
   } cases[] = {
-      {"shared/mine", 0, 0},                         // the caller's own link
-      {"theirs/link", 65534, 0},                     // the folder owner's link
-      {"shared/planted", 65534, kPermissionDenied},  // anyone else's
+      {"shared/mine", 0, "target", 0},                         // the caller's own link
+      {"theirs/link", 65534, "theirs/own", 0},                 // the folder owner's, to its own
+      {"theirs/to-root", 65534, "target", kPermissionDenied},  // the same, into root's folder
+      {"shared/planted", 65534, "target", kPermissionDenied},  // anyone else's
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
-    Put("target/a", "A");
-    Put("target/b", "B");
-    Link(P("target"), c.link);
+    Put(std::string(c.target) + "/a", "A");
+    Put(std::string(c.target) + "/b", "B");
+    Link(P(c.target), c.link);
     ASSERT_EQ(::lchown(P(c.link).c_str(), c.owner, c.owner), 0);
     EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P("x"), P(c.link) + "/", true); }), c.number);
     EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P(c.link) + "/a", true); }), c.number);
     EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P(c.link) + "/*", true); }), c.number);
-    EXPECT_EQ(Entries("target"), c.number == 0 ? Names{} : (Names{"a", "b"}));
+    EXPECT_EQ(Entries(c.target), c.number == 0 ? Names{} : (Names{"a", "b"}));
   }
 }
 
