@@ -415,6 +415,29 @@ TEST_P(ComponentConformance, WildcardsCopyEveryMatchingFile) {
   EXPECT_EQ(Get("out/a.txt"), "new A");
 }
 
+// '?' is one character, not one byte, whatever the program's locale says.
+TEST_P(ComponentConformance, AQuestionMarkIsOneCharacter) {
+  const std::string astral = "\xF0\x9F\x98\x80";  // U+1F600
+  std::vector<std::string> names = {"\xC3\xA9.txt", "\xE4\xB8\xAD.txt", astral + ".txt",
+                                    "ab.txt"};
+  if (traits_.namesAreBytes) names.push_back("\xFF.txt");
+  for (const std::string& name : names) Put(name, name);
+  MakeFolder("one");
+  MakeFolder("two");
+  fs_->CopyFile(P("?.txt"), P("one"), true);
+  fs_->CopyFile(P("??.txt"), P("two"), true);
+  Names one = {"\xC3\xA9.txt", "\xE4\xB8\xAD.txt"};
+  Names two = {"ab.txt"};
+  (traits_.questionMarksPerAstralCharacter == 1 ? one : two).push_back(astral + ".txt");
+  if (traits_.namesAreBytes) one.push_back("\xFF.txt");
+  std::sort(one.begin(), one.end());
+  std::sort(two.begin(), two.end());
+  EXPECT_EQ(Entries("one"), one);
+  EXPECT_EQ(Entries("two"), two);
+  const std::string where = traits_.questionMarksPerAstralCharacter == 1 ? "one/" : "two/";
+  EXPECT_EQ(Get(where + astral + ".txt"), astral + ".txt");
+}
+
 TEST_P(ComponentConformance, StarDotStarAndCase) {
   Put("plain", "P");
   Put("dotted.txt", "D");

@@ -49,6 +49,8 @@ Setup Win32() {
   traits.caseSensitive = false;
   traits.starDotStarMatchesAll = true;
   traits.leadingDotHidden = false;
+  traits.namesAreBytes = false;
+  traits.questionMarksPerAstralCharacter = 2;
   return {"Win32", [] { return platform::CreateObject(platform::kFileSystemObjectName); },
           [](const platform::Ref<platform::FileSystem>&) -> std::unique_ptr<Scratch> {
             return std::make_unique<DriveCScratch>();
