@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/Failure.h"
 #include "platform/posix/Errno.h"
@@ -475,10 +476,39 @@ void DeleteAt(int folderFd, const std::string& name, bool force) {
   }
 }
 
-bool IsReadOnlyAt(int folderFd, const std::string& name) {
-  struct stat st;
-  return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-         (st.st_mode & S_IWUSR) == 0;
+void DeleteMatchesAt(int folderFd, const std::vector<std::string>& names, bool force) {
+  if (force) {
+    // The listing took files and links to files only; a name that became
+    // a folder since is refused by unlinkat itself (EISDIR: 53).
+    for (const std::string& name : names) {
+      if (::unlinkat(folderFd, name.c_str(), 0) == 0) continue;
+      const int e = errno;
+      if (e == EISDIR) Raise(err::kFileNotFound);
+      RaiseErrno(e);
+    }
+    return;
+  }
+  // Without force, one look at each match first: a read-only file among
+  // them refuses the whole delete before any file goes.
+  std::vector<mode_t> modes;
+  modes.reserve(names.size());
+  for (const std::string& name : names) {
+    struct stat st;
+    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) RaiseErrno(errno);
+    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) Raise(err::kPermissionDenied);
+    modes.push_back(st.st_mode);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!S_ISREG(modes[i])) {
+      DeleteAt(folderFd, names[i], false);  // a link: the full checks
+      continue;
+    }
+    if (::unlinkat(folderFd, names[i].c_str(), 0) != 0) {
+      const int e = errno;
+      if (e == EISDIR) Raise(err::kFileNotFound);
+      RaiseErrno(e);
+    }
+  }
 }
 
 void DeleteOne(const std::string& path, bool force) {

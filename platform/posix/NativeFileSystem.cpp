@@ -146,15 +146,11 @@ class NativeFileSystem final : public FileSystem {
 
   void DeleteFile(const std::string& path, bool force) override {
     const Sources sources = ResolveSources(path);
-    const int folder = sources.folder.Get();
-    // A read-only file among the matches refuses the whole delete before
-    // any file goes.
-    if (!force) {
-      for (const std::string& name : sources.names) {
-        if (IsReadOnlyAt(folder, name)) Raise(err::kPermissionDenied);
-      }
+    if (sources.wildcard) {
+      DeleteMatchesAt(sources.folder.Get(), sources.names, force);
+    } else {
+      DeleteAt(sources.folder.Get(), sources.names.front(), force);
     }
-    for (const std::string& name : sources.names) DeleteAt(folder, name, force);
   }
 
   Ref<File> GetFile(const std::string& path) override {

@@ -281,8 +281,33 @@ UniqueFd OpenExistingOrRetry(const Entry& entry, int flags) {
 // then every look and the open itself at the folder that resolution gave.
 UniqueFd OpenFile(const std::string& abs, int flags, bool create) {
   if (LastComponent(abs).empty()) Raise(err::kPermissionDenied);  // the root folder
-  Entry entry = ResolveEntry(AT_FDCWD, abs);
   const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+
+  // Most opens are of an existing file by a path without links: one
+  // openat2 (RESOLVE_NO_SYMLINKS) opens it, O_NONBLOCK so that a pipe or a
+  // device named there is opened without waiting, and fstat says what it
+  // is. O_NONBLOCK stays: it does nothing to a regular file. Anything else
+  // (a missing name, a link on the way, a kernel without openat2, a
+  // failure) goes the careful way below, which also gives every failure its
+  // number.
+  {
+    UniqueFd fd;
+    if (OpenWithoutLinks(abs, (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK, fd)) {
+      struct stat st;
+      if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno);
+      if (S_ISDIR(st.st_mode)) Raise(err::kPermissionDenied);
+      if (!S_ISREG(st.st_mode)) RaiseNotAFile();
+      // Another user's file asked to be created: the folder decides.
+      if (!(create && writing && st.st_uid != ::geteuid())) {
+        if ((flags & O_TRUNC) != 0 && st.st_size != 0 && ::ftruncate(fd.Get(), 0) != 0) {
+          RaiseErrno(errno);
+        }
+        return fd;
+      }
+    }
+  }
+
+  Entry entry = ResolveEntry(AT_FDCWD, abs);
 
   // A name that changes kind between the look and the open (made, removed,
   // replaced by a link) is looked at again; a few turns, then the race is

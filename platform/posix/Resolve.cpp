@@ -187,6 +187,14 @@ Entry Resolved(int start, std::string_view path, int& links, UniqueFd& holder) {
 
 }  // namespace
 
+bool OpenWithoutLinks(std::string_view abs, int flags, UniqueFd& fd) {
+  const std::string text(abs);
+  int got = OpenNoLinks(AT_FDCWD, text.c_str(), flags | O_CLOEXEC);
+  if (got < 0) return false;
+  fd.Reset(got);
+  return true;
+}
+
 LinkTrust TrustLink(uid_t folderOwner, uid_t linkOwner, uid_t caller) noexcept {
   if (linkOwner == caller) return LinkTrust::kFollow;
   if (linkOwner != folderOwner) return LinkTrust::kRefuse;

@@ -95,6 +95,12 @@ bool FollowLinks(Entry& entry);
 // does not belong to the user the entry asks for.
 void RequireOwner(const Entry& entry, const struct stat& opened);
 
+// Opens `abs` (absolute) with `flags` in one openat2 that refuses every
+// symbolic link on the way and at the end. False, having opened nothing,
+// where that call fails for any reason (errno says which; ENOSYS where the
+// kernel has no openat2): the caller then goes the way of ResolveEntry.
+bool OpenWithoutLinks(std::string_view abs, int flags, UniqueFd& fd);
+
 // For tests and benchmarks: with `on`, every path is walked one component
 // at a time, as on a kernel without openat2.
 void WalkWithoutOpenat2ForTesting(bool on) noexcept;
