@@ -21,9 +21,9 @@ using FileSystemFactory = std::function<Ref<FileSystem>()>;
 /// kFileSystemObjectName makes the host's component (the POSIX component on
 /// Linux, the Windows component on Windows) unless the program registered
 /// another class under it: the registry holds the host's component from its
-/// first use on, whether or not the program makes a pFileSystemObject, with
-/// no static initializer and no linker option (the registry is the library
-/// Zelkarin::host_component, which links the host's component).
+/// first use on, whether or not the program makes a pFileSystemObject.
+/// Linking Zelkarin::host_component (the registry, which links the host's
+/// component) is all it takes.
 ZK_HOST_COMPONENT_EXPORT Ref<FileSystem> CreateObject(const std::string& name);
 
 /// Registers (or, with an empty factory, removes) a class under `name` and
