@@ -52,6 +52,11 @@ struct Traits {
   // (names starting with a dot are hidden, as on POSIX systems); on Windows
   // a hidden file is one with the hidden attribute, and "*" matches ".x".
   bool leadingDotHidden = true;
+  // Names are taken as Windows takes them: each component loses its
+  // trailing dots and blanks ("name " is "name"), and a reserved device
+  // name ("NUL", "CON", "aux.txt", "COM1.txt") or a colon ("a.txt:stream")
+  // is refused with 52 by every member. Elsewhere they are ordinary names.
+  bool windowsNames = false;
 };
 
 struct Setup {
