@@ -86,7 +86,8 @@ std::wstring_view Trimmed(std::wstring_view name) noexcept {
 }
 
 // Calls `each` with every component of `text` (the texts between
-// separators, empty ones included) and whether a separator follows it.
+// separators, empty ones included) and the separator that follows it
+// (L'\0' after the last).
 template <class Each>
 void ForEachComponent(std::wstring_view text, Each each) {
   std::size_t start = 0;
