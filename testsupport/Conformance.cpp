@@ -188,6 +188,66 @@ TEST_P(ComponentConformance, CreateFolderMakesOneLevel) {
   EXPECT_EQ(Entries(), (Names{"f", "new", "new2", "new3"}));
 }
 
+// --- Names one system rewrites or refuses -----------------------------------
+
+TEST_P(ComponentConformance, NamesWindowsRewritesOrRefusesAreOrdinaryElsewhere) {
+  struct Case {
+    std::string name;
+    std::string onWindows;  // the name Windows makes of it, "" when refused
+  } cases[] = {
+      {"name ", "name"}, {"name.", "name"},  {"name. .", "name"}, {"NUL", ""},
+      {"CON", ""},       {"aux.txt", ""},    {"COM1.txt", ""},    {"a.txt:stream", ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string made = traits_.windowsNames ? c.onWindows : c.name;
+    const Names listed = made.empty() ? Names{} : Names{made};
+    const int refused = made.empty() ? kBadFileName : 0;
+
+    // As a folder, made at once and as the chain asks for a level.
+    const std::string d = "d" + std::to_string(++n);
+    MakeFolder(d);
+    EXPECT_EQ(FailureOf([&] { fs_->CreateFolder(P(d + "/" + c.name)); }), refused);
+    EXPECT_EQ(fs_->CreateFolderLevel(P(d + "/" + c.name + "/")),
+              made.empty() ? kBadFileName : kFileAlreadyExists);
+    EXPECT_EQ(Entries(d), listed);
+    if (made.empty()) {
+      EXPECT_EQ(FailureOf([&] { fs_->FolderExists(P(d + "/" + c.name)); }), kBadFileName);
+      EXPECT_EQ(FailureOf([&] { fs_->GetFolder(P(d + "/" + c.name)); }), kBadFileName);
+    } else {
+      EXPECT_TRUE(fs_->FolderExists(P(d + "/" + c.name)));
+      EXPECT_EQ(fs_->GetFolder(P(d + "/" + c.name))->Name(), made);
+    }
+
+    // As a file, written, read, copied onto and deleted.
+    const std::string f = "f" + std::to_string(n);
+    MakeFolder(f);
+    const std::string path = P(f + "/" + c.name);
+    EXPECT_EQ(FailureOf([&] {
+                auto out = fs_->OpenTextFile(path, iomode::kForWriting, true);
+                out->Write("x");
+                out->Close();
+              }),
+              refused);
+    EXPECT_EQ(Entries(f), listed);
+    Put("src.txt", "copied");
+    EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P("src.txt"), path, true); }), refused);
+    if (made.empty()) {
+      EXPECT_EQ(FailureOf([&] { fs_->FileExists(path); }), kBadFileName);
+      EXPECT_EQ(FailureOf([&] { fs_->GetFile(path); }), kBadFileName);
+      EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(path, true); }), kBadFileName);
+    } else {
+      EXPECT_TRUE(fs_->FileExists(path));
+      EXPECT_EQ(Get(f + "/" + c.name), "copied");
+      EXPECT_EQ(fs_->GetFile(path)->Name(), made);
+      fs_->DeleteFile(path, false);
+    }
+    EXPECT_EQ(Entries(f), Names{});
+    fs_->DeleteFile(P("src.txt"), false);
+  }
+}
+
 // --- Missing parent folders -------------------------------------------------
 
 TEST_P(ComponentConformance, AMissingParentFolderIsPathNotFound) {

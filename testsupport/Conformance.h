@@ -60,6 +60,11 @@ struct Traits {
   // a UTF-8 sequence, two where names are UTF-16 and '?' takes one unit of
   // a surrogate pair, as the system's matching on Windows does.
   int questionMarksPerAstralCharacter = 1;
+  // Names are taken as Windows takes them: each component loses its
+  // trailing dots and blanks ("name " is "name"), and a reserved device
+  // name ("NUL", "CON", "aux.txt", "COM1.txt") or a colon ("a.txt:stream")
+  // is refused with 52 by every member. Elsewhere they are ordinary names.
+  bool windowsNames = false;
 };
 
 struct Setup {

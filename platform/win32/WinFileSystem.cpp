@@ -30,7 +30,7 @@ struct Sources {
 
 void ResolveSources(const std::string& text, Sources& sources) {
   if (text.empty()) Raise(err::kFileNotFound);
-  FullPath path = Normalise(text);
+  FullPath path = CheckedPath(text);
   sources.folder = ParentOf(path.full);
   std::wstring name = LastComponent(path.full);
   if (!path.folderOnly && HasWildcard(name)) {
@@ -54,7 +54,7 @@ class Destination {
  public:
   Destination(const std::string& text, bool mustBeFolder) {
     if (text.empty()) Raise(err::kBadFileName);
-    FullPath path = Normalise(text);
+    FullPath path = CheckedPath(text);
     full_ = std::move(path.full);
     isFolder_ = Probe(full_) == Kind::kFolder;
     if (!isFolder_ && (mustBeFolder || path.folderOnly)) RaiseError(ERROR_PATH_NOT_FOUND, full_);
@@ -73,13 +73,13 @@ class WinFileSystem final : public FileSystem {
 
   bool FileExists(const std::string& path) override {
     if (path.empty()) return false;
-    FullPath p = Normalise(path);
+    FullPath p = CheckedPath(path);
     return !p.folderOnly && Probe(p.full) == Kind::kFile;
   }
 
   bool FolderExists(const std::string& path) override {
     if (path.empty()) return false;
-    return Probe(Normalise(path).full) == Kind::kFolder;
+    return Probe(CheckedPath(path).full) == Kind::kFolder;
   }
 
   void CopyFile(const std::string& source, const std::string& destination,
@@ -116,7 +116,7 @@ class WinFileSystem final : public FileSystem {
 
   Ref<File> GetFile(const std::string& path) override {
     if (path.empty()) Raise(err::kFileNotFound);
-    FullPath p = Normalise(path);
+    FullPath p = CheckedPath(path);
     const Kind kind = Probe(p.full);
     if (kind == Kind::kMissing) RaiseFileMissing(p.full);
     if (kind != Kind::kFile || p.folderOnly) Raise(err::kFileNotFound);
@@ -125,14 +125,16 @@ class WinFileSystem final : public FileSystem {
 
   Ref<Folder> GetFolder(const std::string& path) override {
     if (path.empty()) Raise(err::kPathNotFound);
-    FullPath p = Normalise(path);
+    FullPath p = CheckedPath(path);
     if (Probe(p.full) != Kind::kFolder) RaiseError(ERROR_PATH_NOT_FOUND, p.full);
     return MakeFolder(std::move(p.full));
   }
 
   Ref<Folder> CreateFolder(const std::string& path) override {
     if (path.empty()) Raise(err::kBadFileName);
-    FullPath p = Normalise(path);
+    FullPath p = CheckedPath(path);
+    // A device is no folder to make.
+    if (IsDevicePath(p.full)) Raise(err::kBadFileName);
     if (IsRoot(p.full)) {
       if (Probe(p.full) == Kind::kFolder) Raise(err::kFileAlreadyExists);
       RaiseError(ERROR_PATH_NOT_FOUND, p.full);
@@ -147,7 +149,7 @@ class WinFileSystem final : public FileSystem {
       Raise(err::kInvalidCall);
     }
     if (path.empty()) Raise(create ? err::kBadFileName : err::kFileNotFound);
-    FullPath p = Normalise(path);
+    FullPath p = CheckedPath(path);
     if (p.folderOnly) {
       if (Probe(p.full) == Kind::kFolder) Raise(err::kPermissionDenied);
       RaiseError(ERROR_PATH_NOT_FOUND, p.full);

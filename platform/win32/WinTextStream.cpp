@@ -174,23 +174,6 @@ class WinTextStream final : public TextStream {
   std::size_t pos_ = 0;
 };
 
-// Whether the last component is one of the names that Windows reserves for
-// devices (CON, PRN, AUX, NUL, COM1-9, LPT1-9), with or without an
-// extension.
-bool IsDeviceName(const std::wstring& full) {
-  std::wstring name = LastComponent(full);
-  if (const std::size_t dot = name.find(L'.'); dot != std::wstring::npos) name.resize(dot);
-  while (!name.empty() && name.back() == L' ') name.pop_back();
-  for (const wchar_t* reserved : {L"CON", L"PRN", L"AUX", L"NUL"}) {
-    if (SameText(name, reserved)) return true;
-  }
-  if (name.size() == 4 &&
-      (SameText(name.substr(0, 3), L"COM") || SameText(name.substr(0, 3), L"LPT"))) {
-    return name[3] >= L'1' && name[3] <= L'9';
-  }
-  return false;
-}
-
 }  // namespace
 
 Ref<TextStream> OpenTextStream(const std::wstring& full, std::int32_t ioMode, bool create) {
@@ -209,7 +192,7 @@ Ref<TextStream> OpenTextStream(const std::wstring& full, std::int32_t ioMode, bo
     default:
       Raise(err::kInvalidCall);
   }
-  if (IsDevicePath(full) || IsDeviceName(full)) Raise(err::kPathFileAccess);
+  if (IsDevicePath(full)) Raise(err::kPathFileAccess);
   if (ioMode != iomode::kForReading) CheckLinkOwner(full);
 
   // Mode 2 empties the file only once it is known to be a file of a disk.
