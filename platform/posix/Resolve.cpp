@@ -97,7 +97,32 @@ bool Walk(int start, std::string_view text, UniqueFd& out, int& links) {
   std::vector<Step> todo;
   PushComponents(todo, text);
   const uid_t caller = ::geteuid();
+  bool tryRest = false;  // after a link: the rest may hold no other
   while (!todo.empty()) {
+    if (tryRest) {
+      // The components up to the next owner check, in one openat2 that
+      // refuses links; where one is met (ELOOP), they are walked one by
+      // one.
+      tryRest = false;
+      std::size_t from = todo.size();
+      while (from > 0 && todo[from - 1].owner == kAnyOwner) --from;
+      if (todo.size() - from > 1) {
+        std::string rest;
+        for (std::size_t i = todo.size(); i-- > from;) {
+          if (!rest.empty()) rest += '/';
+          rest += todo[i].name;
+        }
+        const int fd = OpenNoLinks(current.Get(), rest.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+          current.Reset(fd);
+          todo.resize(from);
+          continue;
+        }
+        const int e = errno;
+        if (MeansMissing(e)) return false;
+        if (e != ELOOP && e != ENOSYS) RaiseErrno(e, Missing::kFolder);
+      }
+    }
     Step step = std::move(todo.back());
     todo.pop_back();
     if (step.owner != kAnyOwner) {
@@ -139,6 +164,7 @@ bool Walk(int start, std::string_view text, UniqueFd& out, int& links) {
     if (target.empty()) return false;
     PushComponents(todo, target);
     if (target.front() == '/') current = OpenRoot();
+    tryRest = true;
   }
   out = std::move(current);
   return true;
