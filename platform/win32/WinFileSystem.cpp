@@ -67,6 +67,25 @@ class Destination {
   bool isFolder_ = false;
 };
 
+// The one folder of CreateFolder and CreateFolderLevel: 0 with the folder
+// made at `p.full`, or the failure number.
+std::int32_t MakeOneFolder(const std::string& path, FullPath& p) noexcept {
+  if (path.empty()) return err::kBadFileName;
+  try {
+    p = CheckedPath(path);
+    // A device is no folder to make.
+    if (IsDevicePath(p.full)) return err::kBadFileName;
+    if (IsRoot(p.full)) {
+      if (Probe(p.full) == Kind::kFolder) return err::kFileAlreadyExists;
+      return ErrorNumber(ERROR_PATH_NOT_FOUND, p.full);
+    }
+    if (CreateDirectoryW(ApiPath(p.full).c_str(), nullptr)) return 0;
+    return ErrorNumber(GetLastError(), p.full);
+  } catch (...) {
+    return CurrentFailure().Number();
+  }
+}
+
 class WinFileSystem final : public FileSystem {
  public:
   PathSyntax Syntax() const override { return PathSyntax::Windows; }
@@ -131,16 +150,17 @@ class WinFileSystem final : public FileSystem {
   }
 
   Ref<Folder> CreateFolder(const std::string& path) override {
-    if (path.empty()) Raise(err::kBadFileName);
-    FullPath p = CheckedPath(path);
-    // A device is no folder to make.
-    if (IsDevicePath(p.full)) Raise(err::kBadFileName);
-    if (IsRoot(p.full)) {
-      if (Probe(p.full) == Kind::kFolder) Raise(err::kFileAlreadyExists);
-      RaiseError(ERROR_PATH_NOT_FOUND, p.full);
-    }
-    if (!CreateDirectoryW(ApiPath(p.full).c_str(), nullptr)) RaiseLastError(p.full);
+    FullPath p;
+    if (const std::int32_t failure = MakeOneFolder(path, p)) Raise(failure);
     return MakeFolder(std::move(p.full));
+  }
+
+  // The chain creation of the library asks for every level of a path, most
+  // of which exist already: no exception on the way, one
+  // CreateDirectoryW.
+  std::int32_t CreateFolderLevel(const std::string& path) noexcept override {
+    FullPath p;
+    return MakeOneFolder(path, p);
   }
 
   Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode, bool create) override {
