@@ -28,9 +28,10 @@
 #include "bench/BenchKit.h"
 #include "platform/EventPump.h"
 #include "testsupport/ScriptedDialogs.h"
-#include "window/Services.h"
-#include "window/frmZelkarin.h"
+#include "window/qt/Services.h"
+#include "window/qt/frmZelkarin.h"
 #include "window/modZelkarin.h"
+#include "window/qt/Program.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ Window& TheWindow() {
       win->longContent = QString::fromStdString(text) + QStringLiteral("\r\n");
     }
 
-    modZelkarin::InstallEventPump();
+    zelkarin::InstallEventPump();
     win->form = std::make_unique<frmZelkarin>(win->dialogs, win->launcher);
     if (!win->form->Form_Load()) std::exit(2);
     win->form->show();

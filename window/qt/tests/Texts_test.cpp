@@ -1,5 +1,6 @@
 // The texts the window makes of the library's values.
 #include "window/Texts.h"
+#include "window/qt/QtTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include <QLocale>
 #include <chrono>
 
-#include "window/tests/Scripted.h"
+#include "window/qt/tests/Scripted.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "platform/EventPump.h"
 #include "testsupport/RecordingFileSystem.h"
 #include "testsupport/ScriptedDialogs.h"
-#include "window/Services.h"
-#include "window/frmZelkarin.h"
+#include "window/qt/Services.h"
+#include "window/qt/frmZelkarin.h"
 #include "window/modZelkarin.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

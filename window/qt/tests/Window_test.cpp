@@ -13,8 +13,8 @@
 #include "platform/AppInfo.h"
 #include "platform/ObjectFactory.h"
 #include "window/Layout.h"
-#include "window/Program.h"
-#include "window/tests/Scripted.h"
+#include "window/qt/Program.h"
+#include "window/qt/tests/Scripted.h"
 
 namespace {
 
@@ -169,7 +169,7 @@ TEST(WindowRun, TheEventPumpRunsQtsPendingEvents) {
   QTimer::singleShot(0, [&] { ran = true; });
   platform::DoEvents();  // no pump installed yet: nothing happens
   EXPECT_FALSE(ran);
-  modZelkarin::InstallEventPump();
+  zelkarin::InstallEventPump();
   platform::DoEvents();
   EXPECT_TRUE(ran);
   platform::SetEventPump(nullptr);

@@ -14,8 +14,8 @@
 
 #include "platform/AppInfo.h"
 #include "testsupport/SmallDisk.h"
-#include "window/Texts.h"
-#include "window/tests/Scripted.h"
+#include "window/qt/QtTexts.h"
+#include "window/qt/tests/Scripted.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "platform/AppInfo.h"
-#include "window/Texts.h"
-#include "window/tests/Scripted.h"
+#include "window/qt/QtTexts.h"
+#include "window/qt/tests/Scripted.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <thread>
 
 #include "testsupport/TempFolder.h"
-#include "window/Program.h"
-#include "window/TerminationSignals.h"
-#include "window/tests/Scripted.h"
+#include "window/qt/Program.h"
+#include "window/qt/TerminationSignals.h"
+#include "window/qt/tests/Scripted.h"
 
 namespace {
 
