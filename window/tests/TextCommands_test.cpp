@@ -452,6 +452,19 @@ TEST_F(TextCommandsOnDisk, WriteFileReplacesTheFileWithTheTestText) {
   EXPECT_TRUE(window.messages.empty());
 }
 
+#ifndef _WIN32
+// A device is no text file: the stream refuses it when opening, so Write
+// File on /dev/full tells the refusal, not a full disk.
+TEST_F(TextCommandsOnDisk, WriteFileOnADeviceTellsTheRefusal) {
+  window.text = "typed";
+  Run(Item::WriteFile, Reply::Type("/dev/full"));
+  EXPECT_EQ(window.messages,
+            (std::vector<MsgBoxCall>{
+                {"pFileSystemObject.OpenTextFile[FS.OpenTextFile]File not found", "Write File"}}));
+  EXPECT_EQ(window.text, "typed");
+}
+#endif
+
 TEST_F(TextCommandsOnDisk, CreateFolderMakesTheWholeChain) {
   const std::string sep(1, zk_test::TempFolder::kSeparator);
   const std::string chain = PathOf("a" + sep + "b" + sep + "c");
