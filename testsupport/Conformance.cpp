@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/StreamText.h"
 
 namespace zk_test {
 
@@ -655,6 +656,43 @@ TEST_P(ComponentConformance, StreamLinesAcrossTheBuffer) {
     many += expected.back() + (i % 2 ? "\r\n" : "\n");
   }
   EXPECT_EQ(ReadLines(many), expected);
+}
+
+// ReadLine hands out lines of up to stream::kMaxLineBytes (without the line
+// end); a longer one fails with 7 and breaks the stream, so that a file
+// without line breaks costs a bounded read instead of all the memory.
+TEST_P(ComponentConformance, StreamALinePastTheBoundFailsAndBreaksTheStream) {
+  constexpr std::size_t kMax = platform::stream::kMaxLineBytes;
+  const std::string atBound(kMax, 'b');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"at the bound, CR LF", "first\n" + atBound + "\r\nlast", true},
+      {"at the bound, LF", "first\n" + atBound + "\nlast", true},
+      {"at the bound, the last line", "first\n" + atBound, true},
+      {"one past, CR LF", "first\n" + atBound + "x\r\nlast", false},
+      {"one past, the last line", "first\n" + atBound + "x", false},
+      {"a CR that is part of the line", "first\n" + atBound + "\r", false},
+      {"far past, no line end", "first\n" + atBound + std::string(kMax / 2, 'x'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("long.txt", c.bytes);
+    auto in = Open("long.txt", iomode::kForReading);
+    EXPECT_EQ(in->ReadLine(), "first");
+    if (c.fits) {
+      EXPECT_EQ(in->ReadLine(), atBound);
+      continue;
+    }
+    EXPECT_EQ(FailureOf([&] { in->ReadLine(); }), platform::err::kOutOfMemory);
+    // Broken: nothing of the line is handed out afterwards.
+    EXPECT_EQ(FailureOf([&] { in->ReadLine(); }), platform::err::kOutOfMemory);
+    EXPECT_EQ(FailureOf([&] { in->AtEndOfStream(); }), platform::err::kOutOfMemory);
+    EXPECT_NO_THROW(in->Close());
+  }
 }
 
 TEST_P(ComponentConformance, StreamAtEndOfLineLooksAtTheNextBytes) {

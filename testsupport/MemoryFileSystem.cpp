@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/StreamText.h"
 #include "platform/Wildcard.h"
 
 namespace zk_test {
@@ -156,9 +157,15 @@ class MemoryStream final : public platform::TextStream {
     if (pos_ >= b.size()) Raise(err::kInputPastEnd);
     size_t end = b.find('\n', pos_);
     if (end == std::string::npos) end = b.size();
-    std::string line = b.substr(pos_, end - pos_);
+    size_t length = end - pos_;
     // CR LF ends a line; a lone CR, also at the very end, is part of it.
-    if (end < b.size() && !line.empty() && line.back() == '\r') line.pop_back();
+    if (end < b.size() && length > 0 && b[end - 1] == '\r') --length;
+    // A line past the bound breaks the stream, as on every component.
+    if (length > platform::stream::kMaxLineBytes) {
+      broken_ = true;
+      Raise(err::kOutOfMemory);
+    }
+    std::string line = b.substr(pos_, length);
     pos_ = end < b.size() ? end + 1 : end;
     return line;
   }
@@ -187,6 +194,7 @@ class MemoryStream final : public platform::TextStream {
   const std::string& Readable() {
     std::string& b = Open();
     if (mode_ != platform::iomode::kForReading) Raise(err::kBadFileMode);
+    if (broken_) Raise(err::kOutOfMemory);
     return b;
   }
   std::string& Writable() {
@@ -199,6 +207,7 @@ class MemoryStream final : public platform::TextStream {
   std::int32_t mode_;
   size_t pos_ = 0;
   bool closed_ = false;
+  bool broken_ = false;  // a line past the bound was asked for
 };
 
 }  // namespace

@@ -105,7 +105,8 @@ class NativeTextStream final : public TextStream {
       return std::string(from, length);
     }
     // A line that goes on past the buffer is gathered piece by piece; its
-    // CR LF may be split between two pieces.
+    // CR LF may be split between two pieces. Past stream::kMaxLineBytes it
+    // fails with 7, which breaks the stream (Reading).
     std::string line(from, available);
     begin_ = end_;
     while (Ensure(1) != 0) {
@@ -113,15 +114,28 @@ class NativeTextStream final : public TextStream {
       available = end_ - begin_;
       if (const void* lf = std::memchr(from, '\n', available)) {
         const std::size_t length = static_cast<const char*>(lf) - from;
-        line.append(from, length);
+        Gather(line, from, length);
         begin_ += length + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > stream::kMaxLineBytes) Raise(err::kOutOfMemory);
         return line;
       }
-      line.append(from, available);
+      Gather(line, from, available);
       begin_ = end_;
     }
+    if (line.size() > stream::kMaxLineBytes) Raise(err::kOutOfMemory);
     return line;  // the last line, without a line end
+  }
+
+  // Appends a piece to a long line, failing with 7 once the line (with a CR
+  // that may end it) is past the bound. The line's memory grows by doubling
+  // but never past the bound and one buffer.
+  static void Gather(std::string& line, const char* from, std::size_t size) {
+    constexpr std::size_t kMost = stream::kMaxLineBytes + 1;
+    if (line.size() + size > line.capacity())
+      line.reserve(std::min(std::max(line.capacity() * 2, line.size() + size), kMost + kBufferSize));
+    line.append(from, size);
+    if (line.size() > kMost) Raise(err::kOutOfMemory);
   }
 
   std::string ReadAllBody() {
