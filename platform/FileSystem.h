@@ -127,8 +127,24 @@ class ZK_PLATFORM_EXPORT Folder {
   virtual bool IsRootFolder() = 0;                 ///< true for a root folder
 };
 
-/// An open text stream. Reads and writes fail with 54 on a stream opened for
-/// the other direction, and every member fails once the stream is closed.
+/// An open text stream. Every component's stream keeps one contract (its
+/// one implementation is platform/core/BufferedTextStream):
+/// - Only regular files are streams: OpenTextFile refuses a folder with 70,
+///   and a pipe, a socket or a device with 53, at once, never waiting.
+/// - WriteLine and WriteBlankLines write CR LF; ReadLine ends a line at LF
+///   or CR LF (a lone CR is part of the line; the last line needs no line
+///   end) and fails with 62 at the end, as ReadAll does; a line longer than
+///   stream::kMaxLineBytes fails with 7.
+/// - Reads and writes fail with 54 on a stream opened for the other
+///   direction; after Close every member fails with 52 (a second Close
+///   does nothing). These and 62 consume nothing.
+/// - A read that fails for any other reason breaks the stream: it may have
+///   taken part of the text already, so every later reading member fails
+///   with the same number; Close still closes.
+/// - Writes are buffered; a write the file system refuses is reported by
+///   the member that passes bytes on, or at the latest by Close, and the
+///   bytes stay to be tried again. A stream released without Close writes
+///   what it holds.
 class ZK_PLATFORM_EXPORT TextStream {
  public:
   virtual ~TextStream() = default;

@@ -796,6 +796,28 @@ TEST_P(ComponentConformance, StreamAClosedStreamRefusesEveryMember) {
   for (auto& member : members) EXPECT_EQ(FailureOf(member), kBadFileName);
 }
 
+// A device is no text file, on every system: 53 in every mode, at once.
+TEST_P(ComponentConformance, StreamADeviceIsNoTextFile) {
+  const std::string device = scratch_->DevicePath();
+  if (device.empty()) GTEST_SKIP() << "the component has no devices";
+  for (int mode : {1, 2, 8}) {
+    for (bool create : {false, true}) {
+      EXPECT_EQ(FailureOf([&] { fs_->OpenTextFile(device, mode, create); }), kFileNotFound)
+          << device << " mode " << mode << (create ? " create" : "");
+    }
+  }
+}
+
+// What a stream released without Close holds is written, not lost.
+TEST_P(ComponentConformance, StreamReleasedWithoutCloseKeepsItsBytes) {
+  {
+    auto out = Open("kept.txt", iomode::kForWriting, true);
+    out->WriteLine("first");
+    out->Write("second");
+  }
+  EXPECT_EQ(Get("kept.txt"), "first\r\nsecond");
+}
+
 TEST_P(ComponentConformance, StreamOpening) {
   Put("f.txt", "content");
   MakeFolder("d");

@@ -40,6 +40,9 @@ class Scratch {
   // Makes the file at `path` `bytes` long without writing them (a sparse
   // file where the system has them).
   virtual void SetSize(const std::string& path, std::int64_t bytes) = 0;
+  // A path of the system that names a device, not a file ("" where the
+  // component has none): no text file for any component.
+  virtual std::string DevicePath() const { return ""; }
 };
 
 // The rules that legitimately differ between systems.

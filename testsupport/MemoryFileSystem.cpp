@@ -1,10 +1,11 @@
 #include "testsupport/MemoryFileSystem.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <vector>
 
 #include "platform/Failure.h"
-#include "platform/StreamText.h"
+#include "platform/core/BufferedTextStream.h"
 #include "platform/Wildcard.h"
 
 namespace zk_test {
@@ -142,72 +143,42 @@ class MemoryFolder final : public MemoryItem<platform::Folder> {
   bool IsChild(const std::string& p) const { return p != "/" && Parent(p) == Need(); }
 };
 
-class MemoryStream final : public platform::TextStream {
+// The channel of a text stream: a file of the tree, read from a position
+// or appended to, found anew by its path on every call (a file removed
+// while the stream is open fails the next call with 53).
+class MemoryChannel final : public platform::core::ByteChannel {
  public:
-  MemoryStream(std::shared_ptr<MemoryTree> tree, std::string path, std::int32_t mode)
-      : tree_(std::move(tree)), path_(std::move(path)), mode_(mode) {}
-  void Close() override { closed_ = true; }
-  bool AtEndOfLine() override {
-    const std::string& b = Readable();
-    return pos_ >= b.size() || b[pos_] == '\n' || b.compare(pos_, 2, "\r\n") == 0;
+  MemoryChannel(std::shared_ptr<MemoryTree> tree, std::string path)
+      : tree_(std::move(tree)), path_(std::move(path)) {}
+
+  std::size_t ReadSome(char* data, std::size_t size) override {
+    const std::string& file = File();
+    if (pos_ >= file.size()) return 0;
+    const std::size_t n = std::min(size, file.size() - pos_);
+    file.copy(data, n, pos_);
+    pos_ += n;
+    return n;
   }
-  bool AtEndOfStream() override { return pos_ >= Readable().size(); }
-  std::string ReadLine() override {
-    const std::string& b = Readable();
-    if (pos_ >= b.size()) Raise(err::kInputPastEnd);
-    size_t end = b.find('\n', pos_);
-    if (end == std::string::npos) end = b.size();
-    size_t length = end - pos_;
-    // CR LF ends a line; a lone CR, also at the very end, is part of it.
-    if (end < b.size() && length > 0 && b[end - 1] == '\r') --length;
-    // A line past the bound breaks the stream, as on every component.
-    if (length > platform::stream::kMaxLineBytes) {
-      broken_ = true;
-      Raise(err::kOutOfMemory);
-    }
-    std::string line = b.substr(pos_, length);
-    pos_ = end < b.size() ? end + 1 : end;
-    return line;
+  std::size_t WriteSome(const char* data, std::size_t size) override {
+    File().append(data, size);
+    return size;
   }
-  std::string ReadAll() override {
-    const std::string& b = Readable();
-    if (pos_ >= b.size()) Raise(err::kInputPastEnd);
-    std::string rest = b.substr(pos_);
-    pos_ = b.size();
-    return rest;
-  }
-  void Write(const std::string& text) override { Writable() += text; }
-  void WriteLine(const std::string& text) override { Writable() += text + "\r\n"; }
-  void WriteBlankLines(std::int32_t lines) override {
-    if (lines < 0) Raise(err::kInvalidCall);
-    std::string& b = Writable();
-    for (std::int32_t i = 0; i < lines; ++i) b += "\r\n";
+  void Close() override {}
+  std::int64_t Remaining() noexcept override {
+    const auto it = tree_->files.find(path_);
+    if (it == tree_->files.end() || it->second.size() <= pos_) return -1;
+    return static_cast<std::int64_t>(it->second.size() - pos_);
   }
 
  private:
-  std::string& Open() {
-    if (closed_) Raise(err::kBadFileName);
+  std::string& File() {
     auto it = tree_->files.find(path_);
     if (it == tree_->files.end()) Raise(err::kFileNotFound);
     return it->second;
   }
-  const std::string& Readable() {
-    std::string& b = Open();
-    if (mode_ != platform::iomode::kForReading) Raise(err::kBadFileMode);
-    if (broken_) Raise(err::kOutOfMemory);
-    return b;
-  }
-  std::string& Writable() {
-    std::string& b = Open();
-    if (mode_ == platform::iomode::kForReading) Raise(err::kBadFileMode);
-    return b;
-  }
   std::shared_ptr<MemoryTree> tree_;
   std::string path_;
-  std::int32_t mode_;
-  size_t pos_ = 0;
-  bool closed_ = false;
-  bool broken_ = false;  // a line past the bound was asked for
+  std::size_t pos_ = 0;
 };
 
 }  // namespace
@@ -367,7 +338,8 @@ platform::Ref<platform::TextStream> MemoryFileSystem::OpenTextFile(const std::st
     tree_->files[p].clear();
     tree_->sizes.erase(p);
   }
-  return std::make_shared<MemoryStream>(tree_, std::move(n.path), ioMode);
+  return platform::core::MakeBufferedTextStream(
+      std::make_unique<MemoryChannel>(tree_, std::move(n.path)), ioMode == platform::iomode::kForReading);
 }
 
 }  // namespace zk_test

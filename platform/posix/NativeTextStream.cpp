@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "platform/Failure.h"
-#include "platform/StreamText.h"
+#include "platform/core/BufferedTextStream.h"
 #include "platform/posix/CopyMoveDelete.h"
 #include "platform/posix/Errno.h"
 #include "platform/posix/Fd.h"
@@ -21,234 +21,43 @@
 namespace platform::posix {
 namespace {
 
-constexpr std::size_t kBufferSize = std::size_t{64} << 10;
-using stream::kLineEnd;
-
-class NativeTextStream final : public TextStream {
+// The stream's channel: a descriptor of a regular file.
+class FdChannel final : public core::ByteChannel {
  public:
-  NativeTextStream(UniqueFd fd, bool reading)
-      : fd_(std::move(fd)), reading_(reading), buffer_(new char[kBufferSize]) {}
+  explicit FdChannel(UniqueFd fd) noexcept : fd_(std::move(fd)) {}
 
-  ~NativeTextStream() override {
-    if (closed_) return;
-    if (!reading_) {
-      try {
-        Flush();
-      } catch (...) {
-        // Nobody is left to tell; the bytes that could be written are.
-      }
+  std::size_t ReadSome(char* data, std::size_t size) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_.Get(), data, size);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) RaiseErrno(errno);
     }
-    fd_.Close();
+  }
+
+  std::size_t WriteSome(const char* data, std::size_t size) override {
+    for (;;) {
+      const ssize_t n = ::write(fd_.Get(), data, size);
+      if (n > 0) return static_cast<std::size_t>(n);
+      if (n == 0) Raise(err::kPathFileAccess);
+      if (errno != EINTR) RaiseErrno(errno);
+    }
   }
 
   void Close() override {
-    if (closed_) return;
-    closed_ = true;
-    try {
-      if (!reading_) Flush();
-    } catch (...) {
-      fd_.Close();
-      throw;
+    if (fd_.Close() != 0) RaiseErrno(errno);
+  }
+
+  std::int64_t Remaining() noexcept override {
+    struct stat st;
+    const off_t at = ::lseek(fd_.Get(), 0, SEEK_CUR);
+    if (at < 0 || ::fstat(fd_.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= at) {
+      return -1;
     }
-    if (fd_.Close() != 0 && !reading_) RaiseErrno(errno);
-  }
-
-  bool AtEndOfLine() override {
-    return Reading([&] { return AtEndOfLineBody(); });
-  }
-
-  bool AtEndOfStream() override {
-    return Reading([&] { return begin_ == end_ && Ensure(1) == 0; });
-  }
-
-  std::string ReadLine() override {
-    return Reading([&] { return ReadLineBody(); });
-  }
-
-  std::string ReadAll() override {
-    return Reading([&] { return ReadAllBody(); });
-  }
-
-  void Write(const std::string& text) override {
-    CheckWriting();
-    Put(text.data(), text.size());
-  }
-
-  void WriteLine(const std::string& text) override {
-    CheckWriting();
-    Put(text.data(), text.size());
-    Put(kLineEnd, stream::kLineEndSize);
-  }
-
-  void WriteBlankLines(std::int32_t lines) override {
-    CheckWriting();
-    stream::PutBlankLines(lines, [this](const char* data, std::size_t size) { Put(data, size); });
+    return static_cast<std::int64_t>(st.st_size - at);
   }
 
  private:
-  bool AtEndOfLineBody() {
-    if (Ensure(1) == 0) return true;
-    const char c = buffer_[begin_];
-    if (c == '\n') return true;
-    return c == '\r' && Ensure(2) >= 2 && buffer_[begin_ + 1] == '\n';
-  }
-
-  std::string ReadLineBody() {
-    if (begin_ == end_ && Ensure(1) == 0) Raise(err::kInputPastEnd);
-    const char* from = buffer_.get() + begin_;
-    std::size_t available = end_ - begin_;
-    // Most lines lie whole in the buffer: one string, made to size.
-    if (const void* lf = std::memchr(from, '\n', available)) {
-      std::size_t length = static_cast<const char*>(lf) - from;
-      begin_ += length + 1;
-      if (length > 0 && from[length - 1] == '\r') --length;
-      return std::string(from, length);
-    }
-    // A line that goes on past the buffer is gathered piece by piece; its
-    // CR LF may be split between two pieces. Past stream::kMaxLineBytes it
-    // fails with 7, which breaks the stream (Reading).
-    std::string line(from, available);
-    begin_ = end_;
-    while (Ensure(1) != 0) {
-      from = buffer_.get() + begin_;
-      available = end_ - begin_;
-      if (const void* lf = std::memchr(from, '\n', available)) {
-        const std::size_t length = static_cast<const char*>(lf) - from;
-        Gather(line, from, length);
-        begin_ += length + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > stream::kMaxLineBytes) Raise(err::kOutOfMemory);
-        return line;
-      }
-      Gather(line, from, available);
-      begin_ = end_;
-    }
-    if (line.size() > stream::kMaxLineBytes) Raise(err::kOutOfMemory);
-    return line;  // the last line, without a line end
-  }
-
-  // Appends a piece to a long line, failing with 7 once the line (with a CR
-  // that may end it) is past the bound. The line's memory grows by doubling
-  // but never past the bound and one buffer.
-  static void Gather(std::string& line, const char* from, std::size_t size) {
-    constexpr std::size_t kMost = stream::kMaxLineBytes + 1;
-    if (line.size() + size > line.capacity())
-      line.reserve(std::min(std::max(line.capacity() * 2, line.size() + size), kMost + kBufferSize));
-    line.append(from, size);
-    if (line.size() > kMost) Raise(err::kOutOfMemory);
-  }
-
-  std::string ReadAllBody() {
-    if (Ensure(1) == 0) Raise(err::kInputPastEnd);
-    std::string all;
-    struct stat st;
-    const off_t at = ::lseek(fd_.Get(), 0, SEEK_CUR);
-    if (at >= 0 && ::fstat(fd_.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > at) {
-      all.reserve(static_cast<std::size_t>(st.st_size - at) + (end_ - begin_));
-    }
-    do {
-      all.append(buffer_.get() + begin_, end_ - begin_);
-      begin_ = end_;
-    } while (Ensure(1) != 0);
-    return all;
-  }
-
-  // Runs the body of a reading member. A failure other than the end of the
-  // stream (62) may come after part of the text was taken from the buffer
-  // or the file, so it breaks the stream: every later reading member fails
-  // with the same number, and no later read hands out the rest of a line
-  // as if it were a line.
-  template <class Body>
-  auto Reading(Body body) -> decltype(body()) {
-    CheckReading();
-    try {
-      return body();
-    } catch (...) {
-      const Failure failure = CurrentFailure();
-      if (failure.Number() != err::kInputPastEnd) broken_ = failure.Number();
-      throw;
-    }
-  }
-  void CheckReading() const {
-    if (closed_ || !reading_ || broken_ != 0) RaiseNotReadable();
-  }
-  void CheckWriting() const {
-    if (closed_ || reading_) RaiseNotWritable();
-  }
-  [[noreturn, gnu::noinline]] void RaiseNotReadable() const {
-    if (!closed_ && reading_) Raise(broken_);
-    Raise(closed_ ? err::kBadFileName : err::kBadFileMode);
-  }
-  [[noreturn, gnu::noinline]] void RaiseNotWritable() const {
-    Raise(closed_ ? err::kBadFileName : err::kBadFileMode);
-  }
-
-  // Reading: makes at least `want` bytes (at most the buffer's size)
-  // available from begin_, unless the file ends first; returns how many are.
-  std::size_t Ensure(std::size_t want) {
-    if (end_ - begin_ >= want || atEnd_) return end_ - begin_;
-    return Fill(want);
-  }
-
-  // The slow part of Ensure: reads until `want` bytes are there or the file
-  // ends.
-  [[gnu::noinline]] std::size_t Fill(std::size_t want) {
-    while (end_ - begin_ < want && !atEnd_) {
-      if (begin_ > 0) {
-        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
-        end_ -= begin_;
-        begin_ = 0;
-      }
-      ssize_t n = ::read(fd_.Get(), buffer_.get() + end_, kBufferSize - end_);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        RaiseErrno(errno);
-      }
-      if (n == 0) atEnd_ = true;
-      end_ += static_cast<std::size_t>(n);
-    }
-    return end_ - begin_;
-  }
-
-  // Writing: the bytes pending in the buffer are [begin_, end_).
-  void Put(const char* data, std::size_t size) {
-    if (size <= kBufferSize - end_) {
-      std::memcpy(buffer_.get() + end_, data, size);
-      end_ += size;
-      return;
-    }
-    Flush();
-    if (size >= kBufferSize) {
-      WriteFully(fd_.Get(), data, size);
-      return;
-    }
-    std::memcpy(buffer_.get(), data, size);
-    end_ = size;
-  }
-
-  // Writes every pending byte. On a failure the bytes not written stay
-  // pending, to be tried again.
-  void Flush() {
-    while (begin_ < end_) {
-      ssize_t n = ::write(fd_.Get(), buffer_.get() + begin_, end_ - begin_);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        RaiseErrno(errno);
-      }
-      if (n == 0) Raise(err::kPathFileAccess);
-      begin_ += static_cast<std::size_t>(n);
-    }
-    begin_ = end_ = 0;
-  }
-
   UniqueFd fd_;
-  const bool reading_;
-  bool closed_ = false;
-  bool atEnd_ = false;       // reading: read() reported the end
-  std::int32_t broken_ = 0;  // reading: the number of the failure that broke the stream
-  std::unique_ptr<char[]> buffer_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
 };
 
 }  // namespace
@@ -383,7 +192,8 @@ Ref<TextStream> OpenTextStream(const std::string& abs, std::int32_t ioMode, bool
       Raise(err::kInvalidCall);
   }
   UniqueFd fd = OpenFile(abs, flags, create);
-  return std::make_shared<NativeTextStream>(std::move(fd), ioMode == iomode::kForReading);
+  return core::MakeBufferedTextStream(std::make_unique<FdChannel>(std::move(fd)),
+                                     ioMode == iomode::kForReading);
 }
 
 }  // namespace platform::posix

@@ -19,6 +19,7 @@ class TempScratch final : public Scratch {
   void SetSize(const std::string& path, std::int64_t bytes) override {
     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes)), 0) << path;
   }
+  std::string DevicePath() const override { return "/dev/null"; }
 
  private:
   TempFolder tmp_{"zk-conform"};

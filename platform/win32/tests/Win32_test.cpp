@@ -320,7 +320,7 @@ TEST_F(Win32Component, TextStreamsOpenOnlyFilesOfADisk) {
       {P("dir\\"), 2, true, err::kPermissionDenied},
       {P("NUL"), 2, true, err::kBadFileName},
       {P("con.txt"), 1, true, err::kBadFileName},
-      {"\\\\.\\pipe\\zk-none", 2, false, err::kPathFileAccess},
+      {"\\\\.\\pipe\\zk-none", 2, false, err::kFileNotFound},  // no text file, as on POSIX
       {"", 2, true, err::kBadFileName},
       {P(std::string("bad\0name", 8)), 2, true, err::kBadFileName},
       {P("\xFF\xFE"), 2, true, err::kBadFileName},

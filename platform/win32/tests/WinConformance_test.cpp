@@ -39,6 +39,7 @@ class DriveCScratch final : public Scratch {
     CloseHandle(h);
     ASSERT_TRUE(ok) << path << ": error " << error;
   }
+  std::string DevicePath() const override { return "\\\\.\\NUL"; }
 
  private:
   std::string root_;
