@@ -91,15 +91,11 @@ class PathComponents : public ::testing::Test {
   }
   std::string P(const std::string& name) const { return tmp_.P(name); }
 
-  // Plants, as the attacker, symbolic links: (target, link).
-  void PlantLinks(const std::vector<std::pair<std::string, std::string>>& links) {
-    const int code = zk_test::RunUnprivileged([&] {
-      for (const auto& [target, link] : links) {
-        if (::symlink(target.c_str(), P(link).c_str()) != 0) return 1;
-      }
-      return 0;
-    });
-    ASSERT_EQ(code, 0) << "the attacker could not plant its links";
+  // Plants, as the attacker, symbolic links (target, link; the link's name
+  // inside the test's folder).
+  void PlantLinks(std::vector<std::pair<std::string, std::string>> links) {
+    for (auto& entry : links) entry.second = P(entry.second);
+    ASSERT_TRUE(zk_test::PlantLinksUnprivileged(links)) << "the attacker could not plant its links";
   }
 
   zk_test::TempFolder tmp_{"zk-components"};

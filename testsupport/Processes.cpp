@@ -8,6 +8,15 @@
 
 namespace zk_test {
 
+bool PlantLinksUnprivileged(const std::vector<std::pair<std::string, std::string>>& links) {
+  return RunUnprivileged([&] {
+           for (const auto& [target, link] : links) {
+             if (::symlink(target.c_str(), link.c_str()) != 0) return 1;
+           }
+           return 0;
+         }) == 0;
+}
+
 int RunUnprivileged(const std::function<int()>& body) {
   // What is still buffered would come out a second time from a child that
   // flushes its own output.

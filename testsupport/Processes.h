@@ -2,6 +2,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zk_test {
 
@@ -12,6 +15,11 @@ namespace zk_test {
 // below that. The child leaves with _exit, running nothing of the parent's
 // on its way out, so `body` flushes what it wrote through stdio itself.
 int RunUnprivileged(const std::function<int()>& body);
+
+// Makes, in a child without privileges (as RunUnprivileged), each symbolic
+// link `link` with the target `target` of `links` (target, link): links of
+// another user, as an attacker plants them. True when every one was made.
+bool PlantLinksUnprivileged(const std::vector<std::pair<std::string, std::string>>& links);
 
 // The open descriptors of this process.
 int OpenDescriptorCount();
