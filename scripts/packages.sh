@@ -5,5 +5,6 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-d
 # Making and checking the Debian packages, and the API reference.
 PACKAGE_PACKAGES=(dpkg-dev file binutils lintian desktop-file-utils appstream doxygen
   man-db)
-# The Windows cross build and its test run under Wine (test.sh step 6).
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest)
+# The Windows cross build, its tests under Wine, the installer and the kit
+# (test.sh step 6).
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest wixl msitools zip unzip)
