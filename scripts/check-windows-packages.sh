@@ -18,8 +18,8 @@
 #      (zk-window-probe finds it, closes it, and sees the program end with
 #      status 0); msiexec /x ... /qn leaves nothing in Program Files, the
 #      Start menus, the installer's cache or the uninstall entries.
-# Without an installer in dist/ (a cross build without zelkarin.exe) step 2
-# is skipped, and the message says so.
+# Without an installer in dist/ step 2 is skipped, and the message says so,
+# when the cross build has no zelkarin.exe; with one, that fails the check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -98,6 +98,10 @@ echo "-- $mingw_cxx \$(pkg-config --cflags --libs zelkarin)"
   { echo "the consumer built with pkg-config's flags failed under Wine" >&2; exit 1; }
 
 if [ ! -f "$msi" ]; then
+  if [ -d "$build/window" ] && [ -n "$(find "$build/window" -name zelkarin.exe)" ]; then
+    echo "the cross build has a zelkarin.exe, but dist/ has no $(basename "$msi")" >&2
+    exit 1
+  fi
   echo "-- no installer in dist/ (the cross build has no zelkarin.exe): its check is skipped"
   exit 0
 fi

@@ -11,9 +11,10 @@
 #          here when needed, as ./test.sh does):
 #            dist/zelkarin-<version>-x64.msi        the installer (wixl)
 #            dist/zelkarin-<version>-mingw-w64.zip  the developer kit
-#          The installer takes the cross build's zelkarin.exe, or the
-#          program that ZK_WINDOWS_PROGRAM names; without either it is not
-#          made (the message says so) and the kit still is.
+#          The installer takes the cross build's zelkarin.exe (below
+#          build-windows/window/), or the program that ZK_WINDOWS_PROGRAM
+#          names; without either it is not made (the message says so) and
+#          the kit still is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -67,9 +68,10 @@ package_windows() {
   (cd "$build/kit" && zip -q -r -X "../../dist/$kit.zip" "$kit")
 
   local program=${ZK_WINDOWS_PROGRAM:-}
-  if [ -z "$program" ]; then
-    program=$(find "$build" -name zelkarin.exe -not -path "$build/wineprefix/*" \
-      -not -path "$build/kit/*" -not -path "$build/msi/*" | head -n1)
+  # The window's targets live below window/ (the rest of the build folder
+  # holds copies: the prefix, the checks' scratch folders).
+  if [ -z "$program" ] && [ -d "$build/window" ]; then
+    program=$(find "$build/window" -name zelkarin.exe | head -n1)
   fi
   if [ -z "$program" ]; then
     echo "-- no zelkarin.exe in $build (and no ZK_WINDOWS_PROGRAM): the installer is not made"
