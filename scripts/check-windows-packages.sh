@@ -17,7 +17,8 @@
 #      program, started through the shortcut, shows its window
 #      (zk-window-probe finds it, closes it, and sees the program end with
 #      status 0); msiexec /x ... /qn leaves nothing in Program Files, the
-#      Start menus, the installer's cache or the uninstall entries.
+#      Start menus, the installer's cache or the uninstall entries; last, a
+#      newer version installed is not replaced by the one of dist/.
 # Without an installer in dist/ step 2 is skipped, and the message says so,
 # when the cross build has no zelkarin.exe; with one, that fails the check.
 set -euo pipefail
@@ -188,3 +189,19 @@ left=$(leftovers)
 [ ! -e "$folder" ] || { echo "Program Files\\Zelkarin is left after msiexec /x" >&2; exit 1; }
 [ -z "$(entries)" ] || { echo "an uninstall entry is left after msiexec /x" >&2; exit 1; }
 echo "   uninstalled: nothing left in Program Files, the Start menus or the uninstall entries"
+
+# A newer version installed is not replaced by this one.
+newer_version=$(awk -F. -v OFS=. '{ $NF += 1; print }' <<<"$version")
+newer=$scratch/newer.msi
+scripts/make-msi.sh "$program_in_msi" "$newer_version" "$newer"
+msiexec /i "$(windows_path "$newer")" /qn || { echo "msiexec /i of $newer_version failed" >&2; exit 1; }
+if msiexec /i "$(windows_path "$msi")" /qn; then
+  echo "$version was installed over $newer_version" >&2
+  exit 1
+fi
+[ "$(entries)" = "$(product_code "$newer")" ] || { echo "installing $version over $newer_version changed the entries" >&2; exit 1; }
+[ "$(entry_value "$(product_code "$newer")" DisplayVersion)" = "$newer_version" ] ||
+  { echo "the entry of $newer_version no longer names that version" >&2; exit 1; }
+msiexec /x "$(windows_path "$newer")" /qn || { echo "msiexec /x of $newer_version failed" >&2; exit 1; }
+[ -z "$(entries)$(leftovers)" ] || { echo "$newer_version left something after msiexec /x" >&2; exit 1; }
+echo "   $version is refused over $newer_version, which stays installed"
