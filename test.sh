@@ -18,8 +18,10 @@
 #      program's window seen, and uninstalled, on an Xvfb of its own).
 # Set ZK_SKIP_SANITIZE=1, ZK_SKIP_FUZZ=1, ZK_SKIP_INSTALL=1,
 # ZK_SKIP_PACKAGE=1 or ZK_SKIP_WINDOWS=1 to leave out step 2, 3, 4, 5 or 6
-# locally. Nothing is installed into the machine: installations go to
-# scratch folders under build*/, packages are unpacked there with
+# locally. Each build is configured by its preset of CMakePresets.json
+# (normal, asan, fuzz, shared, windows); CI=true adds -DZK_WERROR=ON to
+# every one but asan. Nothing is installed into the machine: installations
+# go to scratch folders under build*/, packages are unpacked there with
 # dpkg-deb -x.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -33,7 +35,7 @@ werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 
 echo "== build (warnings as errors: $werror)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_WERROR="$werror" >/dev/null
+cmake --preset normal -DZK_WERROR="$werror" >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
@@ -43,8 +45,7 @@ if [ "${ZK_SKIP_SANITIZE:-}" != "1" ]; then
   # Warnings are the normal build's job: gcc 12's flow warnings misfire on
   # ASan-instrumented code (-Wmaybe-uninitialized inside std::regex), so they
   # do not stop this build.
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_WERROR=OFF \
-    -DZK_SANITIZE=ON -DZK_BUILD_BENCH=OFF >/dev/null
+  cmake --preset asan >/dev/null
   cmake --build build-asan -j "$jobs"
   echo "== tests under the sanitizers"
   # Any report aborts the test process, so ctest counts it as a failure.
@@ -57,9 +58,7 @@ fi
 
 if [ "${ZK_SKIP_FUZZ:-}" != "1" ]; then
   echo "== fuzz targets (clang, libFuzzer + ASan + UBSan)"
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZK_WERROR="$werror" -DZK_BUILD_FUZZ=ON -DZK_BUILD_TESTS=OFF -DZK_BUILD_WINDOW=OFF \
-    -DZK_BUILD_BENCH=OFF >/dev/null
+  cmake --preset fuzz -DZK_WERROR="$werror" >/dev/null
   cmake --build build-fuzz -j "$jobs"
   echo "== short fuzz runs over the seed corpora"
   fuzz/run.sh build-fuzz short
@@ -72,8 +71,7 @@ if [ "${ZK_SKIP_INSTALL:-}" != "1" ]; then
   scripts/check-consumer.sh build/consumer/prefix build/consumer/work
 
   echo "== consumer of the installed library (shared build)"
-  cmake -S . -B build-shared -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_WERROR="$werror" \
-    -DBUILD_SHARED_LIBS=ON -DZK_BUILD_TESTS=OFF -DZK_BUILD_BENCH=OFF -DZK_BUILD_WINDOW=OFF >/dev/null
+  cmake --preset shared -DZK_WERROR="$werror" >/dev/null
   cmake --build build-shared -j "$jobs"
   rm -rf build-shared/consumer/prefix
   cmake --install build-shared --prefix build-shared/consumer/prefix >/dev/null
@@ -90,8 +88,7 @@ fi
 if [ "${ZK_SKIP_WINDOWS:-}" != "1" ]; then
   echo "== Windows cross build (MinGW-w64)"
   windows_start=$SECONDS
-  cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_WERROR="$werror" >/dev/null
+  cmake --preset windows -DZK_WERROR="$werror" >/dev/null
   cmake --build build-windows -j "$jobs"
   echo "== Windows tests under Wine (private prefix build-windows/wineprefix, scrrun disabled)"
   # wine-ctest.sh lists the tests and runs each up to three times: a test

@@ -7,12 +7,18 @@
 //      per level;
 //   P6 Folder Size of a tree against an nftw() sum;
 //   PC CopyFile of a 64 MiB file over its last copy, and of a 256 MiB
-//      file with three data blocks, against std::filesystem::copy_file.
+//      file with three data blocks, against std::filesystem::copy_file;
+//   PO OpenTextFile + CloseObj of a file at the end of an 8-level path
+//      (without links, and with one trusted link in its middle) against
+//      open() + close();
+//   PD DeleteFile of a wildcard that matches 2,000 files against a loop of
+//      unlinkat() over them.
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -374,6 +380,94 @@ void CopyAnchor(benchmark::State& state, bool sparse) {
   zkbench::Check(state, fs::file_size(to) == fs::file_size(from), "the copy's size differs");
 }
 
+// ---- PO: a file 8 levels down, reached by a path without links and by
+// one with the caller's own link as its fourth component.
+
+const std::string& DeepFile(bool viaLink) {
+  static const std::string plain = [] {
+    std::string dir = zkbench::DataPath("po");
+    for (int level = 1; level < 8; ++level) dir += "/l" + std::to_string(level);
+    fs::create_directories(dir);
+    MakeFile(dir + "/file.txt", 100);
+    fs::create_directory_symlink(zkbench::DataPath("po/l1/l2/l3"),
+                                 zkbench::DataPath("po/l1/l2/link"));
+    return dir + "/file.txt";
+  }();
+  static const std::string linked = zkbench::DataPath("po/l1/l2/link/l4/l5/l6/l7/file.txt");
+  return viaLink ? linked : plain;
+}
+
+void OpenOurs(benchmark::State& state, bool viaLink) {
+  auto goFS = MakeFacade();
+  const std::string& path = DeepFile(viaLink);
+  for (auto _ : state) {
+    auto stream = goFS->OpenTextFile(path, 1, false);
+    stream->CloseObj();
+  }
+  zkbench::Check(state, goFS->LastErr().empty(), "OpenTextFile: " + goFS->LastErr());
+}
+
+// open() + close(); with `kind`, also the fstat() that tells a regular
+// file from a folder, a pipe or a device: what OpenTextFile must ask.
+void OpenAnchor(benchmark::State& state, bool kind) {
+  const std::string& path = DeepFile(false);
+  bool ok = true;
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    ok = fd >= 0 && (!kind || (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)));
+    ok = ::close(fd) == 0 && ok;
+  }
+  zkbench::Check(state, ok, "open() failed");
+}
+
+// ---- PD: 2,000 files made anew before each round, outside the timing.
+
+constexpr int kDeleteFiles = 2000;
+
+std::string DeleteFolder() {
+  static const std::string dir = [] {
+    std::string d = zkbench::DataPath("pd");
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+void FillDeleteFolder(int files) {
+  for (int i = 0; i < files; ++i) MakeFile(DeleteFolder() + "/f" + std::to_string(i), 0);
+}
+
+void DeleteOurs(benchmark::State& state, bool force) {
+  auto goFS = MakeFacade();
+  const int files = zkbench::Scaled(kDeleteFiles, 20);
+  for (auto _ : state) {
+    state.PauseTiming();
+    FillDeleteFolder(files);
+    state.ResumeTiming();
+    goFS->DeleteFile(DeleteFolder() + "/f*", force);
+    if (!zkbench::Check(state, goFS->LastErr().empty(), "DeleteFile: " + goFS->LastErr())) return;
+  }
+  zkbench::Check(state, fs::is_empty(DeleteFolder()), "files are left");
+}
+
+void DeleteAnchor(benchmark::State& state, bool sorted) {
+  const int files = zkbench::Scaled(kDeleteFiles, 20);
+  std::vector<std::string> names;
+  for (int i = 0; i < files; ++i) names.push_back("f" + std::to_string(i));
+  if (sorted) std::sort(names.begin(), names.end());
+  bool ok = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    FillDeleteFolder(files);
+    state.ResumeTiming();
+    const int dir = ::open(DeleteFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const std::string& name : names) ok = ::unlinkat(dir, name.c_str(), 0) == 0 && ok;
+    ::close(dir);
+  }
+  zkbench::Check(state, ok && fs::is_empty(DeleteFolder()), "unlinkat failed");
+}
+
 const bool registered = [] {
   using zkbench::Bench;
   using zkbench::Pair;
@@ -425,6 +519,26 @@ const bool registered = [] {
       "PC/sparse/anchor", [](auto& s) { CopyAnchor(s, true); }, benchmark::kMillisecond);
   Pair("PC CopyFile, 64 MiB over the last copy", "PC/dense/ours", "PC/dense/anchor", 0);
   Pair("PC CopyFile, 256 MiB with 3 blocks", "PC/sparse/ours", "PC/sparse/anchor", 0);
+
+  Bench(
+      "PO/plain/ours", [](auto& s) { OpenOurs(s, false); }, benchmark::kNanosecond);
+  Bench(
+      "PO/link/ours", [](auto& s) { OpenOurs(s, true); }, benchmark::kNanosecond);
+  Bench(
+      "PO/anchor", [](auto& s) { OpenAnchor(s, false); }, benchmark::kNanosecond);
+  Bench(
+      "PO/anchor-fstat", [](auto& s) { OpenAnchor(s, true); }, benchmark::kNanosecond);
+  Pair("PO OpenTextFile + CloseObj, 8 levels", "PO/plain/ours", "PO/anchor", 1.3);
+  Pair("PO the same vs open + fstat + close", "PO/plain/ours", "PO/anchor-fstat", 0);
+  Pair("PO the same through a trusted link", "PO/link/ours", "PO/anchor", 0);
+
+  Bench("PD/force/ours", [](auto& s) { DeleteOurs(s, true); });
+  Bench("PD/plain/ours", [](auto& s) { DeleteOurs(s, false); });
+  Bench("PD/anchor", [](auto& s) { DeleteAnchor(s, false); });
+  Bench("PD/anchor-sorted", [](auto& s) { DeleteAnchor(s, true); });
+  Pair("PD DeleteFile(f*, True) of 2,000 files", "PD/force/ours", "PD/anchor", 1.1);
+  Pair("PD DeleteFile(f*, False): each file's mode read first", "PD/plain/ours", "PD/anchor", 0);
+  Pair("PD DeleteFile(f*, True) vs unlinkat in name order", "PD/force/ours", "PD/anchor-sorted", 0);
   return true;
 }();
 

@@ -141,10 +141,13 @@ TEST_F(HostileFiles, LinksPlantedInASharedFolderAreNotFollowedAndCreateNothing) 
       {"shared/theirs.txt", 2, true, OpenErr(kPermissionDenied)},
       {"shared/theirs.txt", 8, true, OpenErr(kPermissionDenied)},
       {"shared/theirs.txt", 1, true, ""},  // reading it is no harm
-      // Links the rule lets through: the caller's own in the shared folder,
-      // any link in a folder that is not sticky.
+      // A link of the folder's owner is followed to what is that owner's
+      // own, never into another user's files (root's victim.txt), in any
+      // folder, sticky or not.
+      {"nobodys/to-victim", 1, false, OpenErr(kPermissionDenied)},
+      {"nobodys/to-victim", 2, false, OpenErr(kPermissionDenied)},
+      // The caller's own link in the shared folder is followed.
       {"shared/roots-own", 1, false, ""},
-      {"nobodys/to-victim", 1, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.link) + " mode " + std::to_string(c.mode));

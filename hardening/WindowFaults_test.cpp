@@ -19,8 +19,8 @@
 #include "testsupport/FaultInjection.h"
 #include "testsupport/MemoryFileSystem.h"
 #include "testsupport/ScriptedDialogs.h"
-#include "window/Services.h"
-#include "window/frmZelkarin.h"
+#include "window/qt/Services.h"
+#include "window/qt/frmZelkarin.h"
 #include "window/modZelkarin.h"
 
 namespace zk_test {

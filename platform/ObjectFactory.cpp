@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/Failure.h"
+#include "platform/HostComponent.h"
 
 namespace platform {
 namespace {
@@ -19,12 +20,26 @@ Registry& TheRegistry() {
   return registry;
 }
 
+// The registry as the program sees it: the host's component is in it from
+// the first call on, under kFileSystemObjectName. It is entered once, by the
+// first call of either member, so that a class a program registers under
+// that name (or its removal) stands from then on.
+Registry& Classes() {
+  static std::once_flag hostEntered;
+  Registry& r = TheRegistry();
+  std::call_once(hostEntered, [&r] {
+    std::lock_guard lock(r.mutex);
+    r.classes.emplace(kFileSystemObjectName, host::MakeComponent);
+  });
+  return r;
+}
+
 }  // namespace
 
 Ref<FileSystem> CreateObject(const std::string& name) {
   FileSystemFactory factory;
   {
-    Registry& r = TheRegistry();
+    Registry& r = Classes();
     std::lock_guard lock(r.mutex);
     auto it = r.classes.find(name);
     if (it == r.classes.end()) Raise(err::kCantCreateObject);
@@ -36,7 +51,7 @@ Ref<FileSystem> CreateObject(const std::string& name) {
 }
 
 FileSystemFactory RegisterClass(const std::string& name, FileSystemFactory factory) {
-  Registry& r = TheRegistry();
+  Registry& r = Classes();
   std::lock_guard lock(r.mutex);
   FileSystemFactory previous;
   if (auto it = r.classes.find(name); it != r.classes.end()) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FileSystem.h"
-#include "zk_platform_export.h"
+#include "zk_host_component_export.h"
 
 namespace platform {
 
@@ -18,13 +18,20 @@ using FileSystemFactory = std::function<Ref<FileSystem>()>;
 
 /// Makes a new component of the class registered as `name`. An unknown name
 /// fails with 429; a factory's own failure passes through.
-ZK_PLATFORM_EXPORT Ref<FileSystem> CreateObject(const std::string& name);
+/// kFileSystemObjectName makes the host's component (the POSIX component on
+/// Linux, the Windows component on Windows) unless the program registered
+/// another class under it: the registry holds the host's component from its
+/// first use on, whether or not the program makes a pFileSystemObject.
+/// Linking Zelkarin::host_component (the registry, which links the host's
+/// component) is all it takes.
+ZK_HOST_COMPONENT_EXPORT Ref<FileSystem> CreateObject(const std::string& name);
 
 /// Registers (or, with an empty factory, removes) a class under `name` and
-/// returns the factory it replaces. The host's component (the target
-/// zk_host_component: platform/posix/ on Linux) registers itself under
-/// kFileSystemObjectName before main() runs; see platform/posix/HostComponent.cpp.
-ZK_PLATFORM_EXPORT FileSystemFactory RegisterClass(const std::string& name,
-                                                   FileSystemFactory factory);
+/// returns the factory it replaces. Under kFileSystemObjectName that is the
+/// host's component's factory until a class is registered there, even
+/// before the first CreateObject(); a class registered or removed under that
+/// name stays so, the host's component does not come back by itself.
+ZK_HOST_COMPONENT_EXPORT FileSystemFactory RegisterClass(const std::string& name,
+                                                         FileSystemFactory factory);
 
 }  // namespace platform

@@ -14,6 +14,15 @@ namespace platform::stream {
 inline constexpr char kLineEnd[] = "\r\n";
 inline constexpr std::size_t kLineEndSize = 2;
 
+// The longest line ReadLine hands out: 16 MiB, without its line end. A
+// longer line fails with 7 (Out of memory) once this many bytes and one
+// more are gathered, and breaks the stream: every later reading member
+// fails with 7. So a file without line breaks (a 512 MiB dump, a file that
+// never ends such as /proc/self/pagemap) costs one bounded read, which
+// takes a few milliseconds, instead of all the memory there is. Big
+// enough for any text a person reads line by line.
+inline constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
+
 // Hands `lines` line ends to `put(data, size)` in blocks of a few KiB, so
 // that a large count costs few calls and no buffer of its size. A negative
 // count fails with 5 before anything is written.

@@ -4,9 +4,12 @@
 #   scripts/check-consumer.sh <prefix> <work folder>
 # 1. every installed header compiles on its own with only <prefix>/include
 #    on the include path;
-# 2. examples/consumer is configured with find_package(Zelkarin) against
-#    <prefix>, built and run;
-# 3. the same program is built with g++ and pkg-config's flags, and run;
+# 2. examples/consumer (the facade's program and by_name, which makes the
+#    component by its name alone) is configured with find_package(Zelkarin)
+#    against <prefix>, built and run;
+# 3. the same programs are built with g++ and pkg-config's flags, and run;
+#    neither zelkarin.pc nor the CMake package asks the linker for anything
+#    (the host's component is linked as any library is);
 # 4. for a shared build, each library's SONAME carries the major version and
 #    no internal symbol (a component's implementation, the modules' helper
 #    namespaces) is exported.
@@ -44,6 +47,13 @@ for so in "$libdir"/libzk_*.so.*.*; do
 done
 shopt -u nullglob
 
+echo "-- no linker option in zelkarin.pc or the CMake package"
+cmakedir=$(dirname "$(find "$prefix" -name ZelkarinConfig.cmake -path '*/cmake/Zelkarin/*' | head -n1)")
+[ -f "$cmakedir/ZelkarinTargets.cmake" ] || { echo "no ZelkarinTargets.cmake under $prefix" >&2; exit 1; }
+options=$(grep -HnE -- '--undefined|-Wl,|LINKER:|INTERFACE_LINK_OPTIONS' \
+  "$pcdir/zelkarin.pc" "$cmakedir"/*.cmake || true)
+[ -z "$options" ] || { echo "the installed package asks the linker for options:" >&2; echo "$options" >&2; exit 1; }
+
 echo "-- each installed header on its own"
 count=0
 while IFS= read -r header; do
@@ -60,7 +70,11 @@ cmake -S "$src" -B "$work/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 under_prefix "$(sed -n 's/^Zelkarin_DIR:PATH=//p' "$work/cmake/CMakeCache.txt")" "Zelkarin_DIR"
 cmake --build "$work/cmake" >/dev/null
 "$work/cmake/consumer"
+"$work/cmake/by_name"
 
 echo "-- g++ \$(pkg-config --cflags --libs zelkarin)"
-g++ -std=c++20 -O1 "$src/main.cpp" -o "$work/consumer-pc" $(pkg-config --cflags --libs zelkarin)
-"$work/consumer-pc"
+for program in main:consumer by_name:by_name; do
+  g++ -std=c++20 -O1 "$src/${program%%:*}.cpp" -o "$work/${program#*:}-pc" \
+    $(pkg-config --cflags --libs zelkarin)
+  "$work/${program#*:}-pc"
+done

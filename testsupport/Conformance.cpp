@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/StreamText.h"
 
 namespace zk_test {
 
@@ -186,6 +187,66 @@ TEST_P(ComponentConformance, CreateFolderMakesOneLevel) {
   }
   EXPECT_EQ(fs_->CreateFolderLevel(P("new3")), 0);
   EXPECT_EQ(Entries(), (Names{"f", "new", "new2", "new3"}));
+}
+
+// --- Names one system rewrites or refuses -----------------------------------
+
+TEST_P(ComponentConformance, NamesWindowsRewritesOrRefusesAreOrdinaryElsewhere) {
+  struct Case {
+    std::string name;
+    std::string onWindows;  // the name Windows makes of it, "" when refused
+  } cases[] = {
+      {"name ", "name"}, {"name.", "name"},  {"name. .", "name"}, {"NUL", ""},
+      {"CON", ""},       {"aux.txt", ""},    {"COM1.txt", ""},    {"a.txt:stream", ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string made = traits_.windowsNames ? c.onWindows : c.name;
+    const Names listed = made.empty() ? Names{} : Names{made};
+    const int refused = made.empty() ? kBadFileName : 0;
+
+    // As a folder, made at once and as the chain asks for a level.
+    const std::string d = "d" + std::to_string(++n);
+    MakeFolder(d);
+    EXPECT_EQ(FailureOf([&] { fs_->CreateFolder(P(d + "/" + c.name)); }), refused);
+    EXPECT_EQ(fs_->CreateFolderLevel(P(d + "/" + c.name + "/")),
+              made.empty() ? kBadFileName : kFileAlreadyExists);
+    EXPECT_EQ(Entries(d), listed);
+    if (made.empty()) {
+      EXPECT_EQ(FailureOf([&] { fs_->FolderExists(P(d + "/" + c.name)); }), kBadFileName);
+      EXPECT_EQ(FailureOf([&] { fs_->GetFolder(P(d + "/" + c.name)); }), kBadFileName);
+    } else {
+      EXPECT_TRUE(fs_->FolderExists(P(d + "/" + c.name)));
+      EXPECT_EQ(fs_->GetFolder(P(d + "/" + c.name))->Name(), made);
+    }
+
+    // As a file, written, read, copied onto and deleted.
+    const std::string f = "f" + std::to_string(n);
+    MakeFolder(f);
+    const std::string path = P(f + "/" + c.name);
+    EXPECT_EQ(FailureOf([&] {
+                auto out = fs_->OpenTextFile(path, iomode::kForWriting, true);
+                out->Write("x");
+                out->Close();
+              }),
+              refused);
+    EXPECT_EQ(Entries(f), listed);
+    Put("src.txt", "copied");
+    EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P("src.txt"), path, true); }), refused);
+    if (made.empty()) {
+      EXPECT_EQ(FailureOf([&] { fs_->FileExists(path); }), kBadFileName);
+      EXPECT_EQ(FailureOf([&] { fs_->GetFile(path); }), kBadFileName);
+      EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(path, true); }), kBadFileName);
+    } else {
+      EXPECT_TRUE(fs_->FileExists(path));
+      EXPECT_EQ(Get(f + "/" + c.name), "copied");
+      EXPECT_EQ(fs_->GetFile(path)->Name(), made);
+      fs_->DeleteFile(path, false);
+    }
+    EXPECT_EQ(Entries(f), Names{});
+    fs_->DeleteFile(P("src.txt"), false);
+  }
 }
 
 // --- Missing parent folders -------------------------------------------------
@@ -415,6 +476,29 @@ TEST_P(ComponentConformance, WildcardsCopyEveryMatchingFile) {
   EXPECT_EQ(Get("out/a.txt"), "new A");
 }
 
+// '?' is one character, not one byte, whatever the program's locale says.
+TEST_P(ComponentConformance, AQuestionMarkIsOneCharacter) {
+  const std::string astral = "\xF0\x9F\x98\x80";  // U+1F600
+  std::vector<std::string> names = {"\xC3\xA9.txt", "\xE4\xB8\xAD.txt", astral + ".txt",
+                                    "ab.txt"};
+  if (traits_.namesAreBytes) names.push_back("\xFF.txt");
+  for (const std::string& name : names) Put(name, name);
+  MakeFolder("one");
+  MakeFolder("two");
+  fs_->CopyFile(P("?.txt"), P("one"), true);
+  fs_->CopyFile(P("??.txt"), P("two"), true);
+  Names one = {"\xC3\xA9.txt", "\xE4\xB8\xAD.txt"};
+  Names two = {"ab.txt"};
+  (traits_.questionMarksPerAstralCharacter == 1 ? one : two).push_back(astral + ".txt");
+  if (traits_.namesAreBytes) one.push_back("\xFF.txt");
+  std::sort(one.begin(), one.end());
+  std::sort(two.begin(), two.end());
+  EXPECT_EQ(Entries("one"), one);
+  EXPECT_EQ(Entries("two"), two);
+  const std::string where = traits_.questionMarksPerAstralCharacter == 1 ? "one/" : "two/";
+  EXPECT_EQ(Get(where + astral + ".txt"), astral + ".txt");
+}
+
 TEST_P(ComponentConformance, StarDotStarAndCase) {
   Put("plain", "P");
   Put("dotted.txt", "D");
@@ -572,6 +656,43 @@ TEST_P(ComponentConformance, StreamLinesAcrossTheBuffer) {
     many += expected.back() + (i % 2 ? "\r\n" : "\n");
   }
   EXPECT_EQ(ReadLines(many), expected);
+}
+
+// ReadLine hands out lines of up to stream::kMaxLineBytes (without the line
+// end); a longer one fails with 7 and breaks the stream, so that a file
+// without line breaks costs a bounded read instead of all the memory.
+TEST_P(ComponentConformance, StreamALinePastTheBoundFailsAndBreaksTheStream) {
+  constexpr std::size_t kMax = platform::stream::kMaxLineBytes;
+  const std::string atBound(kMax, 'b');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"at the bound, CR LF", "first\n" + atBound + "\r\nlast", true},
+      {"at the bound, LF", "first\n" + atBound + "\nlast", true},
+      {"at the bound, the last line", "first\n" + atBound, true},
+      {"one past, CR LF", "first\n" + atBound + "x\r\nlast", false},
+      {"one past, the last line", "first\n" + atBound + "x", false},
+      {"a CR that is part of the line", "first\n" + atBound + "\r", false},
+      {"far past, no line end", "first\n" + atBound + std::string(kMax / 2, 'x'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("long.txt", c.bytes);
+    auto in = Open("long.txt", iomode::kForReading);
+    EXPECT_EQ(in->ReadLine(), "first");
+    if (c.fits) {
+      EXPECT_EQ(in->ReadLine(), atBound);
+      continue;
+    }
+    EXPECT_EQ(FailureOf([&] { in->ReadLine(); }), platform::err::kOutOfMemory);
+    // Broken: nothing of the line is handed out afterwards.
+    EXPECT_EQ(FailureOf([&] { in->ReadLine(); }), platform::err::kOutOfMemory);
+    EXPECT_EQ(FailureOf([&] { in->AtEndOfStream(); }), platform::err::kOutOfMemory);
+    EXPECT_NO_THROW(in->Close());
+  }
 }
 
 TEST_P(ComponentConformance, StreamAtEndOfLineLooksAtTheNextBytes) {

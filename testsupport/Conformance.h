@@ -52,6 +52,19 @@ struct Traits {
   // (names starting with a dot are hidden, as on POSIX systems); on Windows
   // a hidden file is one with the hidden attribute, and "*" matches ".x".
   bool leadingDotHidden = true;
+  // Names are bytes: a name that is no valid UTF-8 (the byte 0xFF) is a
+  // name like any other, and '?' matches such a byte as one character. On
+  // Windows names are UTF-16, which no such byte converts to.
+  bool namesAreBytes = true;
+  // How many '?' a character beyond U+FFFF takes: one where a character is
+  // a UTF-8 sequence, two where names are UTF-16 and '?' takes one unit of
+  // a surrogate pair, as the system's matching on Windows does.
+  int questionMarksPerAstralCharacter = 1;
+  // Names are taken as Windows takes them: each component loses its
+  // trailing dots and blanks ("name " is "name"), and a reserved device
+  // name ("NUL", "CON", "aux.txt", "COM1.txt") or a colon ("a.txt:stream")
+  // is refused with 52 by every member. Elsewhere they are ordinary names.
+  bool windowsNames = false;
 };
 
 struct Setup {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/StreamText.h"
+#include "platform/Wildcard.h"
 
 namespace zk_test {
 namespace {
@@ -33,23 +35,6 @@ void Remove(MemoryTree& tree, const std::string& file) {
 }
 
 bool IsPattern(const std::string& leaf) { return leaf.find_first_of("*?") != std::string::npos; }
-
-// `*` and `?` over bytes; a leading dot of the name only by a dot.
-bool Matches(const char* pattern, const char* name, bool start) {
-  for (; *pattern != '\0'; ++pattern, ++name) {
-    if (*pattern == '*') {
-      if (start && *name == '.') return false;
-      for (const char* rest = name;; ++rest) {
-        if (Matches(pattern + 1, rest, false)) return true;
-        if (*rest == '\0') return false;
-      }
-    }
-    if (*name == '\0' || (*pattern == '?' && start && *name == '.')) return false;
-    if (*pattern != '?' && *pattern != *name) return false;
-    start = false;
-  }
-  return *name == '\0';
-}
 
 // The fixed instant every object reports for its dates.
 platform::DateTime FixedDate() {
@@ -172,9 +157,15 @@ class MemoryStream final : public platform::TextStream {
     if (pos_ >= b.size()) Raise(err::kInputPastEnd);
     size_t end = b.find('\n', pos_);
     if (end == std::string::npos) end = b.size();
-    std::string line = b.substr(pos_, end - pos_);
+    size_t length = end - pos_;
     // CR LF ends a line; a lone CR, also at the very end, is part of it.
-    if (end < b.size() && !line.empty() && line.back() == '\r') line.pop_back();
+    if (end < b.size() && length > 0 && b[end - 1] == '\r') --length;
+    // A line past the bound breaks the stream, as on every component.
+    if (length > platform::stream::kMaxLineBytes) {
+      broken_ = true;
+      Raise(err::kOutOfMemory);
+    }
+    std::string line = b.substr(pos_, length);
     pos_ = end < b.size() ? end + 1 : end;
     return line;
   }
@@ -203,6 +194,7 @@ class MemoryStream final : public platform::TextStream {
   const std::string& Readable() {
     std::string& b = Open();
     if (mode_ != platform::iomode::kForReading) Raise(err::kBadFileMode);
+    if (broken_) Raise(err::kOutOfMemory);
     return b;
   }
   std::string& Writable() {
@@ -215,6 +207,7 @@ class MemoryStream final : public platform::TextStream {
   std::int32_t mode_;
   size_t pos_ = 0;
   bool closed_ = false;
+  bool broken_ = false;  // a line past the bound was asked for
 };
 
 }  // namespace
@@ -264,7 +257,7 @@ std::vector<std::string> MemoryFileSystem::Sources(const std::string& source) co
   std::vector<std::string> out;
   if (!n.folderOnly && IsPattern(leaf)) {
     for (const auto& item : tree_->files)
-      if (Parent(item.first) == folder && Matches(leaf.c_str(), Leaf(item.first).c_str(), true))
+      if (Parent(item.first) == folder && platform::MatchesWildcard(leaf, Leaf(item.first)))
         out.push_back(item.first);
   } else if (!n.folderOnly && tree_->files.count(n.path)) {
     out.push_back(n.path);

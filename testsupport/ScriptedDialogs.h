@@ -11,7 +11,7 @@
 #include <ostream>
 #include <vector>
 
-#include "window/Services.h"
+#include "window/qt/Services.h"
 
 namespace zk_test {
 

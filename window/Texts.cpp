@@ -1,89 +1,98 @@
 #include "window/Texts.h"
 
-#include <QDateTime>
-#include <QLocale>
-#include <chrono>
+#include <algorithm>
+#include <iterator>
 
+#include "ZelkarinSettings.h"
 #include "errlog/VisibleText.h"
+#include "platform/AppInfo.h"
 
 namespace zelkarin {
 
-QString Visible(const std::string& value) { return FromStd(errlog::EscapeControls(value)); }
+std::string Launch::CommandLine() const {
+  std::string line = program;
+  for (const std::string& a : arguments) line += ' ' + a;
+  return line;
+}
 
-QString Visible(const QString& value) { return Visible(ToStd(value)); }
-
-QString BoolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+std::span<const MenuRow> MenuRows() {
+  static const MenuRow rows[] = {
+      {"mnuFile", "文件", true, {}},
+      {"mnuFile_Exit", "退出", false, Item::FileExit},
+      {"mnupFileSystemObject", "pFileSystemObject", true, {}},
+      {"mnupFileSystemObject_GetFile", "GetFile", false, Item::GetFile},
+      {"mnupFileSystemObject_GetFolder", "GetFolder", false, Item::GetFolder},
+      {"mnupFileSystemObject_FileExists", "FileExists", false, Item::FileExists},
+      {"mnupFileSystemObject_FolderExists", "FolderExists", false, Item::FolderExists},
+      {"mnupFileSystemObject_CreateFolder", "CreateFolder", false, Item::CreateFolder},
+      {"mnupTextStream", "pTextStream", true, {}},
+      {"mnupTextStream_ReadFile", "Read File", false, Item::ReadFile},
+      {"mnupTextStream_WriteFile", "Write File", false, Item::WriteFile},
+      {"mnuHelp", "帮助", true, {}},
+      {"mnuHelp_OnlineDoc", "在线文档", false, Item::OnlineDoc},
+      {"mnuHelp_Qex", "Lumo工作室", false, Item::Qex},
+  };
+  return rows;
+}
 
 namespace {
 
-bool IsSeparator(QChar c) { return c.isSpace() || c == QLatin1Char(','); }
-
-// The locale's long time format (hours, minutes and seconds) without its
-// time-zone field: the run of 't' outside quotes goes, with brackets right
-// around it ("(t)", "[t]") and the blanks or comma that joined it to the
-// rest ("HH:mm:ss t", "t HH:mm:ss", "h:mm:ss AP, t").
-QString TimeFormatWithoutZone(const QLocale& locale) {
-  const QString format = locale.timeFormat(QLocale::LongFormat);
-  QString out;
-  bool quoted = false;
-  for (qsizetype i = 0; i < format.size(); ++i) {
-    const QChar c = format[i];
-    if (c == QLatin1Char('\'')) {
-      quoted = !quoted;
-      out += c;
-      continue;
-    }
-    if (quoted || c != QLatin1Char('t')) {
-      out += c;
-      continue;
-    }
-    while (i + 1 < format.size() && format[i + 1] == QLatin1Char('t')) ++i;
-    while (!out.isEmpty() && (out.back() == QLatin1Char('(') || out.back() == QLatin1Char('[')))
-      out.chop(1);
-    while (i + 1 < format.size() &&
-           (format[i + 1] == QLatin1Char(')') || format[i + 1] == QLatin1Char(']')))
-      ++i;
-    // The separator on the zone's side goes; one between two other fields
-    // stays.
-    while (!out.isEmpty() && IsSeparator(out.back())) out.chop(1);
-    if (out.isEmpty())
-      while (i + 1 < format.size() && IsSeparator(format[i + 1])) ++i;
-  }
-  return out;
+const MenuRow& RowOf(Item item) {
+  for (const MenuRow& row : MenuRows())
+    if (!row.isMenu && row.item == item) return row;
+  return MenuRows().front();  // every Item has its row
 }
 
 }  // namespace
 
-QString DateText(platform::DateTime value) {
-  // Milliseconds, rounded towards the past so that a value just before
-  // midnight does not become midnight.
-  const auto whole = std::chrono::floor<std::chrono::milliseconds>(value);
-  const QDateTime local =
-      QDateTime::fromMSecsSinceEpoch(whole.time_since_epoch().count(), Qt::LocalTime);
-  const QLocale locale;
-  const QString date = locale.toString(local.date(), QLocale::ShortFormat);
-  if (local.time() == QTime(0, 0) && whole == value) return date;
-  return date + QLatin1Char(' ') + locale.toString(local.time(), TimeFormatWithoutZone(locale));
+const char* ItemName(Item item) { return RowOf(item).name; }
+const char* ItemCaption(Item item) { return RowOf(item).caption; }
+
+#ifdef _WIN32
+std::string CreateFolderDefault() { return "c:\\temp\\a\\b\\c"; }
+std::string WriteFileDefault() { return "c:\\temp\\TestTarvisk.txt"; }
+std::string OpenerProgram() { return "explorer"; }
+#else
+std::string CreateFolderDefault() { return "/tmp/a/b/c"; }
+std::string WriteFileDefault() { return "/tmp/TestTarvisk.txt"; }
+std::string OpenerProgram() { return "xdg-open"; }
+#endif
+
+std::string ReadFileDefault() {
+  return platform::AppPath() + platform::kPathSeparator + "README.cmd";
 }
 
-QString Line(const QString& label, const QString& value) {
-  return label + QLatin1Char('\t') + value + QStringLiteral("\r\n");
+std::string DocumentationAddress() { return std::string(settings::kWebHost) + "/oss/Zelkarin/"; }
+std::string HomeAddress() { return settings::kWebHost; }
+
+Launch OpenAddress(const std::string& address) {
+  return Launch{OpenerProgram(), {address}, kShowMinimized};
 }
 
-QString FailureText(const platform::Failure& failure) {
-  return QStringLiteral("Error %1: %2").arg(failure.Number()).arg(FromStd(failure.Description()));
+std::string BoolText(bool value) { return value ? "True" : "False"; }
+
+std::string Line(std::string_view label, std::string_view value) {
+  std::string line;
+  line.reserve(label.size() + value.size() + 3);
+  line.append(label).append(1, '\t').append(value).append("\r\n");
+  return line;
 }
 
-QString ToCrLf(const QString& widgetText) {
-  QString out = widgetText;
-  out.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return out;
+std::string Visible(std::string_view value) {
+  std::string escaped = errlog::EscapeControls(value);
+#ifdef _WIN32
+  // Windows names hold no control character, and every path holds
+  // backslashes: a value with nothing to escape but its backslashes is
+  // shown as it is; one with a control character is escaped whole, so that
+  // the escape can still be undone.
+  const auto backslashes = static_cast<std::size_t>(std::count(value.begin(), value.end(), '\\'));
+  if (escaped.size() == value.size() + backslashes) return std::string(value);
+#endif
+  return escaped;
 }
 
-QString FromCrLf(const QString& crlfText) {
-  QString out = crlfText;
-  out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return out;
+std::string FailureText(const platform::Failure& failure) {
+  return "Error " + std::to_string(failure.Number()) + ": " + failure.Description();
 }
 
 }  // namespace zelkarin

@@ -12,12 +12,14 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/Failure.h"
 #include "platform/posix/Errno.h"
 #include "platform/posix/Fd.h"
 #include "platform/posix/Inspect.h"
 #include "platform/posix/Paths.h"
+#include "platform/posix/Resolve.h"
 
 namespace platform::posix {
 namespace {
@@ -159,23 +161,26 @@ void CopyData(int in, int out, const struct stat& st) {
 std::string ProcFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // Opens the source `name` of `folder` for reading and reads its status into
-// `st`. What is not a regular file (after following a link, unless
-// `noFollow`) is 53, found on a descriptor that opens nothing (O_PATH), so a
-// FIFO, a socket or a device is refused before anything could wait or act;
-// only then is the file itself opened for reading, through that
-// descriptor.
+// `st`. A link as the name is followed only as the trust rule allows (70
+// otherwise; Resolve.h), unless `noFollow`, when the name itself must be
+// the file. What is not a regular file is 53, found on a descriptor that
+// opens nothing (O_PATH), so a FIFO, a socket or a device is refused before
+// anything could wait or act; only then is the file itself opened for
+// reading, through that descriptor.
 UniqueFd OpenSource(int folder, const std::string& name, bool noFollow, struct stat& st) {
-  const int follow = noFollow ? O_NOFOLLOW : 0;
-  UniqueFd path(::openat(folder, name.c_str(), O_PATH | O_CLOEXEC | follow));
+  Entry entry = Entry::In(folder, name);
+  if (!noFollow) FollowLinks(entry);
+  UniqueFd path(::openat(entry.Folder(), entry.Name().c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW));
   if (!path) RaiseErrno(errno);
   if (::fstat(path.Get(), &st) != 0) RaiseErrno(errno);
   if (!S_ISREG(st.st_mode)) Raise(err::kFileNotFound);
+  RequireOwner(entry, st);
   constexpr int kRead = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   UniqueFd in(::open(ProcFdPath(path.Get()).c_str(), kRead));
   if (!in) {
     if (errno != ENOENT) RaiseErrno(errno);
     // No /proc: the name is opened again and must still be the same file.
-    in.Reset(::openat(folder, name.c_str(), kRead | follow));
+    in.Reset(::openat(entry.Folder(), entry.Name().c_str(), kRead | O_NOFOLLOW));
     if (!in) RaiseErrno(errno);
     struct stat again;
     if (::fstat(in.Get(), &again) != 0) RaiseErrno(errno);
@@ -360,6 +365,15 @@ void MoveAcross(int sourceFolder, const std::string& source, const struct stat& 
     if (::symlinkat(target.c_str(), destinationFolder, destination.c_str()) != 0) {
       RaiseErrno(errno, Missing::kFolder);
     }
+    // The link keeps its owner: who owns a link decides whether it is
+    // followed (Resolve.h), so another user's link must not become the
+    // mover's. Where the owner cannot be kept, the move is refused.
+    if (::fchownat(destinationFolder, destination.c_str(), st.st_uid, st.st_gid,
+                   AT_SYMLINK_NOFOLLOW) != 0 &&
+        st.st_uid != ::geteuid()) {
+      ::unlinkat(destinationFolder, destination.c_str(), 0);
+      Raise(err::kPermissionDenied);
+    }
     RemoveMovedSource(sourceFolder, source, destinationFolder, destination);
     return;
   }
@@ -367,11 +381,13 @@ void MoveAcross(int sourceFolder, const std::string& source, const struct stat& 
   struct stat src;
   UniqueFd in = OpenSource(sourceFolder, source, true, src);
   NewFile out(destinationFolder);
+  CopyData(in.Get(), out.Fd(), src);
+  // Owner and mode only once the bytes are all there (the file is the
+  // mover's alone, 0600, until then).
   if (::fchown(out.Fd(), src.st_uid, src.st_gid) != 0) {
     // Only a privileged mover can keep the owner; the file is then the mover's.
   }
   if (::fchmod(out.Fd(), src.st_mode & 07777) != 0) RaiseErrno(errno);
-  CopyData(in.Get(), out.Fd(), src);
   const timespec times[2] = {src.st_atim, src.st_mtim};
   if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno);
   out.Name(destination);
@@ -426,8 +442,10 @@ void CopyAt(int sourceFolder, const std::string& source, int destinationFolder,
   }
 
   NewFile out(destinationFolder);
-  if (::fchmod(out.Fd(), src.st_mode & 0777) != 0) RaiseErrno(errno);
   CopyData(in.Get(), out.Fd(), src);
+  // The source's mode only once the copy is whole: until then it is the
+  // copier's alone (0600), also where it has a name (no O_TMPFILE).
+  if (::fchmod(out.Fd(), src.st_mode & 0777) != 0) RaiseErrno(errno);
   const timespec times[2] = {{0, UTIME_OMIT}, src.st_mtim};
   if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno);
   if (overwrite) {
@@ -458,10 +476,39 @@ void DeleteAt(int folderFd, const std::string& name, bool force) {
   }
 }
 
-bool IsReadOnlyAt(int folderFd, const std::string& name) {
-  struct stat st;
-  return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-         (st.st_mode & S_IWUSR) == 0;
+void DeleteMatchesAt(int folderFd, const std::vector<std::string>& names, bool force) {
+  if (force) {
+    // The listing took files and links to files only; a name that became
+    // a folder since is refused by unlinkat itself (EISDIR: 53).
+    for (const std::string& name : names) {
+      if (::unlinkat(folderFd, name.c_str(), 0) == 0) continue;
+      const int e = errno;
+      if (e == EISDIR) Raise(err::kFileNotFound);
+      RaiseErrno(e);
+    }
+    return;
+  }
+  // Without force, one look at each match first: a read-only file among
+  // them refuses the whole delete before any file goes.
+  std::vector<mode_t> modes;
+  modes.reserve(names.size());
+  for (const std::string& name : names) {
+    struct stat st;
+    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) RaiseErrno(errno);
+    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) Raise(err::kPermissionDenied);
+    modes.push_back(st.st_mode);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!S_ISREG(modes[i])) {
+      DeleteAt(folderFd, names[i], false);  // a link: the full checks
+      continue;
+    }
+    if (::unlinkat(folderFd, names[i].c_str(), 0) != 0) {
+      const int e = errno;
+      if (e == EISDIR) Raise(err::kFileNotFound);
+      RaiseErrno(e);
+    }
+  }
 }
 
 void DeleteOne(const std::string& path, bool force) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace platform::posix {
 
@@ -46,8 +47,10 @@ void MoveAt(int sourceFolder, const std::string& source, int destinationFolder,
 // one, fail with 53.
 void DeleteAt(int folderFd, const std::string& name, bool force);
 
-// Whether DeleteAt(folderFd, name, false) would refuse `name` as read-only.
-bool IsReadOnlyAt(int folderFd, const std::string& name);
+// DeleteAt for every name of `names` (the matches of a wildcard in the
+// open folder `folderFd`), in their order. Without `force`, a read-only
+// file among them refuses the whole delete (70) before any file goes.
+void DeleteMatchesAt(int folderFd, const std::vector<std::string>& names, bool force);
 
 // DeleteAt on the file `path`, through its folder opened once.
 void DeleteOne(const std::string& path, bool force);

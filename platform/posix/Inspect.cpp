@@ -13,7 +13,7 @@
 #include "platform/Failure.h"
 #include "platform/posix/Errno.h"
 #include "platform/posix/Paths.h"
-#include "platform/posix/SharedFolder.h"
+#include "platform/posix/Resolve.h"
 
 namespace platform::posix {
 namespace {
@@ -193,7 +193,9 @@ std::int64_t TreeSize(const std::string& abs) {
         if (errno == ENOENT) continue;
         RaiseErrno(errno);
       }
-      if (S_ISREG(st.st_mode)) total += st.st_size;
+      if (S_ISREG(st.st_mode) && __builtin_add_overflow(total, st.st_size, &total)) {
+        Raise(err::kOverflow);  // past 2^63 - 1
+      }
       if (!S_ISDIR(st.st_mode)) continue;
       type = DT_DIR;
     }
@@ -210,62 +212,11 @@ std::int64_t TreeSize(const std::string& abs) {
 }
 
 bool TryOpenSubfolder(int holder, const std::string& name, Access access, UniqueFd& folder) {
-  const int kFolder = (access == Access::kList ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC;
-  struct stat st;
-  int fd = ::openat(holder, name.c_str(), kFolder | O_NOFOLLOW);
-  if (fd >= 0) {
-    UniqueFd opened(fd);
-    if (::fstat(fd, &st) != 0) RaiseErrno(errno);
-    if (S_ISDIR(st.st_mode)) {
-      folder = std::move(opened);
-      return true;
-    }
-  } else {
-    int e = errno;
-    if (e == ENOENT) return false;
-    if (e != ENOTDIR && e != ELOOP) RaiseErrno(e, Missing::kFolder);
-  }
-
-  // Not a folder, or a symbolic link: look at the link itself, through a
-  // descriptor of it, so that what is checked is what is followed.
-  UniqueFd link(::openat(holder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-  if (!link) {
-    int e = errno;
-    if (MeansMissing(e)) return false;
-    RaiseErrno(e, Missing::kFolder);
-  }
-  struct stat holderStatus;
-  if (::fstat(link.Get(), &st) != 0 || ::fstat(holder, &holderStatus) != 0) RaiseErrno(errno);
-  if (!S_ISLNK(st.st_mode)) return false;  // a file, or what else is not a folder
-  if (!OwnedByCallerOrFolderOwner(holderStatus, st.st_uid)) {
-    Raise(err::kPermissionDenied);  // a link planted by another user, shared folder or not
-  }
-  const std::string target = ReadLinkAt(link.Get(), "");
-  fd = ::openat(holder, target.c_str(), kFolder);
-  if (fd < 0) {
-    int e = errno;
-    if (MeansMissing(e)) return false;
-    RaiseErrno(e, Missing::kFolder);
-  }
-  folder.Reset(fd);
-  return true;
+  return TryResolveFolder(holder, name, access, folder);
 }
 
 bool TryOpenFolderOnce(const std::string& abs, Access access, UniqueFd& folder) {
-  if (abs == "/") {
-    folder.Reset(
-        ::open("/", (access == Access::kList ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC));
-    if (!folder) RaiseErrno(errno, Missing::kFolder);
-    return true;
-  }
-  const std::string holderPath = ParentOf(abs);
-  UniqueFd holder(::open(holderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!holder) {
-    int e = errno;
-    if (MeansMissing(e)) return false;
-    RaiseErrno(e, Missing::kFolder);
-  }
-  return TryOpenSubfolder(holder.Get(), std::string(LastComponent(abs)), access, folder);
+  return TryResolveFolder(AT_FDCWD, abs, access, folder);
 }
 
 UniqueFd OpenFolderOnce(const std::string& abs, Access access) {

@@ -69,14 +69,11 @@ enum class Access { kEntries, kList };
 
 // Opens the folder `abs` once, so that its entries can be listed, tested,
 // read, made and removed relative to the descriptor, whatever happens to
-// the path afterwards. The path up to the folder is resolved by the kernel
-// in one call; the folder's own name is opened with O_NOFOLLOW. When that
-// name is a symbolic link, it is followed only when its owner is the caller
-// or the owner of the folder that holds it (the link is read through a
-// descriptor of the link itself and its target resolved once, relative to
-// that folder); a link of anyone else fails with 70. A missing folder, and
-// a name that is not a folder, fail with 76; a folder that may not be
-// searched (or, for kList, read) with 70.
+// the path afterwards. Every component of the path is resolved once, the
+// folder's own name included, by the resolver of Resolve.h: a symbolic link
+// anywhere in it is followed only when the trust rule allows it, else 70.
+// A missing folder, and a name that is not a folder, fail with 76; a folder
+// that may not be searched (or, for kList, read) with 70.
 UniqueFd OpenFolderOnce(const std::string& abs, Access access);
 
 // As OpenFolderOnce, but answers false, having opened nothing, where `abs`

@@ -16,6 +16,7 @@
 #include "platform/posix/NativeObjects.h"
 #include "platform/posix/NativeTextStream.h"
 #include "platform/posix/Paths.h"
+#include "platform/posix/Resolve.h"
 
 namespace platform::posix {
 namespace {
@@ -91,11 +92,24 @@ class Destination {
 
 // The one folder of CreateFolder and CreateFolderLevel: 0 with the folder
 // made at `p.abs`, or the failure number.
+// The folder that holds the new one is resolved as every folder an
+// operation changes (Resolve.h): a link on the way is followed only when
+// the trust rule allows it. mkdirat never follows the last component, so a
+// link there (dangling or not) is 58.
 std::int32_t MakeOneFolder(const std::string& path, NormalPath& p) noexcept {
   if (path.empty()) return err::kBadFileName;
   if (const std::int32_t failure = TryNormalise(path, p)) return failure;
-  if (::mkdir(p.abs.c_str(), 0777) == 0) return 0;
-  return FailureNumber(errno, Missing::kFolder);
+  if (p.abs == "/") return err::kFileAlreadyExists;
+  try {
+    UniqueFd holder;
+    if (!TryResolveFolder(AT_FDCWD, ParentOf(p.abs), Access::kEntries, holder)) {
+      return err::kPathNotFound;
+    }
+    if (::mkdirat(holder.Get(), std::string(LastComponent(p.abs)).c_str(), 0777) == 0) return 0;
+    return FailureNumber(errno, Missing::kFolder);
+  } catch (...) {
+    return CurrentFailure().Number();
+  }
 }
 
 class NativeFileSystem final : public FileSystem {
@@ -132,15 +146,11 @@ class NativeFileSystem final : public FileSystem {
 
   void DeleteFile(const std::string& path, bool force) override {
     const Sources sources = ResolveSources(path);
-    const int folder = sources.folder.Get();
-    // A read-only file among the matches refuses the whole delete before
-    // any file goes.
-    if (!force) {
-      for (const std::string& name : sources.names) {
-        if (IsReadOnlyAt(folder, name)) Raise(err::kPermissionDenied);
-      }
+    if (sources.wildcard) {
+      DeleteMatchesAt(sources.folder.Get(), sources.names, force);
+    } else {
+      DeleteAt(sources.folder.Get(), sources.names.front(), force);
     }
-    for (const std::string& name : sources.names) DeleteAt(folder, name, force);
   }
 
   Ref<File> GetFile(const std::string& path) override {

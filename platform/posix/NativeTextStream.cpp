@@ -15,6 +15,7 @@
 #include "platform/posix/Errno.h"
 #include "platform/posix/Fd.h"
 #include "platform/posix/Paths.h"
+#include "platform/posix/Resolve.h"
 #include "platform/posix/SharedFolder.h"
 
 namespace platform::posix {
@@ -104,7 +105,8 @@ class NativeTextStream final : public TextStream {
       return std::string(from, length);
     }
     // A line that goes on past the buffer is gathered piece by piece; its
-    // CR LF may be split between two pieces.
+    // CR LF may be split between two pieces. Past stream::kMaxLineBytes it
+    // fails with 7, which breaks the stream (Reading).
     std::string line(from, available);
     begin_ = end_;
     while (Ensure(1) != 0) {
@@ -112,15 +114,28 @@ class NativeTextStream final : public TextStream {
       available = end_ - begin_;
       if (const void* lf = std::memchr(from, '\n', available)) {
         const std::size_t length = static_cast<const char*>(lf) - from;
-        line.append(from, length);
+        Gather(line, from, length);
         begin_ += length + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > stream::kMaxLineBytes) Raise(err::kOutOfMemory);
         return line;
       }
-      line.append(from, available);
+      Gather(line, from, available);
       begin_ = end_;
     }
+    if (line.size() > stream::kMaxLineBytes) Raise(err::kOutOfMemory);
     return line;  // the last line, without a line end
+  }
+
+  // Appends a piece to a long line, failing with 7 once the line (with a CR
+  // that may end it) is past the bound. The line's memory grows by doubling
+  // but never past the bound and one buffer.
+  static void Gather(std::string& line, const char* from, std::size_t size) {
+    constexpr std::size_t kMost = stream::kMaxLineBytes + 1;
+    if (line.size() + size > line.capacity())
+      line.reserve(std::min(std::max(line.capacity() * 2, line.size() + size), kMost + kBufferSize));
+    line.append(from, size);
+    if (line.size() > kMost) Raise(err::kOutOfMemory);
   }
 
   std::string ReadAllBody() {
@@ -245,13 +260,17 @@ namespace {
 [[noreturn]] void RaiseNotAFile() { Raise(err::kFileNotFound); }
 
 // Opens `name` in the folder `dirFd` with `flags` (without O_CREAT) and
-// checks that it is a regular file. O_NONBLOCK keeps a pipe or a device put
+// checks that it is a regular file (of the user `entry` asks for, where a
+// link of another user led here). O_NONBLOCK keeps a pipe or a device put
 // in place of the file between the look and the open from blocking the
 // open; it is cleared again once the file is known to be regular. Returns
 // an empty descriptor, having opened nothing, when the name went away or
-// (with O_NOFOLLOW) became a link since it was looked at.
-UniqueFd OpenExistingOrRetry(int dirFd, const char* name, int flags) {
-  UniqueFd fd(::openat(dirFd, name, flags | O_NONBLOCK));
+// became a link since it was looked at.
+// Mode 2 empties the file only after these checks (ftruncate), so that a
+// file the checks refuse is not touched.
+UniqueFd OpenExistingOrRetry(const Entry& entry, int flags) {
+  UniqueFd fd(
+      ::openat(entry.Folder(), entry.Name().c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK));
   if (!fd) {
     const int e = errno;
     if (e == ENOENT || e == ELOOP) return fd;
@@ -263,68 +282,84 @@ UniqueFd OpenExistingOrRetry(int dirFd, const char* name, int flags) {
   if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno);
   if (S_ISDIR(st.st_mode)) Raise(err::kPermissionDenied);
   if (!S_ISREG(st.st_mode)) RaiseNotAFile();
-  const int status = ::fcntl(fd.Get(), F_GETFL);
-  if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) RaiseErrno(errno);
+  RequireOwner(entry, st);
+  // F_SETFL sets only the status flags: of those, the stream keeps O_APPEND.
+  if (::fcntl(fd.Get(), F_SETFL, flags & O_APPEND) != 0) RaiseErrno(errno);
+  if ((flags & O_TRUNC) != 0 && st.st_size != 0 && ::ftruncate(fd.Get(), 0) != 0) {
+    RaiseErrno(errno);
+  }
   return fd;
 }
 
-// Opens the file for OpenTextStream: through one descriptor of its folder,
-// so that every look and the open itself are at the same folder.
+// Opens the file for OpenTextStream: the path resolved once (Resolve.h),
+// then every look and the open itself at the folder that resolution gave.
 UniqueFd OpenFile(const std::string& abs, int flags, bool create) {
-  const std::string_view last = LastComponent(abs);
-  if (last.empty()) Raise(err::kPermissionDenied);  // the root folder
-  const std::string name(last);
+  if (LastComponent(abs).empty()) Raise(err::kPermissionDenied);  // the root folder
+  const bool writing = (flags & O_ACCMODE) != O_RDONLY;
 
-  UniqueFd dir(::open(ParentOf(abs).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!dir) RaiseErrno(errno, Missing::kFolder);
-  struct stat folder;
-  if (::fstat(dir.Get(), &folder) != 0) RaiseErrno(errno);
+  // Most opens are of an existing file by a path without links: one
+  // openat2 (RESOLVE_NO_SYMLINKS) opens it, O_NONBLOCK so that a pipe or a
+  // device named there is opened without waiting, and fstat says what it
+  // is. O_NONBLOCK stays: it does nothing to a regular file. Anything else
+  // (a missing name, a link on the way, a kernel without openat2, a
+  // failure) goes the careful way below, which also gives every failure its
+  // number.
+  {
+    UniqueFd fd;
+    if (OpenWithoutLinks(abs, (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK, fd)) {
+      struct stat st;
+      if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno);
+      if (S_ISDIR(st.st_mode)) Raise(err::kPermissionDenied);
+      if (!S_ISREG(st.st_mode)) RaiseNotAFile();
+      // Another user's file asked to be created: the folder decides.
+      if (!(create && writing && st.st_uid != ::geteuid())) {
+        if ((flags & O_TRUNC) != 0 && st.st_size != 0 && ::ftruncate(fd.Get(), 0) != 0) {
+          RaiseErrno(errno);
+        }
+        return fd;
+      }
+    }
+  }
+
+  Entry entry = ResolveEntry(AT_FDCWD, abs);
 
   // A name that changes kind between the look and the open (made, removed,
   // replaced by a link) is looked at again; a few turns, then the race is
   // reported as the file system not answering.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    struct stat entry;
-    if (::fstatat(dir.Get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+    struct stat found;
+    if (::fstatat(entry.Folder(), entry.Name().c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
       const int e = errno;
       if (e != ENOENT) RaiseErrno(e);
+      // A dangling link: nothing is made at its target.
+      if (entry.ViaLink()) Raise(create ? err::kFileAlreadyExists : err::kFileNotFound);
       if (!create) Raise(err::kFileNotFound);
       // Made here, never through a link: O_EXCL fails on any name that
       // exists, a dangling link included.
-      UniqueFd fd(::openat(dir.Get(), name.c_str(),
+      UniqueFd fd(::openat(entry.Folder(), entry.Name().c_str(),
                            (flags | O_CREAT | O_EXCL | O_NOFOLLOW) & ~O_TRUNC, 0666));
       if (fd) return fd;  // a new, empty, regular file
       if (errno == EEXIST) continue;
       RaiseErrno(errno, Missing::kFolder);
     }
-    if (S_ISLNK(entry.st_mode)) {
-      if (!MayTrustEntry(folder, entry.st_uid)) Raise(err::kPermissionDenied);
-      struct stat target;
-      if (::fstatat(dir.Get(), name.c_str(), &target, 0) != 0) {
-        const int e = errno;
-        if (e != ENOENT) RaiseErrno(e);
-        // A dangling link: nothing is made at its target.
-        Raise(create ? err::kFileAlreadyExists : err::kFileNotFound);
-      }
-      if (S_ISDIR(target.st_mode)) Raise(err::kPermissionDenied);
-      if (!S_ISREG(target.st_mode)) RaiseNotAFile();
-      // The link is the caller's, the folder owner's, or in a folder that
-      // does not protect its links: another user who could swap it could
-      // also have written the file.
-      UniqueFd fd = OpenExistingOrRetry(dir.Get(), name.c_str(), flags);
-      if (fd) return fd;
+    if (S_ISLNK(found.st_mode)) {
+      // Followed only as the trust rule allows (70 otherwise); then the
+      // name it leads to is looked at as any other.
+      FollowLinks(entry);
       continue;
     }
-    if (S_ISDIR(entry.st_mode)) Raise(err::kPermissionDenied);
-    if (!S_ISREG(entry.st_mode)) RaiseNotAFile();
+    if (S_ISDIR(found.st_mode)) Raise(err::kPermissionDenied);
+    if (!S_ISREG(found.st_mode)) RaiseNotAFile();
     // Asked to create a file to write, the caller expects one of its own or
     // of the folder's owner; another user's file in a shared folder is not
     // written, as the kernel's protected_regular refuses an O_CREAT open of
     // it. Reading it stays possible.
-    if (create && (flags & O_ACCMODE) != O_RDONLY && !MayTrustEntry(folder, entry.st_uid)) {
-      Raise(err::kPermissionDenied);
+    if (create && writing && found.st_uid != ::geteuid()) {
+      struct stat folder;
+      if (::fstat(entry.Folder(), &folder) != 0) RaiseErrno(errno);
+      if (!MayTrustEntry(folder, found.st_uid)) Raise(err::kPermissionDenied);
     }
-    UniqueFd fd = OpenExistingOrRetry(dir.Get(), name.c_str(), flags | O_NOFOLLOW);
+    UniqueFd fd = OpenExistingOrRetry(entry, flags);
     if (fd) return fd;
   }
   Raise(err::kPathFileAccess);

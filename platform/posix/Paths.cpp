@@ -1,12 +1,12 @@
 #include "platform/posix/Paths.h"
 
-#include <fnmatch.h>
 #include <limits.h>
 
 #include <cstring>
 
 #include "platform/CurrentDirectory.h"
 #include "platform/Failure.h"
+#include "platform/Wildcard.h"
 
 namespace platform::posix {
 namespace {
@@ -111,18 +111,7 @@ bool HasWildcard(std::string_view name) noexcept {
 }
 
 bool MatchesWildcard(std::string_view pattern, std::string_view name) {
-  // fnmatch knows bracket expressions and backslash escapes, which are plain
-  // characters here: "[" becomes the class "[[]" and FNM_NOESCAPE keeps "\".
-  std::string fn;
-  fn.reserve(pattern.size() + 4);
-  for (char c : pattern) {
-    if (c == '[') {
-      fn += "[[]";
-    } else {
-      fn += c;
-    }
-  }
-  return ::fnmatch(fn.c_str(), std::string(name).c_str(), FNM_PERIOD | FNM_NOESCAPE) == 0;
+  return platform::MatchesWildcard(pattern, name);
 }
 
 }  // namespace platform::posix

@@ -47,10 +47,10 @@ std::string Join(std::string_view folder, std::string_view name);
 // True when `name` holds a wildcard character, '*' or '?'.
 bool HasWildcard(std::string_view name) noexcept;
 
-// Whether `name` matches the wildcard `pattern`: '*' stands for any run of
-// characters, '?' for exactly one, every other character for itself ('['
-// and '\' included). A leading '.' of the name must be matched by a '.' in
-// the pattern, so "*" passes over hidden files and ".*" takes them.
+// Whether `name` matches the wildcard `pattern`, as platform/Wildcard.h
+// says: '*' any run of characters, '?' exactly one character (a UTF-8
+// sequence, or a byte that starts none), every other character for itself
+// ('[' and '\' included), a leading '.' only by a '.'. No locale is read.
 bool MatchesWildcard(std::string_view pattern, std::string_view name);
 
 }  // namespace platform::posix

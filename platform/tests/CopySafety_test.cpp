@@ -244,30 +244,34 @@ TEST_F(CopySafety, AWildcardFolderSwappedForALinkRedirectsNothing) {
 // the folder that holds it, never when another user planted it.
 TEST_F(CopySafety, AFolderNamedThroughALinkOfAnotherUserIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give links to another user";
-  MakeFolder("target");
+  MakeFolder("target");  // root's
   MakeFolder("shared");  // root's
   MakeFolder("theirs");
   ASSERT_EQ(::chown(P("theirs").c_str(), 65534, 65534), 0);
+  MakeFolder("theirs/own");
+  ASSERT_EQ(::chown(P("theirs/own").c_str(), 65534, 65534), 0);
   Put("x", "X");
   struct Case {
     const char* link;
     uid_t owner;
+    const char* target;
     int number;
   } cases[] = {
-      {"shared/mine", 0, 0},                         // the caller's own link
-      {"theirs/link", 65534, 0},                     // the folder owner's link
-      {"shared/planted", 65534, kPermissionDenied},  // anyone else's
+      {"shared/mine", 0, "target", 0},                         // the caller's own link
+      {"theirs/link", 65534, "theirs/own", 0},                 // the folder owner's, to its own
+      {"theirs/to-root", 65534, "target", kPermissionDenied},  // the same, into root's folder
+      {"shared/planted", 65534, "target", kPermissionDenied},  // anyone else's
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
-    Put("target/a", "A");
-    Put("target/b", "B");
-    Link(P("target"), c.link);
+    Put(std::string(c.target) + "/a", "A");
+    Put(std::string(c.target) + "/b", "B");
+    Link(P(c.target), c.link);
     ASSERT_EQ(::lchown(P(c.link).c_str(), c.owner, c.owner), 0);
     EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P("x"), P(c.link) + "/", true); }), c.number);
     EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P(c.link) + "/a", true); }), c.number);
     EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P(c.link) + "/*", true); }), c.number);
-    EXPECT_EQ(Entries("target"), c.number == 0 ? Names{} : (Names{"a", "b"}));
+    EXPECT_EQ(Entries(c.target), c.number == 0 ? Names{} : (Names{"a", "b"}));
   }
 }
 
@@ -540,6 +544,49 @@ TEST_F(CopySafety, ACopyThatNeverEndsFillsTheDiskAndLeavesNothing) {
       EXPECT_EQ(after.f_bfree, empty.f_bfree) << "the bytes written were given back";
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Who owns a link decides whether it is followed: a link moved to another
+// file system is made again there, and keeps its owner; where the mover
+// cannot give it that owner, the move is refused and the link stays.
+TEST_F(CopySafety, ALinkMovedAcrossFileSystemsKeepsItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give links to another user";
+  std::string why;
+  const std::string other = OtherFileSystem(why);
+  if (other.empty()) GTEST_SKIP() << why;
+  Put("victim.txt", "root's own\r\n");
+  MakeFolder("theirs");
+  ASSERT_EQ(::chown(P("theirs").c_str(), 65534, 65534), 0);
+  Link(P("victim.txt"), "theirs/link");
+  ASSERT_EQ(::lchown(P("theirs/link").c_str(), 65534, 65534), 0);
+
+  ASSERT_EQ(FailureOf([&] { fs_->MoveFile(P("theirs/link"), other + "/link"); }), 0);
+  struct stat st;
+  ASSERT_EQ(::lstat((other + "/link").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(st.st_uid, 65534u) << "the moved link became the mover's";
+  // So it is still nobody's link in root's folder, and not followed.
+  EXPECT_EQ(FailureOf([&] { fs_->OpenTextFile(other + "/link", 2, false); }), kPermissionDenied);
+  EXPECT_EQ(Get("victim.txt"), "root's own\r\n");
+
+  // A mover without privileges cannot keep root's ownership of a link:
+  // refused, and the link is where it was.
+  ASSERT_EQ(::chmod(P("").c_str(), 0755), 0);
+  MakeFolder("open");
+  ASSERT_EQ(::chmod(P("open").c_str(), 0777), 0);
+  Link(P("victim.txt"), "open/roots");
+  ASSERT_EQ(::chmod(other.c_str(), 0777), 0);
+  const int code = zk_test::RunUnprivileged([&] {
+    const int number = FailureOf([&] { fs_->MoveFile(P("open/roots"), other + "/roots"); });
+    return number == kPermissionDenied ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(Exists("open/roots"));
+  EXPECT_NE(::lstat((other + "/roots").c_str(), &st), 0);
 }
 
 }  // namespace

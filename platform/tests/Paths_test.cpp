@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 #include "platform/CurrentDirectory.h"
 #include "platform/tests/NativeFixture.h"
 
@@ -93,10 +96,36 @@ TEST(Paths, Wildcards) {
       {"a\\*", "a\\bc", true},    // so is the backslash
       {"*.TXT", "a.txt", false},  // names compare case-sensitively
       {"é*", "été", true},
+      // '?' is one character: a UTF-8 sequence of 2, 3 or 4 bytes, or one
+      // byte that starts none; '*' never ends inside a character.
+      {"?", "é", true},
+      {"??", "é", false},
+      {"?", "中", true},
+      {"?", "\xF0\x9F\x98\x80", true},   // U+1F600, four bytes
+      {"?", "\xFF", true},                  // not UTF-8: one byte, one character
+      {"??", "\xC3\x28", true},            // a lead byte without its continuation
+      {"?", "\xE0\x80\x80", false},       // an overlong form is three bytes
+      {"?", "\xED\xA0\x80", false},       // so is a surrogate
+      {"\xC3*", "é", false},                // a part of a character matches nothing
+      {"*\xA9", "é", false},
+      {"a*?b", "a中b", true},
+      {"*?", "", false},
+      {"**?**", "中", true},
+      {"*.", ".", false},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+  // The same answers whatever the locale says: a Qt program runs under
+  // C.UTF-8, a plain one under "C".
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, locale) == nullptr) continue;
+    for (const Case& c : cases) {
+      EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches)
+          << locale << ": " << c.pattern << " " << c.name;
+    }
+    std::setlocale(LC_ALL, previous.c_str());
   }
+  // No recursion and no blow-up on a pattern of many stars.
+  EXPECT_FALSE(MatchesWildcard(std::string(2000, '*') + "b", std::string(4000, 'a')));
   EXPECT_TRUE(platform::posix::HasWildcard("a*"));
   EXPECT_TRUE(platform::posix::HasWildcard("a?"));
   EXPECT_FALSE(platform::posix::HasWildcard("[a]"));

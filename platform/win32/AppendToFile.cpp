@@ -10,8 +10,9 @@ namespace platform {
 bool AppendToFile(const std::string& path, std::string_view bytes) noexcept {
   if (path.empty() || bytes.size() > 0x7fffffffu) return false;
   try {
-    // Made full and long-path safe as the component makes its paths.
-    const win32::FullPath full = win32::Normalise(path);
+    // Made full and long-path safe as the component makes its paths (a
+    // reserved device name or a stream on the way is refused).
+    const win32::FullPath full = win32::CheckedPath(path);
     if (full.folderOnly || win32::IsDevicePath(full.full)) return false;
     const std::wstring wide = win32::ApiPath(full.full);
     // Append-only access puts every write at the end of the file, in one

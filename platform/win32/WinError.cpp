@@ -73,15 +73,17 @@ std::int32_t FailureNumber(DWORD error) noexcept {
   }
 }
 
-void RaiseError(DWORD error, const std::wstring& path) {
+std::int32_t ErrorNumber(DWORD error, const std::wstring& path) noexcept {
   std::int32_t number = FailureNumber(error);
   if (number == err::kFileNotFound || number == err::kPathNotFound) {
     if (const wchar_t letter = DriveLetter(path); letter != 0 && !DriveIsThere(letter)) {
       number = err::kDeviceUnavailable;
     }
   }
-  Raise(number);
+  return number;
 }
+
+void RaiseError(DWORD error, const std::wstring& path) { Raise(ErrorNumber(error, path)); }
 
 void RaiseLastError(const std::wstring& path) { RaiseError(GetLastError(), path); }
 

@@ -25,6 +25,9 @@ std::int32_t FailureNumber(DWORD error) noexcept;
 // missing path, and users of the platform know it as "Device unavailable".
 [[noreturn]] void RaiseError(DWORD error, const std::wstring& path = {});
 
+// The number RaiseError(error, path) throws, without throwing.
+std::int32_t ErrorNumber(DWORD error, const std::wstring& path = {}) noexcept;
+
 // RaiseError(GetLastError(), path).
 [[noreturn]] void RaiseLastError(const std::wstring& path = {});
 

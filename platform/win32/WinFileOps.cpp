@@ -242,7 +242,8 @@ std::int64_t TreeSize(const std::wstring& full) {
       if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         pending.push_back(Join(folder, data.cFileName));
       } else {
-        total += SizeOf(data.nFileSizeHigh, data.nFileSizeLow);
+        const std::int64_t size = SizeOf(data.nFileSizeHigh, data.nFileSizeLow);
+        if (size < 0 || __builtin_add_overflow(total, size, &total)) Raise(err::kOverflow);
       }
     } while (FindNextFileW(find.get(), &data));
     if (const DWORD e = GetLastError(); e != ERROR_NO_MORE_FILES) RaiseError(e, folder);

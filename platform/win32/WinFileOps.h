@@ -88,7 +88,8 @@ std::vector<std::wstring> ListFolder(const std::wstring& full, Kind kind,
 
 // The bytes of every file below the folder `full`, at any depth; links
 // below the top (symbolic links, junctions) are neither counted nor
-// walked. A folder on the way that cannot be read fails (70).
+// walked. A folder on the way that cannot be read fails (70); a sum past
+// 2^63-1 fails with 6.
 std::int64_t TreeSize(const std::wstring& full);
 
 // Copies the file `source` to the path `destination` with CopyFileExW into

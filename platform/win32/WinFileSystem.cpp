@@ -30,7 +30,7 @@ struct Sources {
 
 void ResolveSources(const std::string& text, Sources& sources) {
   if (text.empty()) Raise(err::kFileNotFound);
-  FullPath path = Normalise(text);
+  FullPath path = CheckedPath(text);
   sources.folder = ParentOf(path.full);
   std::wstring name = LastComponent(path.full);
   if (!path.folderOnly && HasWildcard(name)) {
@@ -54,7 +54,7 @@ class Destination {
  public:
   Destination(const std::string& text, bool mustBeFolder) {
     if (text.empty()) Raise(err::kBadFileName);
-    FullPath path = Normalise(text);
+    FullPath path = CheckedPath(text);
     full_ = std::move(path.full);
     isFolder_ = Probe(full_) == Kind::kFolder;
     if (!isFolder_ && (mustBeFolder || path.folderOnly)) RaiseError(ERROR_PATH_NOT_FOUND, full_);
@@ -67,19 +67,38 @@ class Destination {
   bool isFolder_ = false;
 };
 
+// The one folder of CreateFolder and CreateFolderLevel: 0 with the folder
+// made at `p.full`, or the failure number.
+std::int32_t MakeOneFolder(const std::string& path, FullPath& p) noexcept {
+  if (path.empty()) return err::kBadFileName;
+  try {
+    p = CheckedPath(path);
+    // A device is no folder to make.
+    if (IsDevicePath(p.full)) return err::kBadFileName;
+    if (IsRoot(p.full)) {
+      if (Probe(p.full) == Kind::kFolder) return err::kFileAlreadyExists;
+      return ErrorNumber(ERROR_PATH_NOT_FOUND, p.full);
+    }
+    if (CreateDirectoryW(ApiPath(p.full).c_str(), nullptr)) return 0;
+    return ErrorNumber(GetLastError(), p.full);
+  } catch (...) {
+    return CurrentFailure().Number();
+  }
+}
+
 class WinFileSystem final : public FileSystem {
  public:
   PathSyntax Syntax() const override { return PathSyntax::Windows; }
 
   bool FileExists(const std::string& path) override {
     if (path.empty()) return false;
-    FullPath p = Normalise(path);
+    FullPath p = CheckedPath(path);
     return !p.folderOnly && Probe(p.full) == Kind::kFile;
   }
 
   bool FolderExists(const std::string& path) override {
     if (path.empty()) return false;
-    return Probe(Normalise(path).full) == Kind::kFolder;
+    return Probe(CheckedPath(path).full) == Kind::kFolder;
   }
 
   void CopyFile(const std::string& source, const std::string& destination,
@@ -116,7 +135,7 @@ class WinFileSystem final : public FileSystem {
 
   Ref<File> GetFile(const std::string& path) override {
     if (path.empty()) Raise(err::kFileNotFound);
-    FullPath p = Normalise(path);
+    FullPath p = CheckedPath(path);
     const Kind kind = Probe(p.full);
     if (kind == Kind::kMissing) RaiseFileMissing(p.full);
     if (kind != Kind::kFile || p.folderOnly) Raise(err::kFileNotFound);
@@ -125,20 +144,23 @@ class WinFileSystem final : public FileSystem {
 
   Ref<Folder> GetFolder(const std::string& path) override {
     if (path.empty()) Raise(err::kPathNotFound);
-    FullPath p = Normalise(path);
+    FullPath p = CheckedPath(path);
     if (Probe(p.full) != Kind::kFolder) RaiseError(ERROR_PATH_NOT_FOUND, p.full);
     return MakeFolder(std::move(p.full));
   }
 
   Ref<Folder> CreateFolder(const std::string& path) override {
-    if (path.empty()) Raise(err::kBadFileName);
-    FullPath p = Normalise(path);
-    if (IsRoot(p.full)) {
-      if (Probe(p.full) == Kind::kFolder) Raise(err::kFileAlreadyExists);
-      RaiseError(ERROR_PATH_NOT_FOUND, p.full);
-    }
-    if (!CreateDirectoryW(ApiPath(p.full).c_str(), nullptr)) RaiseLastError(p.full);
+    FullPath p;
+    if (const std::int32_t failure = MakeOneFolder(path, p)) Raise(failure);
     return MakeFolder(std::move(p.full));
+  }
+
+  // The chain creation of the library asks for every level of a path, most
+  // of which exist already: no exception on the way, one
+  // CreateDirectoryW.
+  std::int32_t CreateFolderLevel(const std::string& path) noexcept override {
+    FullPath p;
+    return MakeOneFolder(path, p);
   }
 
   Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode, bool create) override {
@@ -147,7 +169,7 @@ class WinFileSystem final : public FileSystem {
       Raise(err::kInvalidCall);
     }
     if (path.empty()) Raise(create ? err::kBadFileName : err::kFileNotFound);
-    FullPath p = Normalise(path);
+    FullPath p = CheckedPath(path);
     if (p.folderOnly) {
       if (Probe(p.full) == Kind::kFolder) Raise(err::kPermissionDenied);
       RaiseError(ERROR_PATH_NOT_FOUND, p.full);

@@ -76,17 +76,76 @@ void Tidy(std::wstring& full) {
   }
 }
 
-}  // namespace
+bool IsDotOrBlank(wchar_t c) noexcept { return c == L'.' || c == L' '; }
 
-FullPath Normalise(std::string_view text) {
-  std::wstring w = Wide(text);
+// `name` without its trailing dots and blanks; "." and ".." stay as they are.
+std::wstring_view Trimmed(std::wstring_view name) noexcept {
+  if (name == L"." || name == L"..") return name;
+  while (!name.empty() && IsDotOrBlank(name.back())) name.remove_suffix(1);
+  return name;
+}
+
+// Calls `each` with every component of `text` (the texts between
+// separators, empty ones included) and the separator that follows it
+// (L'\0' after the last).
+template <class Each>
+void ForEachComponent(std::wstring_view text, Each each) {
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = start;
+    while (end < text.size() && !IsSep(text[end])) ++end;
+    const bool more = end < text.size();
+    each(text.substr(start, end - start), more ? text[end] : L'\0');
+    if (!more) return;
+    start = end + 1;
+  }
+}
+
+// `text` with the trailing dots and blanks of each component dropped, the
+// drive part ("C:") left as it is.
+std::wstring TrimComponents(std::wstring_view text) {
+  const std::size_t drive = HasDrive(text) ? 2 : 0;
+  std::wstring out(text.substr(0, drive));
+  out.reserve(text.size());
+  ForEachComponent(text.substr(drive), [&](std::wstring_view name, wchar_t sep) {
+    out += Trimmed(name);
+    if (sep != L'\0') out += sep;
+  });
+  return out;
+}
+
+bool StartsWith(std::wstring_view text, std::wstring_view prefix) noexcept {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Refuses (52) a text with a reserved device name or a colon outside the
+// drive part in any component.
+void RefuseSpecialNames(std::wstring_view text) {
+  if (StartsWith(text, kDevicePrefix)) return;
+  if (StartsWith(text, kLongUncPrefix)) {
+    text.remove_prefix(kLongUncPrefix.size());
+  } else if (StartsWith(text, kLongPrefix)) {
+    text.remove_prefix(kLongPrefix.size());
+  }
+  if (HasDrive(text)) text.remove_prefix(2);
+  bool bad = false;
+  ForEachComponent(text, [&](std::wstring_view name, wchar_t) {
+    bad = bad || name.find(L':') != std::wstring_view::npos || IsReservedName(name);
+  });
+  if (bad) Raise(err::kBadFileName);
+}
+
+FullPath NormaliseWide(std::wstring w) {
   FullPath path;
-  path.folderOnly = EndsAsFolder(w);
-  if (w.compare(0, kLongUncPrefix.size(), kLongUncPrefix) == 0) {
+  if (StartsWith(w, kLongUncPrefix)) {
+    path.folderOnly = EndsAsFolder(w);
     path.full = L"\\\\" + w.substr(kLongUncPrefix.size());
-  } else if (w.compare(0, kLongPrefix.size(), kLongPrefix) == 0) {
+  } else if (StartsWith(w, kLongPrefix)) {
+    path.folderOnly = EndsAsFolder(w);
     path.full = w.substr(kLongPrefix.size());
   } else {
+    if (!StartsWith(w, kDevicePrefix)) w = TrimComponents(w);
+    path.folderOnly = EndsAsFolder(w);
     if (!(w.size() >= 2 && IsSep(w[0]) && IsSep(w[1])) &&
         !(HasDrive(w) && w.size() >= 3 && IsSep(w[2]))) {
       // Relative to the current directory, which may be a hook's.
@@ -104,6 +163,33 @@ FullPath Normalise(std::string_view text) {
   }
   Tidy(path.full);
   return path;
+}
+
+}  // namespace
+
+FullPath Normalise(std::string_view text) { return NormaliseWide(Wide(text)); }
+
+FullPath CheckedPath(std::string_view text) {
+  std::wstring w = Wide(text);
+  RefuseSpecialNames(w);
+  return NormaliseWide(std::move(w));
+}
+
+bool IsReservedName(std::wstring_view name) noexcept {
+  name = Trimmed(name);
+  if (const std::size_t dot = name.find(L'.'); dot != std::wstring_view::npos) {
+    name = name.substr(0, dot);
+  }
+  while (!name.empty() && name.back() == L' ') name.remove_suffix(1);
+  for (const wchar_t* reserved : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+    if (SameText(name, reserved)) return true;
+  }
+  if (name.size() == 4 &&
+      (SameText(name.substr(0, 3), L"COM") || SameText(name.substr(0, 3), L"LPT"))) {
+    const wchar_t n = name[3];
+    return (n >= L'0' && n <= L'9') || n == L'\u00b9' || n == L'\u00b2' || n == L'\u00b3';
+  }
+  return false;
 }
 
 std::wstring ApiPath(const std::wstring& full) {

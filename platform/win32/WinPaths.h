@@ -21,9 +21,28 @@ struct FullPath {
 // Makes `text` (UTF-8, not empty) full. Relative texts start at
 // platform::CurrentDirectory(): "x\y" below it, "\x" at the root of its
 // drive (or share), "c:x" below it when it lies on drive C: and below the
-// drive's own current directory otherwise. Invalid UTF-8 or an embedded
-// NUL fails with 52.
+// drive's own current directory otherwise. Every component loses its
+// trailing dots and blanks ("a. \b " is "a\b"; one of dots and blanks only,
+// other than "." and "..", counts as none), the last one as the system
+// drops them and the others so that no name is made that an ordinary path
+// cannot reach again. Invalid UTF-8 or an embedded NUL fails with 52.
 FullPath Normalise(std::string_view text);
+
+// Whether the one component `name` is a name the system takes for a device:
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9 and LPT0-9 (with the
+// superscripts 1, 2 and 3 as well), in any case, with or without an
+// extension, with the trailing dots and blanks the system passes over
+// ("nul.txt", "COM1 .log", "Aux. ").
+bool IsReservedName(std::wstring_view name) noexcept;
+
+// The full path of a text given to the component (Normalise), after the
+// text is refused with 52, before anything is asked of the system, when a
+// component is a reserved name (IsReservedName) or holds a colon outside
+// the drive part ("C:", also after "\\?\"): no device is opened and no
+// alternate data stream is made. The "\\?\" form is taken as it stands
+// apart from that; paths of the device namespace ("\\.\...") are not
+// looked into.
+FullPath CheckedPath(std::string_view text);
 
 // The text the API is called with: "\\?\C:\a", "\\?\UNC\server\share\a",
 // so that no length limit of MAX_PATH applies and no name is changed on the

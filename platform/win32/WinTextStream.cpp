@@ -64,23 +64,39 @@ class WinTextStream final : public TextStream {
     if (!Ensure(1)) Raise(err::kInputPastEnd);
     // Nothing is taken from the buffer until the whole line is in it. A
     // fill may move the buffer's bytes, so the search goes on from an
-    // offset after pos_.
+    // offset after pos_. A line past stream::kMaxLineBytes breaks the
+    // stream (TooLong).
     std::size_t searched = 0;
     for (;;) {
       const std::size_t lf = buf_.find('\n', pos_ + searched);
       if (lf != std::string::npos) {
         std::size_t length = lf - pos_;
         if (length > 0 && buf_[lf - 1] == '\r') --length;
+        if (length > stream::kMaxLineBytes) TooLong();
         std::string line = buf_.substr(pos_, length);
         pos_ = lf + 1;
         return line;
       }
       searched = buf_.size() - pos_;
+      // Past the bound and one CR that a LF may still follow.
+      if (searched > stream::kMaxLineBytes + 1) TooLong();
       if (!Ensure(searched + 1)) break;
     }
+    if (buf_.size() - pos_ > stream::kMaxLineBytes) TooLong();
     std::string line = buf_.substr(pos_);  // the last line, without a line end
     pos_ = buf_.size();
     return line;
+  }
+
+  // A line too long to hand out: its bytes cannot be put back into the
+  // file, so the stream is broken and every later reading member fails
+  // with 7, as a read that fails half-way does on every component; the
+  // gathered bytes are let go at once.
+  [[noreturn]] void TooLong() {
+    broken_ = err::kOutOfMemory;
+    std::string().swap(buf_);
+    pos_ = 0;
+    Raise(broken_);
   }
 
   std::string ReadAll() override {
@@ -111,6 +127,7 @@ class WinTextStream final : public TextStream {
  private:
   void CheckReading() const {
     if (closed_ || !reading_) Raise(closed_ ? err::kBadFileName : err::kBadFileMode);
+    if (broken_ != 0) Raise(broken_);
   }
   void CheckWriting() const {
     if (closed_ || reading_) Raise(closed_ ? err::kBadFileName : err::kBadFileMode);
@@ -170,26 +187,10 @@ class WinTextStream final : public TextStream {
   const bool reading_;
   bool closed_ = false;
   bool atEnd_ = false;
+  std::int32_t broken_ = 0;  // reading: the number of the failure that broke the stream
   std::string buf_;
   std::size_t pos_ = 0;
 };
-
-// Whether the last component is one of the names that Windows reserves for
-// devices (CON, PRN, AUX, NUL, COM1-9, LPT1-9), with or without an
-// extension.
-bool IsDeviceName(const std::wstring& full) {
-  std::wstring name = LastComponent(full);
-  if (const std::size_t dot = name.find(L'.'); dot != std::wstring::npos) name.resize(dot);
-  while (!name.empty() && name.back() == L' ') name.pop_back();
-  for (const wchar_t* reserved : {L"CON", L"PRN", L"AUX", L"NUL"}) {
-    if (SameText(name, reserved)) return true;
-  }
-  if (name.size() == 4 &&
-      (SameText(name.substr(0, 3), L"COM") || SameText(name.substr(0, 3), L"LPT"))) {
-    return name[3] >= L'1' && name[3] <= L'9';
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -209,7 +210,7 @@ Ref<TextStream> OpenTextStream(const std::wstring& full, std::int32_t ioMode, bo
     default:
       Raise(err::kInvalidCall);
   }
-  if (IsDevicePath(full) || IsDeviceName(full)) Raise(err::kPathFileAccess);
+  if (IsDevicePath(full)) Raise(err::kPathFileAccess);
   if (ioMode != iomode::kForReading) CheckLinkOwner(full);
 
   // Mode 2 empties the file only once it is known to be a file of a disk.

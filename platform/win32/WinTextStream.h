@@ -16,14 +16,15 @@
 
 namespace platform::win32 {
 
-// Opens the file at the full path `full` in `ioMode` (1 read, 2 write:
+// Opens the file at the full path `full` (made by CheckedPath, so a
+// reserved device name never gets here) in `ioMode` (1 read, 2 write:
 // emptied, 8 append), making it when it is missing and `create` is true.
 //   - a bad mode: 5
 //   - a missing file without create: 53 (76 when its folder is missing)
 //   - a missing folder with create: 76 (68 for a drive that is not there)
 //   - a folder: 70; a file held open without sharing: 70
 //   - a device, a pipe or anything else that is not a file of a disk: 75,
-//     refused before it is opened where its path says so ("\\.\", "NUL")
+//     refused before it is opened where its path says so ("\\.\")
 //   - for writing, a link planted by another user (CheckLinkOwner): 70
 Ref<TextStream> OpenTextStream(const std::wstring& full, std::int32_t ioMode, bool create);
 

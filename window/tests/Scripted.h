@@ -1,107 +1,104 @@
-// Fixtures of the window's tests: a loaded window over the scripted dialogs
-// and recording launcher of testsupport/ScriptedDialogs.h, over the
-// recording component or over real files.
+// Fixtures of the commands' tests: the shared commands over the scripted
+// window of testsupport/ScriptedWindow.h, over the recording component or
+// over the host's own component and real files. No toolkit, no display:
+// the same tests run on Linux and, with the Windows defaults, under Wine.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <QAction>
-#include <QPlainTextEdit>
-#include <QString>
-#include <deque>
-#include <filesystem>
 #include <functional>
 #include <memory>
-#include <ostream>
-#include <vector>
+#include <string>
 
 #include "fsobj/pFileSystemObject.h"
+#include "platform/AppInfo.h"
 #include "platform/EventPump.h"
 #include "testsupport/RecordingFileSystem.h"
-#include "testsupport/ScriptedDialogs.h"
-#include "window/Services.h"
-#include "window/frmZelkarin.h"
+#include "testsupport/ScriptedWindow.h"
+#include "testsupport/TempFolder.h"
+#include "window/Commands.h"
 #include "window/modZelkarin.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace zk_test {
 
-// For the scripted dialogs of a test: an input dialog nobody expected fails
-// the test.
-inline void FailUnexpectedInput(const QString& prompt) {
-  ADD_FAILURE() << "an input dialog nobody expected: " << prompt.toStdString();
+// Which command each item runs.
+inline void RunCommand(zelkarin::Item item, zelkarin::Window& w) {
+  using zelkarin::Item;
+  switch (item) {
+    case Item::GetFile: return zelkarin::GetFile(w);
+    case Item::GetFolder: return zelkarin::GetFolder(w);
+    case Item::FileExists: return zelkarin::FileExists(w);
+    case Item::FolderExists: return zelkarin::FolderExists(w);
+    case Item::CreateFolder: return zelkarin::CreateFolder(w);
+    case Item::ReadFile: return zelkarin::ReadFile(w);
+    case Item::WriteFile: return zelkarin::WriteFile(w);
+    case Item::OnlineDoc: return zelkarin::OnlineDoc(w);
+    case Item::Qex: return zelkarin::Qex(w);
+    case Item::FileExit: return;
+  }
 }
 
-// Puts goFS over a scripted component in POSIX syntax (after Load made the
-// real one); it refuses every CreateFolder.
-inline std::shared_ptr<zk_test::RecordingFileSystem> UseFake() {
-  auto fake = std::make_shared<zk_test::RecordingFileSystem>(platform::PathSyntax::Posix);
-  fake->createFailure = platform::Failure(platform::err::kPermissionDenied);
-  modZelkarin::goFS = std::make_unique<pFileSystemObject>(fake);
-  return fake;
-}
-
-// A loaded window over scripted services. Each test leaves the event pump
-// and goFS as it found them (none).
-class WindowTest : public ::testing::Test {
+// A loaded window (goFS over the host's component, its log in the program's
+// folder) whose event pump counts its passes. Each test leaves the event
+// pump and goFS as it found them (none).
+class CommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    form = std::make_unique<frmZelkarin>(dialogs, launcher);
-    ASSERT_TRUE(form->Form_Load());
+    window.unexpected = [](const std::string& prompt) {
+      ADD_FAILURE() << "an input dialog nobody expected: " << prompt;
+    };
+    ASSERT_TRUE(zelkarin::FormLoad(window, {"Zelkarin", ""}));
+    CountPumps();
   }
   void TearDown() override {
-    form.reset();
     platform::SetEventPump(nullptr);
     modZelkarin::goFS.reset();
   }
 
-  QAction* Item(const char* name) const {
-    auto* a = form->findChild<QAction*>(QString::fromLatin1(name));
-    EXPECT_NE(a, nullptr) << name;
-    return a;
+  // Counts the passes through the event pump; `onPass` runs in each. A
+  // read that never ends is failed and stopped (a failure thrown out of the
+  // pump ends any loop), so that the test fails instead of hanging.
+  void CountPumps(std::function<void(int)> onPass = {}) {
+    platform::SetEventPump([this, onPass] {
+      ++pumps;
+      if (onPass) onPass(pumps);
+      if (pumps >= kRunaway) {
+        ADD_FAILURE() << "a read that does not end";
+        platform::Raise(platform::err::kProgram, "runaway read");
+      }
+    });
   }
-  void Click(const char* name) const {
-    if (QAction* a = Item(name)) a->trigger();
-  }
-  std::shared_ptr<zk_test::RecordingFileSystem> UseFake() { return zk_test::UseFake(); }
-  QPlainTextEdit* Box() const { return form->findChild<QPlainTextEdit*>("txtMain"); }
-  // Puts text into the box as the user would have typed it.
-  void Type(const QString& text) const { Box()->setPlainText(text); }
-  // Runs a command with the given answer to its dialog.
-  void Run(const char* item, Answer answer) {
-    dialogs.answers.push_back(std::move(answer));
-    Click(item);
-    EXPECT_TRUE(dialogs.answers.empty()) << item << " did not ask";
+  static constexpr int kRunaway = 10000;
+
+  // Puts goFS over a scripted component in POSIX syntax; it refuses every
+  // CreateFolder.
+  std::shared_ptr<RecordingFileSystem> UseFake() {
+    auto fake = std::make_shared<RecordingFileSystem>(platform::PathSyntax::Posix);
+    fake->createFailure = platform::Failure(platform::err::kPermissionDenied);
+    modZelkarin::goFS = std::make_unique<pFileSystemObject>(fake);
+    return fake;
   }
 
-  ScriptedDialogs dialogs{FailUnexpectedInput};
-  RecordingLauncher launcher;
-  std::unique_ptr<frmZelkarin> form;
+  // Runs a command with the given reply to its dialog.
+  void Run(zelkarin::Item item, Reply reply) {
+    window.replies.push_back(std::move(reply));
+    RunCommand(item, window);
+    EXPECT_TRUE(window.replies.empty()) << zelkarin::ItemName(item) << " did not ask";
+  }
+
+  ScriptedWindow window;
+  int pumps = 0;
 };
 
-// A loaded window over the native component, with a fresh folder of its own.
-class DiskWindowTest : public WindowTest {
+// The same over the host's component, with a fresh folder of its own.
+class DiskCommandTest : public CommandTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
-          (std::string("zk_window_") + info->test_suite_name() + "_" + info->name() + "_" +
-           std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    CommandTest::SetUp();
+    ASSERT_TRUE(dir.Made());
   }
-  void TearDown() override {
-    std::filesystem::remove_all(dir);
-    WindowTest::TearDown();
-  }
-  // A path in the folder, as the user types it.
-  QString PathOf(const std::string& name) const {
-    return QString::fromStdString((dir / name).string());
-  }
-  std::filesystem::path dir;
+  std::string PathOf(const std::string& name) const { return dir.P(name); }
+  TempFolder dir{"zk-commands"};
 };
 
 }  // namespace zk_test

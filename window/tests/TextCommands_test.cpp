@@ -1,66 +1,33 @@
 // CreateFolder, Read File and Write File.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTimer>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
+#include <optional>
+#include <vector>
 
-#include "platform/AppInfo.h"
-#include "testsupport/SmallDisk.h"
+#include "platform/StreamText.h"
 #include "window/Texts.h"
 #include "window/tests/Scripted.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using zelkarin::MsgIcon;
-using zk_test::Answer;
-using zk_test::InputCall;
-using zk_test::MsgCall;
+using zelkarin::Item;
+using zk_test::InputBoxCall;
+using zk_test::MsgBoxCall;
+using zk_test::Reply;
 using zk_test::ScriptedStream;
 
-const QString kFilePrompt = QStringLiteral("输入文件路径");
-const QString kFolderPrompt = QStringLiteral("输入目录路径");
+const std::string kFilePrompt = "输入文件路径";
+const std::string kFolderPrompt = "输入目录路径";
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-MsgCall Critical(const QString& text, const char* title) {
-  return {text, MsgIcon::Critical, QString::fromLatin1(title)};
-}
-
-class TextCommands : public zk_test::WindowTest {
+class TextCommands : public zk_test::CommandTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
+    CommandTest::SetUp();
     fake = UseFake();
-    CountPumps();
   }
-  // Counts the passes through the event pump; `onPass` runs in each. A
-  // read that never ends is failed and stopped (a failure thrown out of the
-  // pump ends any loop), so that the test fails instead of hanging.
-  void CountPumps(std::function<void(int)> onPass = {}) {
-    platform::SetEventPump([this, onPass] {
-      ++pumps;
-      if (onPass) onPass(pumps);
-      if (pumps >= kRunaway) {
-        ADD_FAILURE() << "a read that does not end";
-        platform::Raise(platform::err::kProgram, "runaway read");
-      }
-    });
-  }
-  static constexpr int kRunaway = 10000;
   std::shared_ptr<zk_test::RecordingFileSystem> fake;
-  int pumps = 0;
 };
 
 // --- CreateFolder ---------------------------------------------------------
@@ -68,32 +35,63 @@ class TextCommands : public zk_test::WindowTest {
 TEST_F(TextCommands, CreateFolderWritesOkOrTheFacadesErrorAndNeverAMessage) {
   fake->AddFolder("/made", "made");
   struct Case {
-    Answer answer;
-    QString box;
+    Reply reply;
+    std::string box;
   };
   const Case cases[] = {
-      {Answer::Type("/made"), "CreateFolder:\tOK\r\n"},
-      {Answer::Type("/not/made"),
+      {Reply::Type("/made"), "CreateFolder:\tOK\r\n"},
+      {Reply::Type("/not/made"),
        "CreateFolder:\tpFileSystemObject.CreateFolder[FS.GetFolder]Path not found\r\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer.text.toStdString());
-    Type("typed");
-    dialogs.inputs.clear();
-    Run("mnupFileSystemObject_CreateFolder", c.answer);
-    EXPECT_EQ(dialogs.inputs,
-              (std::vector<InputCall>{{kFolderPrompt, "CreateFolder", "/tmp/a/b/c"}}));
-    EXPECT_EQ(form->Text(), c.box);
-    EXPECT_TRUE(dialogs.messages.empty());
+    SCOPED_TRACE(c.reply.text);
+    window.text = "typed";
+    window.inputs.clear();
+    Run(Item::CreateFolder, c.reply);
+    EXPECT_EQ(window.inputs, (std::vector<InputBoxCall>{
+                                 {kFolderPrompt, "CreateFolder", zelkarin::CreateFolderDefault()}}));
+    EXPECT_EQ(window.text, c.box);
+    EXPECT_TRUE(window.messages.empty());
   }
 }
 
 TEST_F(TextCommands, CreateFolderCancelledShowsWhatTheFacadeLeft) {
-  Run("mnupFileSystemObject_CreateFolder", Answer::Cancelled());
+  Run(Item::CreateFolder, Reply::Cancelled());
   ASSERT_FALSE(modZelkarin::goFS->LastErr().empty());
-  EXPECT_EQ(form->Text(),
-            "CreateFolder:\t" + zelkarin::FromStd(modZelkarin::goFS->LastErr()) + "\r\n");
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(window.text, "CreateFolder:\t" + zelkarin::Visible(modZelkarin::goFS->LastErr()) + "\r\n");
+  EXPECT_TRUE(window.messages.empty());
+}
+
+// --- The defaults, in the host's form --------------------------------------
+
+TEST_F(TextCommands, TheDefaultsAreInTheHostsForm) {
+  const std::string app = platform::AppPath();
+  struct Case {
+    Item item;
+    std::string prompt;
+    std::string defaultText;
+  };
+  const Case cases[] = {
+#ifdef _WIN32
+      {Item::CreateFolder, kFolderPrompt, "c:\\temp\\a\\b\\c"},
+      {Item::WriteFile, kFilePrompt, "c:\\temp\\TestTarvisk.txt"},
+      {Item::ReadFile, kFilePrompt, app + "\\README.cmd"},
+#else
+      {Item::CreateFolder, kFolderPrompt, "/tmp/a/b/c"},
+      {Item::WriteFile, kFilePrompt, "/tmp/TestTarvisk.txt"},
+      {Item::ReadFile, kFilePrompt, app + "/README.cmd"},
+#endif
+      {Item::GetFolder, kFolderPrompt, app},
+      {Item::FolderExists, kFolderPrompt, app},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(zelkarin::ItemName(c.item));
+    window.inputs.clear();
+    Run(c.item, Reply::Cancelled());
+    ASSERT_EQ(window.inputs.size(), 1u);
+    EXPECT_EQ(window.inputs[0].prompt, c.prompt);
+    EXPECT_EQ(window.inputs[0].defaultText, c.defaultText);
+  }
 }
 
 // --- Read File ------------------------------------------------------------
@@ -102,23 +100,23 @@ TEST_F(TextCommands, ReadFileOpensForReadingAndCreatesAndAppendsEveryLine) {
   const std::string readme = platform::AppPath() + platform::kPathSeparator + "README.cmd";
   auto s = fake->AddStream(readme);
   s->lines = {"first", "", "third"};
-  Type("typed\n");
-  Run("mnupTextStream_ReadFile", Answer::Default());
-  EXPECT_EQ(dialogs.inputs,
-            (std::vector<InputCall>{{kFilePrompt, "Read File", zelkarin::FromStd(readme)}}));
+  window.text = "typed\r\n";
+  Run(Item::ReadFile, Reply::Default());
+  EXPECT_EQ(window.inputs, (std::vector<InputBoxCall>{{kFilePrompt, "Read File", readme}}));
   EXPECT_EQ(fake->Opens(), (std::vector<zk_test::Open>{{readme, 1, true}}));
-  EXPECT_EQ(form->Text(), "typed\r\nfirst\r\n\r\nthird\r\n");
+  EXPECT_EQ(window.text, "typed\r\nfirst\r\n\r\nthird\r\n");
   EXPECT_EQ(s->closes, 1);
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(window.messages.empty());
 }
 
 TEST_F(TextCommands, ReadFileYieldsOnceAfterEachLine) {
   auto s = fake->AddStream("/f");
   s->lines = {"a", "b", "c", "d"};
-  QStringList seen;  // the box as each pass of the pump finds it
-  CountPumps([&](int) { seen << form->Text(); });
-  Run("mnupTextStream_ReadFile", Answer::Type("/f"));
-  EXPECT_EQ(seen, (QStringList{"a\r\n", "a\r\nb\r\n", "a\r\nb\r\nc\r\n", "a\r\nb\r\nc\r\nd\r\n"}));
+  std::vector<std::string> seen;  // the box as each pass of the pump finds it
+  CountPumps([&](int) { seen.push_back(window.text); });
+  Run(Item::ReadFile, Reply::Type("/f"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"a\r\n", "a\r\nb\r\n", "a\r\nb\r\nc\r\n",
+                                            "a\r\nb\r\nc\r\nd\r\n"}));
 }
 
 // A read that fails half-way ends the loop: the lines read so far stay,
@@ -128,7 +126,7 @@ TEST_F(TextCommands, AReadThatFailsMidFileEndsTheReadAndIsToldAfterClosing) {
     const char* what;
     size_t failAfter;
     decltype(ScriptedStream::failIn) failIn;
-    QString box;
+    std::string box;
   };
   const Case cases[] = {
       {"ReadLine fails at the third line", 2, ScriptedStream::InReadLine, "typed one\r\ntwo\r\n"},
@@ -144,223 +142,153 @@ TEST_F(TextCommands, AReadThatFailsMidFileEndsTheReadAndIsToldAfterClosing) {
     s->failIn = c.failIn;
     s->readFailure = platform::Failure(platform::err::kPathFileAccess, "the disk went away");
     int closesWhenTold = -1;
-    dialogs.messages.clear();
-    dialogs.onMessage = [&] { closesWhenTold = s->closes; };
-    Type("typed ");
-    Run("mnupTextStream_ReadFile", Answer::Type("/f"));
-    EXPECT_EQ(form->Text(), c.box);
-    EXPECT_EQ(dialogs.messages, std::vector<MsgCall>{Critical("the disk went away", "Read File")});
+    window.messages.clear();
+    window.onMessage = [&] { closesWhenTold = s->closes; };
+    window.text = "typed ";
+    Run(Item::ReadFile, Reply::Type("/f"));
+    EXPECT_EQ(window.text, c.box);
+    EXPECT_EQ(window.messages, (std::vector<MsgBoxCall>{{"the disk went away", "Read File"}}));
     EXPECT_EQ(closesWhenTold, 1);
   }
 }
 
 TEST_F(TextCommands, ClosingTheWindowStopsAReadThatYields) {
-  form->show();
   auto s = fake->AddStream("/endless");
   s->endless = true;
   CountPumps([&](int pass) {
-    if (pass == 3) form->close();
+    if (pass == 3) window.closing = true;
   });
-  Run("mnupTextStream_ReadFile", Answer::Type("/endless"));
-  EXPECT_EQ(form->Text(), "line 1\r\nline 2\r\nline 3\r\n");
+  Run(Item::ReadFile, Reply::Type("/endless"));
+  EXPECT_EQ(window.text, "line 1\r\nline 2\r\nline 3\r\n");
   EXPECT_EQ(pumps, 3);
   EXPECT_EQ(s->closes, 1);
-  EXPECT_TRUE(form->IsClosing());
-  EXPECT_FALSE(form->isVisible());
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(window.messages.empty());
 }
 
+// From the close on, nothing is shown: not the read's failure, not a
+// failure at the command's edge.
 TEST_F(TextCommands, ClosingDuringAReadThatThenFailsShowsNothing) {
-  form->show();
-  auto s = fake->AddStream("/f");
-  s->lines = {"one", "two"};
-  s->closeFailure = platform::Failure(platform::err::kPathFileAccess);
-  CountPumps([&](int) { form->close(); });
-  Run("mnupTextStream_ReadFile", Answer::Type("/f"));
-  EXPECT_EQ(form->Text(), "one\r\n");
-  EXPECT_FALSE(form->isVisible());
-  EXPECT_TRUE(dialogs.messages.empty());
+  struct Case {
+    const char* what;
+    bool readFails, closeFails;
+  };
+  for (const Case& c : {Case{"a read that fails", true, false},
+                        Case{"a CloseObj that fails", false, true}}) {
+    SCOPED_TRACE(c.what);
+    auto s = fake->AddStream("/f");
+    s->lines = {"one", "two", "three"};
+    if (c.readFails) {
+      s->failAfter = 1;
+      s->readFailure = platform::Failure(platform::err::kPathFileAccess);
+    }
+    if (c.closeFails) s->closeFailure = platform::Failure(platform::err::kPathFileAccess);
+    window.closing = false;
+    window.text.clear();
+    CountPumps([&](int) { window.closing = true; });
+    Run(Item::ReadFile, Reply::Type("/f"));
+    EXPECT_EQ(window.text, "one\r\n");
+    EXPECT_TRUE(window.messages.empty());
+  }
 }
 
 TEST_F(TextCommands, ACommandRunBetweenTwoLinesReplacesTheBoxAndTheReadGoesOn) {
   auto s = fake->AddStream("/f");
   s->lines = {"one", "two", "three"};
   CountPumps([&](int pass) {
-    if (pass == 1) Run("mnupFileSystemObject_FileExists", Answer::Type("/none"));
+    if (pass == 1) Run(Item::FileExists, Reply::Type("/none"));
   });
-  Run("mnupTextStream_ReadFile", Answer::Type("/f"));
-  EXPECT_EQ(form->Text(), "FileExists:\tFalse\r\ntwo\r\nthree\r\n");
+  Run(Item::ReadFile, Reply::Type("/f"));
+  EXPECT_EQ(window.text, "FileExists:\tFalse\r\ntwo\r\nthree\r\n");
 }
 
-// Each line is added at the end of the box; what the box held is never
-// taken out and put back, so a long file costs time in proportion to it.
-TEST_F(TextCommands, ReadFileAddsAtTheEndWithoutRewritingTheBox) {
-  auto s = fake->AddStream("/f");
-  for (int i = 0; i < 200; ++i) s->lines.push_back("line " + std::to_string(i));
-  Type(QString(5000, 'x'));
-  int removed = 0, added = 0;
-  QObject::connect(Box()->document(), &QTextDocument::contentsChange,
-                   [&](int, int charsRemoved, int charsAdded) {
-                     removed += charsRemoved;
-                     added += charsAdded;
-                   });
-  Run("mnupTextStream_ReadFile", Answer::Type("/f"));
-  EXPECT_EQ(removed, 0);
-  int expected = 0;
-  for (const std::string& l : s->lines) expected += static_cast<int>(l.size()) + 1;
-  EXPECT_EQ(added, expected);
-}
-
-// Read File hands its lines to the box in batches; whatever runs in a pass
-// of the event loop (here a timer, as a paint or another command would) must
-// still find in the box itself every line read so far.
-TEST_F(TextCommands, EveryPassOfTheEventLoopFindsTheLinesReadSoFarInTheBox) {
-  auto s = fake->AddStream("/f");
-  const int lines = 1300;  // more than one batch, and a part of one
-  for (int i = 0; i < lines; ++i) s->lines.push_back("line " + std::to_string(i));
-  int passes = 0, wrong = 0;
-  CountPumps([&](int pass) {
-    QTimer::singleShot(0, [&, pass] {
-      ++passes;
-      if (Box()->document()->blockCount() - 1 != pass) ++wrong;
-    });
-    QCoreApplication::processEvents();
-  });
-  Run("mnupTextStream_ReadFile", Answer::Type("/f"));
-  EXPECT_EQ(passes, lines);
-  EXPECT_EQ(wrong, 0) << "passes that found the box behind the read";
-  QString expected;
-  for (const std::string& l : s->lines) expected += QString::fromStdString(l) + "\n";
-  EXPECT_EQ(Box()->toPlainText(), expected);  // the widget itself, in order
-}
-
-// A line without a break point is laid out by Qt as one paragraph, at a
-// cost that grows with the square of its length (a 10 MB line held the
-// window for minutes). Read File puts such a line into the box in pieces of
-// a bounded length, passing the event loop between two pieces: what the
-// commands read back is the line unchanged, and a close in the middle of
-// the line ends the read at once.
-class LongLines : public TextCommands {
- protected:
-  static constexpr int kLength = 300000;
-  void SetUp() override {
-    TextCommands::SetUp();
-    line.reserve(kLength);
-    for (int i = 0; i < kLength; ++i) line += static_cast<char>('a' + i % 26);
-    auto s = fake->AddStream("/long");
-    s->lines = {"before", line, "after"};
-    stream = s;
-  }
-  int LongestBlock() const {
-    int longest = 0;
-    for (QTextBlock b = Box()->document()->begin(); b.isValid(); b = b.next())
-      longest = std::max(longest, b.length());
-    return longest;
-  }
-  std::string line;
-  std::shared_ptr<zk_test::ScriptedStream> stream;
-};
-
-TEST_F(LongLines, ALongLineGoesInByPiecesWithEventLoopPassesBetweenAndReadsBackWhole) {
-  Type("typed\n");
-  Run("mnupTextStream_ReadFile", Answer::Type("/long"));
-  EXPECT_EQ(form->Text(), "typed\r\nbefore\r\n" + zelkarin::FromStd(line) + "\r\nafter\r\n");
-  EXPECT_GE(pumps, 2 + kLength / 65536) << "passes of the event loop during the read";
-  EXPECT_LE(LongestBlock(), 65536) << "the longest paragraph Qt must lay out at once";
-  EXPECT_TRUE(dialogs.messages.empty());
-
-  // The pieces are the box's own: another command replaces them, and a
-  // second read appends the line again, whole.
-  Run("mnupFileSystemObject_FileExists", Answer::Type("/none"));
-  EXPECT_EQ(form->Text(), "FileExists:\tFalse\r\n");
-  stream->next = 1;
-  Run("mnupTextStream_ReadFile", Answer::Type("/long"));
-  EXPECT_EQ(form->Text(), "FileExists:\tFalse\r\n" + zelkarin::FromStd(line) + "\r\nafter\r\n");
-}
-
-// Between two pieces another command may replace the box; the rest of the
-// line goes on after the new content, still joined into one line.
-TEST_F(LongLines, ACommandRunBetweenTwoPiecesReplacesTheBoxAndTheLineGoesOnWhole) {
-  CountPumps([&](int pass) {
-    if (pass == 2) Run("mnupFileSystemObject_FileExists", Answer::Type("/none"));
-  });
-  Run("mnupTextStream_ReadFile", Answer::Type("/long"));
-  const QString text = form->Text();
-  const QStringList lines = text.split("\r\n");
-  ASSERT_EQ(lines.size(), 4) << text.left(200).toStdString();
-  EXPECT_EQ(lines[0], "FileExists:\tFalse");
-  EXPECT_GT(lines[1].size(), kLength / 2);
-  EXPECT_LT(lines[1].size(), kLength);
-  EXPECT_TRUE(zelkarin::FromStd(line).endsWith(lines[1]));
-  EXPECT_EQ(lines[2], "after");
-  EXPECT_EQ(lines[3], "");
-}
-
-// A piece never ends inside a character (between the halves of a UTF-16
-// surrogate pair, which would show as two broken characters at the join),
-// and where the line has blanks a piece ends after one, not inside a word.
-TEST_F(LongLines, PiecesEndBetweenCharactersAndAfterABlankWhereThereIsOne) {
+// A line longer than kPieceBytes goes to the window in pieces, each cut
+// between two characters and after a blank where one is near, with a pass
+// of the event loop between two of them; the pieces join into the line.
+TEST_F(TextCommands, ALongLineGoesToTheWindowInPiecesWithPassesBetween) {
+  using zelkarin::kPieceBytes;
+  std::string letters, emoji, words;
+  for (std::size_t i = 0; i < 300000; ++i) letters += static_cast<char>('a' + i % 26);
+  emoji = "x";  // so that the four-byte characters straddle every boundary
+  for (int i = 0; i < 30000; ++i) emoji += "\xF0\x9F\x98\x80";
+  for (int i = 0; i < 30000; ++i) words += "word" + std::to_string(i % 1000) + " ";
+  const std::string atLimit(kPieceBytes, 'l');
   struct Case {
     const char* what;
-    QString line;
+    std::string line;
   };
-  QString emoji, words;
-  for (int i = 0; i < 100000; ++i) emoji += QString::fromUcs4(U"\U0001F600");
-  for (int i = 0; i < 30000; ++i) words += QStringLiteral("word%1 ").arg(i % 1000);
-  const Case cases[] = {{"characters outside the BMP", "x" + emoji}, {"words", words}};
+  const Case cases[] = {
+      {"no break point", letters},
+      {"characters of four bytes", emoji},
+      {"words", words},
+      {"exactly a piece", atLimit},
+      {"one byte more", atLimit + "m"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto s = fake->AddStream("/pieces");
-    s->lines = {c.line.toStdString()};
-    Type("");
-    Run("mnupTextStream_ReadFile", Answer::Type("/pieces"));
-    EXPECT_EQ(form->Text(), c.line + "\r\n");
-    int pieces = 0;
-    for (QTextBlock b = Box()->document()->begin(); b.next().isValid(); b = b.next()) {
-      const QString t = b.text();
-      ASSERT_FALSE(t.isEmpty());
-      ++pieces;
-      EXPECT_FALSE(t.back().isHighSurrogate()) << "piece " << pieces;
-      EXPECT_FALSE(t.front().isLowSurrogate()) << "piece " << pieces;
-      if (c.line.contains(' ') && b.next().next().isValid()) {
-        EXPECT_EQ(t.back(), ' ') << "piece " << pieces;
+    auto s = fake->AddStream("/long");
+    s->lines = {"before", c.line, "after"};
+    window.text.clear();
+    window.readPieces.clear();
+    pumps = 0;
+    Run(Item::ReadFile, Reply::Type("/long"));
+    EXPECT_EQ(window.text, "before\r\n" + c.line + "\r\nafter\r\n");
+    const std::size_t pieces = window.readPieces.size() - 2;
+    EXPECT_EQ(pumps, static_cast<int>(pieces) + 2) << "a pass after each piece and each line";
+    for (std::size_t i = 1; i + 1 < window.readPieces.size(); ++i) {
+      const std::string& p = window.readPieces[i];
+      const bool last = i + 2 == window.readPieces.size();
+      EXPECT_LE(p.size(), kPieceBytes + (last ? 2 : 0)) << "piece " << i;
+      ASSERT_FALSE(p.empty());
+      EXPECT_NE(static_cast<unsigned char>(p.front()) & 0xC0, 0x80) << "piece " << i
+                                                                    << " starts inside a character";
+      if (!last && c.line.find(' ') != std::string::npos) {
+        EXPECT_EQ(p.back(), ' ') << "piece " << i;
       }
     }
-    EXPECT_GT(pieces, 2);
+    if (c.line.size() > kPieceBytes) {
+      EXPECT_GT(pieces, 1u);
+      for (std::size_t i = 1; i + 2 < window.readPieces.size(); ++i)
+        EXPECT_GE(window.readPieces[i].size(), kPieceBytes - 256) << "a piece cut short: " << i;
+    } else {
+      EXPECT_EQ(pieces, 1u);
+    }
   }
 }
 
-TEST_F(LongLines, ClosingInTheMiddleOfALongLineEndsTheReadAtTheNextPass) {
-  form->show();
-  int closedAt = 0;
+TEST_F(TextCommands, ClosingInTheMiddleOfALongLineEndsTheReadAtTheNextPass) {
+  auto s = fake->AddStream("/long");
+  s->lines = {"before", std::string(300000, 'z'), "after"};
   CountPumps([&](int pass) {
-    if (pass == 3 && !closedAt) {  // after "before" and two pieces of the line
-      closedAt = pass;
-      form->close();
-    }
+    if (pass == 3) window.closing = true;  // after "before" and two pieces of the line
   });
-  Run("mnupTextStream_ReadFile", Answer::Type("/long"));
-  EXPECT_EQ(closedAt, 3);
+  Run(Item::ReadFile, Reply::Type("/long"));
   EXPECT_EQ(pumps, 3) << "passes after the close";
-  EXPECT_EQ(stream->closes, 1);
-  EXPECT_FALSE(form->Text().contains("after"));
-  EXPECT_LT(form->Text().size(), kLength);
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(s->closes, 1);
+  EXPECT_EQ(window.text, "before\r\n" + std::string(2 * zelkarin::kPieceBytes, 'z'));
+  EXPECT_TRUE(window.messages.empty());
 }
 
 // --- Write File -----------------------------------------------------------
 
 TEST_F(TextCommands, WriteFileWritesTheTestTextAndSaysOk) {
   auto s = fake->AddStream("/w.txt");
-  Type("typed");
-  Run("mnupTextStream_WriteFile", Answer::Type("/w.txt"));
-  EXPECT_EQ(dialogs.inputs,
-            (std::vector<InputCall>{{kFilePrompt, "Write File", "/tmp/TestTarvisk.txt"}}));
+  window.text = "typed";
+  Run(Item::WriteFile, Reply::Type("/w.txt"));
+  EXPECT_EQ(window.inputs, (std::vector<InputBoxCall>{
+                               {kFilePrompt, "Write File", zelkarin::WriteFileDefault()}}));
   EXPECT_EQ(fake->Opens(), (std::vector<zk_test::Open>{{"/w.txt", 2, true}}));
   EXPECT_EQ(s->written, "WriteLine\r\n\r\n\r\nWriteStr");
   EXPECT_EQ(s->closes, 1);
-  EXPECT_EQ(form->Text(), "True:/w.txt OK");
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(window.text, "True:/w.txt OK");
+  EXPECT_TRUE(window.messages.empty());
+}
+
+// The success text begins with the item's enabled state as it reads then.
+TEST_F(TextCommands, WriteFileTellsTheItemsEnabledState) {
+  fake->AddStream("/w.txt");
+  window.enabled[Item::WriteFile] = false;
+  Run(Item::WriteFile, Reply::Type("/w.txt"));
+  EXPECT_EQ(window.text, "False:/w.txt OK");
 }
 
 TEST_F(TextCommands, AWriteOrCloseThatFailsIsToldInsteadOfOk) {
@@ -369,7 +297,7 @@ TEST_F(TextCommands, AWriteOrCloseThatFailsIsToldInsteadOfOk) {
     const char* what;
     std::optional<Failure> ScriptedStream::*first;
     std::optional<Failure> ScriptedStream::*second;  // or nullptr
-    QString message;
+    std::string message;
   };
   const Case cases[] = {
       {"WriteLine", &ScriptedStream::writeLineFailure, nullptr, "Disk full"},
@@ -384,11 +312,11 @@ TEST_F(TextCommands, AWriteOrCloseThatFailsIsToldInsteadOfOk) {
     auto s = fake->AddStream("/w.txt");
     (*s).*c.first = Failure(platform::err::kDiskFull);
     if (c.second) (*s).*c.second = Failure(platform::err::kPathFileAccess);
-    Type("typed");
-    dialogs.messages.clear();
-    Run("mnupTextStream_WriteFile", Answer::Type("/w.txt"));
-    EXPECT_EQ(dialogs.messages, std::vector<MsgCall>{Critical(c.message, "Write File")});
-    EXPECT_EQ(form->Text(), "typed");
+    window.text = "typed";
+    window.messages.clear();
+    Run(Item::WriteFile, Reply::Type("/w.txt"));
+    EXPECT_EQ(window.messages, (std::vector<MsgBoxCall>{{c.message, "Write File"}}));
+    EXPECT_EQ(window.text, "typed");
     EXPECT_EQ(s->closes, 1);
   }
 }
@@ -396,121 +324,155 @@ TEST_F(TextCommands, AWriteOrCloseThatFailsIsToldInsteadOfOk) {
 // The path that Write File confirms is a value: its control characters
 // show as escapes, so the one line stays one line.
 TEST_F(TextCommands, WriteFileShowsAPathWithLineEndsOnItsOneLine) {
-  const QString forged = QStringLiteral("/w\nCreateFolder:\tOK\r.txt");
-  fake->AddStream(forged.toStdString());
-  Run("mnupTextStream_WriteFile", Answer::Type(forged));
-  EXPECT_EQ(form->Text(), QStringLiteral("True:/w\\nCreateFolder:\tOK\\r.txt OK"));
-  EXPECT_EQ(Box()->document()->blockCount(), 1);
-  EXPECT_TRUE(dialogs.messages.empty());
+  const std::string forged = "/w\nCreateFolder:\tOK\r.txt";
+  fake->AddStream(forged);
+  Run(Item::WriteFile, Reply::Type(forged));
+  EXPECT_EQ(window.text, "True:/w\\nCreateFolder:\tOK\\r.txt OK");
+  EXPECT_TRUE(window.messages.empty());
 }
 
 // --- Opening fails --------------------------------------------------------
 
 TEST_F(TextCommands, AFileThatCannotBeOpenedIsToldWithTheFacadesError) {
   struct Case {
-    const char* item;
+    Item item;
     const char* title;
-    Answer answer;
+    Reply reply;
   };
   const Case cases[] = {
-      {"mnupTextStream_ReadFile", "Read File", Answer::Type("/missing/f")},
-      {"mnupTextStream_ReadFile", "Read File", Answer::Cancelled()},
-      {"mnupTextStream_WriteFile", "Write File", Answer::Type("/missing/f")},
-      {"mnupTextStream_WriteFile", "Write File", Answer::Cancelled()},
+      {Item::ReadFile, "Read File", Reply::Type("/missing/f")},
+      {Item::ReadFile, "Read File", Reply::Cancelled()},
+      {Item::WriteFile, "Write File", Reply::Type("/missing/f")},
+      {Item::WriteFile, "Write File", Reply::Cancelled()},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.item << " " << c.answer.text.toStdString());
-    Type("typed");
-    dialogs.messages.clear();
+    SCOPED_TRACE(testing::Message() << zelkarin::ItemName(c.item) << " " << c.reply.text);
+    window.text = "typed";
+    window.messages.clear();
     fake->calls.clear();
-    Run(c.item, c.answer);
+    Run(c.item, c.reply);
     ASSERT_EQ(fake->Opens().size(), 1u);
-    EXPECT_EQ(fake->Opens()[0].path, c.answer.text.toStdString());
-    EXPECT_EQ(dialogs.messages,
-              std::vector<MsgCall>{Critical(
-                  "pFileSystemObject.OpenTextFile[FS.OpenTextFile]File not found", c.title)});
-    EXPECT_EQ(form->Text(), "typed");
+    EXPECT_EQ(fake->Opens()[0].path, c.reply.text);
+    EXPECT_EQ(window.messages,
+              (std::vector<MsgBoxCall>{
+                  {"pFileSystemObject.OpenTextFile[FS.OpenTextFile]File not found", c.title}}));
+    EXPECT_EQ(window.text, "typed");
   }
 }
 
-// --- Over the native component and real files -----------------------------
+// --- Over the host's component and real files ------------------------------
 
-class TextCommandsOnDisk : public zk_test::DiskWindowTest {};
+class TextCommandsOnDisk : public zk_test::DiskCommandTest {};
 
 TEST_F(TextCommandsOnDisk, ReadFileAppendsToTypedTextEveryTimeItRuns) {
-  std::ofstream(dir / "in.txt", std::ios::binary) << "one\ntwo\r\n\nlast without end";
-  Type("typed");
-  Run("mnupTextStream_ReadFile", Answer::Type(PathOf("in.txt")));
-  const QString once = "one\r\ntwo\r\n\r\nlast without end\r\n";
-  EXPECT_EQ(form->Text(), "typed" + once);
-  Run("mnupTextStream_ReadFile", Answer::Type(PathOf("in.txt")));
-  EXPECT_EQ(form->Text(), "typed" + once + once);
-  EXPECT_TRUE(dialogs.messages.empty());
+  dir.Put("in.txt", "one\ntwo\r\n\nlast without end");
+  window.text = "typed";
+  Run(Item::ReadFile, Reply::Type(PathOf("in.txt")));
+  const std::string once = "one\r\ntwo\r\n\r\nlast without end\r\n";
+  EXPECT_EQ(window.text, "typed" + once);
+  Run(Item::ReadFile, Reply::Type(PathOf("in.txt")));
+  EXPECT_EQ(window.text, "typed" + once + once);
+  EXPECT_TRUE(window.messages.empty());
 }
 
 TEST_F(TextCommandsOnDisk, ReadFileOfTheDefaultShowsTheReadme) {
-  const fs::path readme = fs::path(platform::AppPath()) / "README.cmd";
+  const std::string bytes = zk_test::ReadFile(zelkarin::ReadFileDefault());
+  ASSERT_FALSE(bytes.empty());
   std::string expected;
-  std::istringstream lines(Slurp(readme));
-  for (std::string line; std::getline(lines, line);) expected += line + "\r\n";
-  ASSERT_FALSE(expected.empty());
-  Run("mnupTextStream_ReadFile", Answer::Default());
-  EXPECT_EQ(form->Text(), zelkarin::FromStd(expected));
+  std::size_t from = 0;
+  for (std::size_t lf; (lf = bytes.find('\n', from)) != std::string::npos; from = lf + 1) {
+    std::string line = bytes.substr(from, lf - from);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    expected += line + "\r\n";
+  }
+  if (from < bytes.size()) expected += bytes.substr(from) + "\r\n";
+  Run(Item::ReadFile, Reply::Default());
+  EXPECT_EQ(window.text, expected);
 }
 
-TEST_F(TextCommandsOnDisk, ReadFileOfAMissingOrEmptyFileAppendsNothing) {
-  std::ofstream(dir / "empty.txt").close();
+TEST_F(TextCommandsOnDisk, ReadFileOfAMissingOrEmptyFileAppendsNothingAndCreatesIt) {
+  dir.Put("empty.txt", "");
   for (const char* name : {"empty.txt", "new.txt"}) {
     SCOPED_TRACE(name);
-    Type("typed");
-    Run("mnupTextStream_ReadFile", Answer::Type(PathOf(name)));
-    EXPECT_EQ(form->Text(), "typed");
-    EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_TRUE(fs::is_regular_file(dir / name));
-    EXPECT_EQ(fs::file_size(dir / name), 0u);
+    window.text = "typed";
+    Run(Item::ReadFile, Reply::Type(PathOf(name)));
+    EXPECT_EQ(window.text, "typed");
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_EQ(zk_test::ReadFile(PathOf(name)), "");
   }
 }
 
 TEST_F(TextCommandsOnDisk, ReadFileOfAFolderIsToldWithTheFacadesError) {
-  Type("typed");
-  Run("mnupTextStream_ReadFile", Answer::Type(zelkarin::FromStd(dir.string())));
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_TRUE(
-      dialogs.messages[0].text.startsWith("pFileSystemObject.OpenTextFile[FS.OpenTextFile]"))
-      << dialogs.messages[0].text.toStdString();
-  EXPECT_EQ(dialogs.messages[0].title, "Read File");
-  EXPECT_EQ(form->Text(), "typed");
+  window.text = "typed";
+  Run(Item::ReadFile, Reply::Type(dir.Path()));
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0].text.rfind("pFileSystemObject.OpenTextFile[FS.OpenTextFile]", 0), 0u)
+      << window.messages[0].text;
+  EXPECT_EQ(window.messages[0].title, "Read File");
+  EXPECT_EQ(window.text, "typed");
+}
+
+// A line past the stream's bound ends the read as a failed read does: the
+// lines before it stay, the failure is told, nothing of the long line is
+// shown. A file without a single line break, however large, costs one
+// bounded read (here a sparse file of 512 MiB).
+TEST_F(TextCommandsOnDisk, ALinePastTheBoundIsToldAsOutOfMemory) {
+  constexpr std::size_t kMax = platform::stream::kMaxLineBytes;
+  struct Case {
+    const char* what;
+    std::string name;
+    std::uintmax_t size;  // made sparse after its first line, when not 0
+    std::string before;
+  };
+  const Case cases[] = {
+      {"one byte past", "past.txt", 0, "first"},
+      {"512 MiB without a line break", "huge.bin", std::uintmax_t{512} << 20, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.size == 0) {
+      dir.Put(c.name, c.before + "\n" + std::string(kMax + 1, 'p') + "\nafter\n");
+    } else {
+      dir.Put(c.name, "");
+      std::filesystem::resize_file(std::filesystem::u8path(PathOf(c.name)), c.size);
+    }
+    window.text = "typed\r\n";
+    window.messages.clear();
+    Run(Item::ReadFile, Reply::Type(PathOf(c.name)));
+    EXPECT_EQ(window.text, "typed\r\n" + (c.before.empty() ? "" : c.before + "\r\n"));
+    EXPECT_EQ(window.messages, (std::vector<MsgBoxCall>{{"Out of memory", "Read File"}}));
+  }
 }
 
 TEST_F(TextCommandsOnDisk, WriteFileReplacesTheFileWithTheTestText) {
-  std::ofstream(dir / "out.txt", std::ios::binary) << std::string(100, 'z');
-  Run("mnupTextStream_WriteFile", Answer::Type(PathOf("out.txt")));
-  EXPECT_EQ(Slurp(dir / "out.txt"), "WriteLine\r\n\r\n\r\nWriteStr");
-  EXPECT_EQ(fs::file_size(dir / "out.txt"), 23u);
-  EXPECT_EQ(form->Text(), "True:" + PathOf("out.txt") + " OK");
-  EXPECT_TRUE(dialogs.messages.empty());
+  dir.Put("out.txt", std::string(100, 'z'));
+  Run(Item::WriteFile, Reply::Type(PathOf("out.txt")));
+  EXPECT_EQ(zk_test::ReadFile(PathOf("out.txt")), "WriteLine\r\n\r\n\r\nWriteStr");
+  EXPECT_EQ(window.text, "True:" + zelkarin::Visible(PathOf("out.txt")) + " OK");
+  EXPECT_TRUE(window.messages.empty());
 }
 
-TEST_F(TextCommandsOnDisk, WriteFileOnAFullDiskIsTold) {
-  zk_test::SmallDisk disk(4096);  // one page: the test text fits, its file does not
-  if (!disk.Made()) GTEST_SKIP() << "no small disk to fill: " << disk.Why();
-  {
-    std::ofstream filler(disk.P("filler"), std::ios::binary);
-    filler << std::string(64 * 1024, 'f');
-  }
-  Type("typed");
-  Run("mnupTextStream_WriteFile", Answer::Type(zelkarin::FromStd(disk.P("out.txt"))));
-  EXPECT_EQ(dialogs.messages, std::vector<MsgCall>{Critical("Disk full", "Write File")});
-  EXPECT_EQ(form->Text(), "typed");
+#ifndef _WIN32
+// A device is no text file: the stream refuses it when opening, so Write
+// File on /dev/full tells the refusal, not a full disk.
+TEST_F(TextCommandsOnDisk, WriteFileOnADeviceTellsTheRefusal) {
+  window.text = "typed";
+  Run(Item::WriteFile, Reply::Type("/dev/full"));
+  EXPECT_EQ(window.messages,
+            (std::vector<MsgBoxCall>{
+                {"pFileSystemObject.OpenTextFile[FS.OpenTextFile]File not found", "Write File"}}));
+  EXPECT_EQ(window.text, "typed");
 }
+#endif
 
 TEST_F(TextCommandsOnDisk, CreateFolderMakesTheWholeChain) {
-  const QString chain = PathOf("a/b/c");
+  const std::string sep(1, zk_test::TempFolder::kSeparator);
+  const std::string chain = PathOf("a" + sep + "b" + sep + "c");
   for (int run = 0; run < 2; ++run) {  // the second time every level exists
     SCOPED_TRACE(run);
-    Run("mnupFileSystemObject_CreateFolder", Answer::Type(chain));
-    EXPECT_EQ(form->Text(), "CreateFolder:\tOK\r\n");
-    EXPECT_TRUE(fs::is_directory(dir / "a" / "b" / "c"));
+    Run(Item::CreateFolder, Reply::Type(chain));
+    EXPECT_EQ(window.text, "CreateFolder:\tOK\r\n");
+    EXPECT_TRUE(modZelkarin::goFS->FolderExists(chain));
   }
 }
 

@@ -11,6 +11,8 @@
 #include "platform/win32/WinError.h"
 #include "platform/win32/tests/WinFixture.h"
 
+#include <winioctl.h>
+
 namespace {
 
 namespace err = platform::err;
@@ -316,8 +318,8 @@ TEST_F(Win32Component, TextStreamsOpenOnlyFilesOfADisk) {
       {P("nofolder\\x.txt"), 2, true, err::kPathNotFound},
       {P("dir"), 1, false, err::kPermissionDenied},
       {P("dir\\"), 2, true, err::kPermissionDenied},
-      {P("NUL"), 2, true, err::kPathFileAccess},
-      {P("con.txt"), 1, true, err::kPathFileAccess},
+      {P("NUL"), 2, true, err::kBadFileName},
+      {P("con.txt"), 1, true, err::kBadFileName},
       {"\\\\.\\pipe\\zk-none", 2, false, err::kPathFileAccess},
       {"", 2, true, err::kBadFileName},
       {P(std::string("bad\0name", 8)), 2, true, err::kBadFileName},
@@ -328,6 +330,85 @@ TEST_F(Win32Component, TextStreamsOpenOnlyFilesOfADisk) {
         << c.path << " mode " << c.mode;
   }
   EXPECT_EQ(Names(), (std::vector<std::string>{"dir"})) << "nothing made on the way";
+}
+
+}  // namespace
+
+namespace {
+
+// A new folder on a file system that gives a file a size of nearly 2^63
+// bytes without writing them: drive C: where it can (NTFS, sparse), else,
+// under Wine, the host's /dev/shm (tmpfs) through drive Z:. Empty when
+// there is none.
+std::string FolderForHugeFiles(std::int64_t size) {
+  static int counter = 0;
+  const std::string tail = "zk-size-" + std::to_string(GetCurrentProcessId()) + "-" +
+                           std::to_string(++counter);
+  for (const std::string& folder : {"C:\\" + tail, "Z:\\dev\\shm\\" + tail}) {
+    if (!CreateDirectoryW((L"\\\\?\\" + W(folder)).c_str(), nullptr)) continue;
+    const std::wstring probe = L"\\\\?\\" + W(folder + "\\probe");
+    HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool ok = false;
+    if (h != INVALID_HANDLE_VALUE) {
+      DWORD got = 0;
+      DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &got, nullptr);
+      LARGE_INTEGER at;
+      at.QuadPart = size;
+      ok = SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+      CloseHandle(h);
+      DeleteFileW(probe.c_str());
+    }
+    if (ok) return folder;
+    zk_test::RemoveTree(W(folder));
+  }
+  return {};
+}
+
+// Makes the file `path` `size` bytes long, sparse where the system can.
+void MakeHuge(const std::string& path, std::int64_t size) {
+  HANDLE h = CreateFileW((L"\\\\?\\" + W(path)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+  DWORD got = 0;
+  DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &got, nullptr);
+  LARGE_INTEGER at;
+  at.QuadPart = size;
+  const bool ok = SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+  CloseHandle(h);
+  ASSERT_TRUE(ok) << path;
+}
+
+TEST(Win32Size, AFolderSizePastTheSignedRangeIsOverflow) {
+  constexpr std::int64_t kBig = 0x7ffffffffffff000;  // the largest Wine sets
+  constexpr std::int64_t kMax = 0x7fffffffffffffff;
+  const std::string root = FolderForHugeFiles(kBig);
+  if (root.empty()) GTEST_SKIP() << "no file system here takes files of 2^63 bytes";
+  auto fs = platform::CreateObject("Scripting.FileSystemObject");
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::int64_t>> files;
+    std::int32_t number;
+    std::int64_t size;
+  } cases[] = {
+      {"exactly 2^63-1", {{"big", kBig}, {"rest", kMax - kBig}}, 0, kMax},
+      {"one byte more", {{"big", kBig}, {"rest", kMax - kBig}, {"one", 1}}, err::kOverflow, 0},
+      {"two halves and more", {{"big", kBig}, {"big2", kBig}, {"eight", 8}}, err::kOverflow, 0},
+      {"the overflow below the top", {{"big", kBig}, {"sub\\deep\\big", kBig}}, err::kOverflow, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = root + "\\case";
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + W(folder)).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + W(folder + "\\sub")).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + W(folder + "\\sub\\deep")).c_str(), nullptr));
+    for (const auto& [name, size] : c.files) MakeHuge(folder + "\\" + name, size);
+    std::int64_t size = 0;
+    EXPECT_EQ(FailureOf([&] { size = fs->GetFolder(folder)->Size(); }), c.number);
+    EXPECT_EQ(size, c.size);
+    zk_test::RemoveTree(W(folder));
+  }
+  zk_test::RemoveTree(W(root));
 }
 
 }  // namespace

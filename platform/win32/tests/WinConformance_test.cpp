@@ -49,6 +49,9 @@ Setup Win32() {
   traits.caseSensitive = false;
   traits.starDotStarMatchesAll = true;
   traits.leadingDotHidden = false;
+  traits.namesAreBytes = false;
+  traits.questionMarksPerAstralCharacter = 2;
+  traits.windowsNames = true;
   return {"Win32", [] { return platform::CreateObject(platform::kFileSystemObjectName); },
           [](const platform::Ref<platform::FileSystem>&) -> std::unique_ptr<Scratch> {
             return std::make_unique<DriveCScratch>();

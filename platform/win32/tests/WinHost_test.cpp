@@ -74,6 +74,27 @@ TEST_F(WinHost, AppendingCreatesAppendsAndRefusesWhatIsNoFile) {
   EXPECT_TRUE(fs_->FileExists(deep + "\\deep.err"));
 }
 
+TEST_F(WinHost, TheLogTakesItsNameAsTheComponentDoes) {
+  Put("app.err", "kept");
+  ASSERT_TRUE(CreateDirectoryW(W(P("logs")).c_str(), nullptr));
+  const struct {
+    std::string path;
+    bool written;
+  } cases[] = {
+      {P("app.err:hidden"), false},  // no stream beside the file
+      {P("logs\\x.err:$DATA"), false},
+      {P("aux\\x.err"), false},
+      {P("logs\\COM1.err"), false},
+      {P("logs \\trimmed.err."), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::AppendToFile(c.path, "entry"), c.written) << c.path;
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"app.err", "logs"}));
+  EXPECT_EQ(Names("logs"), (std::vector<std::string>{"trimmed.err"}));
+  EXPECT_EQ(Get("app.err"), "kept");
+}
+
 // Wine announces itself by an export of its ntdll.
 bool UnderWine() {
   HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");

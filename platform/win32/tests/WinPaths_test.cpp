@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/CurrentDirectory.h"
+#include "platform/Failure.h"
+#include "testsupport/Failures.h"
 
 namespace {
 
@@ -39,6 +41,16 @@ TEST_F(WinPaths, TextsBecomeFullPaths) {
       {"\\\\?\\C:\\a\\..\\b", L"C:\\a\\..\\b", false},
       {"\\\\?\\UNC\\server\\share\\x", L"\\\\server\\share\\x", false},
       {"C:\\x\\NUL", L"\\\\.\\NUL", false},
+      // Trailing dots and blanks go from every component.
+      {"C:\\a. \\b ", L"C:\\a\\b", false},
+      {"C:\\a\\b. .\\", L"C:\\a\\b", true},
+      {"C:\\a\\...\\b", L"C:\\a\\b", false},
+      {"C:\\a\\.. ", L"C:\\a", true},
+      {"C:\\a\\ ", L"C:\\a", true},
+      {"c:.", L"C:\\work", true},
+      {"x. /y", L"C:\\work\\x\\y", false},
+      {"\\\\server \\share.\\x", L"\\\\server\\share\\x", false},
+      {"\\\\?\\C:\\a \\b.", L"C:\\a \\b.", false},
   };
   for (const auto& c : cases) {
     const FullPath p = Normalise(c.text);
@@ -63,6 +75,41 @@ TEST_F(WinPaths, RootsPartsAndTheLongForm) {
   EXPECT_EQ(ApiPath(L"\\\\server\\share\\a"), L"\\\\?\\UNC\\server\\share\\a");
   EXPECT_EQ(FromApiPath(L"\\\\?\\UNC\\server\\share\\a"), L"\\\\server\\share\\a");
   EXPECT_EQ(FromApiPath(L"\\\\?\\C:\\PROGRA~1"), L"C:\\PROGRA~1");
+}
+
+TEST_F(WinPaths, ReservedNamesAndColonsAreRefusedInEveryComponent) {
+  const struct {
+    const char* text;
+    bool refused;
+  } cases[] = {
+      {"NUL", true},
+      {"c:\\x\\nul.txt", true},
+      {"COM1 .log", true},
+      {"Aux. ", true},
+      {"x\\CON\\y", true},
+      {"x/prn/y", true},
+      {"LPT\xC2\xB2", true},
+      {"conout$", true},
+      {"C:\\a.txt:s", true},
+      {"c:x:y", true},
+      {"\\\\?\\C:\\NUL", true},
+      {"\\\\?\\UNC\\srv\\share\\a:b", true},
+      {"\\\\srv\\CON\\x", true},
+      {"c:x", false},
+      {"\\\\?\\C:\\x", false},
+      {"C:\\NULL", false},
+      {"C:\\COM10", false},
+      {"C:\\LPT", false},
+      {"C:\\CONSOLE.txt", false},
+      {"C:\\x.NUL", false},
+      {"C:\\ NUL", false},
+      {"\\\\.\\COM1", false},  // the device namespace is a device by its form
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(zk_test::FailureOf([&] { CheckedPath(c.text); }),
+              c.refused ? platform::err::kBadFileName : 0)
+        << c.text;
+  }
 }
 
 }  // namespace

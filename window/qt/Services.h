@@ -35,14 +35,6 @@ class Launcher {
   virtual bool Start(const QString& program, const QStringList& arguments) = 0;
 };
 
-// What differs between the hosts, kept here so that the rest of the window
-// is the same on Linux and Windows: the program that opens a web address
-// ("explorer" on Windows, "xdg-open" elsewhere) and the commands' fixed
-// paths in the host's form.
-QString OpenerProgram();
-QString CreateFolderDefault();  // c:\temp\a\b\c, /tmp/a/b/c
-QString WriteFileDefault();     // c:\temp\TestTarvisk.txt, /tmp/TestTarvisk.txt
-
 // The command line of a launch, as the help items document it: the program,
 // then each argument after one blank.
 QString CommandLine(const QString& program, const QStringList& arguments);

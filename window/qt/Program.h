@@ -1,14 +1,16 @@
-// The program's start: the one place that knows both the module (its
-// facade and event pump) and the window, so that neither includes the
-// other.
+// The Qt program's start: the event pump, the window, Load and the event
+// loop.
 #pragma once
+
+#include "window/Commands.h"  // kLoadFailedStatus
 
 namespace zelkarin {
 class Dialogs;
 class Launcher;
 
-// The exit status of a program whose window could not be loaded.
-inline constexpr int kLoadFailedStatus = 1;
+// Makes platform::DoEvents() run QCoreApplication::processEvents() (at most
+// once every 10 ms).
+void InstallEventPump();
 
 // The program, for a running QApplication: installs the event pump, makes
 // frmZelkarin, runs its Load, shows it and dispatches events until the

@@ -10,8 +10,8 @@
 #include <iostream>
 
 #include "platform/AppInfo.h"
-#include "window/Services.h"
-#include "window/frmZelkarin.h"
+#include "window/qt/Services.h"
+#include "window/qt/frmZelkarin.h"
 #include "window/modZelkarin.h"
 
 namespace {

@@ -1,9 +1,9 @@
-// The window's services, and the one file of window/ that knows which system
-// it runs on: the opener of web addresses, the fixed default paths and the
-// termination signals each have a Windows and a POSIX form here.
-#include "window/Services.h"
+// The Qt window's services, and the one file of window/qt/ that knows which
+// system it runs on: the termination signals have a Windows and a POSIX form
+// here (the commands' host forms are in window/Texts.cpp).
+#include "window/qt/Services.h"
 
-#include "window/TerminationSignals.h"
+#include "window/qt/TerminationSignals.h"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -28,16 +28,6 @@ namespace {
 constexpr int kInputBoxMinWidth = 420;  // pixels
 
 }  // namespace
-
-#ifdef _WIN32
-QString OpenerProgram() { return QStringLiteral("explorer"); }
-QString CreateFolderDefault() { return QStringLiteral("c:\\temp\\a\\b\\c"); }
-QString WriteFileDefault() { return QStringLiteral("c:\\temp\\TestTarvisk.txt"); }
-#else
-QString OpenerProgram() { return QStringLiteral("xdg-open"); }
-QString CreateFolderDefault() { return QStringLiteral("/tmp/a/b/c"); }
-QString WriteFileDefault() { return QStringLiteral("/tmp/TestTarvisk.txt"); }
-#endif
 
 QString CommandLine(const QString& program, const QStringList& arguments) {
   QString line = program;

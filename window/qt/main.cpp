@@ -4,10 +4,9 @@
 
 #include "ZelkarinSettings.h"
 #include "platform/AppInfo.h"
-#include "window/Program.h"
-#include "window/Services.h"
-#include "window/TerminationSignals.h"
-#include "window/modZelkarin.h"
+#include "window/qt/Program.h"
+#include "window/qt/Services.h"
+#include "window/qt/TerminationSignals.h"
 
 int main(int argc, char* argv[]) {
   platform::SetAppTitle("Zelkarin");

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "ZelkarinSettings.h"
-#include "window/tests/Scripted.h"
+#include "window/qt/tests/Scripted.h"
 
 namespace {
 

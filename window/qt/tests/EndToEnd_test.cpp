@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "platform/AppInfo.h"
-#include "window/tests/Scripted.h"
+#include "window/qt/tests/Scripted.h"
 
 namespace {
 

@@ -1,0 +1,295 @@
+#include "platform/posix/Resolve.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "platform/Failure.h"
+#include "platform/posix/Errno.h"
+
+namespace platform::posix {
+namespace {
+
+constexpr int kMaxLinks = 40;  // as the kernel's MAXSYMLINKS
+
+// Set once openat2 turned out to be missing (or refused by a sandbox).
+std::atomic<bool> gNoOpenat2{false};
+std::atomic<bool> gWalkForTesting{false};
+
+int FolderFlags(Access access) noexcept {
+  return (access == Access::kList ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC;
+}
+
+// openat2 with RESOLVE_NO_SYMLINKS: -1 with errno set on failure; ENOSYS
+// (and what a sandbox answers instead) also marks the call as missing.
+int OpenNoLinks(int start, const char* path, int flags) noexcept {
+  if (gNoOpenat2.load(std::memory_order_relaxed) || gWalkForTesting.load(std::memory_order_relaxed)) {
+    errno = ENOSYS;
+    return -1;
+  }
+  open_how how{};
+  how.flags = static_cast<unsigned long long>(flags);
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  for (;;) {
+    const long fd = ::syscall(SYS_openat2, start, path, &how, sizeof how);
+    if (fd >= 0) return static_cast<int>(fd);
+    const int e = errno;
+    if (e == EINTR || e == EAGAIN) continue;
+    if (e == ENOSYS || e == EPERM || e == EINVAL || e == E2BIG || e == EOPNOTSUPP) {
+      gNoOpenat2.store(true, std::memory_order_relaxed);
+      errno = ENOSYS;
+    }
+    return -1;
+  }
+}
+
+struct stat StatusOfFd(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) RaiseErrno(errno);
+  return st;
+}
+
+// What is left to do of a walk: components to step into, back() first,
+// and checks that a folder reached through a link belongs to the link's
+// owner.
+struct Step {
+  std::string name;
+  uid_t owner = kAnyOwner;  // a check, not a component, where set
+};
+
+void PushComponents(std::vector<Step>& todo, std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0) {
+    std::size_t begin = text.rfind('/', end - 1);
+    begin = begin == std::string_view::npos ? 0 : begin + 1;
+    if (end > begin) todo.push_back({std::string(text.substr(begin, end - begin))});
+    if (begin == 0) break;
+    end = begin - 1;
+  }
+}
+
+UniqueFd OpenRoot() {
+  UniqueFd root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!root) RaiseErrno(errno, Missing::kFolder);
+  return root;
+}
+
+UniqueFd OpenStart(int start) {
+  UniqueFd fd(::openat(start, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) RaiseErrno(errno, Missing::kFolder);
+  return fd;
+}
+
+// The walk one component at a time: from `start` (or "/" for an absolute
+// text) through every component of `text`, each opened O_NOFOLLOW relative
+// to the folder before it; a link is read through a descriptor of its own,
+// judged by the rule and replaced by its target's components. `links`
+// counts the links followed, across the walks of one resolution. Returns
+// false where a component is missing or not a folder.
+bool Walk(int start, std::string_view text, UniqueFd& out, int& links) {
+  UniqueFd current = !text.empty() && text.front() == '/' ? OpenRoot() : OpenStart(start);
+  std::vector<Step> todo;
+  PushComponents(todo, text);
+  const uid_t caller = ::geteuid();
+  bool tryRest = false;  // after a link: the rest may hold no other
+  while (!todo.empty()) {
+    if (tryRest) {
+      // The components up to the next owner check, in one openat2 that
+      // refuses links; where one is met (ELOOP), they are walked one by
+      // one.
+      tryRest = false;
+      std::size_t from = todo.size();
+      while (from > 0 && todo[from - 1].owner == kAnyOwner) --from;
+      if (todo.size() - from > 1) {
+        std::string rest;
+        for (std::size_t i = todo.size(); i-- > from;) {
+          if (!rest.empty()) rest += '/';
+          rest += todo[i].name;
+        }
+        const int fd = OpenNoLinks(current.Get(), rest.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+          current.Reset(fd);
+          todo.resize(from);
+          continue;
+        }
+        const int e = errno;
+        if (MeansMissing(e)) return false;
+        if (e != ELOOP && e != ENOSYS) RaiseErrno(e, Missing::kFolder);
+      }
+    }
+    Step step = std::move(todo.back());
+    todo.pop_back();
+    if (step.owner != kAnyOwner) {
+      if (StatusOfFd(current.Get()).st_uid != step.owner) Raise(err::kPermissionDenied);
+      continue;
+    }
+    if (step.name == ".") continue;
+    int fd = ::openat(current.Get(), step.name.c_str(),
+                      O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+      current.Reset(fd);
+      continue;
+    }
+    int e = errno;
+    if (e == ENOENT) return false;
+    if (e != ENOTDIR && e != ELOOP) RaiseErrno(e, Missing::kFolder);
+
+    // Not a folder, or a symbolic link: the entry itself, not followed.
+    UniqueFd link(::openat(current.Get(), step.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!link) {
+      e = errno;
+      if (MeansMissing(e)) return false;
+      RaiseErrno(e, Missing::kFolder);
+    }
+    const struct stat linkStatus = StatusOfFd(link.Get());
+    if (!S_ISLNK(linkStatus.st_mode)) return false;  // a file: not a folder
+    if (++links > kMaxLinks) Raise(err::kPathFileAccess);
+    const struct stat folderStatus = StatusOfFd(current.Get());
+    switch (TrustLink(folderStatus.st_uid, linkStatus.st_uid, caller)) {
+      case LinkTrust::kRefuse:
+        Raise(err::kPermissionDenied);
+      case LinkTrust::kFollowToOwnersOwn:
+        todo.push_back({std::string(), linkStatus.st_uid});
+        break;
+      case LinkTrust::kFollow:
+        break;
+    }
+    const std::string target = ReadLinkAt(link.Get(), "");
+    if (target.empty()) return false;
+    PushComponents(todo, target);
+    if (target.front() == '/') current = OpenRoot();
+    tryRest = true;
+  }
+  out = std::move(current);
+  return true;
+}
+
+bool Resolve(int start, std::string_view path, Access access, UniqueFd& folder, int& links) {
+  const std::string text(path.empty() ? std::string_view(".") : path);
+  int fd = OpenNoLinks(start, text.c_str(), FolderFlags(access));
+  if (fd >= 0) {
+    folder.Reset(fd);
+    return true;
+  }
+  const int e = errno;
+  if (MeansMissing(e)) return false;
+  // ELOOP: a link on the way (or a loop of them); ENOSYS: no openat2. Any
+  // other answer came before a link was met, so the walk would give it too.
+  if (e != ELOOP && e != ENOSYS) RaiseErrno(e, Missing::kFolder);
+
+  UniqueFd walked;
+  if (!Walk(start, text, walked, links)) return false;
+  if (access == Access::kList) {
+    fd = ::openat(walked.Get(), ".", FolderFlags(access));
+    if (fd < 0) RaiseErrno(errno, Missing::kFolder);
+    walked.Reset(fd);
+  }
+  folder = std::move(walked);
+  return true;
+}
+
+// `path` cut into the folder that holds its last component and that
+// component ("." where there is none: "/", "dir/").
+std::pair<std::string_view, std::string_view> SplitLast(std::string_view path) {
+  const std::size_t cut = path.rfind('/');
+  if (cut == std::string_view::npos) return {std::string_view(), path.empty() ? "." : path};
+  std::string_view name = path.substr(cut + 1);
+  std::string_view holder = cut == 0 ? std::string_view("/") : path.substr(0, cut);
+  return {holder, name.empty() ? std::string_view(".") : name};
+}
+
+Entry Resolved(int start, std::string_view path, int& links, UniqueFd& holder) {
+  const auto [folderText, name] = SplitLast(path);
+  if (!Resolve(start, folderText, Access::kEntries, holder, links)) Raise(err::kPathNotFound);
+  Entry entry = Entry::In(-1, std::string(name));
+  return entry;
+}
+
+}  // namespace
+
+bool OpenWithoutLinks(std::string_view abs, int flags, UniqueFd& fd) {
+  const std::string text(abs);
+  int got = OpenNoLinks(AT_FDCWD, text.c_str(), flags | O_CLOEXEC);
+  if (got < 0) return false;
+  fd.Reset(got);
+  return true;
+}
+
+LinkTrust TrustLink(uid_t folderOwner, uid_t linkOwner, uid_t caller) noexcept {
+  if (linkOwner == caller) return LinkTrust::kFollow;
+  if (linkOwner != folderOwner) return LinkTrust::kRefuse;
+  return linkOwner == 0 ? LinkTrust::kFollow : LinkTrust::kFollowToOwnersOwn;
+}
+
+Entry Entry::In(int folder, std::string name) {
+  Entry entry;
+  entry.borrowed_ = folder;
+  entry.name_ = std::move(name);
+  return entry;
+}
+
+bool TryResolveFolder(int start, std::string_view path, Access access, UniqueFd& folder) {
+  int links = 0;
+  return Resolve(start, path, access, folder, links);
+}
+
+Entry ResolveEntry(int start, std::string_view path) {
+  int links = 0;
+  UniqueFd holder;
+  Entry entry = Resolved(start, path, links, holder);
+  entry.owned_ = std::move(holder);
+  return entry;
+}
+
+bool FollowLinks(Entry& entry) {
+  const uid_t caller = ::geteuid();
+  int links = 0;
+  bool followed = false;
+  for (;;) {
+    UniqueFd link(::openat(entry.Folder(), entry.name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!link) {
+      const int e = errno;
+      if (MeansMissing(e)) return followed;  // missing: the caller says what that means
+      RaiseErrno(e);
+    }
+    const struct stat linkStatus = StatusOfFd(link.Get());
+    if (!S_ISLNK(linkStatus.st_mode)) return followed;
+    if (++links > kMaxLinks) Raise(err::kPathFileAccess);
+    const struct stat folderStatus = StatusOfFd(entry.Folder());
+    switch (TrustLink(folderStatus.st_uid, linkStatus.st_uid, caller)) {
+      case LinkTrust::kRefuse:
+        Raise(err::kPermissionDenied);
+      case LinkTrust::kFollowToOwnersOwn:
+        if (entry.owner_ != kAnyOwner && entry.owner_ != linkStatus.st_uid) {
+          Raise(err::kPermissionDenied);  // two users' links, one target: nobody's own
+        }
+        entry.owner_ = linkStatus.st_uid;
+        break;
+      case LinkTrust::kFollow:
+        break;
+    }
+    const std::string target = ReadLinkAt(link.Get(), "");
+    if (target.empty()) Raise(err::kFileNotFound);
+    UniqueFd holder;
+    Entry next = Resolved(entry.Folder(), target, links, holder);
+    entry.owned_ = std::move(holder);
+    entry.borrowed_ = -1;
+    entry.name_ = std::move(next.name_);
+    entry.viaLink_ = true;
+    followed = true;
+  }
+}
+
+void RequireOwner(const Entry& entry, const struct stat& opened) {
+  if (entry.Owner() != kAnyOwner && opened.st_uid != entry.Owner()) Raise(err::kPermissionDenied);
+}
+
+void WalkWithoutOpenat2ForTesting(bool on) noexcept { gWalkForTesting.store(on); }
+
+}  // namespace platform::posix
