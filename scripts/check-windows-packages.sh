@@ -5,10 +5,10 @@
 # disabled and Wine's menu builder too (so that nothing is written outside
 # the prefix):
 #   1. the kit, unzipped into a scratch folder: every header compiles on its
-#      own with the MinGW compiler; examples/consumer is configured with
-#      find_package(Zelkarin 1.0) and the MinGW toolchain against the
-#      unpacked kit, built, and run under Wine; the same program is built
-#      with the kit's zelkarin.pc, and run;
+#      own with the MinGW compiler; examples/consumer (its two programs) is
+#      configured with find_package(Zelkarin 1.0) and the MinGW toolchain
+#      against the unpacked kit, built, and run under Wine; the same
+#      programs are built with the kit's zelkarin.pc, and run;
 #   2. the installer, on an Xvfb display of its own: a package of the same
 #      version built anew is installed first and the one of dist/ over it
 #      (msiexec /i ... /qn), which leaves one uninstall entry; the files in
@@ -89,14 +89,18 @@ cmake -S examples/consumer -B "$scratch/consumer" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-mingw-w64.cmake" \
   -DZelkarin_DIR="$kit/lib/cmake/Zelkarin" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
-"$wine" "$scratch/consumer/consumer.exe" </dev/null | tr -d '\r' ||
-  { echo "the consumer built with CMake failed under Wine" >&2; exit 1; }
+for program in consumer by_name; do
+  "$wine" "$scratch/consumer/$program.exe" </dev/null | tr -d '\r' ||
+    { echo "$program built with CMake failed under Wine" >&2; exit 1; }
+done
 
 echo "-- $mingw_cxx \$(pkg-config --cflags --libs zelkarin)"
-"$mingw_cxx" -std=c++20 -O1 examples/consumer/main.cpp -o "$scratch/consumer-pc.exe" \
-  $(pkg-config --cflags --libs zelkarin) -static
-"$wine" "$scratch/consumer-pc.exe" </dev/null | tr -d '\r' ||
-  { echo "the consumer built with pkg-config's flags failed under Wine" >&2; exit 1; }
+for program in main:consumer by_name:by_name; do
+  "$mingw_cxx" -std=c++20 -O1 "examples/consumer/${program%%:*}.cpp" \
+    -o "$scratch/${program#*:}-pc.exe" $(pkg-config --cflags --libs zelkarin) -static
+  "$wine" "$scratch/${program#*:}-pc.exe" </dev/null | tr -d '\r' ||
+    { echo "${program#*:} built with pkg-config's flags failed under Wine" >&2; exit 1; }
+done
 
 if [ ! -f "$msi" ]; then
   if [ -d "$build/window" ] && [ -n "$(find "$build/window" -name zelkarin.exe)" ]; then

@@ -7,8 +7,8 @@
 #          (dpkg-buildflags) and a prefix of /usr:
 #            dist/zelkarin_<version>_<arch>.deb
 #            dist/libzelkarin-dev_<version>_<arch>.deb
-# windows: from the Windows cross build build-windows/ (configured and built
-#          here when needed, as ./test.sh does):
+# windows: from the Windows cross build build-windows/ (configured by its
+#          preset and built here when needed, as ./test.sh does):
 #            dist/zelkarin-<version>-x64.msi        the installer (wixl)
 #            dist/zelkarin-<version>-mingw-w64.zip  the developer kit
 #          The installer takes the cross build's zelkarin.exe (below
@@ -50,8 +50,7 @@ package_windows() {
   scripts/deps.sh "${BUILD_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
   local build=build-windows
   if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --preset windows >/dev/null
   fi
   cmake --build "$build" -j "$jobs"
   local version web_host
