@@ -6,4 +6,5 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-d
 PACKAGE_PACKAGES=(dpkg-dev file binutils lintian desktop-file-utils appstream doxygen
   man-db)
 # The Windows cross build and its test run under Wine (test.sh step 6).
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest)
+# The window's tests there need a display (xvfb) and a CJK font for the captions.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest xvfb fonts-wqy-microhei)
