@@ -14,9 +14,9 @@
 #      (msiexec /i ... /qn), which leaves one uninstall entry; the files in
 #      Program Files\Zelkarin are the package's, the Start menu holds the
 #      shortcut, the uninstall entry names the product and version; the
-#      program, started through the shortcut, shows its window
-#      (zk-window-probe finds it, closes it, and sees the program end with
-#      status 0); msiexec /x ... /qn leaves nothing in Program Files, the
+#      program, started through the shortcut, shows its window with the
+#      menu bar (zk-window-probe finds it, closes it, and sees the program
+#      end with status 0); msiexec /x ... /qn leaves nothing in Program Files, the
 #      Start menus, the installer's cache or the uninstall entries; last, a
 #      newer version installed is not replaced by the one of dist/.
 # Without an installer in dist/ step 2 is skipped, and the message says so,
@@ -27,6 +27,7 @@ src=$PWD
 build=$PWD/build-windows
 scratch=$build/check
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+web_host=$(sed -n 's/^ZK_WEB_HOST:STRING=//p' "$build/CMakeCache.txt")
 zip=$src/dist/zelkarin-$version-mingw-w64.zip
 msi=$src/dist/zelkarin-$version-x64.msi
 [ -f "$zip" ] || { echo "no $zip: run scripts/package.sh windows first" >&2; exit 1; }
@@ -50,7 +51,7 @@ mkdir -p "$WINEPREFIX" "$scratch"
 # free display number, there before any Wine process starts (the prefix's
 # desktop takes the display its first process had).
 exec {xvfb_fd}>"$scratch/xvfb-display"
-Xvfb -displayfd "$xvfb_fd" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+Xvfb -displayfd "$xvfb_fd" -screen 0 1280x800x24 -dpi 96 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec {xvfb_fd}>&-
 for _ in $(seq 100); do [ -s "$scratch/xvfb-display" ] && break; sleep 0.1; done
@@ -175,12 +176,13 @@ grep -aqF "$target" "${shortcuts[0]}" || { echo "the shortcut does not lead to $
 echo "   shortcut ${shortcuts[0]#"$drive_c/"} leads to $target"
 
 for pair in "DisplayName=Zelkarin" "DisplayVersion=$version" "Publisher=The Zelkarin developers" \
-  'InstallLocation=C:\Program Files\Zelkarin\' "UninstallString=MsiExec.exe /X$code"; do
+  'InstallLocation=C:\Program Files\Zelkarin\' "UninstallString=MsiExec.exe /X$code" \
+  ${web_host:+"URLInfoAbout=$web_host" "HelpLink=$web_host/oss/Zelkarin/"}; do
   name=${pair%%=*}
   value=$(entry_value "$code" "$name")
   [ "$value" = "${pair#*=}" ] || { echo "the uninstall entry's $name is '$value', not '${pair#*=}'" >&2; exit 1; }
 done
-echo "   the uninstall entry names Zelkarin $version of The Zelkarin developers"
+echo "   the uninstall entry names Zelkarin $version of The Zelkarin developers${web_host:+, links to $web_host}"
 
 "$wine" start /unix "${shortcuts[0]}" </dev/null
 status=0

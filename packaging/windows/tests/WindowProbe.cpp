@@ -5,12 +5,13 @@
 //    caption whose process runs the program at <program path> (compared
 //    without case, as Windows compares paths): a window of another program
 //    with the same caption does not count.
-// 2. Prints the window's client size and whether it has a menu bar.
+// 2. Prints the window's client size; the window must have a menu bar (it
+//    is the program's main window, not a message or a dialog).
 // 3. Sends WM_CLOSE and waits, within the same time, for the process to end.
 // Exit status: 0 when the window was found and the program ended with
 // status 0; 1 no such window; 2 the program did not end; 3 it ended with
-// another status; 64 wrong arguments. Messages go to the standard output in
-// UTF-8.
+// another status; 4 the window has no menu bar; 64 wrong arguments.
+// Messages go to the standard output in UTF-8.
 #include <windows.h>
 
 #include <cstdio>
@@ -88,9 +89,12 @@ int wmain(int argc, wchar_t** argv) {
   }
   RECT client{};
   GetClientRect(search.window, &client);
-  std::printf("   window \"%s\" of %s: client area %ld x %ld, %s\n", caption.c_str(),
-              program.c_str(), client.right - client.left, client.bottom - client.top,
-              GetMenu(search.window) != nullptr ? "with a menu bar" : "without a menu bar");
+  std::printf("   window \"%s\" of %s: client area %ld x %ld\n", caption.c_str(),
+              program.c_str(), client.right - client.left, client.bottom - client.top);
+  if (GetMenu(search.window) == nullptr) {
+    std::printf("the window has no menu bar\n");
+    return 4;
+  }
 
   HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
                                search.processId);
