@@ -11,7 +11,11 @@
 #      installed (scripts/check-packages.sh: lintian, desktop entry,
 #      metainfo, the program started from an unpacked tree, the consumer
 #      against the unpacked -dev package);
-#   6. the Windows cross build (MinGW-w64) and its tests under Wine.
+#   6. the Windows cross build (MinGW-w64) and its tests under Wine; the
+#      installer and the developer kit (scripts/package.sh windows) and
+#      their checks (scripts/check-windows-packages.sh: the kit's consumer
+#      built with MinGW and run under Wine, the installer installed, the
+#      program's window seen, and uninstalled, on an Xvfb of its own).
 # Set ZK_SKIP_SANITIZE=1, ZK_SKIP_FUZZ=1, ZK_SKIP_INSTALL=1,
 # ZK_SKIP_PACKAGE=1 or ZK_SKIP_WINDOWS=1 to leave out step 2, 3, 4, 5 or 6
 # locally. Each build is configured by its preset of CMakePresets.json
@@ -75,8 +79,8 @@ if [ "${ZK_SKIP_INSTALL:-}" != "1" ]; then
 fi
 
 if [ "${ZK_SKIP_PACKAGE:-}" != "1" ]; then
-  echo "== Debian packages and API reference (scripts/package.sh)"
-  scripts/package.sh
+  echo "== Debian packages and API reference (scripts/package.sh deb)"
+  scripts/package.sh deb
   echo "== the packages as installed (scripts/check-packages.sh)"
   scripts/check-packages.sh
 fi
@@ -90,7 +94,11 @@ if [ "${ZK_SKIP_WINDOWS:-}" != "1" ]; then
   # wine-ctest.sh lists the tests and runs each up to three times: a test
   # program that Wine fails to start is started again (docs/windows.md).
   scripts/wine-ctest.sh build-windows --output-on-failure -j "$jobs" --timeout 600
-  echo "== Windows step (cross build and tests under Wine): $((SECONDS - windows_start)) s"
+  echo "== Windows installer and developer kit (scripts/package.sh windows)"
+  ZK_JOBS=$jobs scripts/package.sh windows
+  echo "== the Windows packages as installed (scripts/check-windows-packages.sh)"
+  scripts/check-windows-packages.sh
+  echo "== Windows step (cross build, tests under Wine, installer and kit): $((SECONDS - windows_start)) s"
 fi
 
 echo "== every step of the test run passed"

@@ -5,5 +5,8 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-d
 # Making and checking the Debian packages, and the API reference.
 PACKAGE_PACKAGES=(dpkg-dev file binutils lintian desktop-file-utils appstream doxygen
   man-db)
-# The Windows cross build and its test run under Wine (test.sh step 6).
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest)
+# The Windows cross build, its tests under Wine, the installer and the kit
+# (test.sh step 6). The window's tests and the installer's check need a
+# display (xvfb) and a CJK font for the captions.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest xvfb fonts-wqy-microhei wixl
+  msitools zip unzip)

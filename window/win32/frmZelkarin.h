@@ -1,0 +1,145 @@
+// frmZelkarin on the Win32 API: the program's one window on Windows. A text
+// box, txtMain (an EDIT control), under the menu bar of the resource script
+// (Zelkarin.rc), whose items run the shared commands of window/Commands.h.
+// It implements zelkarin::Window, the one interface those commands talk to.
+//
+// Everything runs on the thread that made the window. Read File and the
+// folder-chain walk yield through platform::DoEvents(), which the window
+// answers with a PeekMessageW pump (InstallEventPump). WM_CLOSE (the close
+// box, Exit) sets IsClosing(), destroys the window and posts WM_QUIT with
+// status 0; a command that is yielding then stops at its next pass, and
+// nothing shows the window again.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "window/Layout.h"
+#include "window/Window.h"
+#include "window/win32/WinWindowApi.h"
+
+class frmZelkarin final : public zelkarin::Window {
+ public:
+  // How the help items start a process; the default is StartProcess.
+  using Launcher = std::function<bool(const zelkarin::Launch&)>;
+
+  // Registers the window class (once per process) and makes the window,
+  // hidden, with its menu bar and an empty text box, sized to a client area
+  // of 12750 x 6285 twips at the DPI of the monitor it is on.
+  explicit frmZelkarin(HINSTANCE instance, Launcher launcher = {});
+  ~frmZelkarin() override;
+  frmZelkarin(const frmZelkarin&) = delete;
+  frmZelkarin& operator=(const frmZelkarin&) = delete;
+
+  // Load: zelkarin::FormLoad with the product name and file description of
+  // the program's version information (VersionInfoOfModule). False when the
+  // facade could not be made (Load has told the user why).
+  bool Form_Load();
+  // Shows the window (the first Form_Resize runs with it).
+  void Show(int showCommand);
+  // Installs this window's pump as platform::DoEvents()'s handler, and
+  // removes it when destroyed.
+  void InstallEventPump();
+
+  // The window and the text box (null once the window is destroyed).
+  HWND Handle() const noexcept { return hwnd_; }
+  HWND TextBox() const noexcept { return txtMain; }
+
+  // Public function of the form, as in the Qt window.
+  std::string GetCurrDirFristFile();
+
+  // zelkarin::Window.
+  std::string GetText() override;
+  void SetText(std::string_view text) override;
+  void AppendText(std::string_view text) override;
+  void AppendReadText(std::string_view piece, bool endsLine) override;
+  std::string Caption(zelkarin::Item item) override;
+  bool IsEnabled(zelkarin::Item item) override;
+  void SetCaption(std::string_view caption) override;
+  std::string InputBox(const std::string& prompt, const std::string& title,
+                       const std::string& defaultText) override;
+  void MsgBoxCritical(const std::string& text, const std::string& title) override;
+  bool Start(const zelkarin::Launch& launch) override;
+  bool IsClosing() override { return closing_; }
+  std::string DateText(platform::DateTime value) override;
+
+  // The window's DPI (the monitor's; 96 when the system cannot tell).
+  UINT Dpi() const;
+
+  // The command identifier of a menu item (resource.h) and back.
+  static UINT CommandId(zelkarin::Item item);
+
+  // Read File queues its text and puts it into the box in batches: when
+  // kBatchChars characters (UTF-16 code units) are queued, when the oldest
+  // has waited kShowInterval, before a pass of the event loop dispatches
+  // anything but a paint, a timer or a mouse move, before any member reads
+  // or changes the box, and when the command ends. Each insertion into the
+  // EDIT control costs more the more it holds, so fewer and larger batches
+  // are most of what a long file costs (docs/window.md). A pass of the
+  // event loop comes at most every kPumpInterval.
+  static constexpr std::size_t kBatchChars = 16384;
+  static constexpr std::chrono::milliseconds kShowInterval{100};
+  static constexpr std::chrono::milliseconds kPumpInterval{10};
+
+ private:
+  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+
+  void Form_Resize();
+  void OnCommand(UINT id);
+
+  void mnuFile_Exit_Click();
+  void mnupFileSystemObject_GetFile_Click();
+  void mnupFileSystemObject_GetFolder_Click();
+  void mnupFileSystemObject_FileExists_Click();
+  void mnupFileSystemObject_FolderExists_Click();
+  void mnupFileSystemObject_CreateFolder_Click();
+  void mnupTextStream_ReadFile_Click();
+  void mnupTextStream_WriteFile_Click();
+  void mnuHelp_OnlineDoc_Click();
+  void mnuHelp_Qex_Click();
+
+  // One pass of the message loop, as platform::DoEvents() runs it: the
+  // queued text goes into the box first, then every pending message is
+  // dispatched. A WM_QUIT is posted again for the outer loop.
+  void Pump();
+  // Puts Read File's queued text into the box.
+  void FlushText();
+  // Inserts `text` at the end of the box, leaving the user's selection and
+  // view as they were (unless the caret was at the end: then it follows).
+  void InsertAtEnd(const std::wstring& text);
+  void TakeFocusBack();
+  void SetBoxFont();
+
+  HINSTANCE instance_;
+  Launcher launcher_;
+  HWND hwnd_ = nullptr;
+  HWND txtMain = nullptr;
+  HFONT font_ = nullptr;
+  bool closing_ = false;
+  bool pumpInstalled_ = false;
+  bool ownChange_ = false;
+  std::chrono::steady_clock::time_point lastPass_{};
+  std::chrono::steady_clock::time_point queuedSince_{};
+  std::wstring queued_;
+  // Where Read File joined two pieces of one long line with a line end of
+  // the box's own (UTF-16 offsets of its CR, ascending): GetText leaves
+  // those out. Forgotten when the box is replaced or the user edits it.
+  std::vector<std::size_t> joins_;
+};
+
+// The product name and file description of the version information of the
+// module that holds this code (GetFileVersionInfoW, VerQueryValueW); empty
+// texts where the resource has none.
+struct WinVersionInfo {
+  std::string productName;
+  std::string fileDescription;
+};
+WinVersionInfo VersionInfoOfModule();
+
+// CreateProcessW of launch.CommandLine() with launch.showMode as the show
+// mode of its window, no handles inherited; does not wait. True when the
+// process was started.
+bool StartProcess(const zelkarin::Launch& launch);

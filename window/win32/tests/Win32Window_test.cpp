@@ -1,0 +1,503 @@
+// The Windows window for real, under the window system (Wine on Xvfb here):
+// its size, the text box's place after resizes, the menu bar of the
+// resource script, every command through WM_COMMAND with the real input
+// dialog and message box answered from another thread, the help items'
+// launches, and Read File with the window answering and closed mid-read.
+//
+// The window runs in this process, on the test's thread; the user is
+// another thread (WinDriver.h). In-process, because the launcher can then
+// be a recording one (nothing is really started) and the box can be read
+// directly; the program itself (zelkarin.exe) is driven from outside in
+// Win32Program_test.cpp.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/AppInfo.h"
+#include "testsupport/TempFolder.h"
+#include "window/Layout.h"
+#include "window/Texts.h"
+#include "window/modZelkarin.h"
+#include "window/win32/frmZelkarin.h"
+#include "window/win32/resource.h"
+#include "window/win32/tests/WinDriver.h"
+
+using namespace zk_win_test;
+using zelkarin::Item;
+
+namespace {
+
+class WinWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetAppTitle("Zelkarin");
+    form_ = std::make_unique<frmZelkarin>(GetModuleHandleW(nullptr), [this](const zelkarin::Launch& launch) {
+      launches_.push_back(launch);
+      return true;
+    });
+    ASSERT_NE(form_->Handle(), nullptr);
+    form_->InstallEventPump();
+    ASSERT_TRUE(form_->Form_Load());
+    form_->Show(SW_SHOWNORMAL);
+    Pump();
+  }
+  void TearDown() override {
+    form_.reset();
+    modZelkarin::goFS.reset();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  HWND Main() const { return form_->Handle(); }
+  HWND Box() const { return form_->TextBox(); }
+  static DWORD Thread() { return GetCurrentThreadId(); }
+  // The menu item's command, as a click on it sends it.
+  void Click(Item item) { SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(frmZelkarin::CommandId(item), 0), 0); }
+  std::wstring BoxText() const { return TextOf(Box()); }
+
+  // Runs `item` with the input dialog answered `answer` (Cancel when null).
+  SeenInput RunWithInput(Item item, const std::wstring* answer) {
+    SeenInput seen;
+    User user(Thread(), Wide(zelkarin::ItemCaption(item)), [&](HWND d) { AnswerInput(d, answer, seen); });
+    Click(item);
+    EXPECT_TRUE(user.Found()) << "no input dialog for " << zelkarin::ItemCaption(item);
+    return seen;
+  }
+  SeenInput RunWithInput(Item item, const std::wstring& answer) { return RunWithInput(item, &answer); }
+
+  // Runs `item`, answering its input dialog and then its message box.
+  std::pair<SeenInput, SeenMessage> RunToMessage(Item item, const std::wstring* answer) {
+    SeenInput input;
+    SeenMessage message;
+    const std::wstring title = Wide(zelkarin::ItemCaption(item));
+    const DWORD thread = Thread();
+    User user(thread, title, [&](HWND d) {
+      AnswerInput(d, answer, input);
+      // The message box has the same title: wait for the dialog to go first.
+      while (IsWindow(d) && IsWindowVisible(d)) Sleep(5);
+      HWND box = WaitForDialog(thread, title);
+      if (box) CloseMessage(box, message);
+    });
+    Click(item);
+    EXPECT_TRUE(user.Found());
+    return {input, message};
+  }
+
+  bool FocusInBox() const { return GetFocus() == Box(); }
+
+  std::unique_ptr<frmZelkarin> form_;
+  std::vector<zelkarin::Launch> launches_;
+};
+
+RECT ChildRect(HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// --- Size, menus, caption -----------------------------------------------
+
+TEST_F(WinWindow, ClientAreaIs12750By6285TwipsAt96DpiPlusTheMenuBar) {
+  if (form_->Dpi() != 96) GTEST_SKIP() << "the display is at " << form_->Dpi() << " DPI";
+  RECT client{};
+  GetClientRect(Main(), &client);
+  EXPECT_EQ(client.right, 850);
+  EXPECT_EQ(client.bottom, 419);
+  // The window is the client area, the menu bar (one row) and the frame.
+  MENUBARINFO bar{};
+  bar.cbSize = sizeof bar;
+  ASSERT_TRUE(GetMenuBarInfo(Main(), OBJID_MENU, 0, &bar));
+  EXPECT_GT(bar.rcBar.bottom - bar.rcBar.top, 0);
+  RECT expected{0, 0, 850, 419};
+  AdjustWindowRectEx(&expected, static_cast<DWORD>(GetWindowLongPtrW(Main(), GWL_STYLE)), TRUE,
+                     static_cast<DWORD>(GetWindowLongPtrW(Main(), GWL_EXSTYLE)));
+  RECT window{};
+  GetWindowRect(Main(), &window);
+  EXPECT_EQ(window.right - window.left, expected.right - expected.left);
+  EXPECT_EQ(window.bottom - window.top, expected.bottom - expected.top);
+}
+
+TEST_F(WinWindow, CaptionIsProductNameAndFileDescriptionOfTheVersionInformation) {
+  const WinVersionInfo version = VersionInfoOfModule();
+  EXPECT_EQ(version.productName, "Zelkarin");
+  EXPECT_EQ(version.fileDescription, "");
+  EXPECT_EQ(TextOf(Main()), L"Zelkarin");
+  EXPECT_EQ(platform::AppTitle(), "Zelkarin");
+}
+
+TEST_F(WinWindow, MenuBarHasEveryCaptionInTheTablesOrder) {
+  HMENU bar = GetMenu(Main());
+  ASSERT_NE(bar, nullptr);
+  int menu = -1;
+  int position = 0;
+  HMENU current = nullptr;
+  const auto text = [](HMENU m, UINT pos) {
+    wchar_t buffer[256] = {};
+    GetMenuStringW(m, pos, buffer, 256, MF_BYPOSITION);
+    return std::wstring(buffer);
+  };
+  for (const zelkarin::MenuRow& row : zelkarin::MenuRows()) {
+    SCOPED_TRACE(row.name);
+    if (row.isMenu) {
+      ++menu;
+      position = 0;
+      EXPECT_EQ(text(bar, static_cast<UINT>(menu)), Wide(row.caption));
+      current = GetSubMenu(bar, menu);
+      ASSERT_NE(current, nullptr);
+      continue;
+    }
+    const std::wstring caption = text(current, static_cast<UINT>(position));
+    EXPECT_EQ(caption, Wide(row.caption));
+    EXPECT_EQ(caption.find_first_of(L"&\t"), std::wstring::npos) << "access key or shortcut";
+    EXPECT_EQ(GetMenuItemID(current, position), frmZelkarin::CommandId(row.item));
+    EXPECT_EQ(form_->Caption(row.item), row.caption);
+    EXPECT_TRUE(form_->IsEnabled(row.item));
+    const UINT state = GetMenuState(current, static_cast<UINT>(position), MF_BYPOSITION);
+    EXPECT_EQ(state & (MF_GRAYED | MF_DISABLED | MF_CHECKED), 0u);
+    ++position;
+  }
+  EXPECT_EQ(GetMenuItemCount(bar), menu + 1);
+}
+
+TEST_F(WinWindow, TextBoxIsMultiLineWrappingWithAVerticalScrollBarAndStartsEmpty) {
+  const auto style = GetWindowLongPtrW(Box(), GWL_STYLE);
+  EXPECT_TRUE(style & ES_MULTILINE);
+  EXPECT_TRUE(style & WS_VSCROLL);
+  EXPECT_FALSE(style & WS_HSCROLL);
+  EXPECT_FALSE(style & ES_AUTOHSCROLL) << "long lines wrap";
+  EXPECT_EQ(BoxText(), L"");
+  EXPECT_TRUE(FocusInBox());
+}
+
+// --- The resize rule ------------------------------------------------------
+
+// Gives the window a client area of `width` x `height` pixels (the menu bar
+// takes more rows in a narrow window, so the height is adjusted until the
+// client area has it); false when the window system would not.
+bool SetClientSize(HWND hwnd, int width, int height) {
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    RECT client{};
+    RECT window{};
+    GetClientRect(hwnd, &client);
+    GetWindowRect(hwnd, &window);
+    if (client.right == width && client.bottom == height) return true;
+    SetWindowPos(hwnd, nullptr, 0, 0, window.right - window.left + width - client.right,
+                 window.bottom - window.top + height - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
+  }
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  return client.right == width && client.bottom == height;
+}
+
+TEST_F(WinWindow, ResizeRulePlacesTheBoxInTwipsAndSkipsNegativeSizes) {
+  if (form_->Dpi() != 96) GTEST_SKIP() << "the table is in pixels at 96 DPI";
+  // One after another, so that a skipped size keeps the one before (the
+  // window system keeps a window wider than 100 twips; a width under 100
+  // twips is the minimised window's, below). At 96
+  // DPI 50 twips are 3 pixels (3.33); a size of n pixels is n * 15 twips.
+  struct Case {
+    int clientWidth, clientHeight;
+    RECT box;  // left, top, right, bottom in client pixels
+  };
+  const Case cases[] = {
+      {850, 419, {3, 3, 3 + 843, 3 + 412}},  // the first showing: 12650 x 6185 twips
+      {400, 300, {3, 3, 3 + 393, 3 + 293}},  // 5900 x 4400 twips
+      {640, 6, {3, 3, 3 + 633, 3 + 293}},    // 90 twips high: the height is kept
+      {640, 0, {3, 3, 3 + 633, 3 + 293}},    // no client area left: kept again
+      {640, 7, {3, 3, 3 + 633, 3 + 0}},      // 105 twips: 5 twips, no whole pixel
+      {300, 200, {3, 3, 3 + 293, 3 + 193}},
+      {850, 419, {3, 3, 3 + 843, 3 + 412}},  // back again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.clientWidth) + " x " + std::to_string(c.clientHeight));
+    if (!SetClientSize(Main(), c.clientWidth, c.clientHeight)) {
+      RECT client{};
+      GetClientRect(Main(), &client);
+      ADD_FAILURE() << "the client area is " << client.right << " x " << client.bottom;
+      continue;
+    }
+    const RECT box = ChildRect(Box());
+    EXPECT_EQ(box.left, c.box.left);
+    EXPECT_EQ(box.top, c.box.top);
+    EXPECT_EQ(box.right - box.left, c.box.right - c.box.left);
+    EXPECT_EQ(box.bottom - box.top, c.box.bottom - c.box.top);
+  }
+}
+
+TEST_F(WinWindow, MinimisedWindowKeepsTheBoxSizeAndRestoringAppliesAllFour) {
+  SetClientSize(Main(), 600, 300);
+  const RECT before = ChildRect(Box());
+  ShowWindow(Main(), SW_MINIMIZE);
+  Pump();
+  if (!IsIconic(Main())) GTEST_SKIP() << "the window system did not minimise the window";
+  RECT client{};
+  GetClientRect(Main(), &client);
+  EXPECT_LT(client.right, 7);
+  const RECT minimised = ChildRect(Box());
+  EXPECT_EQ(minimised.right - minimised.left, before.right - before.left);
+  EXPECT_EQ(minimised.bottom - minimised.top, before.bottom - before.top);
+  ShowWindow(Main(), SW_RESTORE);
+  Pump();
+  const RECT restored = ChildRect(Box());
+  EXPECT_EQ(restored.left, before.left);
+  EXPECT_EQ(restored.right - restored.left, before.right - before.left);
+  EXPECT_EQ(restored.bottom - restored.top, before.bottom - before.top);
+}
+
+// --- The commands with the real dialogs -----------------------------------
+
+TEST_F(WinWindow, InputDialogShowsPromptTitleDefaultSelectedAndNoLengthLimit) {
+  const std::wstring answer = L"C:\\nothing-here.txt";
+  const SeenInput seen = RunWithInput(Item::FileExists, answer);
+  EXPECT_EQ(seen.prompt, Wide(std::string(zelkarin::kFilePrompt)));
+  EXPECT_EQ(seen.text, Wide(form_->GetCurrDirFristFile()));
+  EXPECT_EQ(seen.selStart, 0u);
+  EXPECT_EQ(seen.selEnd, seen.text.size());
+  EXPECT_GE(seen.limit, 0x7FFFFFFE);
+  EXPECT_EQ(BoxText(), L"FileExists:\tFalse\r\n");
+  EXPECT_TRUE(FocusInBox());
+}
+
+TEST_F(WinWindow, A100000CharacterDefaultAndPasteAreKeptWhole) {
+  const std::string longDefault(100000, 'd');
+  const std::wstring paste(100000, L'p');
+  SeenInput seen;
+  std::string got;
+  {
+    User user(Thread(), L"Long", [&](HWND d) { AnswerInput(d, &paste, seen); });
+    got = form_->InputBox("prompt", "Long", longDefault);
+    EXPECT_TRUE(user.Found());
+  }
+  EXPECT_EQ(seen.text.size(), 100000u);
+  EXPECT_EQ(seen.confirmed.size(), 100000u);
+  EXPECT_EQ(got, std::string(100000, 'p'));
+  EXPECT_TRUE(FocusInBox());
+}
+
+TEST_F(WinWindow, EachCommandThroughItsMenuCommand) {
+  zk_test::TempFolder scratch("zk-window");
+  ASSERT_TRUE(scratch.Made());
+  scratch.Put("data.txt", "one\r\ntwo\n");
+  const std::string file = scratch.P("data.txt");
+  const std::string written = scratch.P("written.txt");
+  const std::string chain = scratch.P("a") + "\\b\\c";
+
+  struct Case {
+    Item item;
+    std::string prompt;
+    std::string defaultText;
+    std::string answer;
+    std::wstring boxBefore;  // what the box holds before the command
+    std::wstring boxAfter;   // what it holds afterwards
+  };
+  const std::string appPath = platform::AppPath();
+  const std::string first = form_->GetCurrDirFristFile();
+  const Case cases[] = {
+      {Item::FileExists, "输入文件路径", first, file, L"typed", L"FileExists:\tTrue\r\n"},
+      {Item::FolderExists, "输入目录路径", appPath, scratch.Path(), L"", L"FolderExists:\tTrue\r\n"},
+      {Item::FolderExists, "输入目录路径", appPath, file, L"", L"FolderExists:\tFalse\r\n"},
+      {Item::CreateFolder, "输入目录路径", "c:\\temp\\a\\b\\c", chain, L"x", L"CreateFolder:\tOK\r\n"},
+      {Item::WriteFile, "输入文件路径", "c:\\temp\\TestTarvisk.txt", written, L"",
+       Wide("True:" + zelkarin::Visible(written) + " OK")},
+      {Item::ReadFile, "输入文件路径", appPath + "\\README.cmd", written, L"before\r\n",
+       L"before\r\nWriteLine\r\n\r\n\r\nWriteStr\r\n"},
+      {Item::ReadFile, "输入文件路径", appPath + "\\README.cmd", file, L"", L"one\r\ntwo\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(zelkarin::ItemCaption(c.item)) + " " + c.answer);
+    SetWindowTextW(Box(), c.boxBefore.c_str());
+    const SeenInput seen = RunWithInput(c.item, Wide(c.answer));
+    EXPECT_EQ(seen.prompt, Wide(c.prompt));
+    EXPECT_EQ(seen.text, Wide(c.defaultText));
+    EXPECT_EQ(BoxText(), c.boxAfter);
+    EXPECT_EQ(form_->GetText(), Utf8(c.boxAfter));
+    EXPECT_TRUE(FocusInBox());
+  }
+  EXPECT_EQ(zk_test::ReadFile(written), "WriteLine\r\n\r\n\r\nWriteStr");
+  EXPECT_NE(GetFileAttributesW(Wide(chain).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(WinWindow, GetFileAndGetFolderWriteTheirFourLines) {
+  zk_test::TempFolder scratch("zk-window");
+  ASSERT_TRUE(scratch.Made());
+  scratch.Put("shown.txt", "x");
+  const std::string file = scratch.P("shown.txt");
+  RunWithInput(Item::GetFile, Wide(file));
+  const std::string text = form_->GetText();
+  EXPECT_EQ(text.rfind("DateCreated:\t", 0), 0u) << text;
+  EXPECT_NE(text.find("\r\nDateLastModified:\t"), std::string::npos);
+  EXPECT_NE(text.find("\r\nName:\tshown.txt\r\nPath:\t" + zelkarin::Visible(file) + "\r\n"), std::string::npos);
+
+  RunWithInput(Item::GetFolder, Wide(scratch.Path()));
+  const std::string folder = form_->GetText();
+  EXPECT_EQ(folder.rfind("DateCreated:\t", 0), 0u) << folder;
+  EXPECT_NE(folder.find("\r\nIsRootFolder:\tFalse\r\n"), std::string::npos) << folder;
+  EXPECT_TRUE(FocusInBox());
+}
+
+TEST_F(WinWindow, FailuresShowTheCriticalMessageBoxAndLeaveTheBox) {
+  struct Case {
+    Item item;
+    const wchar_t* answer;  // null: Cancel
+    std::wstring message;
+  };
+  const Case cases[] = {
+      {Item::GetFile, nullptr, L"oFile.IsObjReady = False"},
+      {Item::GetFolder, L"C:\\zk-no-such-folder\\x", L"oFolder.IsObjReady = False"},
+      {Item::ReadFile, L"C:\\zk-no-such-folder\\x.txt",
+       L"pFileSystemObject.OpenTextFile[FS.OpenTextFile]Path not found"},
+      {Item::WriteFile, nullptr, L"pFileSystemObject.OpenTextFile[FS.OpenTextFile]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(zelkarin::ItemCaption(c.item));
+    SetWindowTextW(Box(), L"kept");
+    const std::wstring answer = c.answer ? c.answer : L"";
+    const auto [input, message] = RunToMessage(c.item, c.answer ? &answer : nullptr);
+    ASSERT_TRUE(message.found) << "no message box";
+    EXPECT_EQ(message.text.rfind(c.message, 0), 0u) << Utf8(message.text);
+    EXPECT_TRUE(message.hasIcon);
+    EXPECT_EQ(message.buttons, 1);
+    EXPECT_EQ(BoxText(), L"kept");
+    EXPECT_TRUE(FocusInBox());
+  }
+}
+
+TEST_F(WinWindow, CancelledFileExistsShowsFalse) {
+  const SeenInput seen = RunWithInput(Item::FileExists, nullptr);
+  EXPECT_TRUE(seen.found);
+  EXPECT_EQ(BoxText(), L"FileExists:\tFalse\r\n");
+}
+
+// --- Help items ---------------------------------------------------------
+
+TEST_F(WinWindow, HelpItemsLaunchExplorerWithTheAddressMinimised) {
+  Click(Item::OnlineDoc);
+  Click(Item::Qex);
+  Click(Item::Qex);
+  ASSERT_EQ(launches_.size(), 3u);
+  EXPECT_EQ(launches_[0].CommandLine(), "explorer " + zelkarin::DocumentationAddress());
+  EXPECT_EQ(launches_[1].CommandLine(), "explorer " + zelkarin::HomeAddress());
+  EXPECT_EQ(launches_[2], launches_[1]);
+  EXPECT_NE(launches_[0].CommandLine().find("/oss/Zelkarin/"), std::string::npos);
+  for (const auto& launch : launches_) EXPECT_EQ(launch.showMode, SW_SHOWMINIMIZED);
+  EXPECT_FALSE(AnyDialog(Thread()));
+}
+
+TEST(WinLaunch, StartProcessStartsWithoutWaitingAndReportsAMissingProgram) {
+  zelkarin::Launch ok{"cmd.exe", {"/c", "exit", "3"}, SW_SHOWMINIMIZED};
+  EXPECT_TRUE(StartProcess(ok));
+  zelkarin::Launch missing{"zk-no-such-program-here.exe", {"x"}, SW_SHOWMINIMIZED};
+  EXPECT_FALSE(StartProcess(missing));
+}
+
+// --- Read File: long files and the close box ------------------------------
+
+std::string NumberedLines(int count) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(count) * 14);
+  char line[32];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof line, "line %06d\r\n", i);
+    text += line;
+  }
+  return text;
+}
+
+TEST_F(WinWindow, ReadFileOf200000LinesKeepsTheWindowAnswering) {
+  zk_test::TempFolder scratch("zk-window");
+  ASSERT_TRUE(scratch.Made());
+  const std::string content = NumberedLines(200000);
+  scratch.Put("long.txt", content);
+  const std::wstring path = Wide(scratch.P("long.txt"));
+  SeenInput seen;
+  double longest = 0;
+  int answers = 0;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    std::unique_ptr<StallProbe> probe;
+    User user(Thread(), L"Read File", [&](HWND d) {
+      AnswerInput(d, &path, seen);
+      while (IsWindow(d)) Sleep(1);
+      probe = std::make_unique<StallProbe>(Main());
+    });
+    Click(Item::ReadFile);
+    ASSERT_TRUE(user.Found());
+    ASSERT_TRUE(probe);
+    probe->Stop();
+    longest = probe->LongestMs();
+    answers = probe->Answers();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::cout << "Read File of 200,000 lines: " << seconds << " s, longest stall " << longest << " ms over "
+            << answers << " answers\n";
+  RecordProperty("longest_stall_ms", std::to_string(static_cast<int>(longest)));
+  EXPECT_EQ(form_->GetText(), content);
+  EXPECT_GT(answers, 10);
+  // A generous bound: the window answers throughout (the measured figure is
+  // printed above; the goal is met in the benchmark).
+  EXPECT_LT(longest, 2000.0);
+}
+
+TEST_F(WinWindow, CloseMidReadEndsTheReadWithStatusZeroAndShowsNothing) {
+  zk_test::TempFolder scratch("zk-window");
+  ASSERT_TRUE(scratch.Made());
+  scratch.Put("long.txt", NumberedLines(200000));
+  const std::wstring path = Wide(scratch.P("long.txt"));
+  SeenInput seen;
+  HWND main = Main();
+  {
+    User user(Thread(), L"Read File", [&](HWND d) {
+      AnswerInput(d, &path, seen);
+      // Once the first lines are in, the close box.
+      while (SendMessageW(Box(), WM_GETTEXTLENGTH, 0, 0) == 0) Sleep(1);
+      PostMessageW(main, WM_CLOSE, 0, 0);
+    });
+    Click(Item::ReadFile);
+    ASSERT_TRUE(user.Found());
+  }
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_TRUE(form_->IsClosing());
+  EXPECT_FALSE(AnyDialog(Thread()));
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "no WM_QUIT";
+  EXPECT_EQ(msg.wParam, 0u);
+}
+
+TEST_F(WinWindow, ALongLineGoesInAsPiecesAndReadsBackWhole) {
+  zk_test::TempFolder scratch("zk-window");
+  ASSERT_TRUE(scratch.Made());
+  std::string line;
+  for (int i = 0; line.size() < 300000; ++i) line += "word" + std::to_string(i % 97) + (i % 11 ? " " : "");
+  scratch.Put("line.txt", line + "\r\nnext\r\n");
+  RunWithInput(Item::ReadFile, Wide(scratch.P("line.txt")));
+  EXPECT_EQ(form_->GetText(), line + "\r\nnext\r\n");
+  // The box holds the pieces as paragraphs of their own.
+  EXPECT_GT(SendMessageW(Box(), EM_GETLINECOUNT, 0, 0), 3);
+  // Once the user edits the box, the pieces count as lines of it.
+  SendMessageW(Box(), EM_SETSEL, 0, 0);
+  SendMessageW(Box(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L">"));
+  const std::string edited = form_->GetText();
+  EXPECT_EQ(edited.rfind(">word0", 0), 0u);
+  EXPECT_GT(std::count(edited.begin(), edited.end(), '\n'), 3) << "the joins are the box's line ends now";
+  // A command that replaces the box forgets the pieces.
+  const std::wstring none = L"C:\\zk-none.txt";
+  RunWithInput(Item::FileExists, none);
+  EXPECT_EQ(form_->GetText(), "FileExists:\tFalse\r\n");
+}
+
+}  // namespace
