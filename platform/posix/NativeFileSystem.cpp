@@ -95,17 +95,31 @@ class Destination {
 // The folder that holds the new one is resolved as every folder an
 // operation changes (Resolve.h): a link on the way is followed only when
 // the trust rule allows it. mkdirat never follows the last component, so a
-// link there (dangling or not) is 58.
+// link there (dangling or not) is 58. A name that is there already is 58
+// before anything is resolved: nothing is made for it.
 std::int32_t MakeOneFolder(const std::string& path, NormalPath& p) noexcept {
   if (path.empty()) return err::kBadFileName;
   if (const std::int32_t failure = TryNormalise(path, p)) return failure;
   if (p.abs == "/") return err::kFileAlreadyExists;
+  // Most levels the chain walk asks for are there already: a look (which
+  // follows links, as FileExists does, and changes nothing) answers those
+  // with 58 at the cost of one stat, as mkdir() would. Below a level this
+  // thread has just made, nothing is there yet: no look. (The look only
+  // saves work; leaving it out is never wrong.)
+  thread_local std::string lastMade;
   try {
+    struct stat st;
+    if (ParentOf(p.abs) != lastMade && ::stat(p.abs.c_str(), &st) == 0) {
+      return err::kFileAlreadyExists;
+    }
     UniqueFd holder;
     if (!TryResolveFolder(AT_FDCWD, ParentOf(p.abs), Access::kEntries, holder)) {
       return err::kPathNotFound;
     }
-    if (::mkdirat(holder.Get(), std::string(LastComponent(p.abs)).c_str(), 0777) == 0) return 0;
+    if (::mkdirat(holder.Get(), std::string(LastComponent(p.abs)).c_str(), 0777) == 0) {
+      lastMade = p.abs;
+      return 0;
+    }
     return FailureNumber(errno, Missing::kFolder);
   } catch (...) {
     return CurrentFailure().Number();
