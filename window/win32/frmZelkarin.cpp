@@ -334,6 +334,11 @@ LRESULT frmZelkarin::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       queued_.clear();
       DestroyWindow(hwnd_);
       return 0;
+    case WM_ENDSESSION:
+      // The session ends: the system ends the program after this; a read in
+      // progress stops first.
+      if (wParam) closing_ = true;
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
