@@ -12,6 +12,12 @@
 // point. It reports the longest pause of the event loop during the read
 // (limit 200 ms), and, on a window of its own, how long the program takes
 // to end the read after the close box is pressed during it (limit 1 s).
+//
+// P8 no line break: Read File of a 512 MiB file without a line break
+// (sparse: zeros) and of /proc/self/pagemap (a file that never ends). The
+// stream's line bound ends each read with "Out of memory"; it reports the
+// longest pause of the event loop (limit 200 ms) and the peak growth of the
+// resident set.
 #include <malloc.h>
 
 #include <QAbstractEventDispatcher>
@@ -22,6 +28,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -266,12 +273,51 @@ void CloseDuringLongLine(benchmark::State& state) {
                  "s");
 }
 
+// Read File of a file that has no line break within the stream's bound.
+void ReadWithoutLineBreaks(benchmark::State& state, std::string path) {
+  Window& w = TheWindow();
+  if (path.empty()) {
+    path = zkbench::DataPath("p8-zeros.bin");
+    std::ofstream(path).close();
+    std::filesystem::resize_file(path, std::uintmax_t{512} << 20);
+  }
+  w.gaps = GapMeter();
+  w.dialogs.otherwise = zk_test::Answer::Type(QString::fromStdString(path));
+  bool ok = true;
+  zkbench::PeakRss rss;
+  rss.Start();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Reset(w);
+    w.gaps.Arm();
+    state.ResumeTiming();
+    w.readFile->trigger();
+    state.PauseTiming();
+    w.gaps.Disarm();
+    ok = ok && w.dialogs.messages.size() == 1 &&
+         w.dialogs.messages[0].text == QStringLiteral("Out of memory");
+    state.ResumeTiming();
+  }
+  state.counters["peak_rss"] = zkbench::BytesCounter(rss.PeakGrowth());
+  state.counters["max_gap_ms"] = w.gaps.LongestMs();
+  w.dialogs.otherwise = zk_test::Answer::Type(QString::fromStdString(w.path));
+  Reset(w);
+  zkbench::Check(state, ok, "the read did not end in Out of memory");
+  zkbench::Limit("P8 no line break: longest pause of the event loop during the read",
+                 w.gaps.LongestMs(), 200, "ms");
+}
+
+void ReadZeros(benchmark::State& state) { ReadWithoutLineBreaks(state, {}); }
+void ReadPagemap(benchmark::State& state) { ReadWithoutLineBreaks(state, "/proc/self/pagemap"); }
+
 const bool registered = [] {
   zkbench::Bench("P8/ours", ReadFileOurs, benchmark::kMillisecond);
   zkbench::Bench("P8/anchor", ReadFileAnchor, benchmark::kMillisecond);
   zkbench::Pair("P8 Read File, 100,000 lines", "P8/ours", "P8/anchor", 3.0);
   zkbench::Bench("P8/long line", ReadLongLine, benchmark::kMillisecond);
   zkbench::Bench("P8/close during long line", CloseDuringLongLine, benchmark::kMillisecond);
+  zkbench::Bench("P8/no line break, 512 MiB", ReadZeros, benchmark::kMillisecond);
+  zkbench::Bench("P8/no line break, /proc/self/pagemap", ReadPagemap, benchmark::kMillisecond);
   return true;
 }();
 

@@ -41,9 +41,13 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION utils)
 set(CPACK_COMPONENT_PROGRAM_DESCRIPTION "window that runs the commands of the Zelkarin library
 Zelkarin shows one window with a text box under four menus. Each command
 asks for a path, with a default filled in, runs one operation of the
-Zelkarin file-system library on it (existence tests, copy, move and delete,
-files, folders, a whole chain of folders, reading and writing text files)
-and writes the outcome into the text box, failures included.")
+Zelkarin file-system library on it (a file's or a folder's properties,
+tests for existence, creating a whole chain of folders, reading a text
+file into the box, writing a test text file) and writes the outcome into
+the text box, failures included.")
+# The help items open their addresses with xdg-open; the menus' captions
+# are Chinese and need a font that has them.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "xdg-utils, fonts-wqy-microhei | fonts-noto-cjk")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME libzelkarin-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)

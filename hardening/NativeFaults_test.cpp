@@ -22,6 +22,7 @@
 
 #include "fsobj/pFileSystemObject.h"
 #include "platform/Failure.h"
+#include "platform/StreamText.h"
 #include "platform/posix/NativeFileSystem.h"
 #include "testsupport/Processes.h"
 #include "testsupport/SmallDisk.h"
@@ -295,37 +296,52 @@ long PeakKb() {
   return -1;
 }
 
-TEST_F(NativeFaults, OneLineOfAHundredMegabytesComesBackWhole) {
-  constexpr size_t kLine = 100u * 1024 * 1024;
-  {
-    // Written in pieces, so that the peak below is the reader's alone.
-    std::ofstream out(dir_ / "long.txt", std::ios::binary);
-    std::string piece(1024 * 1024, 'q');
-    piece.front() = 'A';
-    out << piece;
-    piece.front() = 'q';
-    for (size_t i = 2; i < kLine / piece.size(); ++i) out << piece;
-    piece.back() = 'Z';
-    out << piece << "\r\n";
-  }
-  pFileSystemObject fso;
-  auto in = fso.OpenTextFile(P("long.txt"), 1);
-  ASSERT_TRUE(in->IsObjReady()) << fso.LastErr();
-  const long before = PeakKb();
-  const std::string got = in->ReadLine();
-  const long grown = PeakKb() - before;
-  EXPECT_EQ(in->LastErr(), "");
-  ASSERT_EQ(got.size(), kLine);
-  EXPECT_EQ(got.front(), 'A');
-  EXPECT_EQ(got.back(), 'Z');
-  EXPECT_EQ(got.find_first_not_of('q', 1), kLine - 1);
-  EXPECT_TRUE(in->AtEndOfStream());
-  in->CloseObj();
-  // The line itself, a copy or two on its way out, and buffers: not a
-  // multiple of it per byte read.
-  if (before > 0) {
-    EXPECT_LT(grown, 5L * 100 * 1024) << "peak grew by " << grown << " kB";
-    std::cout << "[ figures  ] reading the line raised the peak by " << grown / 1024 << " MB\n";
+// A line as long as the stream hands out (16 MiB) comes back whole and
+// costs a small multiple of itself; a line of 100 MB fails with 7 once the
+// bound is passed, at no more cost than the bound.
+TEST_F(NativeFaults, ALineAtTheBoundComesBackWholeAndALongerOneFailsInBoundedMemory) {
+  constexpr size_t kBound = platform::stream::kMaxLineBytes;
+  struct Case {
+    const char* name;
+    size_t length;
+  };
+  for (const Case& c : {Case{"bound.txt", kBound}, Case{"long.txt", 100u * 1024 * 1024}}) {
+    SCOPED_TRACE(c.name);
+    {
+      // Written in pieces, so that the peak below is the reader's alone.
+      std::ofstream out(dir_ / c.name, std::ios::binary);
+      std::string piece(1024 * 1024, 'q');
+      piece.front() = 'A';
+      out << piece;
+      piece.front() = 'q';
+      for (size_t i = 2; i < c.length / piece.size(); ++i) out << piece;
+      piece.back() = 'Z';
+      out << piece << "\r\n";
+    }
+    pFileSystemObject fso;
+    auto in = fso.OpenTextFile(P(c.name), 1);
+    ASSERT_TRUE(in->IsObjReady()) << fso.LastErr();
+    const long before = PeakKb();
+    const std::string got = in->ReadLine();
+    const long grown = PeakKb() - before;
+    if (c.length <= kBound) {
+      EXPECT_EQ(in->LastErr(), "");
+      ASSERT_EQ(got.size(), c.length);
+      EXPECT_EQ(got.front(), 'A');
+      EXPECT_EQ(got.back(), 'Z');
+      EXPECT_EQ(got.find_first_not_of('q', 1), c.length - 1);
+      EXPECT_TRUE(in->AtEndOfStream());
+    } else {
+      EXPECT_EQ(in->LastErr(), "Out of memory");
+      EXPECT_EQ(got, "");
+    }
+    in->CloseObj();
+    // The line itself, a copy or two on its way out, and buffers: not a
+    // multiple of it per byte read, and never more than the bound's.
+    if (before > 0) {
+      EXPECT_LT(grown, 5L * static_cast<long>(kBound / 1024)) << "peak grew by " << grown << " kB";
+      std::cout << "[ figures  ] reading the line raised the peak by " << grown / 1024 << " MB\n";
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "window/Texts.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "ZelkarinSettings.h"
@@ -77,7 +78,18 @@ std::string Line(std::string_view label, std::string_view value) {
   return line;
 }
 
-std::string Visible(std::string_view value) { return errlog::EscapeControls(value); }
+std::string Visible(std::string_view value) {
+  std::string escaped = errlog::EscapeControls(value);
+#ifdef _WIN32
+  // Windows names hold no control character, and every path holds
+  // backslashes: a value with nothing to escape but its backslashes is
+  // shown as it is; one with a control character is escaped whole, so that
+  // the escape can still be undone.
+  const auto backslashes = static_cast<std::size_t>(std::count(value.begin(), value.end(), '\\'));
+  if (escaped.size() == value.size() + backslashes) return std::string(value);
+#endif
+  return escaped;
+}
 
 std::string FailureText(const platform::Failure& failure) {
   return "Error " + std::to_string(failure.Number()) + ": " + failure.Description();

@@ -61,7 +61,9 @@ std::string Line(std::string_view label, std::string_view value);
 // text that holds a path), with its control characters written as the
 // visible escapes of errlog::EscapeControls: CR as "\r", LF as "\n", a
 // backslash as "\\", other controls as "\xHH"; TAB stays. So a labelled line
-// is always one line, whatever the value holds.
+// is always one line, whatever the value holds. On Windows, whose names
+// hold no control character and whose paths are full of backslashes, a
+// value without a control character is shown as it is.
 std::string Visible(std::string_view value);
 
 // "Error <number>: <description>", the text of a failure that reached the

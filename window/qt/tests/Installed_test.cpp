@@ -164,6 +164,42 @@ TEST(TerminationSignalsInTheProgram, ASignalDuringAModalDialogEndsTheProgram) {
   ::alarm(0);
 }
 
+// The program in the middle of a Read File that would never end: SIGTERM
+// closes the window at the read's next pass of the event loop, the read
+// stops, and the program's event loop returns with status 0.
+TEST(TerminationSignalsInTheProgram, ASignalDuringReadFileEndsTheReadAndTheProgram) {
+  ::alarm(30);  // a program that never ends fails here instead of hanging
+  zk_test::ScriptedDialogs dialogs;
+  dialogs.otherwise = zk_test::Answer::Type("/endless");
+  zk_test::RecordingLauncher launcher;
+  zelkarin::TerminationSignals handlers;
+  ASSERT_TRUE(handlers.Installed());
+  std::shared_ptr<zk_test::ScriptedStream> stream;
+  int linesAtSignal = -1;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* form = qobject_cast<frmZelkarin*>(w)) {
+        auto fake = zk_test::UseFake();
+        stream = fake->AddStream("/endless");
+        stream->endless = true;
+        // Signalled from the running read, once it has read some lines.
+        QTimer::singleShot(50, [&] {
+          linesAtSignal = static_cast<int>(stream->next);
+          ::raise(SIGTERM);
+        });
+        form->findChild<QAction*>("mnupTextStream_ReadFile")->trigger();
+      }
+  });
+  EXPECT_EQ(zelkarin::Run(dialogs, launcher), 0);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_GT(linesAtSignal, 0) << "the signal came during the read";
+  EXPECT_EQ(stream->closes, 1);
+  EXPECT_TRUE(dialogs.messages.empty());
+  modZelkarin::goFS.reset();
+  platform::SetEventPump(nullptr);
+  ::alarm(0);
+}
+
 extern "C" void CountingHandler(int) {}
 
 // The handlers go when the object goes: what was installed before is back,

@@ -482,6 +482,39 @@ TEST_F(TextCommandsOnDisk, ReadFileOfAFolderIsToldWithTheFacadesError) {
   EXPECT_EQ(form->Text(), "typed");
 }
 
+// The peak of the process's resident memory, in KiB (0 where unknown).
+long PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+// A file without line breaks, however long, and a file that never ends
+// (/proc/self/pagemap: gigabytes of zeros) are read as far as the stream's
+// line bound and no further: the read ends with "Out of memory" told as
+// Read File tells a failed read, the window keeps answering between its
+// passes, and the memory the read takes stays far below the file.
+TEST_F(TextCommandsOnDisk, AFileWithoutLineBreaksEndsInOutOfMemoryAndLittleMemory) {
+  const fs::path huge = dir / "huge.bin";
+  std::ofstream(huge).close();
+  fs::resize_file(huge, std::uintmax_t{512} << 20);  // sparse: 512 MiB of zeros
+  for (const std::string& path : {huge.string(), std::string("/proc/self/pagemap")}) {
+    SCOPED_TRACE(path);
+    if (!fs::exists(path)) continue;
+    const long before = PeakResidentKiB();
+    Type("typed\n");
+    dialogs.messages.clear();
+    Run("mnupTextStream_ReadFile", Answer::Type(QString::fromStdString(path)));
+    EXPECT_EQ(dialogs.messages, std::vector<MsgCall>{Critical("Out of memory", "Read File")});
+    EXPECT_TRUE(form->Text().startsWith("typed\r\n"));
+    EXPECT_LT(form->Text().size(), 1 << 20) << "nothing of the long line is shown";
+    if (before > 0) {
+      EXPECT_LT(PeakResidentKiB() - before, 256 * 1024) << "KiB taken by the read";
+    }
+  }
+}
+
 TEST_F(TextCommandsOnDisk, WriteFileReplacesTheFileWithTheTestText) {
   std::ofstream(dir / "out.txt", std::ios::binary) << std::string(100, 'z');
   Run("mnupTextStream_WriteFile", Answer::Type(PathOf("out.txt")));

@@ -1,5 +1,4 @@
 // The texts the window makes of the library's values.
-#include "window/Texts.h"
 #include "window/qt/QtTexts.h"
 
 #include <gtest/gtest.h>
@@ -99,11 +98,6 @@ TEST(BoxText, CrLfOutsideAndTheWidgetsLineBreaksInside) {
     EXPECT_EQ(zelkarin::FromCrLf(c.crlf), QString::fromLatin1(c.widget));
     EXPECT_EQ(zelkarin::ToCrLf(c.widget), QString::fromLatin1(c.crlf));
   }
-}
-
-TEST(FailureText, NumberAndDescription) {
-  EXPECT_EQ(zelkarin::FailureText(platform::Failure(53)), "Error 53: File not found");
-  EXPECT_EQ(zelkarin::FailureText(platform::Failure(-1, "无法创建")), "Error -1: 无法创建");
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 # pFileSystemObject menu with the keyboard, chooses GetFile, accepts the
 # default path (the first file of the program's folder) and saves the window.
 #
-#   window/tools/screenshot-getfile.sh [program] [picture]
+#   window/qt/tools/screenshot-getfile.sh [program] [picture]
 #
 # Needs Xvfb, xdotool and ImageMagick's import (apt-get install xvfb xdotool
 # imagemagick) and fonts-wqy-microhei for the Chinese captions.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../../.."
 program=${1:-build-run/window/zelkarin}
 picture=${2:-docs/screenshot-getfile.png}
 
