@@ -82,6 +82,9 @@ class frmZelkarin final : public zelkarin::Window {
   static constexpr std::size_t kBatchChars = 16384;
   static constexpr std::chrono::milliseconds kShowInterval{100};
   static constexpr std::chrono::milliseconds kPumpInterval{10};
+  // Read File's text goes into the box as paragraphs of at most this many
+  // characters; the joins between them are left out of GetText.
+  static constexpr std::size_t kParagraphChars = 2048;
 
  private:
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
