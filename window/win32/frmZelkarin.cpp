@@ -332,6 +332,7 @@ LRESULT frmZelkarin::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       // stops at its next pass.
       closing_ = true;
       queued_.clear();
+      queuedLong_ = false;
       DestroyWindow(hwnd_);
       return 0;
     case WM_ENDSESSION:
@@ -462,6 +463,7 @@ std::string frmZelkarin::GetText() {
 
 void frmZelkarin::SetText(std::string_view text) {
   queued_.clear();
+  queuedLong_ = false;
   joins_.clear();
   if (!txtMain) return;
   ownChange_ = true;
@@ -490,18 +492,23 @@ void frmZelkarin::AppendReadText(std::string_view piece, bool endsLine) {
     queued_.append(wide, from, to - from);
     joins_.push_back(boxLength + queued_.size());
     queued_ += L"\r\n";
+    queuedLong_ = true;
     from = to;
   }
   queued_.append(wide, from, std::wstring::npos);
-  if (!endsLine) joins_.push_back(boxLength + queued_.size());
+  if (!endsLine) {
+    joins_.push_back(boxLength + queued_.size());
+    queuedLong_ = true;
+  }
   queued_ += L"\r\n";
-  if (queued_.size() >= kBatchChars) FlushText();
+  if (queued_.size() >= (queuedLong_ ? kLongBatchChars : kBatchChars)) FlushText();
 }
 
 void frmZelkarin::FlushText() {
   if (queued_.empty()) return;
   std::wstring text;
   text.swap(queued_);
+  queuedLong_ = false;
   InsertAtEnd(text);
 }
 
