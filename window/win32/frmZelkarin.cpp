@@ -332,7 +332,13 @@ LRESULT frmZelkarin::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       // stops at its next pass.
       closing_ = true;
       queued_.clear();
+      queuedLong_ = false;
       DestroyWindow(hwnd_);
+      return 0;
+    case WM_ENDSESSION:
+      // The session ends: the system ends the program after this; a read in
+      // progress stops first.
+      if (wParam) closing_ = true;
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -457,6 +463,7 @@ std::string frmZelkarin::GetText() {
 
 void frmZelkarin::SetText(std::string_view text) {
   queued_.clear();
+  queuedLong_ = false;
   joins_.clear();
   if (!txtMain) return;
   ownChange_ = true;
@@ -472,21 +479,36 @@ void frmZelkarin::AppendText(std::string_view text) {
 void frmZelkarin::AppendReadText(std::string_view piece, bool endsLine) {
   if (!txtMain) return;
   if (queued_.empty()) queuedSince_ = std::chrono::steady_clock::now();
-  queued_ += BoxWide(piece);
+  // A long piece goes in as paragraphs of at most kParagraphChars, each but
+  // the line's last followed by a join: the EDIT control wraps a paragraph
+  // as a whole on every change, at a cost that grows with its length.
+  // GetText leaves the joins out again.
+  const std::wstring wide = BoxWide(piece);
+  const auto boxLength = static_cast<std::size_t>(GetWindowTextLengthW(txtMain));
+  std::size_t from = 0;
+  while (wide.size() - from > kParagraphChars) {
+    std::size_t to = from + kParagraphChars;
+    if (IS_HIGH_SURROGATE(wide[to - 1])) --to;  // never between the halves of a pair
+    queued_.append(wide, from, to - from);
+    joins_.push_back(boxLength + queued_.size());
+    queued_ += L"\r\n";
+    queuedLong_ = true;
+    from = to;
+  }
+  queued_.append(wide, from, std::wstring::npos);
   if (!endsLine) {
-    // The piece is a paragraph of its own in the box (a wrapped paragraph
-    // of 10 MB is laid out as a whole on every change); GetText leaves the
-    // join out again.
-    joins_.push_back(static_cast<std::size_t>(GetWindowTextLengthW(txtMain)) + queued_.size());
+    joins_.push_back(boxLength + queued_.size());
+    queuedLong_ = true;
   }
   queued_ += L"\r\n";
-  if (queued_.size() >= kBatchChars) FlushText();
+  if (queued_.size() >= (queuedLong_ ? kLongBatchChars : kBatchChars)) FlushText();
 }
 
 void frmZelkarin::FlushText() {
   if (queued_.empty()) return;
   std::wstring text;
   text.swap(queued_);
+  queuedLong_ = false;
   InsertAtEnd(text);
 }
 

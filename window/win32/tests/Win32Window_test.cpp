@@ -483,9 +483,16 @@ TEST_F(WinWindow, ALongLineGoesInAsPiecesAndReadsBackWhole) {
   ASSERT_TRUE(scratch.Made());
   std::string line;
   for (int i = 0; line.size() < 300000; ++i) line += "word" + std::to_string(i % 97) + (i % 11 ? " " : "");
-  scratch.Put("line.txt", line + "\r\nnext\r\n");
+  // Characters outside the BMP, one unit off, so that a paragraph's end
+  // would fall between the halves of a pair.
+  std::string pairs = "x";
+  for (int i = 0; i < 5000; ++i) pairs += "\xF0\x9F\x98\x80";
+  scratch.Put("line.txt", line + "\r\nnext\r\n" + pairs + "\n");
   RunWithInput(Item::ReadFile, Wide(scratch.P("line.txt")));
-  EXPECT_EQ(form_->GetText(), line + "\r\nnext\r\n");
+  EXPECT_EQ(form_->GetText(), line + "\r\nnext\r\n" + pairs + "\r\n");
+  const std::wstring own = BoxText();
+  for (std::size_t at = own.find(L"\r\n"); at != std::wstring::npos; at = own.find(L"\r\n", at + 2))
+    ASSERT_FALSE(at > 0 && IS_HIGH_SURROGATE(own[at - 1])) << "a join between the halves of a pair at " << at;
   // The box holds the pieces as paragraphs of their own.
   EXPECT_GT(SendMessageW(Box(), EM_GETLINECOUNT, 0, 0), 3);
   // Once the user edits the box, the pieces count as lines of it.
