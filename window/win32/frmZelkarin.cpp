@@ -333,6 +333,7 @@ LRESULT frmZelkarin::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       closing_ = true;
       queued_.clear();
       queuedLong_ = false;
+      queuedLines_ = 0;
       DestroyWindow(hwnd_);
       return 0;
     case WM_ENDSESSION:
@@ -464,6 +465,7 @@ std::string frmZelkarin::GetText() {
 void frmZelkarin::SetText(std::string_view text) {
   queued_.clear();
   queuedLong_ = false;
+  queuedLines_ = 0;
   joins_.clear();
   if (!txtMain) return;
   ownChange_ = true;
@@ -501,7 +503,9 @@ void frmZelkarin::AppendReadText(std::string_view piece, bool endsLine) {
     queuedLong_ = true;
   }
   queued_ += L"\r\n";
-  if (queued_.size() >= (queuedLong_ ? kLongBatchChars : kBatchChars)) FlushText();
+  ++queuedLines_;
+  if (queued_.size() >= (queuedLong_ ? kLongBatchChars : kBatchChars) || queuedLines_ >= kBatchLines)
+    FlushText();
 }
 
 void frmZelkarin::FlushText() {
@@ -509,6 +513,7 @@ void frmZelkarin::FlushText() {
   std::wstring text;
   text.swap(queued_);
   queuedLong_ = false;
+  queuedLines_ = 0;
   InsertAtEnd(text);
 }
 

@@ -72,9 +72,10 @@ class frmZelkarin final : public zelkarin::Window {
   static UINT CommandId(zelkarin::Item item);
 
   // Read File queues its text and puts it into the box in batches: when
-  // kBatchChars characters (UTF-16 code units) are queued (kLongBatchChars
-  // when the batch holds pieces of a long line, whose paragraphs cost more
-  // to lay out), when the oldest
+  // kBatchChars characters (UTF-16 code units) or kBatchLines lines are
+  // queued (kLongBatchChars when the batch holds pieces of a long line,
+  // whose paragraphs cost more to lay out; each line costs its own layout
+  // too), when the oldest
   // has waited kShowInterval, before a pass of the event loop dispatches
   // anything but a paint, a timer or a mouse move, before any member reads
   // or changes the box, and when the command ends. Each insertion into the
@@ -83,6 +84,7 @@ class frmZelkarin final : public zelkarin::Window {
   // event loop comes at most every kPumpInterval.
   static constexpr std::size_t kBatchChars = 65536;
   static constexpr std::size_t kLongBatchChars = 16384;
+  static constexpr std::size_t kBatchLines = 1024;
   static constexpr std::chrono::milliseconds kShowInterval{100};
   static constexpr std::chrono::milliseconds kPumpInterval{10};
   // Read File's text goes into the box as paragraphs of at most this many
@@ -131,6 +133,7 @@ class frmZelkarin final : public zelkarin::Window {
   std::chrono::steady_clock::time_point queuedSince_{};
   std::wstring queued_;
   bool queuedLong_ = false;  // the queue holds joins
+  std::size_t queuedLines_ = 0;
   // Where Read File joined two pieces of one long line with a line end of
   // the box's own (UTF-16 offsets of its CR, ascending): GetText leaves
   // those out. Forgotten when the box is replaced or the user edits it.
