@@ -134,7 +134,9 @@ class ZK_PLATFORM_EXPORT Folder {
 /// - WriteLine and WriteBlankLines write CR LF; ReadLine ends a line at LF
 ///   or CR LF (a lone CR is part of the line; the last line needs no line
 ///   end) and fails with 62 at the end, as ReadAll does; a line longer than
-///   stream::kMaxLineBytes fails with 7.
+///   stream::kMaxLineBytes fails with 7. While it gathers a long line,
+///   ReadLine lets the window process its events (platform::DoEvents)
+///   every 2 MiB.
 /// - Reads and writes fail with 54 on a stream opened for the other
 ///   direction; after Close every member fails with 52 (a second Close
 ///   does nothing). These and 62 consume nothing.

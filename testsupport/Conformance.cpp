@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/EventPump.h"
 #include "platform/Failure.h"
 #include "platform/StreamText.h"
 
@@ -661,6 +662,25 @@ TEST_P(ComponentConformance, StreamLinesAcrossTheBuffer) {
 // ReadLine hands out lines of up to stream::kMaxLineBytes (without the line
 // end); a longer one fails with 7 and breaks the stream, so that a file
 // without line breaks costs a bounded read instead of all the memory.
+// A long line keeps the window answering: the stream lets it process its
+// events while it gathers the line, and the line still comes back whole.
+TEST_P(ComponentConformance, StreamALongLineLetsTheWindowAnswer) {
+  const std::string line(std::size_t{12} << 20, 'l');
+  Put("long.txt", line + "\r\nnext");
+  int passes = 0;
+  const platform::EventPump previous = platform::SetEventPump([&] { ++passes; });
+  auto in = Open("long.txt", iomode::kForReading);
+  const std::string got = in->ReadLine();
+  const int duringLine = passes;
+  EXPECT_EQ(in->ReadLine(), "next");
+  in->Close();
+  platform::SetEventPump(previous);
+  EXPECT_EQ(got.size(), line.size());
+  EXPECT_TRUE(got == line);
+  EXPECT_GE(duringLine, 4) << "no pass of the window's events while 12 MiB were gathered";
+  EXPECT_EQ(passes, duringLine) << "a short line needs none";
+}
+
 TEST_P(ComponentConformance, StreamALinePastTheBoundFailsAndBreaksTheStream) {
   constexpr std::size_t kMax = platform::stream::kMaxLineBytes;
   const std::string atBound(kMax, 'b');

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/EventPump.h"
 #include "platform/Failure.h"
 #include "platform/StreamText.h"
 
@@ -13,6 +14,7 @@ namespace platform::core {
 namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{64} << 10;
+constexpr std::size_t kYieldBytes = std::size_t{2} << 20;  // a few ms of reading
 using stream::kLineEnd;
 
 class BufferedTextStream final : public TextStream {
@@ -108,10 +110,17 @@ class BufferedTextStream final : public TextStream {
     }
     // A line that goes on past the buffer is gathered piece by piece; its
     // CR LF may be split between two pieces. Past stream::kMaxLineBytes it
-    // fails with 7, which breaks the stream (Reading).
+    // fails with 7, which breaks the stream (Reading). Every kYieldBytes
+    // gathered, the window may process its events (platform::DoEvents), so
+    // that a long line keeps it answering on a slow file system too.
     std::string line(from, available);
     begin_ = end_;
+    std::size_t yieldAt = kYieldBytes;
     while (Ensure(1) != 0) {
+      if (line.size() >= yieldAt) {
+        yieldAt += kYieldBytes;
+        DoEvents();
+      }
       from = buffer_.get() + begin_;
       available = end_ - begin_;
       if (const void* lf = std::memchr(from, '\n', available)) {
