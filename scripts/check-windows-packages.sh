@@ -32,36 +32,15 @@ zip=$src/dist/zelkarin-$version-mingw-w64.zip
 msi=$src/dist/zelkarin-$version-x64.msi
 [ -f "$zip" ] || { echo "no $zip: run scripts/package.sh windows first" >&2; exit 1; }
 
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
-[ -x "$wine" ] || wine=$(command -v wine64)
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
-export WINEPREFIX="$build/wineprefix"
-export WINEDLLOVERRIDES="scrrun=d;winemenubuilder.exe=d"
-export WINEDEBUG=-all
-unset DISPLAY WAYLAND_DISPLAY
-xvfb_pid=
-finish() {
-  "$wineserver" -k 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-}
-trap finish EXIT
-mkdir -p "$WINEPREFIX" "$scratch"
+source scripts/wine-env.sh
+zk_wine_setup "$build" "winemenubuilder.exe=d"
+trap zk_stop_wine EXIT
+mkdir -p "$scratch"
 # The installed program's window needs a display: an Xvfb of its own, on a
 # free display number, there before any Wine process starts (the prefix's
 # desktop takes the display its first process had).
-exec {xvfb_fd}>"$scratch/xvfb-display"
-Xvfb -displayfd "$xvfb_fd" -screen 0 1280x800x24 -dpi 96 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec {xvfb_fd}>&-
-for _ in $(seq 100); do [ -s "$scratch/xvfb-display" ] && break; sleep 0.1; done
-[ -s "$scratch/xvfb-display" ] || { echo "Xvfb did not start:" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(cat "$scratch/xvfb-display")"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "-- making the Wine prefix $WINEPREFIX"
-  "$wine" wineboot --init </dev/null >/dev/null 2>&1 || true
-  "$wineserver" -w
-fi
+zk_start_xvfb 1280x800x24 || { echo "Xvfb did not start" >&2; exit 1; }
+zk_prepare_prefix
 "$wineserver" -p 2>/dev/null || echo "-- a wineserver runs for this prefix already; it is used and stopped at the end"
 "$wine" wineboot </dev/null >/dev/null 2>&1 || true
 

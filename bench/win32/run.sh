@@ -6,20 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(cd "${1:-build-windows}" && pwd)
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
-[ -x "$wine" ] || wine=$(command -v wine64)
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
-export WINEPREFIX="$build/wineprefix" WINEDLLOVERRIDES="scrrun=d" WINEDEBUG=-all
-displayfile=$(mktemp)
-Xvfb -displayfd 4 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 4>"$displayfile" 2>/dev/null &
-xvfb=$!
-trap '"$wineserver" -k 2>/dev/null; kill $xvfb 2>/dev/null; rm -f "$displayfile"' EXIT
-for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$displayfile")"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  "$wine" wineboot --init </dev/null >/dev/null 2>&1 || true
-  "$wineserver" -w
-fi
-"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+source scripts/wine-env.sh
+zk_wine_setup "$build"
+trap zk_stop_wine EXIT
+zk_start_xvfb 1280x800x24
+zk_prepare_prefix
 "$wine" "$build/bench/win32/zk_bench_window_win32.exe" | tr -d '\r'
