@@ -463,29 +463,33 @@ void MoveAt(int sourceFolder, const std::string& source, int destinationFolder,
   MoveAcross(sourceFolder, source, st, destinationFolder, destination);
 }
 
+namespace {
+
+// Removes the name of a file; one that became a folder meanwhile is no
+// file (EISDIR: 53).
+void Unlink(int folderFd, const std::string& name) {
+  if (::unlinkat(folderFd, name.c_str(), 0) == 0) return;
+  const int e = errno;
+  if (e == EISDIR) Raise(err::kFileNotFound);
+  RaiseErrno(e);
+}
+
+}  // namespace
+
 void DeleteAt(int folderFd, const std::string& name, bool force) {
   const struct stat st = EntryStatus(folderFd, name);
   if (!IsFileOrLinkToFile(folderFd, name, st)) Raise(err::kFileNotFound);
   if (!force && !S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
     Raise(err::kPermissionDenied);
   }
-  if (::unlinkat(folderFd, name.c_str(), 0) != 0) {
-    int e = errno;
-    if (e == EISDIR) Raise(err::kFileNotFound);
-    RaiseErrno(e);
-  }
+  Unlink(folderFd, name);
 }
 
 void DeleteMatchesAt(int folderFd, const std::vector<std::string>& names, bool force) {
   if (force) {
     // The listing took files and links to files only; a name that became
     // a folder since is refused by unlinkat itself (EISDIR: 53).
-    for (const std::string& name : names) {
-      if (::unlinkat(folderFd, name.c_str(), 0) == 0) continue;
-      const int e = errno;
-      if (e == EISDIR) Raise(err::kFileNotFound);
-      RaiseErrno(e);
-    }
+    for (const std::string& name : names) Unlink(folderFd, name);
     return;
   }
   // Without force, one look at each match first: a read-only file among
@@ -503,11 +507,7 @@ void DeleteMatchesAt(int folderFd, const std::vector<std::string>& names, bool f
       DeleteAt(folderFd, names[i], false);  // a link: the full checks
       continue;
     }
-    if (::unlinkat(folderFd, names[i].c_str(), 0) != 0) {
-      const int e = errno;
-      if (e == EISDIR) Raise(err::kFileNotFound);
-      RaiseErrno(e);
-    }
+    Unlink(folderFd, names[i]);
   }
 }
 

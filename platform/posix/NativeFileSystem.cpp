@@ -108,12 +108,11 @@ std::int32_t MakeOneFolder(const std::string& path, NormalPath& p) noexcept {
   // saves work; leaving it out is never wrong.)
   thread_local std::string lastMade;
   try {
+    const std::string holderPath = ParentOf(p.abs);
     struct stat st;
-    if (ParentOf(p.abs) != lastMade && ::stat(p.abs.c_str(), &st) == 0) {
-      return err::kFileAlreadyExists;
-    }
+    if (holderPath != lastMade && ::stat(p.abs.c_str(), &st) == 0) return err::kFileAlreadyExists;
     UniqueFd holder;
-    if (!TryResolveFolder(AT_FDCWD, ParentOf(p.abs), Access::kEntries, holder)) {
+    if (!TryResolveFolder(AT_FDCWD, holderPath, Access::kEntries, holder)) {
       return err::kPathNotFound;
     }
     if (::mkdirat(holder.Get(), std::string(LastComponent(p.abs)).c_str(), 0777) == 0) {

@@ -68,15 +68,29 @@ namespace {
 // FileExists says False for it, and the stream agrees.
 [[noreturn]] void RaiseNotAFile() { Raise(err::kFileNotFound); }
 
-// Opens `name` in the folder `dirFd` with `flags` (without O_CREAT) and
-// checks that it is a regular file (of the user `entry` asks for, where a
-// link of another user led here). O_NONBLOCK keeps a pipe or a device put
-// in place of the file between the look and the open from blocking the
-// open; it is cleared again once the file is known to be regular. Returns
-// an empty descriptor, having opened nothing, when the name went away or
-// became a link since it was looked at.
-// Mode 2 empties the file only after these checks (ftruncate), so that a
-// file the checks refuse is not touched.
+// The status of the open `fd`, which must be a regular file: a folder is
+// 70, anything else (a pipe, a socket, a device) 53.
+struct stat RequireTextFile(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) RaiseErrno(errno);
+  if (S_ISDIR(st.st_mode)) Raise(err::kPermissionDenied);
+  if (!S_ISREG(st.st_mode)) RaiseNotAFile();
+  return st;
+}
+
+// Mode 2 empties the file once it is open and checked (ftruncate), so that
+// a file a check refuses is not touched.
+void EmptyIfAsked(int fd, int flags, const struct stat& st) {
+  if ((flags & O_TRUNC) != 0 && st.st_size != 0 && ::ftruncate(fd, 0) != 0) RaiseErrno(errno);
+}
+
+// Opens the entry with `flags` (without O_CREAT and O_TRUNC) and checks
+// that it is a regular file of the user `entry` asks for, where a link of
+// another user led here. O_NONBLOCK keeps a pipe or a device put in place
+// of the file between the look and the open from blocking the open; it
+// stays, as it does nothing to a regular file. Returns an empty
+// descriptor, having opened nothing, when the name went away or became a
+// link since it was looked at.
 UniqueFd OpenExistingOrRetry(const Entry& entry, int flags) {
   UniqueFd fd(
       ::openat(entry.Folder(), entry.Name().c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK));
@@ -87,16 +101,9 @@ UniqueFd OpenExistingOrRetry(const Entry& entry, int flags) {
     if (e == ENXIO || e == ENODEV) RaiseNotAFile();  // a pipe without reader, a device
     RaiseErrno(e);
   }
-  struct stat st;
-  if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno);
-  if (S_ISDIR(st.st_mode)) Raise(err::kPermissionDenied);
-  if (!S_ISREG(st.st_mode)) RaiseNotAFile();
+  const struct stat st = RequireTextFile(fd.Get());
   RequireOwner(entry, st);
-  // F_SETFL sets only the status flags: of those, the stream keeps O_APPEND.
-  if (::fcntl(fd.Get(), F_SETFL, flags & O_APPEND) != 0) RaiseErrno(errno);
-  if ((flags & O_TRUNC) != 0 && st.st_size != 0 && ::ftruncate(fd.Get(), 0) != 0) {
-    RaiseErrno(errno);
-  }
+  EmptyIfAsked(fd.Get(), flags, st);
   return fd;
 }
 
@@ -116,15 +123,10 @@ UniqueFd OpenFile(const std::string& abs, int flags, bool create) {
   {
     UniqueFd fd;
     if (OpenWithoutLinks(abs, (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK, fd)) {
-      struct stat st;
-      if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno);
-      if (S_ISDIR(st.st_mode)) Raise(err::kPermissionDenied);
-      if (!S_ISREG(st.st_mode)) RaiseNotAFile();
+      const struct stat st = RequireTextFile(fd.Get());
       // Another user's file asked to be created: the folder decides.
       if (!(create && writing && st.st_uid != ::geteuid())) {
-        if ((flags & O_TRUNC) != 0 && st.st_size != 0 && ::ftruncate(fd.Get(), 0) != 0) {
-          RaiseErrno(errno);
-        }
+        EmptyIfAsked(fd.Get(), flags, st);
         return fd;
       }
     }

@@ -86,6 +86,42 @@ UniqueFd OpenStart(int start) {
   return fd;
 }
 
+// A symbolic link met at `name` of `folder`, read through a descriptor of
+// the link itself and judged by the trust rule (70 for one it refuses).
+struct Link {
+  std::string target;
+  uid_t owner = kAnyOwner;  // what the link leads to must be this user's
+};
+
+enum class Found { kMissing, kNoLink, kLink };
+
+// What `name` of `folder` is; for a symbolic link, `link` is what it says.
+// `links` counts the links of one resolution: 75 after kMaxLinks.
+Found LookAtLink(int folder, const std::string& name, int& links, Link& link) {
+  UniqueFd fd(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) {
+    const int e = errno;
+    if (MeansMissing(e)) return Found::kMissing;
+    RaiseErrno(e, Missing::kFolder);
+  }
+  const struct stat linkStatus = StatusOfFd(fd.Get());
+  if (!S_ISLNK(linkStatus.st_mode)) return Found::kNoLink;
+  if (++links > kMaxLinks) Raise(err::kPathFileAccess);
+  const struct stat folderStatus = StatusOfFd(folder);
+  switch (TrustLink(folderStatus.st_uid, linkStatus.st_uid, ::geteuid())) {
+    case LinkTrust::kRefuse:
+      Raise(err::kPermissionDenied);
+    case LinkTrust::kFollowToOwnersOwn:
+      link.owner = linkStatus.st_uid;
+      break;
+    case LinkTrust::kFollow:
+      link.owner = kAnyOwner;
+      break;
+  }
+  link.target = ReadLinkAt(fd.Get(), "");
+  return Found::kLink;
+}
+
 // The walk one component at a time: from `start` (or "/" for an absolute
 // text) through every component of `text`, each opened O_NOFOLLOW relative
 // to the folder before it; a link is read through a descriptor of its own,
@@ -96,7 +132,6 @@ bool Walk(int start, std::string_view text, UniqueFd& out, int& links) {
   UniqueFd current = !text.empty() && text.front() == '/' ? OpenRoot() : OpenStart(start);
   std::vector<Step> todo;
   PushComponents(todo, text);
-  const uid_t caller = ::geteuid();
   bool tryRest = false;  // after a link: the rest may hold no other
   while (!todo.empty()) {
     if (tryRest) {
@@ -141,26 +176,12 @@ bool Walk(int start, std::string_view text, UniqueFd& out, int& links) {
     if (e != ENOTDIR && e != ELOOP) RaiseErrno(e, Missing::kFolder);
 
     // Not a folder, or a symbolic link: the entry itself, not followed.
-    UniqueFd link(::openat(current.Get(), step.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (!link) {
-      e = errno;
-      if (MeansMissing(e)) return false;
-      RaiseErrno(e, Missing::kFolder);
+    Link link;
+    if (LookAtLink(current.Get(), step.name, links, link) != Found::kLink) {
+      return false;  // missing, or a file: not a folder
     }
-    const struct stat linkStatus = StatusOfFd(link.Get());
-    if (!S_ISLNK(linkStatus.st_mode)) return false;  // a file: not a folder
-    if (++links > kMaxLinks) Raise(err::kPathFileAccess);
-    const struct stat folderStatus = StatusOfFd(current.Get());
-    switch (TrustLink(folderStatus.st_uid, linkStatus.st_uid, caller)) {
-      case LinkTrust::kRefuse:
-        Raise(err::kPermissionDenied);
-      case LinkTrust::kFollowToOwnersOwn:
-        todo.push_back({std::string(), linkStatus.st_uid});
-        break;
-      case LinkTrust::kFollow:
-        break;
-    }
-    const std::string target = ReadLinkAt(link.Get(), "");
+    if (link.owner != kAnyOwner) todo.push_back({std::string(), link.owner});
+    const std::string& target = link.target;
     if (target.empty()) return false;
     PushComponents(todo, target);
     if (target.front() == '/') current = OpenRoot();
@@ -248,36 +269,21 @@ Entry ResolveEntry(int start, std::string_view path) {
 }
 
 bool FollowLinks(Entry& entry) {
-  const uid_t caller = ::geteuid();
   int links = 0;
   bool followed = false;
   for (;;) {
-    UniqueFd link(::openat(entry.Folder(), entry.name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (!link) {
-      const int e = errno;
-      if (MeansMissing(e)) return followed;  // missing: the caller says what that means
-      RaiseErrno(e);
+    Link link;
+    // Missing: the caller says what that means.
+    if (LookAtLink(entry.Folder(), entry.name_, links, link) != Found::kLink) return followed;
+    if (link.owner != kAnyOwner) {
+      if (entry.owner_ != kAnyOwner && entry.owner_ != link.owner) {
+        Raise(err::kPermissionDenied);  // two users' links, one target: nobody's own
+      }
+      entry.owner_ = link.owner;
     }
-    const struct stat linkStatus = StatusOfFd(link.Get());
-    if (!S_ISLNK(linkStatus.st_mode)) return followed;
-    if (++links > kMaxLinks) Raise(err::kPathFileAccess);
-    const struct stat folderStatus = StatusOfFd(entry.Folder());
-    switch (TrustLink(folderStatus.st_uid, linkStatus.st_uid, caller)) {
-      case LinkTrust::kRefuse:
-        Raise(err::kPermissionDenied);
-      case LinkTrust::kFollowToOwnersOwn:
-        if (entry.owner_ != kAnyOwner && entry.owner_ != linkStatus.st_uid) {
-          Raise(err::kPermissionDenied);  // two users' links, one target: nobody's own
-        }
-        entry.owner_ = linkStatus.st_uid;
-        break;
-      case LinkTrust::kFollow:
-        break;
-    }
-    const std::string target = ReadLinkAt(link.Get(), "");
-    if (target.empty()) Raise(err::kFileNotFound);
+    if (link.target.empty()) Raise(err::kFileNotFound);
     UniqueFd holder;
-    Entry next = Resolved(entry.Folder(), target, links, holder);
+    Entry next = Resolved(entry.Folder(), link.target, links, holder);
     entry.owned_ = std::move(holder);
     entry.borrowed_ = -1;
     entry.name_ = std::move(next.name_);
