@@ -1,0 +1,364 @@
+#include "platform/core/Component.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/Failure.h"
+#include "platform/core/BufferedTextStream.h"
+
+namespace platform::core {
+namespace {
+
+// The files that CopyFile, MoveFile and DeleteFile work on: one named file,
+// or every file of one folder that the wildcard of the last component
+// matches, in the component's order. The folder is opened once; every name
+// is reached through it.
+struct Sources {
+  std::unique_ptr<OpenFolder> folder;
+  std::vector<std::string> names;
+  bool wildcard = false;
+};
+
+Location LocateOrRaise(Primitives& system, const std::string& text) {
+  Location location;
+  if (const std::int32_t failure = system.Locate(text, location)) Raise(failure);
+  return location;
+}
+
+Sources ResolveSources(Primitives& system, const std::string& text) {
+  if (text.empty()) Raise(err::kFileNotFound);
+  const Location path = LocateOrRaise(system, text);
+  std::string name = LastComponent(system.Syntax(), path.full);
+  Sources sources;
+  sources.wildcard = !path.folderOnly && HasWildcard(name);
+  sources.folder =
+      system.Open(system.ParentOf(path.full), sources.wildcard ? Access::kList : Access::kEntries);
+  if (path.folderOnly || name.empty()) Raise(err::kFileNotFound);  // names a folder only
+  if (sources.wildcard) {
+    sources.names = system.List(*sources.folder, Kind::kFile, name);
+    if (sources.names.empty()) Raise(err::kFileNotFound);
+    return sources;
+  }
+  // Checked here, before the destination is looked at, and again by the
+  // operation itself.
+  if (system.KindAt(*sources.folder, name) != Kind::kFile) Raise(err::kFileNotFound);
+  sources.names.push_back(std::move(name));
+  return sources;
+}
+
+// Where CopyFile and MoveFile put the file `name`: into the destination
+// when it is a folder (it must be one when it is written as a folder or the
+// source has a wildcard), else at the destination itself. Either folder is
+// opened once, here.
+class Destination {
+ public:
+  Destination(Primitives& system, const std::string& text, bool mustBeFolder) {
+    if (text.empty()) Raise(err::kBadFileName);
+    const Location path = LocateOrRaise(system, text);
+    if (system.IsRoot(path.full)) {
+      folder_ = system.Open(path.full, Access::kEntries);
+      return;
+    }
+    // The folder that holds the destination is opened once; the
+    // destination's name is then looked up in it, once.
+    std::unique_ptr<OpenFolder> holder = system.Open(system.ParentOf(path.full), Access::kEntries);
+    std::string name = LastComponent(system.Syntax(), path.full);
+    folder_ = system.TryOpenChild(*holder, name);
+    if (folder_) return;
+    if (mustBeFolder || path.folderOnly) system.RaiseMissing(path.full, Kind::kFolder);
+    folder_ = std::move(holder);
+    name_ = std::move(name);
+  }
+
+  OpenFolder& Folder() const noexcept { return *folder_; }
+  const std::string& For(const std::string& name) const { return name_.empty() ? name : name_; }
+
+ private:
+  std::unique_ptr<OpenFolder> folder_;
+  std::string name_;  // the destination's own name, where it is not a folder
+};
+
+// The one folder of CreateFolder and CreateFolderLevel: 0 with the folder
+// made at `location.full`, or the failure number.
+std::int32_t MakeOneFolder(Primitives& system, const std::string& path,
+                           Location& location) noexcept {
+  if (path.empty()) return err::kBadFileName;
+  if (const std::int32_t failure = system.Locate(path, location)) return failure;
+  return system.MakeFolder(location.full);
+}
+
+// What a file and a folder have in common: each is bound to its full path
+// and asks the primitives anew on every read; a read after the entry went
+// away, or became the other kind, fails with `missing`.
+template <class Interface, Kind kind, std::int32_t missing>
+class PathBound : public Interface {
+ public:
+  PathBound(std::shared_ptr<Primitives> system, std::string full)
+      : system_(std::move(system)), full_(std::move(full)) {}
+
+  std::string Name() override {
+    Require();
+    return system_->StoredName(full_);
+  }
+  std::string Path() override {
+    Require();
+    return full_;
+  }
+  std::string ShortName() override {
+    Require();
+    return LastComponent(system_->Syntax(), system_->ShortPathOf(full_));
+  }
+  std::string ShortPath() override {
+    Require();
+    return system_->ShortPathOf(full_);
+  }
+  DateTime DateCreated() override { return Require().created; }
+  DateTime DateLastModified() override { return Require().modified; }
+
+ protected:
+  Status Require() const {
+    Status status;
+    if (!system_->StatusOf(full_, status) || status.kind != kind) Raise(missing);
+    return status;
+  }
+
+  std::shared_ptr<Primitives> system_;
+  std::string full_;
+};
+
+class BoundFile final : public PathBound<File, Kind::kFile, err::kFileNotFound> {
+ public:
+  using PathBound::PathBound;
+
+  std::int64_t Size() override { return Require().size; }
+  void Delete(bool force) override {
+    Require();
+    const std::unique_ptr<OpenFolder> folder =
+        system_->Open(system_->ParentOf(full_), Access::kEntries);
+    system_->DeleteAt(*folder, LastComponent(system_->Syntax(), full_), force);
+  }
+};
+
+// A snapshot of some entries of one folder; each item is made when asked for.
+template <class T>
+class Snapshot final : public Collection<T> {
+ public:
+  using Maker = Ref<T> (*)(std::shared_ptr<Primitives>, std::string);
+  Snapshot(std::shared_ptr<Primitives> system, std::string folder, std::vector<std::string> names,
+           Maker make)
+      : system_(std::move(system)), folder_(std::move(folder)), names_(std::move(names)),
+        make_(make) {}
+
+  std::int32_t Count() override { return static_cast<std::int32_t>(names_.size()); }
+  Ref<T> Item(std::int32_t index) override {
+    if (index < 0 || static_cast<std::size_t>(index) >= names_.size()) Raise(err::kInvalidCall);
+    return make_(system_, JoinPath(system_->Syntax(), folder_,
+                                   names_[static_cast<std::size_t>(index)]));
+  }
+
+ private:
+  std::shared_ptr<Primitives> system_;
+  std::string folder_;
+  std::vector<std::string> names_;
+  Maker make_;
+};
+
+class BoundFolder final : public PathBound<Folder, Kind::kFolder, err::kPathNotFound> {
+ public:
+  using PathBound::PathBound;
+
+  std::int64_t Size() override { return TreeSize(*system_, full_); }
+  Ref<FileCollection> Files() override { return Listing<File>(Kind::kFile, &MakeFile); }
+  Ref<FolderCollection> SubFolders() override {
+    return Listing<Folder>(Kind::kFolder, &MakeFolder);
+  }
+  Ref<Folder> ParentFolder() override {
+    Require();
+    if (system_->IsRoot(full_)) return nullptr;
+    return MakeFolder(system_, system_->ParentOf(full_));
+  }
+  bool IsRootFolder() override {
+    Require();
+    return system_->IsRoot(full_);
+  }
+
+ private:
+  template <class T>
+  Ref<Collection<T>> Listing(Kind what, typename Snapshot<T>::Maker make) {
+    const std::unique_ptr<OpenFolder> folder = system_->Open(full_, Access::kRead);
+    return std::make_shared<Snapshot<T>>(system_, full_, system_->List(*folder, what, {}), make);
+  }
+};
+
+}  // namespace
+
+Component::Component(std::shared_ptr<Primitives> primitives)
+    : primitives_(std::move(primitives)) {}
+
+PathSyntax Component::Syntax() const { return primitives_->Syntax(); }
+
+bool Component::FileExists(const std::string& path) {
+  if (path.empty()) return false;
+  const Location p = LocateOrRaise(System(), path);
+  return !p.folderOnly && System().Probe(p.full) == Kind::kFile;
+}
+
+bool Component::FolderExists(const std::string& path) {
+  if (path.empty()) return false;
+  return System().Probe(LocateOrRaise(System(), path).full) == Kind::kFolder;
+}
+
+void Component::CopyFile(const std::string& source, const std::string& destination,
+                         bool overwrite) {
+  const Sources sources = ResolveSources(System(), source);
+  const Destination to(System(), destination, sources.wildcard);
+  for (const std::string& name : sources.names) {
+    System().CopyAt(*sources.folder, name, to.Folder(), to.For(name), overwrite);
+  }
+}
+
+void Component::MoveFile(const std::string& source, const std::string& destination) {
+  const Sources sources = ResolveSources(System(), source);
+  const Destination to(System(), destination, sources.wildcard);
+  for (const std::string& name : sources.names) {
+    System().MoveAt(*sources.folder, name, to.Folder(), to.For(name));
+  }
+}
+
+void Component::DeleteFile(const std::string& path, bool force) {
+  const Sources sources = ResolveSources(System(), path);
+  if (!sources.wildcard) {
+    System().DeleteAt(*sources.folder, sources.names.front(), force);
+    return;
+  }
+  // A read-only file among the matches refuses the whole delete before any
+  // file goes.
+  if (!force) {
+    for (const std::string& name : sources.names) {
+      if (System().ReadOnlyAt(*sources.folder, name)) Raise(err::kPermissionDenied);
+    }
+  }
+  for (const std::string& name : sources.names) {
+    System().DeleteListedAt(*sources.folder, name, force);
+  }
+}
+
+Ref<File> Component::GetFile(const std::string& path) {
+  if (path.empty()) Raise(err::kFileNotFound);
+  Location p = LocateOrRaise(System(), path);
+  const Kind kind = System().Probe(p.full);
+  if (kind == Kind::kMissing) System().RaiseMissing(p.full, Kind::kFile);
+  if (kind != Kind::kFile || p.folderOnly) Raise(err::kFileNotFound);
+  return MakeFile(primitives_, std::move(p.full));
+}
+
+Ref<Folder> Component::GetFolder(const std::string& path) {
+  if (path.empty()) Raise(err::kPathNotFound);
+  Location p = LocateOrRaise(System(), path);
+  if (System().Probe(p.full) != Kind::kFolder) System().RaiseMissing(p.full, Kind::kFolder);
+  return MakeFolder(primitives_, std::move(p.full));
+}
+
+Ref<Folder> Component::CreateFolder(const std::string& path) {
+  Location p;
+  if (const std::int32_t failure = MakeOneFolder(System(), path, p)) Raise(failure);
+  return MakeFolder(primitives_, std::move(p.full));
+}
+
+// The chain creation of the library asks for every level of a path, most
+// of which exist already: no exception on the way.
+std::int32_t Component::CreateFolderLevel(const std::string& path) noexcept {
+  Location p;
+  return MakeOneFolder(System(), path, p);
+}
+
+Ref<TextStream> Component::OpenTextFile(const std::string& path, std::int32_t ioMode,
+                                        bool create) {
+  if (ioMode != iomode::kForReading && ioMode != iomode::kForWriting &&
+      ioMode != iomode::kForAppending) {
+    Raise(err::kInvalidCall);
+  }
+  if (path.empty()) Raise(create ? err::kBadFileName : err::kFileNotFound);
+  const Location p = LocateOrRaise(System(), path);
+  if (p.folderOnly) {
+    if (System().Probe(p.full) == Kind::kFolder) Raise(err::kPermissionDenied);
+    System().RaiseMissing(p.full, Kind::kFolder);
+  }
+  return MakeBufferedTextStream(System().OpenFile(p.full, ioMode, create),
+                                ioMode == iomode::kForReading);
+}
+
+Ref<FileSystem> MakeComponent(std::shared_ptr<Primitives> primitives) {
+  return std::make_shared<Component>(std::move(primitives));
+}
+
+Ref<File> MakeFile(std::shared_ptr<Primitives> primitives, std::string full) {
+  return std::make_shared<BoundFile>(std::move(primitives), std::move(full));
+}
+
+Ref<Folder> MakeFolder(std::shared_ptr<Primitives> primitives, std::string full) {
+  return std::make_shared<BoundFolder>(std::move(primitives), std::move(full));
+}
+
+std::int64_t TreeSize(Primitives& system, const std::string& full) {
+  // One open folder per level below the top and the names of its folders
+  // still to walk; no C++ frame per level.
+  struct Level {
+    std::unique_ptr<OpenFolder> folder;
+    std::vector<std::string> folders;
+  };
+  std::vector<Level> stack;
+  std::vector<TreeEntry> entries;
+  std::int64_t total = 0;
+  // Adds the files of `folder` to the total and puts it on the stack;
+  // false when it went away since it was opened.
+  const auto enter = [&](std::unique_ptr<OpenFolder> folder) {
+    entries.clear();
+    if (!system.ReadTree(*folder, entries)) return false;
+    Level level{std::move(folder), {}};
+    for (TreeEntry& entry : entries) {
+      if (entry.folder) {
+        level.folders.push_back(std::move(entry.name));
+      } else if (entry.size >= 0 && __builtin_add_overflow(total, entry.size, &total)) {
+        Raise(err::kOverflow);  // past 2^63 - 1
+      }
+    }
+    stack.push_back(std::move(level));
+    return true;
+  };
+  if (!enter(system.Open(full, Access::kRead))) system.RaiseMissing(full, Kind::kFolder);
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.folders.empty()) {
+      stack.pop_back();
+      continue;
+    }
+    const std::string name = std::move(level.folders.back());
+    level.folders.pop_back();
+    if (std::unique_ptr<OpenFolder> child = system.OpenTreeChild(*level.folder, name)) {
+      enter(std::move(child));
+    }
+  }
+  return total;
+}
+
+std::string JoinPath(PathSyntax syntax, const std::string& folder, const std::string& name) {
+  const char separator = Separator(syntax);
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path = folder;
+  if (path.empty() || path.back() != separator) path.push_back(separator);
+  path += name;
+  return path;
+}
+
+std::string LastComponent(PathSyntax syntax, const std::string& full) {
+  const std::size_t cut = full.rfind(Separator(syntax));
+  return cut == std::string::npos ? full : full.substr(cut + 1);
+}
+
+bool HasWildcard(std::string_view name) noexcept {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+}  // namespace platform::core
