@@ -26,6 +26,8 @@
 
 namespace platform::core {
 
+class TreePrimitives;
+
 /// What a path names after following links. A file is a regular file (a
 /// file of a disk); devices, pipes and sockets are kOther.
 enum class Kind { kMissing, kFile, kFolder, kOther };
@@ -155,6 +157,12 @@ class ZK_PLATFORM_EXPORT Primitives {
   /// Only regular files: a folder is 70; a pipe, a socket or a device 53.
   virtual std::unique_ptr<ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
                                                 bool create) = 0;
+  /// @}
+
+  /// @{ Folders as trees (DeleteFolder, CopyFolder, MoveFolder; Trees.h).
+  /// The system's tree primitives, owned by these primitives; null where
+  /// the system has none, and the tree members then fail with 5.
+  virtual TreePrimitives* Trees() { return nullptr; }
   /// @}
 };
 
