@@ -39,6 +39,13 @@ constexpr char Separator(PathSyntax syntax) noexcept {
   return syntax == PathSyntax::Windows ? '\\' : '/';
 }
 
+/// The formats of a text stream (OpenAsTextStream's second argument).
+namespace textformat {
+inline constexpr std::int32_t kUseDefault = -2;  ///< the system's default: the 8-bit form
+inline constexpr std::int32_t kUnicode = -1;     ///< UTF-16LE with a byte-order mark
+inline constexpr std::int32_t kAscii = 0;        ///< the 8-bit form (UTF-8 on Linux)
+}  // namespace textformat
+
 /// The open modes of OpenTextFile.
 namespace iomode {
 inline constexpr std::int32_t kForReading = 1;    ///< reads from the start
@@ -48,6 +55,7 @@ inline constexpr std::int32_t kForAppending = 8;  ///< writes after the end
 
 class File;
 class Folder;
+class TextStream;
 
 /// A snapshot of a folder's items, taken when the collection is made, in the
 /// order the component enumerates them. Item(i) makes the i-th object
@@ -60,6 +68,14 @@ class Collection {
   virtual std::int32_t Count() = 0;
   /// A new object for the item at `index`.
   virtual Ref<T> Item(std::int32_t index) = 0;
+  /// Makes the item `name` in the folder the collection lists and returns
+  /// its object; it is then the collection's last item. A folder's
+  /// SubFolders makes a folder there (58 where the name is taken, 52 for a
+  /// bad name); a collection that cannot grow fails with 5.
+  virtual Ref<T> Add(const std::string& name) {
+    (void)name;
+    Raise(err::kInvalidCall);
+  }
 
   /// Walks the items in order, making each object as it is reached.
   class iterator {
@@ -107,6 +123,31 @@ class ZK_PLATFORM_EXPORT File {
   virtual std::int64_t Size() = 0;          ///< bytes, not limited to 32 bits
   /// Deletes the file; a file without write permission goes only with force.
   virtual void Delete(bool force) = 0;
+
+  /// @{ Copies and moves of the file itself, and its stream. Each fails
+  /// as CopyFile, MoveFile and OpenTextFile on the file's path would, but
+  /// the file's name is a name, never a wildcard. A component without them
+  /// fails with 5.
+  /// Copies the file to `destination` (a folder receives it under its
+  /// name); an existing file is replaced only with `overwrite` (else 58).
+  virtual void Copy(const std::string& destination, bool overwrite) {
+    (void)destination, (void)overwrite;
+    Raise(err::kInvalidCall);
+  }
+  /// Moves the file to `destination` (a folder receives it under its
+  /// name), never replacing (58); the object is bound to the new path
+  /// afterwards.
+  virtual void Move(const std::string& destination) {
+    (void)destination;
+    Raise(err::kInvalidCall);
+  }
+  /// Opens the file as a text stream in `ioMode` (iomode), without making
+  /// it; `format` is a format of textformat (5 for any other).
+  virtual Ref<TextStream> OpenAsTextStream(std::int32_t ioMode, std::int32_t format) {
+    (void)ioMode, (void)format;
+    Raise(err::kInvalidCall);
+  }
+  /// @}
 };
 
 /// A folder, bound to its path like File.
@@ -125,6 +166,36 @@ class ZK_PLATFORM_EXPORT Folder {
   virtual Ref<FolderCollection> SubFolders() = 0;  ///< the folders directly in it
   virtual Ref<Folder> ParentFolder() = 0;          ///< empty for a root folder
   virtual bool IsRootFolder() = 0;                 ///< true for a root folder
+
+  /// @{ The folder as a tree. Each fails as DeleteFolder, CopyFolder and
+  /// MoveFolder on the folder's path would, but the folder's name is a
+  /// name, never a wildcard. A component without them fails with 5.
+  /// Copies the folder with everything in it (FileSystem::CopyFolder).
+  virtual void Copy(const std::string& destination, bool overwrite) {
+    (void)destination, (void)overwrite;
+    Raise(err::kInvalidCall);
+  }
+  /// Moves the folder (FileSystem::MoveFolder); the object is bound to
+  /// the new path afterwards.
+  virtual void Move(const std::string& destination) {
+    (void)destination;
+    Raise(err::kInvalidCall);
+  }
+  /// Deletes the folder with everything in it (FileSystem::DeleteFolder).
+  virtual void Delete(bool force) {
+    (void)force;
+    Raise(err::kInvalidCall);
+  }
+  /// Makes the file `name` in the folder and opens it for writing: an
+  /// existing file is emptied only with `overwrite` (else 58). `unicode`
+  /// asks for UTF-16LE with a byte-order mark: 5 while streams have only
+  /// the 8-bit form.
+  virtual Ref<TextStream> CreateTextFile(const std::string& name, bool overwrite,
+                                               bool unicode) {
+    (void)name, (void)overwrite, (void)unicode;
+    Raise(err::kInvalidCall);
+  }
+  /// @}
 };
 
 /// An open text stream. Every component's stream keeps one contract (its
@@ -213,6 +284,44 @@ class ZK_PLATFORM_EXPORT FileSystem {
   /// only with `create`.
   virtual Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode,
                                        bool create) = 0;
+
+  /// @{ Folders as trees. Below the folder named, nothing is followed: a
+  /// link in the tree is deleted as a link and copied as a link, and a
+  /// folder swapped for a link meanwhile redirects nothing. The last
+  /// component of a source may hold wildcards ('*', '?'): every folder they
+  /// match (76 when none does). A component without them fails with 5.
+  ///
+  /// Deletes the folder `path` with everything in it; 76 where it is
+  /// missing. A final link to a folder goes as the link. Without `force` a
+  /// read-only file stops the delete with 70 where it is met: what went
+  /// before it stays deleted.
+  virtual void DeleteFolder(const std::string& path, bool force) {
+    (void)path, (void)force;
+    Raise(err::kInvalidCall);
+  }
+  /// Copies the folder `source` with everything in it. With a wildcard, or
+  /// a `destination` written as a folder ("d/"), the destination is an
+  /// existing folder (else 76) that receives each copy under its own name;
+  /// otherwise `destination` is the copy's path, made where missing and
+  /// merged into where it is a folder (a file there is 58). An existing
+  /// file is replaced only with `overwrite` (else 58). Each file copied is
+  /// whole or absent. A destination in the source, or the source itself,
+  /// is refused with 5 before anything is written.
+  virtual void CopyFolder(const std::string& source, const std::string& destination,
+                          bool overwrite) {
+    (void)source, (void)destination, (void)overwrite;
+    Raise(err::kInvalidCall);
+  }
+  /// Moves the folder `source`; the destination is read as by CopyFolder,
+  /// but an existing one is never replaced nor merged into (58). On one
+  /// file system one rename; across file systems the tree is copied whole
+  /// first and the source deleted last, so a failure leaves the source as
+  /// it was. A destination in the source is refused with 5.
+  virtual void MoveFolder(const std::string& source, const std::string& destination) {
+    (void)source, (void)destination;
+    Raise(err::kInvalidCall);
+  }
+  /// @}
 };
 
 }  // namespace platform

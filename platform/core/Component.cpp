@@ -1,10 +1,12 @@
 #include "platform/core/Component.h"
 
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/Failure.h"
 #include "platform/core/BufferedTextStream.h"
+#include "platform/core/Trees.h"
 
 namespace platform::core {
 namespace {
@@ -72,6 +74,8 @@ class Destination {
 
   OpenFolder& Folder() const noexcept { return *folder_; }
   const std::string& For(const std::string& name) const { return name_.empty() ? name : name_; }
+  // The destination is a folder that receives the file under its name.
+  bool IntoFolder() const noexcept { return name_.empty(); }
 
  private:
   std::unique_ptr<OpenFolder> folder_;
@@ -137,6 +141,41 @@ class BoundFile final : public PathBound<File, Kind::kFile, err::kFileNotFound> 
         system_->Open(system_->ParentOf(full_), Access::kEntries);
     system_->DeleteAt(*folder, LastComponent(system_->Syntax(), full_), force);
   }
+
+  // The file's own name, never a wildcard: its folder is opened once and
+  // the name reached through it, as CopyFile does for one file.
+  void Copy(const std::string& destination, bool overwrite) override {
+    Require();
+    const std::unique_ptr<OpenFolder> folder =
+        system_->Open(system_->ParentOf(full_), Access::kEntries);
+    const std::string name = LastComponent(system_->Syntax(), full_);
+    if (system_->KindAt(*folder, name) != Kind::kFile) Raise(err::kFileNotFound);
+    const Destination to(*system_, destination, false);
+    system_->CopyAt(*folder, name, to.Folder(), to.For(name), overwrite);
+  }
+  void Move(const std::string& destination) override {
+    Require();
+    const std::unique_ptr<OpenFolder> folder =
+        system_->Open(system_->ParentOf(full_), Access::kEntries);
+    const std::string name = LastComponent(system_->Syntax(), full_);
+    if (system_->KindAt(*folder, name) != Kind::kFile) Raise(err::kFileNotFound);
+    std::string moved;
+    {
+      const Destination to(*system_, destination, false);
+      system_->MoveAt(*folder, name, to.Folder(), to.For(name));
+      const Location path = LocateOrRaise(*system_, destination);
+      moved = to.IntoFolder() ? JoinPath(system_->Syntax(), path.full, name) : path.full;
+    }
+    full_ = std::move(moved);
+  }
+  Ref<TextStream> OpenAsTextStream(std::int32_t ioMode, std::int32_t format) override {
+    // UTF-16 streams are not offered yet: the 8-bit form only.
+    if (format != textformat::kUseDefault && format != textformat::kAscii) {
+      Raise(err::kInvalidCall);
+    }
+    Require();
+    return Component(system_).OpenTextFile(full_, ioMode, false);
+  }
 };
 
 // A snapshot of some entries of one folder; each item is made when asked for.
@@ -154,6 +193,20 @@ class Snapshot final : public Collection<T> {
     if (index < 0 || static_cast<std::size_t>(index) >= names_.size()) Raise(err::kInvalidCall);
     return make_(system_, JoinPath(system_->Syntax(), folder_,
                                    names_[static_cast<std::size_t>(index)]));
+  }
+  // SubFolders grows by a folder made in the folder it lists.
+  Ref<T> Add(const std::string& name) override {
+    if constexpr (std::is_same_v<T, Folder>) {
+      if (name.empty() || name.find(Separator(system_->Syntax())) != std::string::npos) {
+        Raise(err::kBadFileName);
+      }
+      Location path = LocateOrRaise(*system_, JoinPath(system_->Syntax(), folder_, name));
+      if (const std::int32_t failure = system_->MakeFolder(path.full)) Raise(failure);
+      names_.push_back(name);
+      return make_(system_, std::move(path.full));
+    } else {
+      return Collection<T>::Add(name);
+    }
   }
 
  private:
@@ -180,6 +233,34 @@ class BoundFolder final : public PathBound<Folder, Kind::kFolder, err::kPathNotF
   bool IsRootFolder() override {
     Require();
     return system_->IsRoot(full_);
+  }
+
+  // The folder's own name, never a wildcard.
+  void Copy(const std::string& destination, bool overwrite) override {
+    Require();
+    CopyFolders(*system_, RequireTrees(*system_), full_, destination, overwrite, false);
+  }
+  void Move(const std::string& destination) override {
+    Require();
+    MoveFolders(*system_, RequireTrees(*system_), full_, destination, false);
+    const Location path = LocateOrRaise(*system_, destination);
+    full_ = path.folderOnly || system_->IsRoot(path.full)
+                ? JoinPath(system_->Syntax(), path.full, LastComponent(system_->Syntax(), full_))
+                : path.full;
+  }
+  void Delete(bool force) override {
+    Require();
+    DeleteFolders(*system_, RequireTrees(*system_), full_, force, false);
+  }
+  Ref<TextStream> CreateTextFile(const std::string& name, bool overwrite, bool unicode) override {
+    if (unicode) Raise(err::kInvalidCall);  // UTF-16 streams are not offered yet
+    Require();
+    if (name.empty()) Raise(err::kBadFileName);
+    const std::string path = JoinPath(system_->Syntax(), full_, name);
+    if (!overwrite && system_->Probe(LocateOrRaise(*system_, path).full) != Kind::kMissing) {
+      Raise(err::kFileAlreadyExists);
+    }
+    return Component(system_).OpenTextFile(path, iomode::kForWriting, true);
   }
 
  private:
@@ -286,6 +367,19 @@ Ref<TextStream> Component::OpenTextFile(const std::string& path, std::int32_t io
   }
   return MakeBufferedTextStream(System().OpenFile(p.full, ioMode, create),
                                 ioMode == iomode::kForReading);
+}
+
+void Component::DeleteFolder(const std::string& path, bool force) {
+  DeleteFolders(System(), RequireTrees(System()), path, force);
+}
+
+void Component::CopyFolder(const std::string& source, const std::string& destination,
+                           bool overwrite) {
+  CopyFolders(System(), RequireTrees(System()), source, destination, overwrite);
+}
+
+void Component::MoveFolder(const std::string& source, const std::string& destination) {
+  MoveFolders(System(), RequireTrees(System()), source, destination);
 }
 
 Ref<FileSystem> MakeComponent(std::shared_ptr<Primitives> primitives) {

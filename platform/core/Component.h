@@ -49,6 +49,14 @@ class ZK_PLATFORM_EXPORT Component : public FileSystem {
   Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode,
                                bool create) override;
 
+  /// @{ Folders as trees, over the primitives' Trees() (Trees.h); 5 where
+  /// the primitives have none.
+  void DeleteFolder(const std::string& path, bool force) override;
+  void CopyFolder(const std::string& source, const std::string& destination,
+                  bool overwrite) override;
+  void MoveFolder(const std::string& source, const std::string& destination) override;
+  /// @}
+
  protected:
   /// The primitives the component works over.
   Primitives& System() const noexcept { return *primitives_; }

@@ -258,13 +258,14 @@ struct Sources {
   bool wildcard = false;
 };
 
-Sources ResolveSources(Primitives& system, TreePrimitives& trees, const std::string& text) {
+Sources ResolveSources(Primitives& system, TreePrimitives& trees, const std::string& text,
+                       bool wildcards) {
   const Location path = LocateOrRaise(system, text, err::kPathNotFound);
   if (system.IsRoot(path.full)) Raise(err::kPermissionDenied);
   std::string name = LastComponent(system.Syntax(), path.full);
   Sources sources;
   sources.holder = trees.OpenFolder(system.ParentOf(path.full));
-  sources.wildcard = !path.folderOnly && HasWildcard(name);
+  sources.wildcard = wildcards && !path.folderOnly && HasWildcard(name);
   if (sources.wildcard) {
     sources.names = trees.MatchFolders(*sources.holder, name);
     if (sources.names.empty()) Raise(err::kPathNotFound);
@@ -344,7 +345,16 @@ void MoveOne(TreePrimitives& trees, TreeFolder& holder, const std::string& name,
     if (!trees.Remove(holder, name)) Raise(err::kPathFileAccess);
     return;
   }
-  Deletion(trees, true).Run(holder, name);
+  // The source leaves its name in one step before it goes, so that at
+  // every moment one of the two names holds the whole tree.
+  // (Where it cannot be renamed it is deleted under its own name.)
+  const std::string gone = trees.FreshName(holder);
+  bool renamed = false;
+  try {
+    renamed = trees.Rename(holder, name, holder, gone);
+  } catch (...) {
+  }
+  Deletion(trees, true).Run(holder, renamed ? gone : name);
 }
 
 }  // namespace
@@ -356,8 +366,8 @@ TreePrimitives& RequireTrees(Primitives& system) {
 }
 
 void DeleteFolders(Primitives& system, TreePrimitives& trees, const std::string& path,
-                   bool force) {
-  const Sources sources = ResolveSources(system, trees, path);
+                   bool force, bool wildcards) {
+  const Sources sources = ResolveSources(system, trees, path, wildcards);
   for (const std::string& name : sources.names) {
     TreeKind kind;
     if (!trees.KindOf(*sources.holder, name, kind)) Raise(err::kPathNotFound);
@@ -373,8 +383,8 @@ void DeleteFolders(Primitives& system, TreePrimitives& trees, const std::string&
 }
 
 void CopyFolders(Primitives& system, TreePrimitives& trees, const std::string& source,
-                 const std::string& destination, bool overwrite) {
-  const Sources sources = ResolveSources(system, trees, source);
+                 const std::string& destination, bool overwrite, bool wildcards) {
+  const Sources sources = ResolveSources(system, trees, source, wildcards);
   const Target target = ResolveTarget(system, trees, destination, sources.wildcard);
   for (const std::string& name : sources.names) {
     Handle top = trees.OpenTop(*sources.holder, name);
@@ -389,8 +399,8 @@ void CopyFolders(Primitives& system, TreePrimitives& trees, const std::string& s
 }
 
 void MoveFolders(Primitives& system, TreePrimitives& trees, const std::string& source,
-                 const std::string& destination) {
-  const Sources sources = ResolveSources(system, trees, source);
+                 const std::string& destination, bool wildcards) {
+  const Sources sources = ResolveSources(system, trees, source, wildcards);
   const Target target = ResolveTarget(system, trees, destination, sources.wildcard);
   for (const std::string& name : sources.names) {
     MoveOne(trees, *sources.holder, name, *target.folder, target.For(name));

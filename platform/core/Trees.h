@@ -27,7 +27,8 @@ namespace platform::core {
 /// `force` a read-only file stops the delete with 70 when the walk reaches
 /// it: what was deleted before stays deleted.
 ZK_PLATFORM_EXPORT void DeleteFolders(Primitives& system, TreePrimitives& trees,
-                                      const std::string& path, bool force);
+                                      const std::string& path, bool force,
+                                      bool wildcards = true);
 
 /// Copies the folder `source` (a trusted final link is followed) with
 /// everything in it. With a wildcard in the source's last component (every
@@ -42,7 +43,7 @@ ZK_PLATFORM_EXPORT void DeleteFolders(Primitives& system, TreePrimitives& trees,
 /// itself) is refused with 5 before anything is written.
 ZK_PLATFORM_EXPORT void CopyFolders(Primitives& system, TreePrimitives& trees,
                                     const std::string& source, const std::string& destination,
-                                    bool overwrite);
+                                    bool overwrite, bool wildcards = true);
 
 /// Moves the folder `source` (a final link moves as the link), or every
 /// folder a wildcard in its last component matches (76 when none does).
@@ -50,11 +51,17 @@ ZK_PLATFORM_EXPORT void CopyFolders(Primitives& system, TreePrimitives& trees,
 /// is never replaced nor merged into: 58. On one file system a move is one
 /// rename. Across file systems the tree is copied under a fresh hidden name
 /// beside the destination (owners kept where the mover may keep them), then
-/// named, and only then is the source deleted: a failure, or a kill at any
-/// moment, leaves the source whole (a kill during the copy may leave the
-/// hidden copy behind). A destination inside the source is refused with 5.
+/// named; only then does the source go, renamed to a fresh hidden name in
+/// one step and deleted under it. A failure leaves the source whole, and
+/// at every moment, a kill included, one of the two names holds the whole
+/// tree (a kill may leave the hidden copy, or the hidden rest of the
+/// source, behind). A destination inside the source is refused with 5.
 ZK_PLATFORM_EXPORT void MoveFolders(Primitives& system, TreePrimitives& trees,
-                                    const std::string& source, const std::string& destination);
+                                    const std::string& source, const std::string& destination,
+                                    bool wildcards = true);
+
+/// (Each takes '*' and '?' in the source's last component for names, not
+/// wildcards, where `wildcards` is false: the members of a folder object.)
 
 /// The tree primitives of `system`, or failure 5 where it has none.
 ZK_PLATFORM_EXPORT TreePrimitives& RequireTrees(Primitives& system);

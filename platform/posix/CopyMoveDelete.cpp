@@ -524,4 +524,41 @@ bool LinkThenUnlink(int fromFolder, const std::string& from, int toFolder, const
   return true;
 }
 
+// The copy of a file of a tree: the source is never reached through a
+// link, and a move keeps who made what.
+void CopyTreeFileAt(int sourceFolder, const std::string& source, int destinationFolder,
+                    const std::string& destination, bool overwrite, bool keepOwner) {
+  struct stat src;
+  UniqueFd in = OpenSource(sourceFolder, source, true, src);
+
+  struct stat dst;
+  if (::fstatat(destinationFolder, destination.c_str(), &dst, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) Raise(err::kPermissionDenied);
+    if (S_ISDIR(dst.st_mode) || !overwrite) Raise(err::kFileAlreadyExists);
+    if (S_ISREG(dst.st_mode) && (dst.st_mode & S_IWUSR) == 0) Raise(err::kPermissionDenied);
+  } else if (int e = errno; e != ENOENT) {
+    RaiseErrno(e, Missing::kFolder);
+  }
+
+  NewFile out(destinationFolder);
+  CopyData(in.Get(), out.Fd(), src);
+  // Owner and mode only once the copy is whole (it is the copier's alone,
+  // 0600, until then).
+  mode_t mode = src.st_mode & 0777;
+  if (keepOwner) {
+    // Only a privileged mover can keep the owner; the file is then the mover's.
+    if (::fchown(out.Fd(), src.st_uid, src.st_gid) == 0) mode = src.st_mode & 07777;
+  }
+  if (::fchmod(out.Fd(), mode) != 0) RaiseErrno(errno);
+  const timespec times[2] = {keepOwner ? src.st_atim : timespec{0, UTIME_OMIT}, src.st_mtim};
+  if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno);
+  if (overwrite) {
+    out.NameOver(destination);
+  } else {
+    out.Name(destination);
+  }
+}
+
+std::string FreshHiddenName() { return FreshName(); }
+
 }  // namespace platform::posix

@@ -74,4 +74,14 @@ void UseNamedTemporariesForTesting(bool on) noexcept;
 // Writes all `size` bytes to `fd`, going on after short writes and EINTR.
 void WriteFully(int fd, const char* data, std::size_t size);
 
+// The copy of one file of a tree (CopyFolder, MoveFolder): as CopyAt, but
+// `source` must be the regular file itself (a symbolic link there is 53,
+// never followed) and, with `keepOwner`, the copy gets the source's owner
+// (where the caller may give it) and its set-id bits with its mode, after
+// the data, and its access time too. A fresh name `.zk-XXXXXX` for a file
+// or folder of the component's own that is not whole yet.
+void CopyTreeFileAt(int sourceFolder, const std::string& source, int destinationFolder,
+                    const std::string& destination, bool overwrite, bool keepOwner);
+std::string FreshHiddenName();
+
 }  // namespace platform::posix

@@ -16,6 +16,7 @@
 #include "platform/posix/Fd.h"
 #include "platform/posix/Inspect.h"
 #include "platform/posix/NativeTextStream.h"
+#include "platform/posix/PosixTrees.h"
 #include "platform/posix/Paths.h"
 #include "platform/posix/Resolve.h"
 
@@ -172,6 +173,12 @@ class PosixPrimitives final : public core::Primitives {
                                               bool create) override {
     return OpenTextChannel(full, ioMode, create);
   }
+
+  // Folders as trees: descriptors all the way down (PosixTrees.h).
+  core::TreePrimitives* Trees() override { return &trees_; }
+
+ private:
+  PosixTrees trees_;
 };
 
 // The folder that holds the new one is resolved as every folder an

@@ -1,0 +1,299 @@
+#include "platform/posix/PosixTrees.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+#include "platform/Failure.h"
+#include "platform/Wildcard.h"
+#include "platform/posix/CopyMoveDelete.h"
+#include "platform/posix/Errno.h"
+#include "platform/posix/Fd.h"
+#include "platform/posix/Inspect.h"
+#include "platform/posix/Resolve.h"
+
+namespace platform::posix {
+namespace {
+
+constexpr int kListable = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+constexpr int kPathOnly = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// A folder held by the walk: its descriptor (O_RDONLY, so that it can be
+// listed and its mode set; O_PATH where it may not be read) and its status
+// when it was opened.
+class DirFolder final : public core::TreeFolder {
+ public:
+  DirFolder(UniqueFd fd, bool listable, const struct stat& st) noexcept
+      : fd_(std::move(fd)), listable_(listable), st_(st) {}
+  int Fd() const noexcept { return fd_.Get(); }
+  bool Listable() const noexcept { return listable_; }
+  const struct stat& Stat() const noexcept { return st_; }
+
+ private:
+  UniqueFd fd_;
+  bool listable_;
+  struct stat st_;
+};
+
+DirFolder& Of(core::TreeFolder& folder) noexcept { return static_cast<DirFolder&>(folder); }
+int FdOf(core::TreeFolder& folder) noexcept { return Of(folder).Fd(); }
+
+bool MeansNoFolder(int e) noexcept { return e == ENOENT || e == ENOTDIR || e == ELOOP; }
+
+// Opens `name` of `at` as a folder with `extra` flags (O_NOFOLLOW below the
+// top), to be listed where it may be read; null where it is missing or is
+// no folder.
+std::unique_ptr<core::TreeFolder> OpenDir(int at, const char* name, int extra) {
+  bool listable = true;
+  UniqueFd fd(::openat(at, name, kListable | extra));
+  if (!fd && errno == EACCES) {
+    listable = false;
+    fd.Reset(::openat(at, name, kPathOnly | extra));
+  }
+  if (!fd) {
+    const int e = errno;
+    if (MeansNoFolder(e)) return nullptr;
+    RaiseErrno(e, Missing::kFolder);
+  }
+  struct stat st;
+  if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno);
+  if (!S_ISDIR(st.st_mode)) return nullptr;
+  return std::make_unique<DirFolder>(std::move(fd), listable, st);
+}
+
+core::TreeKind KindOfMode(mode_t mode) noexcept {
+  if (S_ISREG(mode)) return core::TreeKind::kFile;
+  if (S_ISDIR(mode)) return core::TreeKind::kFolder;
+  if (S_ISLNK(mode)) return core::TreeKind::kLink;
+  return core::TreeKind::kOther;
+}
+
+// Every entry of the folder `fd` (readable) with its kind, links not
+// followed, in the order of the file system: getdents64 into one buffer,
+// the kind from the entry's type where the file system gives it.
+void ReadEntries(int fd, std::vector<core::TreeItem>& items) {
+  if (::lseek(fd, 0, SEEK_SET) < 0) RaiseErrno(errno);
+  alignas(8) char buffer[32 * 1024];
+  for (;;) {
+    const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      const int e = errno;
+      if (e == EINTR) continue;
+      if (e == ENOENT) return;  // the folder was removed meanwhile: nothing in it
+      RaiseErrno(e);
+    }
+    if (n == 0) return;
+    for (ssize_t at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      core::TreeKind kind;
+      switch (entry->d_type) {
+        case DT_REG:
+          kind = core::TreeKind::kFile;
+          break;
+        case DT_DIR:
+          kind = core::TreeKind::kFolder;
+          break;
+        case DT_LNK:
+          kind = core::TreeKind::kLink;
+          break;
+        case DT_UNKNOWN: {
+          struct stat st;
+          if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) continue;  // gone since the listing
+            RaiseErrno(errno);
+          }
+          kind = KindOfMode(st.st_mode);
+          break;
+        }
+        default:
+          kind = core::TreeKind::kOther;
+      }
+      items.push_back(core::TreeItem{name, kind});
+    }
+  }
+}
+
+// A descriptor of `folder` that can be listed: its own, or one opened anew
+// (70 where the folder may not be read).
+int ListableFd(core::TreeFolder& folder, UniqueFd& reopened) {
+  DirFolder& dir = Of(folder);
+  if (dir.Listable()) return dir.Fd();
+  reopened.Reset(::openat(dir.Fd(), ".", kListable));
+  if (!reopened) RaiseErrno(errno, Missing::kFolder);
+  return reopened.Get();
+}
+
+}  // namespace
+
+std::unique_ptr<core::TreeFolder> PosixTrees::OpenFolder(const std::string& full) {
+  UniqueFd fd = OpenFolderOnce(full, Access::kEntries);
+  struct stat st;
+  if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno);
+  return std::make_unique<DirFolder>(std::move(fd), false, st);
+}
+
+std::unique_ptr<core::TreeFolder> PosixTrees::OpenTop(core::TreeFolder& holder,
+                                                      const std::string& name) {
+  Entry entry = Entry::In(FdOf(holder), name);
+  FollowLinks(entry);
+  std::unique_ptr<core::TreeFolder> top = OpenDir(entry.Folder(), entry.Name().c_str(), O_NOFOLLOW);
+  if (top) RequireOwner(entry, Of(*top).Stat());
+  return top;
+}
+
+std::vector<std::string> PosixTrees::MatchFolders(core::TreeFolder& holder,
+                                                  std::string_view pattern) {
+  UniqueFd reopened;
+  std::vector<core::TreeItem> items;
+  ReadEntries(ListableFd(holder, reopened), items);
+  std::vector<std::string> names;
+  for (core::TreeItem& item : items) {
+    if (item.kind == core::TreeKind::kFolder && MatchesWildcard(pattern, item.name)) {
+      names.push_back(std::move(item.name));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool PosixTrees::KindOf(core::TreeFolder& holder, const std::string& name, core::TreeKind& kind) {
+  struct stat st;
+  if (::fstatat(FdOf(holder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    const int e = errno;
+    if (MeansMissing(e)) return false;
+    RaiseErrno(e, Missing::kFolder);
+  }
+  kind = KindOfMode(st.st_mode);
+  return true;
+}
+
+core::FolderIdentity PosixTrees::Identity(core::TreeFolder& folder) {
+  const struct stat& st = Of(folder).Stat();
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::unique_ptr<core::TreeFolder> PosixTrees::Child(core::TreeFolder& folder,
+                                                    const std::string& name) {
+  return OpenDir(FdOf(folder), name.c_str(), O_NOFOLLOW);
+}
+
+std::unique_ptr<core::TreeFolder> PosixTrees::Parent(core::TreeFolder& folder) {
+  std::unique_ptr<core::TreeFolder> parent = OpenDir(FdOf(folder), "..", 0);
+  if (!parent) Raise(err::kPathFileAccess);  // the folder was removed under the walk
+  return parent;
+}
+
+void PosixTrees::Read(core::TreeFolder& folder, std::vector<core::TreeItem>& items) {
+  UniqueFd reopened;
+  ReadEntries(ListableFd(folder, reopened), items);
+}
+
+bool PosixTrees::ReadOnly(core::TreeFolder& folder, const std::string& name) {
+  struct stat st;
+  if (::fstatat(FdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return false;
+    RaiseErrno(errno);
+  }
+  return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+}
+
+bool PosixTrees::Remove(core::TreeFolder& folder, const std::string& name) {
+  if (::unlinkat(FdOf(folder), name.c_str(), 0) == 0) return true;
+  const int e = errno;
+  if (e == ENOENT) return true;
+  if (e == EISDIR) return false;
+  RaiseErrno(e);
+}
+
+void PosixTrees::RemoveFolder(core::TreeFolder& folder, const std::string& name) {
+  if (::unlinkat(FdOf(folder), name.c_str(), AT_REMOVEDIR) == 0) return;
+  const int e = errno;
+  if (e == ENOENT) return;
+  // Something was put in it meanwhile, or it was swapped for what is no
+  // folder: the walk does not go after it.
+  if (e == ENOTEMPTY || e == EEXIST || e == ENOTDIR) Raise(err::kPathFileAccess);
+  RaiseErrno(e, Missing::kFolder);
+}
+
+void PosixTrees::MakeFolder(core::TreeFolder& to, const std::string& name) {
+  if (::mkdirat(FdOf(to), name.c_str(), 0700) == 0) return;
+  RaiseErrno(errno, Missing::kFolder);
+}
+
+void PosixTrees::FinishFolder(core::TreeFolder& original, core::TreeFolder& copy,
+                              bool keepOwner) {
+  const struct stat& st = Of(original).Stat();
+  const int fd = FdOf(copy);
+  mode_t mode = st.st_mode & 0777;
+  if (keepOwner && ::fchown(fd, st.st_uid, st.st_gid) == 0) mode = st.st_mode & 07777;
+  if (::fchmod(fd, mode) != 0) RaiseErrno(errno);
+  const timespec times[2] = {keepOwner ? st.st_atim : timespec{0, UTIME_OMIT}, st.st_mtim};
+  if (::futimens(fd, times) != 0) RaiseErrno(errno);
+}
+
+void PosixTrees::CopyFile(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
+                          const std::string& toName, bool overwrite, bool keepOwner) {
+  CopyTreeFileAt(FdOf(from), name, FdOf(to), toName, overwrite, keepOwner);
+}
+
+void PosixTrees::CopyLink(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
+                          const std::string& toName, bool overwrite, bool keepOwner) {
+  struct stat link;
+  if (::fstatat(FdOf(from), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) RaiseErrno(errno);
+  if (!S_ISLNK(link.st_mode)) Raise(err::kPathFileAccess);  // swapped since it was read
+  const std::string target = ReadLinkAt(FdOf(from), name);
+
+  struct stat there;
+  const bool exists = ::fstatat(FdOf(to), toName.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists && (!overwrite || S_ISDIR(there.st_mode))) Raise(err::kFileAlreadyExists);
+  // A link that replaces is made under a fresh name first, then renamed
+  // over the old entry in one step.
+  const std::string made = exists ? FreshName(to) : toName;
+  if (::symlinkat(target.c_str(), FdOf(to), made.c_str()) != 0) {
+    RaiseErrno(errno, Missing::kFolder);
+  }
+  // Who owns a link decides whether it is followed (Resolve.h): a copy of
+  // another user's link stays that user's where the copier may keep it, so
+  // it never becomes a link the copier trusts. A move that cannot keep the
+  // owner is refused.
+  if (link.st_uid != ::geteuid() || keepOwner) {
+    if (::fchownat(FdOf(to), made.c_str(), link.st_uid, link.st_gid, AT_SYMLINK_NOFOLLOW) != 0 &&
+        keepOwner && link.st_uid != ::geteuid()) {
+      ::unlinkat(FdOf(to), made.c_str(), 0);
+      Raise(err::kPermissionDenied);
+    }
+  }
+  if (exists && ::renameat(FdOf(to), made.c_str(), FdOf(to), toName.c_str()) != 0) {
+    const int e = errno;
+    ::unlinkat(FdOf(to), made.c_str(), 0);
+    RaiseErrno(e, Missing::kFolder);
+  }
+}
+
+bool PosixTrees::Rename(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
+                        const std::string& toName) {
+  return PlaceNoReplace(FdOf(from), name, FdOf(to), toName);
+}
+
+std::string PosixTrees::FreshName(core::TreeFolder& folder) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = FreshHiddenName();
+    struct stat st;
+    if (::fstatat(FdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+      return name;
+    }
+  }
+  Raise(err::kPathFileAccess);
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,41 @@
+// The tree primitives of the POSIX component (platform/core/TreePrimitives.h):
+// descriptors all the way down. The top of an operation goes through the
+// resolver and its trust rule (Resolve.h); below it every folder is opened
+// relative to its parent with O_NOFOLLOW | O_DIRECTORY, entries are read
+// with getdents64 and never followed, and every change is an *at call on a
+// name in an open folder: unlinkat, mkdirat, symlinkat, renameat2 with
+// RENAME_NOREPLACE, and the copy into place of CopyMoveDelete.h.
+#pragma once
+
+#include "platform/core/TreePrimitives.h"
+
+namespace platform::posix {
+
+class PosixTrees final : public core::TreePrimitives {
+ public:
+  std::unique_ptr<core::TreeFolder> OpenFolder(const std::string& full) override;
+  std::unique_ptr<core::TreeFolder> OpenTop(core::TreeFolder& holder,
+                                            const std::string& name) override;
+  std::vector<std::string> MatchFolders(core::TreeFolder& holder,
+                                        std::string_view pattern) override;
+  bool KindOf(core::TreeFolder& holder, const std::string& name, core::TreeKind& kind) override;
+  core::FolderIdentity Identity(core::TreeFolder& folder) override;
+  std::unique_ptr<core::TreeFolder> Child(core::TreeFolder& folder,
+                                          const std::string& name) override;
+  std::unique_ptr<core::TreeFolder> Parent(core::TreeFolder& folder) override;
+  void Read(core::TreeFolder& folder, std::vector<core::TreeItem>& items) override;
+  bool ReadOnly(core::TreeFolder& folder, const std::string& name) override;
+  bool Remove(core::TreeFolder& folder, const std::string& name) override;
+  void RemoveFolder(core::TreeFolder& folder, const std::string& name) override;
+  void MakeFolder(core::TreeFolder& to, const std::string& name) override;
+  void FinishFolder(core::TreeFolder& original, core::TreeFolder& copy, bool keepOwner) override;
+  void CopyFile(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
+                const std::string& toName, bool overwrite, bool keepOwner) override;
+  void CopyLink(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
+                const std::string& toName, bool overwrite, bool keepOwner) override;
+  bool Rename(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
+              const std::string& toName) override;
+  std::string FreshName(core::TreeFolder& folder) override;
+};
+
+}  // namespace platform::posix

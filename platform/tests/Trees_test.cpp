@@ -1,0 +1,436 @@
+// DeleteFolder, CopyFolder and MoveFolder of the POSIX component on real
+// trees: links inside a tree, trees deeper than any path and than the
+// descriptors a process may hold, a tree that another user rearranges
+// while root walks it, and a move across file systems killed half-way.
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "platform/tests/NativeFixture.h"
+
+namespace {
+
+using namespace platform::err;
+using zk_test::FailureOf;
+using Names = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+// Every entry below `folder` with its bytes ("/" for a folder, "-> target"
+// for a link), links not followed.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> tree;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    const std::string rel = it->path().lexically_relative(folder).string();
+    if (it->is_symlink()) {
+      tree[rel] = "-> " + fs::read_symlink(it->path()).string();
+    } else if (it->is_directory()) {
+      tree[rel] = "/";
+    } else {
+      tree[rel] = zk_test::ReadFile(it->path().string());
+    }
+  }
+  EXPECT_FALSE(ec) << folder << ": " << ec.message();
+  return tree;
+}
+
+// A folder on another file system (/dev/shm), removed with the object;
+// Path() is "" where there is none.
+class OtherFileSystem {
+ public:
+  explicit OtherFileSystem(const std::string& beside) {
+    char tmpl[] = "/dev/shm/zk-trees-XXXXXX";
+    if (::mkdtemp(tmpl) == nullptr) return;
+    struct stat a, b;
+    if (::stat(beside.c_str(), &a) == 0 && ::stat(tmpl, &b) == 0 && a.st_dev != b.st_dev) {
+      path_ = tmpl;
+    } else {
+      ::rmdir(tmpl);
+    }
+  }
+  ~OtherFileSystem() {
+    if (!path_.empty()) {
+      std::error_code ec;
+      fs::remove_all(path_, ec);
+    }
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A chain of `depth` folders "d" below `top` (made here) with the file
+// "end" at the bottom, made one descriptor at a time: no path of it is
+// ever spelt out, it would be far longer than PATH_MAX.
+bool MakeDeepTree(const std::string& top, int depth) {
+  if (::mkdir(top.c_str(), 0755) != 0) return false;
+  int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int level = 0; fd >= 0 && level < depth; ++level) {
+    if (::mkdirat(fd, "d", 0755) != 0) break;
+    const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    fd = next;
+  }
+  if (fd < 0) return false;
+  const int file = ::openat(fd, "end", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const bool made = file >= 0 && ::write(file, "bottom", 6) == 6;
+  if (file >= 0) ::close(file);
+  ::close(fd);
+  return made;
+}
+
+// How many folders "d" lie below `top`, one in the other, or -1 where a
+// level holds anything but the next "d" (and the file "end" with "bottom"
+// at the bottom).
+int DeepTreeDepth(const std::string& top) {
+  int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int depth = 0;
+  while (fd >= 0) {
+    const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) break;
+    ::close(fd);
+    fd = next;
+    ++depth;
+  }
+  if (fd < 0) return -1;
+  char bytes[16] = {};
+  const int file = ::openat(fd, "end", O_RDONLY | O_CLOEXEC);
+  const bool bottom = file >= 0 && ::read(file, bytes, sizeof bytes) == 6 &&
+                      std::string(bytes) == "bottom";
+  if (file >= 0) ::close(file);
+  ::close(fd);
+  return bottom ? depth : -1;
+}
+
+// Runs `body` in a child process and returns its exit code (255 when it
+// did not exit normally).
+int InChild(const std::function<int()>& body) {
+  ::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return 255;
+  if (child == 0) {
+    int code = 254;
+    try {
+      code = body();
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 255;
+  return WEXITSTATUS(status);
+}
+
+class Trees : public zk_test::NativeTest {
+ protected:
+  // A small tree with what a walk must not follow:
+  //   tree/a.txt, tree/sub/b.txt, tree/sub/deeper/c.txt, tree/empty/
+  //   tree/to-outside  -> the folder outside/ (with its file keep.txt)
+  //   tree/sub/to-file -> outside/keep.txt
+  //   tree/dangling    -> a name that is not there
+  void MakeTreeWithLinks() {
+    for (const char* d : {"tree", "tree/sub", "tree/sub/deeper", "tree/empty", "outside"}) {
+      MakeFolder(d);
+    }
+    Put("tree/a.txt", "alpha");
+    Put("tree/sub/b.txt", "beta");
+    Put("tree/sub/deeper/c.txt", "gamma");
+    Put("outside/keep.txt", "kept");
+    Link(P("outside"), "tree/to-outside");
+    Link(P("outside/keep.txt"), "tree/sub/to-file");
+    Link("nowhere", "tree/dangling");
+  }
+};
+
+TEST_F(Trees, LinksInsideATreeAreDeletedAndCopiedAsLinks) {
+  MakeTreeWithLinks();
+  const auto outside = Snapshot(P("outside"));
+  const auto tree = Snapshot(P("tree"));
+
+  fs_->CopyFolder(P("tree"), P("copy"), false);
+  EXPECT_EQ(Snapshot(P("copy")), tree) << "links copied as links, with their targets";
+  EXPECT_TRUE(fs::is_symlink(P("copy/to-outside")));
+
+  fs_->DeleteFolder(P("tree"), false);
+  EXPECT_FALSE(Exists("tree"));
+  EXPECT_EQ(Snapshot(P("outside")), outside) << "nothing followed out of the tree";
+
+  // A final link to a folder goes as the link; what it leads to stays.
+  Link(P("copy"), "link-to-copy");
+  fs_->DeleteFolder(P("link-to-copy"), true);
+  EXPECT_FALSE(Exists("link-to-copy"));
+  EXPECT_EQ(Snapshot(P("copy")), tree);
+}
+
+TEST_F(Trees, CopiesKeepModesTimesAndHoles) {
+  MakeFolder("src");
+  MakeFolder("src/locked");
+  Put("src/locked/inside", "in a folder that may not be written");
+  Put("src/script", "#!/bin/sh\n", 0751);
+  const int sparse = ::open(P("src/sparse").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0640);
+  ASSERT_GE(sparse, 0);
+  ASSERT_EQ(::pwrite(sparse, "x", 1, off_t{64} << 20), 1);
+  ::close(sparse);
+  ASSERT_EQ(::chmod(P("src/locked").c_str(), 0555), 0);
+  const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, P("src/locked").c_str(), old, 0), 0);
+
+  fs_->CopyFolder(P("src"), P("dst"), false);
+  EXPECT_EQ(Get("dst/locked/inside"), "in a folder that may not be written");
+  EXPECT_EQ(Mode("dst/locked"), 0555) << "the mode only after the folder was filled";
+  EXPECT_EQ(Mode("dst/script"), 0751);
+  EXPECT_EQ(Mode("dst/sparse"), 0640);
+  struct stat st;
+  ASSERT_EQ(::stat(P("dst/locked").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+  ASSERT_EQ(::stat(P("dst/sparse").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, (off_t{64} << 20) + 1);
+  EXPECT_LT(st.st_blocks * 512, off_t{1} << 20) << "the hole kept";
+  ASSERT_EQ(::chmod(P("src/locked").c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(P("dst/locked").c_str(), 0755), 0);
+}
+
+// The same cases on one file system (one rename) and across two (a copy,
+// then the delete): the same outcome, and a refused move changes nothing.
+TEST_F(Trees, MovesOnOneAndAcrossFileSystems) {
+  OtherFileSystem other(dir_);
+  struct Case {
+    const char* what;
+    std::string destination;  // "" where the case cannot run here
+  } cases[] = {{"one file system", P("moved")},
+               {"across file systems", other.Path().empty() ? "" : other.Path() + "/moved"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.destination.empty()) {
+      std::printf("[ SKIPPED  ] %s: no /dev/shm on another file system\n", c.what);
+      continue;
+    }
+    MakeTreeWithLinks();
+    const auto tree = Snapshot(P("tree"));
+    // An existing destination is never merged into nor replaced.
+    ASSERT_EQ(::mkdir(c.destination.c_str(), 0755), 0);
+    EXPECT_EQ(FailureOf([&] { fs_->MoveFolder(P("tree"), c.destination); }), kFileAlreadyExists);
+    EXPECT_EQ(Snapshot(P("tree")), tree);
+    ASSERT_EQ(::rmdir(c.destination.c_str()), 0);
+
+    fs_->MoveFolder(P("tree"), c.destination);
+    EXPECT_FALSE(Exists("tree"));
+    EXPECT_EQ(Snapshot(c.destination), tree);
+    const fs::path parent = fs::path(c.destination).parent_path();
+    for (const auto& e : fs::directory_iterator(parent)) {
+      EXPECT_NE(e.path().filename().string().rfind(".zk-", 0), 0u) << "left behind: " << e.path();
+    }
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      EXPECT_NE(e.path().filename().string().rfind(".zk-", 0), 0u) << "left behind: " << e.path();
+    }
+    std::error_code ec;
+    fs::remove_all(c.destination, ec);
+    fs::remove_all(P("outside"), ec);
+  }
+}
+
+// A tree 10,000 folders deep, in a process that may hold 64 descriptors:
+// copied, moved (by a rename, and across file systems) and deleted. Its
+// paths are five times PATH_MAX.
+TEST_F(Trees, TenThousandLevelsWithSixtyFourDescriptors) {
+  constexpr int kDepth = 10000;
+  ASSERT_TRUE(MakeDeepTree(P("deep"), kDepth));
+  ASSERT_EQ(DeepTreeDepth(P("deep")), kDepth);
+  OtherFileSystem other(dir_);
+  const int code = InChild([&] {
+    const struct rlimit few = {64, 64};
+    if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return 1;
+    const auto step = [](int failed, const std::function<void()>& body) {
+      if (FailureOf(body) != 0) throw failed;
+    };
+    try {
+      step(10, [&] { fs_->CopyFolder(P("deep"), P("copy"), false); });
+      if (DeepTreeDepth(P("copy")) != kDepth) return 11;
+      step(20, [&] { fs_->MoveFolder(P("copy"), P("renamed")); });
+      if (DeepTreeDepth(P("renamed")) != kDepth) return 21;
+      if (!other.Path().empty()) {
+        step(30, [&] { fs_->MoveFolder(P("renamed"), other.Path() + "/across"); });
+        if (DeepTreeDepth(other.Path() + "/across") != kDepth || Exists("renamed")) return 31;
+        step(40, [&] { fs_->DeleteFolder(other.Path() + "/across", false); });
+      } else {
+        step(40, [&] { fs_->DeleteFolder(P("renamed"), false); });
+      }
+      step(50, [&] { fs_->DeleteFolder(P("deep"), false); });
+      if (Exists("deep")) return 51;
+    } catch (int failed) {
+      return failed;
+    }
+    return 0;
+  });
+  EXPECT_EQ(code, 0) << "10s copy, 20s rename, 30s move across, 40s and 50s delete";
+}
+
+TEST_F(Trees, AReadOnlyFileStopsADeleteWithoutForce) {
+  MakeFolder("tree");
+  MakeFolder("tree/sub");
+  Put("tree/sub/locked", "read-only", 0444);
+  for (int i = 0; i < 3; ++i) Put("tree/f" + std::to_string(i), "writable");
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P("tree"), false); }), kPermissionDenied);
+  EXPECT_EQ(Entries("tree"), Names{"sub"}) << "what went before the read-only file stays gone";
+  EXPECT_EQ(Get("tree/sub/locked"), "read-only");
+  fs_->DeleteFolder(P("tree"), true);
+  EXPECT_FALSE(Exists("tree"));
+}
+
+// The test's folder (0755, root's) holds the victim, root's folder of
+// files, and shared/, nobody's, with a tree of 20,000 entries whose
+// folders nobody swaps for links to the victim in a loop while root
+// deletes and copies the tree. Whatever root's operations end with, the
+// victim stays as it was and no byte of it reaches the copy.
+TEST_F(Trees, AFolderSwappedForALinkDuringTheWalkRedirectsNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root as the victim and nobody as the attacker";
+  constexpr int kFolders = 200;
+  constexpr int kFilesPerFolder = 99;
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  MakeFolder("victim");
+  MakeFolder("victim/inner");
+  for (int i = 0; i < 20; ++i) Put("victim/v" + std::to_string(i), "victim's secret");
+  Put("victim/inner/deep", "victim's secret");
+  const auto victim = Snapshot(P("victim"));
+
+  const auto makeTree = [&](const std::string& top) {
+    ASSERT_EQ(::mkdir(top.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(top.c_str(), 65534, 65534), 0);
+    for (int d = 0; d < kFolders; ++d) {
+      const std::string folder = top + "/d" + std::to_string(d);
+      ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+      for (int f = 0; f < kFilesPerFolder; ++f) {
+        const int fd = ::open((folder + "/f" + std::to_string(f)).c_str(),
+                              O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "tree", 4), 4);
+        ::close(fd);
+      }
+      ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    }
+  };
+  MakeFolder("shared");
+  ASSERT_EQ(::chown(P("shared").c_str(), 65534, 65534), 0);
+
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  } cases[] = {
+      {"DeleteFolder", [&] { fs_->DeleteFolder(P("shared/tree"), true); }},
+      {"CopyFolder", [&] { fs_->CopyFolder(P("shared/tree"), P("copy"), true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    makeTree(P("shared/tree"));
+    const std::string tree = P("shared/tree");
+    const std::string target = P("victim");
+    ::fflush(nullptr);
+    const pid_t attacker = ::fork();
+    ASSERT_GE(attacker, 0);
+    if (attacker == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+        ::_exit(1);
+      }
+      for (unsigned round = 0;; ++round) {
+        const std::string d = tree + "/d" + std::to_string(round % kFolders);
+        const std::string aside = d + ".aside";
+        if (::rename(d.c_str(), aside.c_str()) == 0) {
+          if (::symlink(target.c_str(), d.c_str()) == 0) {
+            ::usleep(50);
+            ::unlink(d.c_str());
+          }
+          ::rename(aside.c_str(), d.c_str());
+        }
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::int32_t number = FailureOf(c.run);
+    ::kill(attacker, SIGKILL);
+    ::waitpid(attacker, nullptr, 0);
+    EXPECT_TRUE(number == 0 || number == kPathFileAccess) << number;
+
+    EXPECT_EQ(Snapshot(P("victim")), victim) << "the victim stays as it was";
+    if (Exists("copy")) {
+      for (const auto& [path, bytes] : Snapshot(P("copy"))) {
+        EXPECT_NE(bytes, "victim's secret") << "copied through a link: " << path;
+      }
+    }
+    std::error_code ec;
+    fs::remove_all(P("shared/tree"), ec);
+    fs::remove_all(P("copy"), ec);
+  }
+}
+
+// A move across file systems killed at several moments: at every one, the
+// source is whole under its name or the destination is whole under its
+// name, and never is either name left holding a part of the tree.
+TEST_F(Trees, AMoveAcrossFileSystemsKilledAnywhereLeavesOneWholeTree) {
+  OtherFileSystem other(dir_);
+  if (other.Path().empty()) GTEST_SKIP() << "no /dev/shm on another file system";
+  MakeFolder("tree");
+  const std::string block(16 * 1024, 'b');
+  for (int d = 0; d < 40; ++d) {
+    MakeFolder("tree/d" + std::to_string(d));
+    for (int f = 0; f < 50; ++f) {
+      Put("tree/d" + std::to_string(d) + "/f" + std::to_string(f), block + std::to_string(f));
+    }
+  }
+  const auto tree = Snapshot(P("tree"));
+  const std::string destination = other.Path() + "/moved";
+  int killedDuring = 0;
+  for (const int delayMs : {0, 2, 5, 10, 20, 40, 80, 160, 320}) {
+    SCOPED_TRACE(delayMs);
+    ::fflush(nullptr);
+    const pid_t mover = ::fork();
+    ASSERT_GE(mover, 0);
+    if (mover == 0) {
+      fs_->MoveFolder(P("tree"), destination);
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    ::kill(mover, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(mover, &status, 0), mover);
+    if (WIFSIGNALED(status)) ++killedDuring;
+
+    const bool sourceThere = Exists("tree");
+    const bool destinationThere = fs::exists(fs::symlink_status(destination));
+    ASSERT_TRUE(sourceThere || destinationThere) << "both names gone";
+    if (sourceThere) {
+      EXPECT_EQ(Snapshot(P("tree")), tree) << "the source is whole";
+    }
+    if (destinationThere) {
+      EXPECT_EQ(Snapshot(destination), tree) << "the destination is whole";
+    }
+    // What a kill leaves under hidden names goes; a moved tree comes back
+    // for the next round.
+    std::error_code ec;
+    for (const std::string& folder : {dir_, other.Path()}) {
+      for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path().filename().string().rfind(".zk-", 0) == 0) fs::remove_all(e.path(), ec);
+      }
+    }
+    if (sourceThere) {
+      fs::remove_all(destination, ec);
+    } else {
+      fs_->MoveFolder(destination, P("tree"));
+    }
+  }
+  EXPECT_GT(killedDuring, 0) << "every move finished before its kill: make the tree larger";
+}
+
+}  // namespace
