@@ -86,6 +86,39 @@ bool ComponentConformance::Exists(const std::string& name) const {
   return fs_->FileExists(P(name)) || fs_->FolderExists(P(name));
 }
 
+Names ComponentConformance::Tree(const std::string& name) const {
+  Names tree;
+  // The folders still to list, as paths relative to `name`.
+  std::vector<std::string> pending{""};
+  while (!pending.empty()) {
+    const std::string rel = pending.back();
+    pending.pop_back();
+    auto folder = fs_->GetFolder(P(rel.empty() ? name : name + "/" + rel));
+    const std::string prefix = rel.empty() ? "" : rel + "/";
+    const auto files = folder->Files();
+    for (const auto& file : *files) {
+      tree.push_back(prefix + file->Name() + "=" + Get(name + "/" + prefix + file->Name()));
+    }
+    const auto subFolders = folder->SubFolders();
+    for (const auto& sub : *subFolders) {
+      tree.push_back(prefix + sub->Name() + "/");
+      pending.push_back(prefix + sub->Name());
+    }
+  }
+  std::sort(tree.begin(), tree.end());
+  return tree;
+}
+
+void ComponentConformance::MakeTree(const std::string& name) const {
+  MakeFolder(name);
+  MakeFolder(name + "/sub");
+  MakeFolder(name + "/sub/deeper");
+  MakeFolder(name + "/empty");
+  Put(name + "/a.txt", "alpha");
+  Put(name + "/sub/b.txt", "beta");
+  Put(name + "/sub/deeper/c.txt", "gamma");
+}
+
 namespace {
 
 // --- FileExists and FolderExists -------------------------------------------
@@ -879,6 +912,299 @@ TEST_P(ComponentConformance, StreamOpening) {
   EXPECT_EQ(Get("f.txt"), "content");
   Open("f.txt", iomode::kForWriting)->Close();
   EXPECT_EQ(Get("f.txt"), "");
+}
+
+
+// --- Folders as trees -------------------------------------------------------
+
+const Names kTree = {"a.txt=alpha", "empty/", "sub/", "sub/b.txt=beta", "sub/deeper/",
+                     "sub/deeper/c.txt=gamma"};
+
+// Whether the component has folders as trees; one without them refuses
+// every tree member with 5.
+bool HasTrees(const Traits& traits, platform::FileSystem& fs, const std::string& path) {
+  if (traits.trees) return true;
+  EXPECT_EQ(FailureOf([&] { fs.DeleteFolder(path, false); }), kInvalidCall);
+  return false;
+}
+
+TEST_P(ComponentConformance, DeleteFolderTakesTheWholeTree) {
+  if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
+  Put("f.txt", "file");
+  struct Case {
+    std::string path;
+    int number;
+    Names after;  // the scratch folder's entries afterwards
+  } cases[] = {
+      {P("t"), 0, {"f.txt", "keep"}},
+      {P("t/"), 0, {"f.txt", "keep"}},
+      {P("t*"), 0, {"f.txt", "keep"}},  // the wildcard takes folders only
+      {P("?"), 0, {"f.txt", "keep"}},
+      {P("none"), kPathNotFound, {"f.txt", "keep", "t"}},
+      {P("none/t"), kPathNotFound, {"f.txt", "keep", "t"}},
+      {P("f.txt"), kPathNotFound, {"f.txt", "keep", "t"}},
+      {P("x*"), kPathNotFound, {"f.txt", "keep", "t"}},
+      {"", kPathNotFound, {"f.txt", "keep", "t"}},
+  };
+  for (const Case& c : cases) {
+    if (!fs_->FolderExists(P("t"))) MakeTree("t");
+    if (!fs_->FolderExists(P("keep"))) MakeTree("keep");
+    EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(c.path, false); }), c.number) << c.path;
+    EXPECT_EQ(Entries(), c.after) << c.path;
+    EXPECT_EQ(Tree("keep"), kTree) << c.path;
+  }
+  EXPECT_EQ(Get("f.txt"), "file");
+  // The wildcard takes every folder it matches.
+  MakeTree("t2");
+  fs_->DeleteFolder(P("t*"), false);
+  EXPECT_EQ(Entries(), (Names{"f.txt", "keep"}));
+}
+
+TEST_P(ComponentConformance, AReadOnlyFileStopsADeleteFolderWithoutForce) {
+  if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
+  MakeTree("t");
+  scratch_->SetReadOnly(P("t/sub/deeper/c.txt"), true);
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P("t"), false); }), kPermissionDenied);
+  EXPECT_TRUE(fs_->FileExists(P("t/sub/deeper/c.txt")));
+  EXPECT_EQ(Get("t/sub/deeper/c.txt"), "gamma");
+  fs_->DeleteFolder(P("t"), true);
+  EXPECT_FALSE(Exists("t"));
+}
+
+TEST_P(ComponentConformance, CopyFolderDestinationForms) {
+  if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
+  MakeTree("src");
+  MakeFolder("d");
+  Put("file", "in the way");
+  struct Case {
+    std::string source, destination;
+    int number;
+    std::string lands;  // where the copy is, "" for nowhere
+  } cases[] = {
+      {P("src"), P("new"), 0, "new"},
+      {P("src"), P("d"), 0, "d"},  // an existing folder is merged into
+      {P("src"), P("d/"), 0, "d/src"},
+      {P("src/"), P("d/"), 0, "d/src"},
+      {P("s*"), P("d"), 0, "d/src"},  // a wildcard copies into the folder
+      {P("src"), P("missing/"), kPathNotFound, ""},
+      {P("src"), P("missing/new"), kPathNotFound, ""},
+      {P("s*"), P("missing"), kPathNotFound, ""},
+      {P("src"), P("file"), kFileAlreadyExists, ""},
+      {P("none"), P("new"), kPathNotFound, ""},
+      {P("file"), P("new"), kPathNotFound, ""},
+      {P("x*"), P("d"), kPathNotFound, ""},
+      {P("src"), "", kBadFileName, ""},
+  };
+  for (const Case& c : cases) {
+    for (const char* made : {"new", "d"}) {
+      if (fs_->FolderExists(P(made))) fs_->DeleteFolder(P(made), true);
+    }
+    MakeFolder("d");
+    EXPECT_EQ(FailureOf([&] { fs_->CopyFolder(c.source, c.destination, false); }), c.number)
+        << c.source << " to " << c.destination;
+    if (!c.lands.empty()) {
+      EXPECT_EQ(Tree(c.lands), kTree) << c.source << " to " << c.destination;
+    }
+    EXPECT_EQ(Tree("src"), kTree);
+  }
+  EXPECT_EQ(Get("file"), "in the way");
+}
+
+TEST_P(ComponentConformance, CopyFolderReplacesFilesOnlyWithOverwrite) {
+  if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
+  MakeTree("src");
+  struct Case {
+    bool overwrite;
+    int number;
+    const char* after;
+  } cases[] = {{false, kFileAlreadyExists, "old"}, {true, 0, "beta"}};
+  for (const Case& c : cases) {
+    if (fs_->FolderExists(P("dst"))) fs_->DeleteFolder(P("dst"), true);
+    MakeFolder("dst");
+    MakeFolder("dst/sub");
+    Put("dst/sub/b.txt", "old");
+    Put("dst/mine.txt", "mine");
+    EXPECT_EQ(FailureOf([&] { fs_->CopyFolder(P("src"), P("dst"), c.overwrite); }), c.number);
+    EXPECT_EQ(Get("dst/sub/b.txt"), c.after);
+    EXPECT_EQ(Get("dst/mine.txt"), "mine") << "a merge keeps what the destination had";
+  }
+  EXPECT_EQ(Tree("dst"), (Names{"a.txt=alpha", "empty/", "mine.txt=mine", "sub/",
+                                "sub/b.txt=beta", "sub/deeper/", "sub/deeper/c.txt=gamma"}));
+  // An entry of the other kind is never replaced: a file where the source
+  // has a folder, a folder where it has a file.
+  for (const char* name : {"empty", "a.txt"}) {
+    fs_->DeleteFolder(P("dst"), true);
+    MakeFolder("dst");
+    if (std::string(name) == "empty") {
+      Put("dst/empty", "a file");
+    } else {
+      MakeFolder("dst/a.txt");
+    }
+    EXPECT_EQ(FailureOf([&] { fs_->CopyFolder(P("src"), P("dst"), true); }), kFileAlreadyExists)
+        << name;
+  }
+}
+
+TEST_P(ComponentConformance, AFolderCopiedOrMovedIntoItselfIsRefused) {
+  if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
+  MakeTree("src");
+  const std::string destinations[] = {P("src"), P("src/"), P("src/sub/copy"), P("src/sub/"),
+                                      P("src/sub/deeper/../copy"), P("src/empty")};
+  for (const std::string& destination : destinations) {
+    EXPECT_EQ(FailureOf([&] { fs_->CopyFolder(P("src"), destination, true); }), kInvalidCall)
+        << destination;
+    EXPECT_EQ(FailureOf([&] { fs_->MoveFolder(P("src"), destination); }),
+              destination == P("src") || destination == P("src/empty") ? kFileAlreadyExists
+                                                                       : kInvalidCall)
+        << destination;
+    EXPECT_EQ(Tree("src"), kTree) << "nothing written: " << destination;
+  }
+  EXPECT_EQ(FailureOf([&] { fs_->CopyFolder(P("s*"), P("src/sub"), true); }), kInvalidCall);
+  EXPECT_EQ(Tree("src"), kTree);
+}
+
+TEST_P(ComponentConformance, MoveFolderRenamesAndNeverReplaces) {
+  if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
+  MakeTree("a");
+  MakeFolder("d");
+  fs_->MoveFolder(P("a"), P("b"));
+  EXPECT_EQ(Entries(), (Names{"b", "d"}));
+  fs_->MoveFolder(P("b"), P("d/"));
+  EXPECT_EQ(Tree("d/b"), kTree);
+  fs_->MoveFolder(P("d/b"), P("d/c"));
+  fs_->MoveFolder(P("d/?"), dir_ + sep_);
+  EXPECT_EQ(Entries(), (Names{"c", "d"}));
+  EXPECT_EQ(Tree("c"), kTree);
+
+  Put("file", "in the way");
+  MakeFolder("d/c");
+  const std::string taken[] = {P("d"), P("file"), P("d/"), P("d/c")};
+  for (const std::string& destination : taken) {
+    EXPECT_EQ(FailureOf([&] { fs_->MoveFolder(P("c"), destination); }), kFileAlreadyExists)
+        << destination;
+    EXPECT_EQ(Tree("c"), kTree);
+  }
+  struct Case {
+    std::string source, destination;
+    int number;
+  } failures[] = {
+      {P("none"), P("new"), kPathNotFound},
+      {P("file"), P("new"), kPathNotFound},
+      {P("x*"), P("d"), kPathNotFound},
+      {P("c"), P("missing/new"), kPathNotFound},
+      {P("c*"), P("missing"), kPathNotFound},
+  };
+  for (const Case& c : failures) {
+    EXPECT_EQ(FailureOf([&] { fs_->MoveFolder(c.source, c.destination); }), c.number)
+        << c.source << " to " << c.destination;
+  }
+  EXPECT_EQ(Entries(), (Names{"c", "d", "file"}));
+  EXPECT_EQ(Tree("c"), kTree);
+}
+
+TEST_P(ComponentConformance, FolderObjectsCopyMoveAndDeleteThemselves) {
+  if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
+  MakeTree("t");
+  auto folder = fs_->GetFolder(P("t"));
+  folder->Copy(P("copy"), false);
+  EXPECT_EQ(Tree("copy"), kTree);
+  folder->Move(P("moved"));
+  EXPECT_EQ(folder->Path(), P("moved")) << "bound to its new path";
+  EXPECT_EQ(folder->Name(), "moved");
+  folder->Move(P("copy/"));
+  EXPECT_EQ(folder->Path(), P("copy/moved"));
+  EXPECT_EQ(Tree("copy/moved"), kTree);
+  scratch_->SetReadOnly(P("copy/moved/a.txt"), true);
+  EXPECT_EQ(FailureOf([&] { folder->Delete(false); }), kPermissionDenied);
+  folder->Delete(true);
+  EXPECT_FALSE(Exists("copy/moved"));
+  EXPECT_EQ(FailureOf([&] { folder->Delete(true); }), kPathNotFound);
+  EXPECT_EQ(Entries(), Names{"copy"});
+
+  // The folder's own name is a name: a '*' in it matches nothing else.
+  if (!traits_.windowsNames && fs_->Syntax() == platform::PathSyntax::Posix) {
+    MakeTree("a*");
+    MakeTree("ab");
+    fs_->GetFolder(P("a*"))->Delete(false);
+    EXPECT_EQ(Entries(), (Names{"ab", "copy"}));
+  }
+}
+
+TEST_P(ComponentConformance, SubFoldersAddAndCreateTextFile) {
+  if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
+  MakeFolder("d");
+  auto folder = fs_->GetFolder(P("d"));
+  auto subFolders = folder->SubFolders();
+  auto made = subFolders->Add("new");
+  EXPECT_EQ(made->Path(), P("d/new"));
+  EXPECT_TRUE(fs_->FolderExists(P("d/new")));
+  EXPECT_EQ(subFolders->Count(), 1);
+  EXPECT_EQ(subFolders->Item(0)->Name(), "new");
+  EXPECT_EQ(FailureOf([&] { subFolders->Add("new"); }), kFileAlreadyExists);
+  EXPECT_EQ(FailureOf([&] { subFolders->Add(""); }), kBadFileName);
+  EXPECT_EQ(FailureOf([&] { subFolders->Add("a" + std::string(1, sep_) + "b"); }), kBadFileName);
+  EXPECT_EQ(FailureOf([&] { folder->Files()->Add("x"); }), kInvalidCall);
+
+  auto out = folder->CreateTextFile("t.txt", false, false);
+  out->WriteLine("one");
+  out->Close();
+  EXPECT_EQ(Get("d/t.txt"), "one\r\n");
+  EXPECT_EQ(FailureOf([&] { folder->CreateTextFile("t.txt", false, false); }),
+            kFileAlreadyExists);
+  EXPECT_EQ(Get("d/t.txt"), "one\r\n");
+  folder->CreateTextFile("t.txt", true, false)->Close();
+  EXPECT_EQ(Get("d/t.txt"), "");
+  EXPECT_EQ(FailureOf([&] { folder->CreateTextFile("new", true, false); }), kPermissionDenied)
+      << "a folder is no text file";
+  EXPECT_EQ(Entries("d"), (Names{"new", "t.txt"}));
+}
+
+TEST_P(ComponentConformance, FileObjectsCopyMoveAndOpenThemselves) {
+  if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
+  Put("a.txt", "alpha");
+  MakeFolder("d");
+  auto file = fs_->GetFile(P("a.txt"));
+  file->Copy(P("b.txt"), false);
+  EXPECT_EQ(Get("b.txt"), "alpha");
+  EXPECT_EQ(FailureOf([&] { file->Copy(P("b.txt"), false); }), kFileAlreadyExists);
+  file->Copy(P("d"), false);
+  EXPECT_EQ(Get("d/a.txt"), "alpha");
+  EXPECT_EQ(FailureOf([&] { file->Move(P("b.txt")); }), kFileAlreadyExists);
+  file->Move(P("c.txt"));
+  EXPECT_EQ(file->Path(), P("c.txt")) << "bound to its new path";
+  EXPECT_EQ(file->Size(), 5);
+  file->Move(P("d/"));
+  EXPECT_EQ(file->Path(), P("d/c.txt"));
+  EXPECT_EQ(FailureOf([&] { file->Move(P("d/")); }), kFileAlreadyExists);
+  file->Move(dir_);
+  EXPECT_EQ(file->Path(), P("c.txt"));
+  file->Move(P("d"));
+  EXPECT_EQ(file->Path(), P("d/c.txt"));
+
+  struct Case {
+    int mode, format, number;
+  } cases[] = {
+      {iomode::kForReading, platform::textformat::kUseDefault, 0},
+      {iomode::kForReading, platform::textformat::kAscii, 0},
+      {iomode::kForAppending, platform::textformat::kAscii, 0},
+      {iomode::kForReading, 1, kInvalidCall},
+      {3, platform::textformat::kAscii, kInvalidCall},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FailureOf([&] { file->OpenAsTextStream(c.mode, c.format)->Close(); }), c.number)
+        << c.mode << " " << c.format;
+  }
+  auto in = file->OpenAsTextStream(iomode::kForReading, platform::textformat::kUseDefault);
+  EXPECT_EQ(in->ReadAll(), "alpha");
+  in->Close();
+  auto out = file->OpenAsTextStream(iomode::kForWriting, platform::textformat::kAscii);
+  out->Write("new");
+  out->Close();
+  EXPECT_EQ(Get("d/c.txt"), "new");
+  fs_->DeleteFile(P("d/c.txt"), true);
+  EXPECT_EQ(FailureOf([&] { file->OpenAsTextStream(iomode::kForWriting, 0); }), kFileNotFound)
+      << "opening never makes the file";
+  EXPECT_EQ(Entries(), (Names{"b.txt", "d"}));
 }
 
 }  // namespace

@@ -68,6 +68,10 @@ struct Traits {
   // name ("NUL", "CON", "aux.txt", "COM1.txt") or a colon ("a.txt:stream")
   // is refused with 52 by every member. Elsewhere they are ordinary names.
   bool windowsNames = false;
+  // The component has folders as trees: DeleteFolder, CopyFolder,
+  // MoveFolder and the tree members of its File, Folder and SubFolders
+  // objects (elsewhere they fail with 5, and the suite passes them over).
+  bool trees = false;
 };
 
 struct Setup {
@@ -105,6 +109,13 @@ class ComponentConformance : public ::testing::TestWithParam<Setup> {
   // Every line of a file of `bytes`, read with ReadLine until AtEndOfStream;
   // one more ReadLine must fail with 62.
   std::vector<std::string> ReadLines(const std::string& bytes) const;
+  // Every file ("path=bytes") and folder ("path/") below the folder
+  // `name`, with "/" between the parts of a path, sorted, as the component
+  // lists them.
+  std::vector<std::string> Tree(const std::string& name) const;
+  // Makes the folder `name` holding a.txt, sub/b.txt, sub/deeper/c.txt and
+  // the empty folder empty/.
+  void MakeTree(const std::string& name) const;
 
   platform::Ref<platform::FileSystem> fs_;
   std::unique_ptr<Scratch> scratch_;

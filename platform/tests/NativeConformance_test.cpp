@@ -30,7 +30,11 @@ Setup Posix() {
           [](const platform::Ref<platform::FileSystem>&) -> std::unique_ptr<Scratch> {
             return std::make_unique<TempScratch>();
           },
-          Traits{}};
+          [] {
+            Traits traits;
+            traits.trees = true;
+            return traits;
+          }()};
 }
 
 INSTANTIATE_TEST_SUITE_P(Posix, ComponentConformance, ::testing::Values(Posix()), SetupName);
