@@ -13,3 +13,14 @@ platform::DateTime pFile::DateCreated() const { return Need(Obj).DateCreated(); 
 std::string pFile::ShortName() const { return Need(Obj).ShortName(); }
 std::string pFile::ShortPath() const { return Need(Obj).ShortPath(); }
 std::int32_t pFile::Size() const { return fsobj::detail::ToInt32(Need(Obj).Size()); }
+
+void pFile::Copy(const std::string& Destination, bool OverWrite) const {
+  Need(Obj).Copy(Destination, OverWrite);
+}
+void pFile::Move(const std::string& Destination) const { Need(Obj).Move(Destination); }
+std::shared_ptr<pTextStream> pFile::OpenAsTextStream(std::int32_t IOMode,
+                                                     std::int32_t Format) const {
+  auto stream = std::make_shared<pTextStream>();
+  stream->Obj = Need(Obj).OpenAsTextStream(IOMode, Format);
+  return stream;
+}

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "../platform/FileSystem.h"
+#include "pTextStream.h"
 #include "zk_fsobj_export.h"
 
 /// pFile: a file object of the file-system component behind typed reads.
@@ -33,6 +35,21 @@ class ZK_FSOBJ_EXPORT pFile {
   std::string ShortPath() const;
   /// The size in bytes; a size beyond 2,147,483,647 fails with 6 (Overflow).
   std::int32_t Size() const;
+  /// @{
+  /// The file copied, moved and opened (the file's name is a name, never a
+  /// wildcard). Failures pass to the caller as every member's do.
+  /// Copies the file to Destination (a folder receives it under its name);
+  /// an existing file is replaced only with OverWrite (else 58).
+  void Copy(const std::string& Destination, bool OverWrite = true) const;
+  /// Moves the file, never replacing (58); Obj is then bound to its new path.
+  void Move(const std::string& Destination) const;
+  /// Opens the file as a text stream in IOMode (1 read, 2 write, 8 append)
+  /// in a new wrapper; Format -2 (the default) and 0 (the 8-bit form) are
+  /// taken, -1 (UTF-16) fails with 5 as any other.
+  std::shared_ptr<pTextStream> OpenAsTextStream(
+      std::int32_t IOMode = platform::iomode::kForReading,
+      std::int32_t Format = platform::textformat::kUseDefault) const;
+  /// @}
   /// True exactly when Obj holds an object. Never fails.
   bool IsObjReady() const noexcept { return Obj != nullptr; }
 };

@@ -148,6 +148,22 @@ void pFileSystemObject::CopyFile(const std::string& Source, const std::string& D
         [&](std::string&, auto&) { moFS->CopyFile(Source, Destination, OverWriteFiles); });
 }
 
+void pFileSystemObject::DeleteFolder(const std::string& FolderSpec, bool Force) {
+  Guard(*moKolLog, "DeleteFolder", NoResult{},
+        [&](std::string&, auto&) { moFS->DeleteFolder(FolderSpec, Force); });
+}
+
+void pFileSystemObject::CopyFolder(const std::string& Source, const std::string& Destination,
+                                   bool OverWriteFiles) {
+  Guard(*moKolLog, "CopyFolder", NoResult{},
+        [&](std::string&, auto&) { moFS->CopyFolder(Source, Destination, OverWriteFiles); });
+}
+
+void pFileSystemObject::MoveFolder(const std::string& Source, const std::string& Destination) {
+  Guard(*moKolLog, "MoveFolder", NoResult{},
+        [&](std::string&, auto&) { moFS->MoveFolder(Source, Destination); });
+}
+
 std::string pFileSystemObject::mGEMkDir(const std::string& path) {
   platform::PathSyntax syntax{};
   fsobj::detail::ChainStart chain;

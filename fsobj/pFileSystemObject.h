@@ -89,6 +89,28 @@ class ZK_FSOBJ_EXPORT pFileSystemObject {
   void CopyFile(const std::string& Source, const std::string& Destination,
                 bool OverWriteFiles = true);
 
+  /// @{
+  /// Folders as trees. Below the folder named nothing is followed: a link
+  /// in the tree goes, or is copied, as a link. The last component of a
+  /// source may hold '*' and '?': every folder they match (76 when none
+  /// does).
+  /// Deletes the folder FolderSpec with everything in it (76 when it is
+  /// missing). Without Force a read-only file stops the delete (70) where
+  /// it is met; what was deleted before it stays deleted.
+  void DeleteFolder(const std::string& FolderSpec, bool Force = false);
+  /// Copies the folder Source with everything in it. A Destination that
+  /// ends in the separator, or a Source with a wildcard, names an existing
+  /// folder that receives the copy under Source's name; otherwise
+  /// Destination is the copy itself, made or merged into. An existing file
+  /// is replaced only with OverWriteFiles (58). A Destination inside
+  /// Source is refused (5) before anything is written.
+  void CopyFolder(const std::string& Source, const std::string& Destination,
+                  bool OverWriteFiles = true);
+  /// Moves the folder Source; Destination is read as by CopyFolder, but an
+  /// existing one is never replaced (58). A failure leaves Source as it was.
+  void MoveFolder(const std::string& Source, const std::string& Destination);
+  /// @}
+
   /// True exactly when the facade holds its component.
   bool IsObjReady() const noexcept { return moFS != nullptr; }
 

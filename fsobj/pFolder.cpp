@@ -18,3 +18,15 @@ bool pFolder::IsRootFolder() const { return Need(Obj).IsRootFolder(); }
 platform::Ref<platform::FolderCollection> pFolder::SubFolders() const {
   return Need(Obj).SubFolders();
 }
+
+void pFolder::Copy(const std::string& Destination, bool OverWriteFiles) const {
+  Need(Obj).Copy(Destination, OverWriteFiles);
+}
+void pFolder::Move(const std::string& Destination) const { Need(Obj).Move(Destination); }
+void pFolder::Delete(bool Force) const { Need(Obj).Delete(Force); }
+std::shared_ptr<pTextStream> pFolder::CreateTextFile(const std::string& FileName, bool Overwrite,
+                                                     bool Unicode) const {
+  auto stream = std::make_shared<pTextStream>();
+  stream->Obj = Need(Obj).CreateTextFile(FileName, Overwrite, Unicode);
+  return stream;
+}

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "../platform/FileSystem.h"
+#include "pTextStream.h"
 #include "zk_fsobj_export.h"
 
 /// pFolder: a folder object of the file-system component behind typed reads.
@@ -39,8 +41,26 @@ class ZK_FSOBJ_EXPORT pFolder {
   platform::Ref<platform::Folder> ParentFolder() const;
   /// True for the root folder of a drive or of the file system.
   bool IsRootFolder() const;
-  /// The folders directly in the folder, in the component's order.
+  /// The folders directly in the folder, in the component's order; its
+  /// Add(name) makes a folder in this one (58 where the name is taken).
   platform::Ref<platform::FolderCollection> SubFolders() const;
+
+  /// @{
+  /// The folder as a tree (see pFileSystemObject::CopyFolder, MoveFolder
+  /// and DeleteFolder; the folder's name is a name, never a wildcard).
+  /// Failures pass to the caller as every member's do.
+  /// Copies the folder with everything in it to Destination.
+  void Copy(const std::string& Destination, bool OverWriteFiles = true) const;
+  /// Moves the folder; Obj is then bound to its new path.
+  void Move(const std::string& Destination) const;
+  /// Deletes the folder with everything in it; Obj stays as it is.
+  void Delete(bool Force = false) const;
+  /// Makes the file FileName in the folder and opens it for writing in a
+  /// new wrapper: an existing file is emptied only with Overwrite (else
+  /// 58). Unicode (UTF-16) fails with 5: streams have only the 8-bit form.
+  std::shared_ptr<pTextStream> CreateTextFile(const std::string& FileName, bool Overwrite = true,
+                                              bool Unicode = false) const;
+  /// @}
   /// True exactly when Obj holds an object. Never fails.
   bool IsObjReady() const noexcept { return Obj != nullptr; }
 };

@@ -178,7 +178,9 @@ class MemoryTrees final : public core::TreePrimitives {
     const std::string& path = PathOf(folder);
     const auto [filesFrom, filesTo] = Below(tree_->files, path);
     for (auto it = filesFrom; it != filesTo; ++it) {
-      if (zk_test::Parent(it->first) == path) items.push_back({Leaf(it->first), core::TreeKind::kFile});
+      if (zk_test::Parent(it->first) == path) {
+        items.push_back({Leaf(it->first), core::TreeKind::kFile});
+      }
     }
     const auto [foldersFrom, foldersTo] = Below(tree_->folders, path);
     for (auto it = foldersFrom; it != foldersTo; ++it) {

@@ -257,6 +257,17 @@ class RecordingFileSystem final : public platform::FileSystem {
     platform::Raise(platform::err::kFileNotFound);
   }
 
+  // Folders as trees: recorded only.
+  void DeleteFolder(const std::string& p, bool f) override {
+    Record("DeleteFolder", {p, Bool(f)});
+  }
+  void CopyFolder(const std::string& s, const std::string& d, bool o) override {
+    Record("CopyFolder", {s, d, Bool(o)});
+  }
+  void MoveFolder(const std::string& s, const std::string& d) override {
+    Record("MoveFolder", {s, d});
+  }
+
  private:
   static std::string Bool(bool b) { return b ? "True" : "False"; }
   void Record(const char* member, std::vector<std::string> args) {

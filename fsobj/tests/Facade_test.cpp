@@ -46,6 +46,21 @@ TEST_F(FacadeFixture, ArgumentsAndDefaultsReachTheComponent) {
   EXPECT_EQ(fs_.LastErr(), "");
 }
 
+TEST_F(FacadeFixture, TreeArgumentsAndDefaultsReachTheComponent) {
+  fs_.DeleteFolder("a");
+  fs_.DeleteFolder("a", true);
+  fs_.CopyFolder("b", "c");
+  fs_.CopyFolder("b", "c", false);
+  fs_.MoveFolder("d", "e");
+  const std::vector<Call> expected = {
+      {"DeleteFolder", {"a", "False"}},     {"DeleteFolder", {"a", "True"}},
+      {"CopyFolder", {"b", "c", "True"}},   {"CopyFolder", {"b", "c", "False"}},
+      {"MoveFolder", {"d", "e"}},
+  };
+  EXPECT_EQ(fake_->calls, expected);
+  EXPECT_EQ(fs_.LastErr(), "");
+}
+
 // Each operation of the facade, run for its LastErr and its neutral result.
 struct Operation {
   const char* sub;
@@ -59,6 +74,9 @@ const Operation kOperations[] = {
     {"CopyFile", "", [](pFileSystemObject& f) { return f.CopyFile("p", "q"), true; }},
     {"MoveFile", "", [](pFileSystemObject& f) { return f.MoveFile("p", "q"), true; }},
     {"DeleteFile", "", [](pFileSystemObject& f) { return f.DeleteFile("p"), true; }},
+    {"DeleteFolder", "", [](pFileSystemObject& f) { return f.DeleteFolder("p"), true; }},
+    {"CopyFolder", "", [](pFileSystemObject& f) { return f.CopyFolder("p", "q"), true; }},
+    {"MoveFolder", "", [](pFileSystemObject& f) { return f.MoveFolder("p", "q"), true; }},
     {"GetFile", "FS.GetFile",
      [](pFileSystemObject& f) {
        auto w = f.GetFile("p");

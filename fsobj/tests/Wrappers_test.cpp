@@ -8,6 +8,7 @@
 #include "fsobj/pFile.h"
 #include "fsobj/pFolder.h"
 #include "fsobj/pTextStream.h"
+#include "testsupport/MemoryFileSystem.h"
 #include "testsupport/RecordingFileSystem.h"
 
 namespace {
@@ -94,6 +95,54 @@ TEST(FolderWrapper, EmptyFailsEveryRead) {
       [&] { folder.DateCreated(); }, [&] { folder.Size(); },         [&] { folder.ShortName(); },
   };
   for (const auto& read : reads) EXPECT_EQ(NumberOf(read), platform::err::kObjectNotSet);
+}
+
+// The members that copy, move, delete and open: 91 on an empty wrapper,
+// the component's own outcome otherwise (failures pass, as every member's
+// do), and the object bound to where it went.
+TEST(TreeWrappers, EmptyFailAndFilledReachTheComponent) {
+  pFile noFile;
+  pFolder noFolder;
+  const std::function<void()> members[] = {
+      [&] { noFile.Copy("x"); },         [&] { noFile.Move("x"); },
+      [&] { noFile.OpenAsTextStream(); }, [&] { noFolder.Copy("x"); },
+      [&] { noFolder.Move("x"); },       [&] { noFolder.Delete(); },
+      [&] { noFolder.CreateTextFile("x"); },
+  };
+  for (const auto& member : members) EXPECT_EQ(NumberOf(member), platform::err::kObjectNotSet);
+
+  auto fs = std::make_shared<zk_test::MemoryFileSystem>();
+  fs->CreateFolder("/d");
+  pFolder folder;
+  folder.Obj = fs->GetFolder("/d");
+  auto out = folder.CreateTextFile("a.txt");
+  ASSERT_TRUE(out->IsObjReady());
+  out->WriteLine("alpha");
+  out->CloseObj();
+  EXPECT_EQ(NumberOf([&] { folder.CreateTextFile("a.txt", false); }),
+            platform::err::kFileAlreadyExists);
+  EXPECT_EQ(NumberOf([&] { folder.CreateTextFile("b.txt", true, true); }),
+            platform::err::kInvalidCall);
+
+  pFile file;
+  file.Obj = fs->GetFile("/d/a.txt");
+  file.Copy("/d/b.txt");
+  EXPECT_EQ(NumberOf([&] { file.Copy("/d/b.txt", false); }), platform::err::kFileAlreadyExists);
+  file.Move("/d/c.txt");
+  EXPECT_EQ(file.Path(), "/d/c.txt");
+  auto in = file.OpenAsTextStream();
+  EXPECT_EQ(in->ReadAll(), "alpha\r\n");
+  in->CloseObj();
+  EXPECT_EQ(NumberOf([&] { file.OpenAsTextStream(1, -1); }), platform::err::kInvalidCall);
+
+  folder.Copy("/copy");
+  EXPECT_TRUE(fs->FileExists("/copy/b.txt"));
+  folder.Move("/moved");
+  EXPECT_EQ(folder.Path(), "/moved");
+  folder.Delete();
+  EXPECT_FALSE(fs->FolderExists("/moved"));
+  EXPECT_EQ(NumberOf([&] { folder.Delete(); }), platform::err::kPathNotFound);
+  EXPECT_TRUE(fs->FolderExists("/copy"));
 }
 
 // A stream whose members fail while `failure` is set.

@@ -365,8 +365,8 @@ TreePrimitives& RequireTrees(Primitives& system) {
   return *trees;
 }
 
-void DeleteFolders(Primitives& system, TreePrimitives& trees, const std::string& path,
-                   bool force, bool wildcards) {
+void DeleteFolders(Primitives& system, TreePrimitives& trees, const std::string& path, bool force,
+                   bool wildcards) {
   const Sources sources = ResolveSources(system, trees, path, wildcards);
   for (const std::string& name : sources.names) {
     TreeKind kind;

@@ -27,8 +27,7 @@ namespace platform::core {
 /// `force` a read-only file stops the delete with 70 when the walk reaches
 /// it: what was deleted before stays deleted.
 ZK_PLATFORM_EXPORT void DeleteFolders(Primitives& system, TreePrimitives& trees,
-                                      const std::string& path, bool force,
-                                      bool wildcards = true);
+                                      const std::string& path, bool force, bool wildcards = true);
 
 /// Copies the folder `source` (a trusted final link is followed) with
 /// everything in it. With a wildcard in the source's last component (every

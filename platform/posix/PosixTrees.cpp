@@ -230,8 +230,7 @@ void PosixTrees::MakeFolder(core::TreeFolder& to, const std::string& name) {
   RaiseErrno(errno, Missing::kFolder);
 }
 
-void PosixTrees::FinishFolder(core::TreeFolder& original, core::TreeFolder& copy,
-                              bool keepOwner) {
+void PosixTrees::FinishFolder(core::TreeFolder& original, core::TreeFolder& copy, bool keepOwner) {
   const struct stat& st = Of(original).Stat();
   const int fd = FdOf(copy);
   mode_t mode = st.st_mode & 0777;

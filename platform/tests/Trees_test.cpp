@@ -109,8 +109,8 @@ int DeepTreeDepth(const std::string& top) {
   if (fd < 0) return -1;
   char bytes[16] = {};
   const int file = ::openat(fd, "end", O_RDONLY | O_CLOEXEC);
-  const bool bottom = file >= 0 && ::read(file, bytes, sizeof bytes) == 6 &&
-                      std::string(bytes) == "bottom";
+  const bool bottom =
+      file >= 0 && ::read(file, bytes, sizeof bytes) == 6 && std::string(bytes) == "bottom";
   if (file >= 0) ::close(file);
   ::close(fd);
   return bottom ? depth : -1;
