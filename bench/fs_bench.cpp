@@ -12,7 +12,10 @@
 //      (without links, and with one trusted link in its middle) against
 //      open() + close();
 //   PD DeleteFile of a wildcard that matches 2,000 files against a loop of
-//      unlinkat() over them.
+//      unlinkat() over them;
+//   PT DeleteFolder of a tree of 50,000 files in 110 folders against
+//      std::filesystem::remove_all, and CopyFolder of the same tree against
+//      std::filesystem::copy with copy_options::recursive.
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -468,6 +471,87 @@ void DeleteAnchor(benchmark::State& state, bool sorted) {
   zkbench::Check(state, ok && fs::is_empty(DeleteFolder()), "unlinkat failed");
 }
 
+// ---- PT: a tree of 110 folders (10 holding 10 each) and 50,000 files of
+// assorted sizes, made anew outside the timing where a round removes it.
+
+constexpr int kTreeFolders = 10;
+constexpr int kTreeFilesPerFolder = 500;
+
+// Makes the tree at `root`; its file count.
+std::int64_t MakeTree(const std::string& root) {
+  const int top = zkbench::Scaled(kTreeFolders, 2), mid = zkbench::Scaled(kTreeFolders, 2),
+            leaf = zkbench::Scaled(kTreeFilesPerFolder, 5);
+  std::int64_t files = 0;
+  for (int a = 0; a < top; ++a) {
+    for (int b = 0; b < mid; ++b) {
+      const std::string dir = root + "/t" + std::to_string(a) + "/m" + std::to_string(b);
+      fs::create_directories(dir);
+      for (int c = 0; c < leaf; ++c) {
+        MakeFile(dir + "/f" + std::to_string(c) + ".dat", (files * 7919) % 1500);
+        ++files;
+      }
+    }
+  }
+  return files;
+}
+
+// The tree copies are made from, made once.
+const std::string& TreeSource() {
+  static const std::string root = [] {
+    std::string r = zkbench::DataPath("pt/source");
+    MakeTree(r);
+    return r;
+  }();
+  return root;
+}
+
+std::int64_t CountFiles(const std::string& root) {
+  std::int64_t files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(root)) files += e.is_regular_file();
+  return files;
+}
+
+// mode: 0 = DeleteFolder(force), 1 = DeleteFolder (each file's mode read
+// first), 2 = remove_all.
+void DeleteTree(benchmark::State& state, int mode) {
+  auto goFS = MakeFacade();
+  const std::string root = zkbench::DataPath("pt/delete");
+  for (auto _ : state) {
+    state.PauseTiming();
+    MakeTree(root);
+    state.ResumeTiming();
+    if (mode == 2) {
+      fs::remove_all(root);
+    } else {
+      goFS->DeleteFolder(root, mode == 0);
+      if (!zkbench::Check(state, goFS->LastErr().empty(), "DeleteFolder: " + goFS->LastErr())) {
+        return;
+      }
+    }
+  }
+  zkbench::Check(state, !fs::exists(root), "the tree is left");
+}
+
+void CopyTree(benchmark::State& state, bool ours) {
+  auto goFS = MakeFacade();
+  const std::string& source = TreeSource();
+  const std::string copy = zkbench::DataPath("pt/copy");
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(copy);
+    state.ResumeTiming();
+    if (ours) {
+      goFS->CopyFolder(source, copy, false);
+      if (!zkbench::Check(state, goFS->LastErr().empty(), "CopyFolder: " + goFS->LastErr())) {
+        return;
+      }
+    } else {
+      fs::copy(source, copy, fs::copy_options::recursive);
+    }
+  }
+  zkbench::Check(state, CountFiles(copy) == CountFiles(source), "the copy is not whole");
+}
+
 const bool registered = [] {
   using zkbench::Bench;
   using zkbench::Pair;
@@ -539,6 +623,28 @@ const bool registered = [] {
   Pair("PD DeleteFile(f*, True) of 2,000 files", "PD/force/ours", "PD/anchor", 1.1);
   Pair("PD DeleteFile(f*, False): each file's mode read first", "PD/plain/ours", "PD/anchor", 0);
   Pair("PD DeleteFile(f*, True) vs unlinkat in name order", "PD/force/ours", "PD/anchor-sorted", 0);
+
+  const int treeRounds = zkbench::Scaled(3, 1);
+  Bench(
+      "PT/delete/force/ours", [](auto& s) { DeleteTree(s, 0); }, benchmark::kMillisecond)
+      ->Iterations(treeRounds);
+  Bench(
+      "PT/delete/plain/ours", [](auto& s) { DeleteTree(s, 1); }, benchmark::kMillisecond)
+      ->Iterations(treeRounds);
+  Bench(
+      "PT/delete/anchor", [](auto& s) { DeleteTree(s, 2); }, benchmark::kMillisecond)
+      ->Iterations(treeRounds);
+  Bench(
+      "PT/copy/ours", [](auto& s) { CopyTree(s, true); }, benchmark::kMillisecond)
+      ->Iterations(treeRounds);
+  Bench(
+      "PT/copy/anchor", [](auto& s) { CopyTree(s, false); }, benchmark::kMillisecond)
+      ->Iterations(treeRounds);
+  Pair("PT DeleteFolder(True), 50,000 files in 110 folders", "PT/delete/force/ours",
+       "PT/delete/anchor", 1.0);
+  Pair("PT DeleteFolder(False): each file's mode read first", "PT/delete/plain/ours",
+       "PT/delete/anchor", 0);
+  Pair("PT CopyFolder, 50,000 files in 110 folders", "PT/copy/ours", "PT/copy/anchor", 1.0);
   return true;
 }();
 

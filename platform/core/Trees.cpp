@@ -206,11 +206,14 @@ class Copy {
     items_.clear();
     trees_.Read(*from_, items_);
     Level level{trees_.Identity(*from_), trees_.Identity(*at_), made, {}};
+    // In a folder the walk made there is nothing to replace: a name that
+    // turns up there meanwhile is not the copy's to replace either.
+    const bool replace = overwrite_ && !made;
     for (TreeItem& item : items_) {
       if (item.kind == TreeKind::kFolder) {
         level.folders.push_back(std::move(item.name));
       } else {
-        CopyOne(item.kind, item.name);
+        CopyOne(item.kind, item.name, replace);
       }
     }
     stack_.push_back(std::move(level));
@@ -221,16 +224,16 @@ class Copy {
     TreeKind kind;
     if (!trees_.KindOf(*from_, name, kind)) return;  // gone
     if (kind == TreeKind::kFolder) Raise(err::kPathFileAccess);
-    CopyOne(kind, name);
+    CopyOne(kind, name, overwrite_ && !stack_.back().made);
   }
 
-  void CopyOne(TreeKind kind, const std::string& name) {
+  void CopyOne(TreeKind kind, const std::string& name, bool replace) {
     switch (kind) {
       case TreeKind::kFile:
-        trees_.CopyFile(*from_, name, *at_, name, overwrite_, keepOwner_);
+        trees_.CopyFile(*from_, name, *at_, name, replace, keepOwner_);
         return;
       case TreeKind::kLink:
-        trees_.CopyLink(*from_, name, *at_, name, overwrite_, keepOwner_);
+        trees_.CopyLink(*from_, name, *at_, name, replace, keepOwner_);
         return;
       case TreeKind::kFolder:
         return;

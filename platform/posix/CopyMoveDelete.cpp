@@ -531,13 +531,17 @@ void CopyTreeFileAt(int sourceFolder, const std::string& source, int destination
   struct stat src;
   UniqueFd in = OpenSource(sourceFolder, source, true, src);
 
-  struct stat dst;
-  if (::fstatat(destinationFolder, destination.c_str(), &dst, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) Raise(err::kPermissionDenied);
-    if (S_ISDIR(dst.st_mode) || !overwrite) Raise(err::kFileAlreadyExists);
-    if (S_ISREG(dst.st_mode) && (dst.st_mode & S_IWUSR) == 0) Raise(err::kPermissionDenied);
-  } else if (int e = errno; e != ENOENT) {
-    RaiseErrno(e, Missing::kFolder);
+  // Without `overwrite` the name is not looked at first: the link that
+  // names the copy refuses an existing entry (58).
+  if (overwrite) {
+    struct stat dst;
+    if (::fstatat(destinationFolder, destination.c_str(), &dst, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) Raise(err::kPermissionDenied);
+      if (S_ISDIR(dst.st_mode)) Raise(err::kFileAlreadyExists);
+      if (S_ISREG(dst.st_mode) && (dst.st_mode & S_IWUSR) == 0) Raise(err::kPermissionDenied);
+    } else if (int e = errno; e != ENOENT) {
+      RaiseErrno(e, Missing::kFolder);
+    }
   }
 
   NewFile out(destinationFolder);

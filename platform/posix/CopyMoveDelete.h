@@ -76,7 +76,8 @@ void WriteFully(int fd, const char* data, std::size_t size);
 
 // The copy of one file of a tree (CopyFolder, MoveFolder): as CopyAt, but
 // `source` must be the regular file itself (a symbolic link there is 53,
-// never followed) and, with `keepOwner`, the copy gets the source's owner
+// never followed); without `overwrite` any existing entry is 58 (the source
+// itself too); and, with `keepOwner`, the copy gets the source's owner
 // (where the caller may give it) and its set-id bits with its mode, after
 // the data, and its access time too. A fresh name `.zk-XXXXXX` for a file
 // or folder of the component's own that is not whole yet.
