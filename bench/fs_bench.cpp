@@ -477,6 +477,17 @@ void DeleteAnchor(benchmark::State& state, bool sorted) {
 constexpr int kTreeFolders = 10;
 constexpr int kTreeFilesPerFolder = 500;
 
+// A file of `size` bytes written out (no holes: a copy copies its data).
+void MakeDataFile(const std::string& path, std::size_t size) {
+  static const std::string bytes(1500, 'z');
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || ::write(fd, bytes.data(), size) != static_cast<ssize_t>(size)) {
+    std::perror(path.c_str());
+    std::exit(2);
+  }
+  ::close(fd);
+}
+
 // Makes the tree at `root`; its file count.
 std::int64_t MakeTree(const std::string& root) {
   const int top = zkbench::Scaled(kTreeFolders, 2), mid = zkbench::Scaled(kTreeFolders, 2),
@@ -487,7 +498,8 @@ std::int64_t MakeTree(const std::string& root) {
       const std::string dir = root + "/t" + std::to_string(a) + "/m" + std::to_string(b);
       fs::create_directories(dir);
       for (int c = 0; c < leaf; ++c) {
-        MakeFile(dir + "/f" + std::to_string(c) + ".dat", (files * 7919) % 1500);
+        MakeDataFile(dir + "/f" + std::to_string(c) + ".dat",
+                     static_cast<std::size_t>((files * 7919) % 1500));
         ++files;
       }
     }

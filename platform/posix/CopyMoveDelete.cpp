@@ -282,6 +282,16 @@ class NewFile {
  private:
   // Links the unnamed file as `name`; false when the name exists.
   bool LinkUnnamed(const std::string& name) {
+    // By the descriptor itself where the kernel lets this process (it needs
+    // no path under /proc then); once refused, by /proc alone.
+    static std::atomic<bool> byDescriptor{true};
+    if (byDescriptor.load(std::memory_order_relaxed)) {
+      if (::linkat(fd_.Get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+      const int e = errno;
+      if (e == EEXIST) return false;
+      if (e != EPERM && e != ENOENT && e != EINVAL) RaiseErrno(e, Missing::kFolder);
+      byDescriptor.store(false, std::memory_order_relaxed);
+    }
     if (::linkat(AT_FDCWD, ProcFdPath(fd_.Get()).c_str(), folder_, name.c_str(),
                  AT_SYMLINK_FOLLOW) == 0) {
       return true;
