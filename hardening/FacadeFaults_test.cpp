@@ -88,7 +88,8 @@ struct OpCase {
 // Arguments live outside the operations so that building them allocates
 // nothing while allocations are made to fail.
 const std::string kA = "/work/a.txt", kB = "/work/b.txt", kSub = "/work/sub",
-                  kNew = "/work/new/deeper", kRel = "rel/x", kW = "/work/w.txt";
+                  kNew = "/work/new/deeper", kRel = "rel/x", kW = "/work/w.txt",
+                  kCopy = "/work/copy";
 
 std::vector<OpCase> FacadeCases() {
   return {
@@ -145,6 +146,18 @@ std::vector<OpCase> FacadeCases() {
        {"", "mGEMkDir(" + kRel + ")", "New pFolder", "FS.GetFolder"},
        [](pFileSystemObject& f) { return WrapperOutcome(f.CreateFolder(kRel)); },
        [](MemoryFileSystem& m) { return m.FolderExists("/work/" + kRel); }},
+      {"CopyFolder",
+       {{"FS.CopyFolder", ""}},
+       {""},
+       [](pFileSystemObject& f) { return f.CopyFolder(kSub, kCopy), NoOutcome(); }},
+      {"MoveFolder",
+       {{"FS.MoveFolder", ""}},
+       {""},
+       [](pFileSystemObject& f) { return f.MoveFolder(kSub, kCopy), NoOutcome(); }},
+      {"DeleteFolder",
+       {{"FS.DeleteFolder", ""}},
+       {""},
+       [](pFileSystemObject& f) { return f.DeleteFolder(kSub, true), NoOutcome(); }},
   };
 }
 
@@ -175,6 +188,8 @@ class FacadeFaults : public ::testing::Test {
     MemoryTree& t = mem_->Tree();
     t.folders.insert({"/work", "/work/sub", "/work/rel"});
     t.files[kA] = "alpha\r\nbeta\r\n";
+    t.folders.insert("/work/sub/deeper");
+    t.files["/work/sub/deeper/c.txt"] = "gamma";
     facade_ = std::make_unique<pFileSystemObject>(InjectFaults(mem_, plan_));
     return *facade_;
   }

@@ -82,6 +82,7 @@ auto Call(FaultPlan& plan, const char* member, Work&& work) -> decltype(work()) 
 
 Ref<platform::File> Wrap(Ref<platform::File> inner, const Plan& plan);
 Ref<platform::Folder> Wrap(Ref<platform::Folder> inner, const Plan& plan);
+Ref<platform::TextStream> WrapStream(Ref<platform::TextStream> inner, const Plan& plan);
 
 class FaultyFile final : public platform::File {
  public:
@@ -111,6 +112,17 @@ class FaultyFile final : public platform::File {
   void Delete(bool force) override {
     Call(*plan_, "File.Delete", [&] { in_->Delete(force); });
   }
+  void Copy(const std::string& destination, bool overwrite) override {
+    Call(*plan_, "File.Copy", [&] { in_->Copy(destination, overwrite); });
+  }
+  void Move(const std::string& destination) override {
+    Call(*plan_, "File.Move", [&] { in_->Move(destination); });
+  }
+  Ref<platform::TextStream> OpenAsTextStream(std::int32_t ioMode, std::int32_t format) override {
+    return WrapStream(Call(*plan_, "File.OpenAsTextStream",
+                           [&] { return in_->OpenAsTextStream(ioMode, format); }),
+                      plan_);
+  }
 
  private:
   Ref<platform::File> in_;
@@ -128,6 +140,9 @@ class FaultyCollection final : public platform::Collection<T> {
   }
   Ref<T> Item(std::int32_t index) override {
     return Wrap(Call(*plan_, item_, [&] { return in_->Item(index); }), plan_);
+  }
+  Ref<T> Add(const std::string& name) override {
+    return Wrap(Call(*plan_, "Collection.Add", [&] { return in_->Add(name); }), plan_);
   }
 
  private:
@@ -179,6 +194,21 @@ class FaultyFolder final : public platform::Folder {
   }
   bool IsRootFolder() override {
     return Call(*plan_, "Folder.IsRootFolder", [&] { return in_->IsRootFolder(); });
+  }
+  void Copy(const std::string& destination, bool overwrite) override {
+    Call(*plan_, "Folder.Copy", [&] { in_->Copy(destination, overwrite); });
+  }
+  void Move(const std::string& destination) override {
+    Call(*plan_, "Folder.Move", [&] { in_->Move(destination); });
+  }
+  void Delete(bool force) override {
+    Call(*plan_, "Folder.Delete", [&] { in_->Delete(force); });
+  }
+  Ref<platform::TextStream> CreateTextFile(const std::string& name, bool overwrite,
+                                           bool unicode) override {
+    return WrapStream(Call(*plan_, "Folder.CreateTextFile",
+                           [&] { return in_->CreateTextFile(name, overwrite, unicode); }),
+                      plan_);
   }
 
  private:
@@ -269,11 +299,26 @@ class FaultyFileSystem final : public platform::FileSystem {
     if (!stream) return nullptr;
     return std::make_shared<FaultyStream>(std::move(stream), plan_);
   }
+  void DeleteFolder(const std::string& path, bool force) override {
+    Call(*plan_, "FS.DeleteFolder", [&] { in_->DeleteFolder(path, force); });
+  }
+  void CopyFolder(const std::string& source, const std::string& destination,
+                  bool overwrite) override {
+    Call(*plan_, "FS.CopyFolder", [&] { in_->CopyFolder(source, destination, overwrite); });
+  }
+  void MoveFolder(const std::string& source, const std::string& destination) override {
+    Call(*plan_, "FS.MoveFolder", [&] { in_->MoveFolder(source, destination); });
+  }
 
  private:
   Ref<platform::FileSystem> in_;
   Plan plan_;
 };
+
+Ref<platform::TextStream> WrapStream(Ref<platform::TextStream> inner, const Plan& plan) {
+  if (!inner) return nullptr;
+  return std::make_shared<FaultyStream>(std::move(inner), plan);
+}
 
 Ref<platform::File> Wrap(Ref<platform::File> inner, const Plan& plan) {
   if (!inner) return nullptr;
