@@ -257,9 +257,16 @@ class Copy {
 // matches. The parent is opened once; every name is reached through it.
 struct Sources {
   Handle holder;
+  std::string parent;  // the holder's full path
   std::vector<std::string> names;
   bool wildcard = false;
 };
+
+// Whether the link `name` of the folder `parent` leads to a folder: a look
+// through it, as FolderExists looks; nothing is done through the link.
+bool LeadsToFolder(Primitives& system, const std::string& parent, const std::string& name) {
+  return system.Probe(JoinPath(system.Syntax(), parent, name)) == Kind::kFolder;
+}
 
 Sources ResolveSources(Primitives& system, TreePrimitives& trees, const std::string& text,
                        bool wildcards) {
@@ -267,7 +274,8 @@ Sources ResolveSources(Primitives& system, TreePrimitives& trees, const std::str
   if (system.IsRoot(path.full)) Raise(err::kPermissionDenied);
   std::string name = LastComponent(system.Syntax(), path.full);
   Sources sources;
-  sources.holder = trees.OpenFolder(system.ParentOf(path.full));
+  sources.parent = system.ParentOf(path.full);
+  sources.holder = trees.OpenFolder(sources.parent);
   sources.wildcard = wildcards && !path.folderOnly && HasWildcard(name);
   if (sources.wildcard) {
     sources.names = trees.MatchFolders(*sources.holder, name);
@@ -310,13 +318,14 @@ void DiscardCopy(TreePrimitives& trees, TreeFolder& folder, const std::string& n
   }
 }
 
-void MoveOne(TreePrimitives& trees, TreeFolder& holder, const std::string& name, TreeFolder& to,
-             const std::string& toName) {
+void MoveOne(Primitives& system, TreePrimitives& trees, const Sources& sources,
+             const std::string& name, TreeFolder& to, const std::string& toName) {
+  TreeFolder& holder = *sources.holder;
   TreeKind kind;
   if (!trees.KindOf(holder, name, kind)) Raise(err::kPathNotFound);
   if (kind == TreeKind::kLink) {
     // A link moves as the link, and only one that leads to a folder.
-    if (!trees.OpenTop(holder, name)) Raise(err::kPathNotFound);
+    if (!LeadsToFolder(system, sources.parent, name)) Raise(err::kPathNotFound);
   } else if (kind != TreeKind::kFolder) {
     Raise(err::kPathNotFound);
   }
@@ -376,7 +385,7 @@ void DeleteFolders(Primitives& system, TreePrimitives& trees, const std::string&
     if (!trees.KindOf(*sources.holder, name, kind)) Raise(err::kPathNotFound);
     if (kind == TreeKind::kLink) {
       // A link to a folder goes as the link; what it leads to stays.
-      if (!trees.OpenTop(*sources.holder, name)) Raise(err::kPathNotFound);
+      if (!LeadsToFolder(system, sources.parent, name)) Raise(err::kPathNotFound);
       if (!trees.Remove(*sources.holder, name)) Raise(err::kPathFileAccess);
       continue;
     }
@@ -406,7 +415,7 @@ void MoveFolders(Primitives& system, TreePrimitives& trees, const std::string& s
   const Sources sources = ResolveSources(system, trees, source, wildcards);
   const Target target = ResolveTarget(system, trees, destination, sources.wildcard);
   for (const std::string& name : sources.names) {
-    MoveOne(trees, *sources.holder, name, *target.folder, target.For(name));
+    MoveOne(system, trees, sources, name, *target.folder, target.For(name));
   }
 }
 

@@ -291,6 +291,31 @@ TEST_F(Trees, AReadOnlyFileStopsADeleteWithoutForce) {
   EXPECT_FALSE(Exists("tree"));
 }
 
+// Another user's link as the folder named: DeleteFolder removes the link
+// and nothing it leads to; CopyFolder does not read through it (the trust
+// rule refuses it, 70); MoveFolder moves the link itself.
+TEST_F(Trees, AnotherUsersLinkAsTheTopIsNeverWalked) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root as the victim and nobody as the attacker";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  MakeTreeWithLinks();
+  ASSERT_EQ(::chmod(P("tree").c_str(), 0700), 0);
+  MakeFolder("sticky");
+  ASSERT_EQ(::chmod(P("sticky").c_str(), 01777), 0);
+  const auto tree = Snapshot(P("tree"));
+  ASSERT_TRUE(
+      zk_test::PlantLinksUnprivileged({{P("tree"), P("sticky/x")}, {P("tree"), P("sticky/y")}}));
+
+  EXPECT_EQ(FailureOf([&] { fs_->CopyFolder(P("sticky/x"), P("copy"), true); }), kPermissionDenied);
+  EXPECT_FALSE(Exists("copy"));
+  fs_->MoveFolder(P("sticky/y"), P("sticky/z"));
+  EXPECT_TRUE(fs::is_symlink(P("sticky/z")));
+  for (const char* link : {"sticky/x", "sticky/z"}) {
+    fs_->DeleteFolder(P(link), false);
+    EXPECT_FALSE(Exists(link)) << link;
+  }
+  EXPECT_EQ(Snapshot(P("tree")), tree) << "nothing behind the links touched";
+}
+
 // The test's folder (0755, root's) holds the victim, root's folder of
 // files, and shared/, nobody's, with a tree of 20,000 entries whose
 // folders nobody swaps for links to the victim in a loop while root
