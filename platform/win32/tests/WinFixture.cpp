@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/Failure.h"
-#include "platform/win32/WinFileSystem.h"
+#include "platform/win32/WinPrimitives.h"
 
 namespace zk_test {
 namespace {
