@@ -36,6 +36,21 @@ std::unique_ptr<core::OpenFolder> Opened(std::wstring full, UniqueHandle hold = 
   return std::make_unique<HeldFolder>(std::move(full), std::move(hold));
 }
 
+// The last full path Locate made on this thread, in both forms: every
+// operation locates its path and then hands that same path to a primitive,
+// which takes its UTF-16 form from here instead of converting it again.
+struct Located {
+  std::string utf8;
+  std::wstring wide;
+};
+thread_local Located lastLocated;
+
+// The UTF-16 form of the full path `full`.
+std::wstring Wide16(const std::string& full) {
+  if (full == lastLocated.utf8) return lastLocated.wide;
+  return Wide(full);
+}
+
 std::vector<std::string> Utf8All(const std::vector<std::wstring>& names) {
   std::vector<std::string> out;
   out.reserve(names.size());
@@ -50,6 +65,8 @@ std::int32_t WinPrimitives::Locate(std::string_view text, core::Location& out) n
     FullPath path = CheckedPath(text);
     out.full = Utf8(path.full);
     out.folderOnly = path.folderOnly;
+    lastLocated.utf8 = out.full;
+    lastLocated.wide = std::move(path.full);
     return 0;
   } catch (...) {
     return CurrentFailure().Number();
@@ -57,43 +74,43 @@ std::int32_t WinPrimitives::Locate(std::string_view text, core::Location& out) n
 }
 
 std::string WinPrimitives::ParentOf(const std::string& full) {
-  return Utf8(win32::ParentOf(Wide(full)));
+  return Utf8(win32::ParentOf(Wide16(full)));
 }
 
 bool WinPrimitives::IsRoot(const std::string& full) noexcept {
   try {
-    return win32::IsRoot(Wide(full));
+    return win32::IsRoot(Wide16(full));
   } catch (...) {
     return false;  // no full path the component made
   }
 }
 
-core::Kind WinPrimitives::Probe(const std::string& full) { return win32::Probe(Wide(full)); }
+core::Kind WinPrimitives::Probe(const std::string& full) { return win32::Probe(Wide16(full)); }
 
 bool WinPrimitives::StatusOf(const std::string& full, core::Status& status) {
   Status s;
-  if (!win32::StatusOf(Wide(full), s)) return false;
+  if (!win32::StatusOf(Wide16(full), s)) return false;
   status = s;
   return true;
 }
 
 void WinPrimitives::RaiseMissing(const std::string& full, core::Kind wanted) {
-  const std::wstring path = Wide(full);
+  const std::wstring path = Wide16(full);
   if (wanted == core::Kind::kFolder) RaiseError(ERROR_PATH_NOT_FOUND, path);
   RaiseFileMissing(path);
 }
 
 std::string WinPrimitives::StoredName(const std::string& full) {
-  return Utf8(win32::StoredName(Wide(full)));
+  return Utf8(win32::StoredName(Wide16(full)));
 }
 
 std::string WinPrimitives::ShortPathOf(const std::string& full) {
-  return Utf8(win32::ShortPathOf(Wide(full)));
+  return Utf8(win32::ShortPathOf(Wide16(full)));
 }
 
 std::unique_ptr<core::OpenFolder> WinPrimitives::Open(const std::string& full,
                                                       core::Access access) {
-  std::wstring path = Wide(full);
+  std::wstring path = Wide16(full);
   // A path of the device namespace holds no file of a disk.
   if (IsDevicePath(path)) Raise(err::kFileNotFound);
   if (access == core::Access::kEntries) {
@@ -160,7 +177,7 @@ void WinPrimitives::DeleteListedAt(core::OpenFolder& folder, const std::string& 
 
 std::int32_t WinPrimitives::MakeFolder(const std::string& full) noexcept {
   try {
-    const std::wstring path = Wide(full);
+    const std::wstring path = Wide16(full);
     // A device is no folder to make.
     if (IsDevicePath(path)) return err::kBadFileName;
     if (win32::IsRoot(path)) {
@@ -176,7 +193,7 @@ std::int32_t WinPrimitives::MakeFolder(const std::string& full) noexcept {
 
 std::unique_ptr<core::ByteChannel> WinPrimitives::OpenFile(const std::string& full,
                                                            std::int32_t ioMode, bool create) {
-  return OpenFileChannel(Wide(full), ioMode, create);
+  return OpenFileChannel(Wide16(full), ioMode, create);
 }
 
 Ref<FileSystem> MakeFileSystem() { return core::MakeComponent(std::make_shared<WinPrimitives>()); }

@@ -77,6 +77,29 @@ TEST_F(WinPaths, RootsPartsAndTheLongForm) {
   EXPECT_EQ(FromApiPath(L"\\\\?\\C:\\PROGRA~1"), L"C:\\PROGRA~1");
 }
 
+TEST(WinPathNames, CompareWithoutCaseAsTheSystemCompares) {
+  const struct {
+    const wchar_t* a;
+    const wchar_t* b;
+    bool same;
+  } cases[] = {
+      {L"abc", L"ABC", true},
+      {L"a-b_c~1", L"A-B_C~1", true},
+      {L"abc", L"abd", false},
+      {L"abc", L"abcd", false},
+      {L"", L"", true},
+      {L"caf\u00e9", L"CAF\u00c9", true},    // beyond ASCII, by the system's table
+      {L"\u00e9x", L"\u00c9X", true},        // the ASCII after it still counts
+      {L"ab\u00e9", L"AB\u00eb", false},
+      {L"stra\u00dfe", L"STRASSE", false},   // one unit is one unit
+      {L"@[`{", L"@[`{", true},
+      {L"[", L"{", false},                  // no letters: no case
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(SameText(cases[i].a, cases[i].b), cases[i].same) << "case " << i;
+  }
+}
+
 TEST_F(WinPaths, ReservedNamesAndColonsAreRefusedInEveryComponent) {
   const struct {
     const char* text;
@@ -104,6 +127,17 @@ TEST_F(WinPaths, ReservedNamesAndColonsAreRefusedInEveryComponent) {
       {"C:\\x.NUL", false},
       {"C:\\ NUL", false},
       {"\\\\.\\COM1", false},  // the device namespace is a device by its form
+      // Each length a reserved name has, in any case, and its near misses.
+      {"C:\\coM9.x.y", true},
+      {"C:\\COM\xC2\xB9", true},
+      {"C:\\CONIN$ .a", true},
+      {"C:\\ConOut$", true},
+      {"C:\\COMX", false},
+      {"C:\\CON\xC2\xB9", false},
+      {"C:\\CONINX", false},
+      {"C:\\CONOUTX", false},
+      {"C:\\C\xC3\x96N", false},
+      {"C:\\NU", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(zk_test::FailureOf([&] { CheckedPath(c.text); }),
