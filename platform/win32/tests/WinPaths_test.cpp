@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/CurrentDirectory.h"
 #include "platform/Failure.h"
 #include "testsupport/Failures.h"
@@ -78,25 +80,18 @@ TEST_F(WinPaths, RootsPartsAndTheLongForm) {
 }
 
 TEST(WinPathNames, CompareWithoutCaseAsTheSystemCompares) {
-  const struct {
-    const wchar_t* a;
-    const wchar_t* b;
-    bool same;
-  } cases[] = {
-      {L"abc", L"ABC", true},
-      {L"a-b_c~1", L"A-B_C~1", true},
-      {L"abc", L"abd", false},
-      {L"abc", L"abcd", false},
-      {L"", L"", true},
-      {L"caf\u00e9", L"CAF\u00c9", true},    // beyond ASCII, by the system's table
-      {L"\u00e9x", L"\u00c9X", true},        // the ASCII after it still counts
-      {L"ab\u00e9", L"AB\u00eb", false},
-      {L"stra\u00dfe", L"STRASSE", false},   // one unit is one unit
-      {L"@[`{", L"@[`{", true},
-      {L"[", L"{", false},                  // no letters: no case
-  };
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(SameText(cases[i].a, cases[i].b), cases[i].same) << "case " << i;
+  using Pair = std::pair<const wchar_t*, const wchar_t*>;
+  for (const Pair& p : {Pair{L"abc", L"ABC"}, Pair{L"a-b_c~1", L"A-B_C~1"}, Pair{L"", L""},
+                        Pair{L"@[`{", L"@[`{"},
+                        // beyond ASCII by the system's table, and the ASCII after it
+                        Pair{L"caf\u00e9", L"CAF\u00c9"}, Pair{L"\u00e9x", L"\u00c9X"}}) {
+    EXPECT_TRUE(SameText(p.first, p.second)) << ::testing::PrintToString(std::wstring(p.first));
+  }
+  for (const Pair& p : {Pair{L"abc", L"abd"}, Pair{L"abc", L"abcd"},
+                        Pair{L"[", L"{"},  // no letters: no case
+                        Pair{L"ab\u00e9", L"AB\u00eb"},
+                        Pair{L"stra\u00dfe", L"STRASSE"}}) {  // one unit is one unit
+    EXPECT_FALSE(SameText(p.first, p.second)) << ::testing::PrintToString(std::wstring(p.first));
   }
 }
 
