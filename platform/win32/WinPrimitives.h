@@ -2,7 +2,7 @@
 // the Win32 wide-character API only. Full paths come in as UTF-8 and are
 // turned into UTF-16 here, through WinText.h, and nowhere else on their way
 // to the system; what the system gives back (names, short paths) goes out
-// as UTF-8 the same way. docs/windows.md gives the component's decisions.
+// as UTF-8 the same way. docs/component.md gives the component's behaviour.
 #pragma once
 
 #include <cstdint>
