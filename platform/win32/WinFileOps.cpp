@@ -178,12 +178,10 @@ void RaiseFileMissing(const std::wstring& full) {
   RaiseError(ERROR_FILE_NOT_FOUND, full);
 }
 
-UniqueHandle HoldFolder(const std::wstring& full, bool followLink) {
+UniqueHandle HoldFolder(const std::wstring& full) {
   UniqueHandle h(CreateFileW(ApiPath(full).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS |
-                                 (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
-                             nullptr));
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!h) {
     const DWORD e = GetLastError();
     if (IsNotThere(e)) return {};
@@ -191,10 +189,7 @@ UniqueHandle HoldFolder(const std::wstring& full, bool followLink) {
   }
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError(full);
-  const DWORD notFolder = followLink ? 0 : FILE_ATTRIBUTE_REPARSE_POINT;
-  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (info.dwFileAttributes & notFolder)) {
-    return {};
-  }
+  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
   return h;
 }
 
@@ -236,14 +231,13 @@ bool ReadTreeEntries(const std::wstring& full, std::vector<core::TreeEntry>& ent
   }
   if (!find) return true;
   do {
-    if (IsDotEntry(data.cFileName)) continue;
-    core::TreeEntry entry;
-    entry.name = Utf8(data.cFileName);
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      entry.folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-      if (!entry.folder) entry.size = SizeOf(data.nFileSizeHigh, data.nFileSizeLow);
+    // A link is neither counted nor walked: it is no entry of the tree.
+    if (IsDotEntry(data.cFileName) || (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      continue;
     }
-    entries.push_back(std::move(entry));
+    const bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    entries.push_back({Utf8(data.cFileName), folder,
+                       folder ? -1 : SizeOf(data.nFileSizeHigh, data.nFileSizeLow)});
   } while (FindNextFileW(find.get(), &data));
   if (const DWORD e = GetLastError(); e != ERROR_NO_MORE_FILES) RaiseError(e, full);
   return true;

@@ -64,13 +64,13 @@ Kind Probe(const std::wstring& full);
 // its folder is missing too (68 for a drive that is not there).
 [[noreturn]] void RaiseFileMissing(const std::wstring& full);
 
-// Opens the folder `full` to hold it for the length of an operation over
-// its entries, without letting it be deleted or renamed (no delete
-// sharing), so that the folder cannot be swapped for another (or for a
-// link) while the operation runs. With `followLink` false a link is not
-// followed and counts as no folder. An empty handle where it is not there
-// or is no folder; fails where the system refuses it otherwise (70 ...).
-UniqueHandle HoldFolder(const std::wstring& full, bool followLink);
+// Opens the folder `full` (following links) to hold it for the length of
+// an operation over its entries, without letting it be deleted or renamed
+// (no delete sharing), so that the folder cannot be swapped for another (or
+// for a link) while the operation runs. An empty handle where it is not
+// there or is no folder; fails where the system refuses it otherwise (70
+// ...).
+UniqueHandle HoldFolder(const std::wstring& full);
 
 // The names of the entries of the folder `full` that are of `kind` (after
 // following links) and that the system's wildcard matching takes for
@@ -80,8 +80,8 @@ UniqueHandle HoldFolder(const std::wstring& full, bool followLink);
 std::vector<std::wstring> ListFolder(const std::wstring& full, Kind kind,
                                      const std::wstring& pattern = L"*");
 
-// The entries of the folder `full` as a walk over a tree sees them: a link
-// (symbolic link, junction) is neither a folder nor a file with bytes.
+// The entries of the folder `full` as a walk over a tree sees them: its
+// folders and files; a link (symbolic link, junction) is left out.
 // False when the folder is not there (any more); fails where it cannot be
 // read (70).
 bool ReadTreeEntries(const std::wstring& full, std::vector<core::TreeEntry>& entries);

@@ -118,7 +118,7 @@ std::unique_ptr<core::OpenFolder> WinPrimitives::Open(const std::string& full,
     if (win32::Probe(path) != core::Kind::kFolder) RaiseError(ERROR_PATH_NOT_FOUND, path);
     return Opened(std::move(path));
   }
-  UniqueHandle hold = HoldFolder(path, true);
+  UniqueHandle hold = HoldFolder(path);
   if (!hold) RaiseError(ERROR_PATH_NOT_FOUND, path);
   return Opened(std::move(path), std::move(hold));
 }
@@ -151,10 +151,8 @@ bool WinPrimitives::ReadTree(core::OpenFolder& folder, std::vector<core::TreeEnt
 
 std::unique_ptr<core::OpenFolder> WinPrimitives::OpenTreeChild(core::OpenFolder& holder,
                                                                const std::string& name) {
-  std::wstring path = Held(holder).At(name);
-  UniqueHandle hold = HoldFolder(path, false);
-  if (!hold) return nullptr;
-  return Opened(std::move(path), std::move(hold));
+  // Named by its path: ReadTree finds out whether it is still there.
+  return Opened(Held(holder).At(name));
 }
 
 void WinPrimitives::CopyAt(core::OpenFolder& from, const std::string& name, core::OpenFolder& to,

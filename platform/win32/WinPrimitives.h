@@ -24,8 +24,9 @@ namespace platform::win32 {
 //   checks that it is a folder. A missing folder is 76, a missing drive 68.
 // - List sorts without regard to case and matches as the system does ("*.*"
 //   takes names without a dot, short names match too).
-// - The walk of a tree holds each folder on its way, opened without
-//   following a link; links are neither counted nor walked.
+// - The walk of a tree holds its top folder (Open with kRead) and lists
+//   the folders below it by their paths; links are neither counted nor
+//   walked, and a folder gone during the walk is passed over.
 // - MakeFolder is one CreateDirectoryW, with no exception on its way.
 class WinPrimitives final : public core::Primitives {
  public:
