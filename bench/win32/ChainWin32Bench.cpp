@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -98,9 +97,8 @@ void Report(const Pair& p, double goal) {
 }  // namespace
 
 int main() {
-  const bool smoke = std::getenv("ZK_BENCH_SMOKE") != nullptr;
-  const int samples = smoke ? 1 : 15;
-  const int walks = smoke ? 2 : 200;
+  const int samples = 15;
+  const int walks = 200;
 
   zk_test::TempFolder scratch("zk-bench-chain");
   std::string path = scratch.P("c");
