@@ -46,7 +46,7 @@ struct Located {
 thread_local Located lastLocated;
 
 // The UTF-16 form of the full path `full`.
-std::wstring Wide16(const std::string& full) {
+std::wstring WideOf(const std::string& full) {
   if (full == lastLocated.utf8) return lastLocated.wide;
   return Wide(full);
 }
@@ -74,43 +74,43 @@ std::int32_t WinPrimitives::Locate(std::string_view text, core::Location& out) n
 }
 
 std::string WinPrimitives::ParentOf(const std::string& full) {
-  return Utf8(win32::ParentOf(Wide16(full)));
+  return Utf8(win32::ParentOf(WideOf(full)));
 }
 
 bool WinPrimitives::IsRoot(const std::string& full) noexcept {
   try {
-    return win32::IsRoot(Wide16(full));
+    return win32::IsRoot(WideOf(full));
   } catch (...) {
     return false;  // no full path the component made
   }
 }
 
-core::Kind WinPrimitives::Probe(const std::string& full) { return win32::Probe(Wide16(full)); }
+core::Kind WinPrimitives::Probe(const std::string& full) { return win32::Probe(WideOf(full)); }
 
 bool WinPrimitives::StatusOf(const std::string& full, core::Status& status) {
   Status s;
-  if (!win32::StatusOf(Wide16(full), s)) return false;
+  if (!win32::StatusOf(WideOf(full), s)) return false;
   status = s;
   return true;
 }
 
 void WinPrimitives::RaiseMissing(const std::string& full, core::Kind wanted) {
-  const std::wstring path = Wide16(full);
+  const std::wstring path = WideOf(full);
   if (wanted == core::Kind::kFolder) RaiseError(ERROR_PATH_NOT_FOUND, path);
   RaiseFileMissing(path);
 }
 
 std::string WinPrimitives::StoredName(const std::string& full) {
-  return Utf8(win32::StoredName(Wide16(full)));
+  return Utf8(win32::StoredName(WideOf(full)));
 }
 
 std::string WinPrimitives::ShortPathOf(const std::string& full) {
-  return Utf8(win32::ShortPathOf(Wide16(full)));
+  return Utf8(win32::ShortPathOf(WideOf(full)));
 }
 
 std::unique_ptr<core::OpenFolder> WinPrimitives::Open(const std::string& full,
                                                       core::Access access) {
-  std::wstring path = Wide16(full);
+  std::wstring path = WideOf(full);
   // A path of the device namespace holds no file of a disk.
   if (IsDevicePath(path)) Raise(err::kFileNotFound);
   if (access == core::Access::kEntries) {
@@ -175,7 +175,7 @@ void WinPrimitives::DeleteListedAt(core::OpenFolder& folder, const std::string& 
 
 std::int32_t WinPrimitives::MakeFolder(const std::string& full) noexcept {
   try {
-    const std::wstring path = Wide16(full);
+    const std::wstring path = WideOf(full);
     // A device is no folder to make.
     if (IsDevicePath(path)) return err::kBadFileName;
     if (win32::IsRoot(path)) {
@@ -191,7 +191,7 @@ std::int32_t WinPrimitives::MakeFolder(const std::string& full) noexcept {
 
 std::unique_ptr<core::ByteChannel> WinPrimitives::OpenFile(const std::string& full,
                                                            std::int32_t ioMode, bool create) {
-  return OpenFileChannel(Wide16(full), ioMode, create);
+  return OpenFileChannel(WideOf(full), ioMode, create);
 }
 
 Ref<FileSystem> MakeFileSystem() { return core::MakeComponent(std::make_shared<WinPrimitives>()); }
