@@ -236,8 +236,9 @@ bool ReadTreeEntries(const std::wstring& full, std::vector<core::TreeEntry>& ent
       continue;
     }
     const bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-    entries.push_back({Utf8(data.cFileName), folder,
-                       folder ? -1 : SizeOf(data.nFileSizeHigh, data.nFileSizeLow)});
+    const std::int64_t size = folder ? -1 : SizeOf(data.nFileSizeHigh, data.nFileSizeLow);
+    if (!folder && size < 0) Raise(err::kOverflow);  // 2^63 bytes or more: no sum holds it
+    entries.push_back({Utf8(data.cFileName), folder, size});
   } while (FindNextFileW(find.get(), &data));
   if (const DWORD e = GetLastError(); e != ERROR_NO_MORE_FILES) RaiseError(e, full);
   return true;
