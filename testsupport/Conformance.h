@@ -68,6 +68,12 @@ struct Traits {
   // name ("NUL", "CON", "aux.txt", "COM1.txt") or a colon ("a.txt:stream")
   // is refused with 52 by every member. Elsewhere they are ordinary names.
   bool windowsNames = false;
+  // GetSpecialFolder has the Windows folder (0) and the system folder (1),
+  // as on Windows; elsewhere they fail with 5.
+  bool systemFolders = false;
+  // GetSpecialFolder has the temporary folder (2); a component over no
+  // system fails with 5.
+  bool temporaryFolder = true;
 };
 
 struct Setup {
