@@ -3,7 +3,6 @@
 // the component's syntax, and the answers of a component that knows no
 // system folders and no version information.
 #include "platform/FileSystem.h"
-
 #include "platform/core/PathText.h"
 
 namespace platform {

@@ -180,8 +180,7 @@ std::string GetTempName() {
       seed = std::random_device{}();
     } catch (...) {
     }
-    seed ^= static_cast<std::uint32_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+    seed ^= static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     return std::mt19937(seed);
   }();
   static constexpr char kDigits[] = "0123456789ABCDEF";

@@ -73,7 +73,9 @@ TEST_F(SpecialFolders, OnlyTheTemporaryFolderHasAMeaning) {
 }
 
 TEST_F(SpecialFolders, NoFileCarriesAVersion) {
-  Put("prog", "\x7f" "ELF");
+  Put("prog",
+      "\x7f"
+      "ELF");
   MakeFolder("dir");
   const struct {
     std::string path;

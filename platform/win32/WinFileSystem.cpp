@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/win32/SpecialFolders.h"
 #include "platform/win32/WinApi.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinFileOps.h"
@@ -147,6 +148,18 @@ class WinFileSystem final : public FileSystem {
     FullPath p = CheckedPath(path);
     if (Probe(p.full) != Kind::kFolder) RaiseError(ERROR_PATH_NOT_FOUND, p.full);
     return MakeFolder(std::move(p.full));
+  }
+
+  // The system's special folders and the version information of files
+  // (SpecialFolders.h).
+  Ref<Folder> GetSpecialFolder(std::int32_t folder) override {
+    if (folder < specialfolder::kWindowsFolder || folder > specialfolder::kTemporaryFolder) {
+      Raise(err::kInvalidCall);
+    }
+    return GetFolder(SpecialFolders().SpecialFolder(folder));
+  }
+  std::string GetFileVersion(const std::string& path) override {
+    return SpecialFolders().FileVersion(GetFile(path)->Path());
   }
 
   Ref<Folder> CreateFolder(const std::string& path) override {
