@@ -154,8 +154,9 @@ std::string pFileSystemObject::BuildPath(const std::string& Path, const std::str
 }
 
 std::string pFileSystemObject::GetAbsolutePathName(const std::string& Path) {
-  return Guard(*moKolLog, "GetAbsolutePathName", std::string(),
-               [&](std::string&, std::string& result) { result = moFS->GetAbsolutePathName(Path); });
+  return Guard(
+      *moKolLog, "GetAbsolutePathName", std::string(),
+      [&](std::string&, std::string& result) { result = moFS->GetAbsolutePathName(Path); });
 }
 
 std::string pFileSystemObject::GetBaseName(const std::string& Path) {
@@ -174,8 +175,9 @@ std::string pFileSystemObject::GetFileName(const std::string& Path) {
 }
 
 std::string pFileSystemObject::GetParentFolderName(const std::string& Path) {
-  return Guard(*moKolLog, "GetParentFolderName", std::string(),
-               [&](std::string&, std::string& result) { result = moFS->GetParentFolderName(Path); });
+  return Guard(
+      *moKolLog, "GetParentFolderName", std::string(),
+      [&](std::string&, std::string& result) { result = moFS->GetParentFolderName(Path); });
 }
 
 std::string pFileSystemObject::GetDriveName(const std::string& Path) {
