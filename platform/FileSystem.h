@@ -225,8 +225,8 @@ class ZK_PLATFORM_EXPORT FileSystem {
   /// Path texts in the component's syntax (Syntax()), taken apart and put
   /// together by their text alone: nothing is asked of the file system, the
   /// path need not exist, and the letters stay as they were given.
-  /// Separators at the end of `path` are passed over ("c:\a\b\" names
-  /// "b"). They fail only where memory runs out (7). The defaults are
+  /// Separators at the end of `path` are passed over: "c:\a\b" followed
+  /// by a separator names "b". They fail only where memory runs out (7). The defaults are
   /// platform/core/PathText.h over Syntax(); a component has no reason to
   /// replace them.
   ///
@@ -241,8 +241,9 @@ class ZK_PLATFORM_EXPORT FileSystem {
   virtual std::string GetBaseName(const std::string& path);
   /// The text after the last component's last dot ("txt"); "" for none.
   virtual std::string GetExtensionName(const std::string& path);
-  /// The path without its last component: "c:\a" for "c:\a\b", "c:\" for
-  /// "c:\a", "/" for "/a"; "" for a root, a bare drive and one relative
+  /// The path without its last component: "c:\a" for "c:\a\b", the root
+  /// with its separator for a component of the root ("/" for "/a", "c:" and
+  /// a backslash for "c:\a"); "" for a root, a bare drive and one relative
   /// component.
   virtual std::string GetParentFolderName(const std::string& path);
   /// The drive part: "c:" for "c:\a", "\\server\share" for
