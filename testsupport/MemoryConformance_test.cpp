@@ -24,13 +24,15 @@ class MemoryScratch final : public Scratch {
 };
 
 Setup Memory() {
-  Traits traits;
-  traits.temporaryFolder = false;  // no system behind it
   return {"Memory", [] { return std::make_shared<MemoryFileSystem>(); },
           [](const platform::Ref<platform::FileSystem>& fs) -> std::unique_ptr<Scratch> {
             return std::make_unique<MemoryScratch>(static_cast<MemoryFileSystem&>(*fs));
           },
-          traits};
+          [] {
+            Traits traits;
+            traits.links = false;
+            return traits;
+          }()};
 }
 
 INSTANTIATE_TEST_SUITE_P(Memory, ComponentConformance, ::testing::Values(Memory()), SetupName);
