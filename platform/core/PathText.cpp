@@ -36,12 +36,15 @@ std::size_t DriveEnd(PathSyntax syntax, std::string_view s) noexcept {
       IsSeparator(syntax, s[2])) {
     return 0;
   }
-  // "\\server", then "\share" where a share follows.
+  // "\\server", then the share where one follows (after one separator or
+  // more, as the system counts them).
   std::size_t server = 2;
   while (server < s.size() && !IsSeparator(syntax, s[server])) ++server;
-  std::size_t share = server + 1;
+  std::size_t start = server;
+  while (start < s.size() && IsSeparator(syntax, s[start])) ++start;
+  std::size_t share = start;
   while (share < s.size() && !IsSeparator(syntax, s[share])) ++share;
-  return share > server + 1 ? share : server;
+  return share > start ? share : server;
 }
 
 Parts Split(PathSyntax syntax, std::string_view s) noexcept {
@@ -91,8 +94,15 @@ std::string Normalise(PathSyntax syntax, std::string_view text) {
   const Parts parts = Split(syntax, text);
   std::string out;
   if (parts.Unc()) {
-    // "\\server\share" with each separator written as the syntax's own.
-    for (const char c : parts.drive) out.push_back(IsSeparator(syntax, c) ? separator : c);
+    // "\\server\share", one separator between them, each the syntax's own.
+    out.assign(2, separator);
+    for (const char c : parts.drive.substr(2)) {
+      if (!IsSeparator(syntax, c)) {
+        out.push_back(c);
+      } else if (out.back() != separator) {
+        out.push_back(separator);
+      }
+    }
     out.push_back(separator);
   } else {
     out = parts.drive;

@@ -49,6 +49,7 @@ TEST(PathText, TakingAPathApart) {
       {kWin, R"(\\server\share\)", "", "", "", "", R"(\\server\share)"},
       {kWin, "//server/share/x", "x", "x", "", "//server/share/", "//server/share"},
       {kWin, R"(\\server)", "", "", "", "", R"(\\server)"},
+      {kWin, R"(\\server\\share\a)", "a", "a", "", R"(\\server\\share\)", R"(\\server\\share)"},
       // Dots: a leading dot starts the extension, a trailing one ends an
       // empty one; "." and ".." are names without an extension.
       {kWin, R"(c:\a\.txt)", ".txt", "", "txt", R"(c:\a)", "c:"},
@@ -169,6 +170,7 @@ TEST(PathText, AbsolutePathNameWithWindowsSyntax) {
       {R"(\\server\share\..\..)", R"(\\server\share\)"},
       {R"(\\server\share)", R"(\\server\share\)"},
       {"//server/share/x/", R"(\\server\share\x)"},
+      {R"(\\server\\share\x)", R"(\\server\share\x)"},
       {R"(\\?\C:\a\..\b.)", R"(\\?\C:\a\..\b.)"},
   };
   for (const auto& c : cases) {
