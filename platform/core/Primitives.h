@@ -22,6 +22,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/core/ByteChannel.h"
+#include "platform/core/SpecialPrimitives.h"
 #include "zk_platform_export.h"
 
 namespace platform::core {
@@ -155,6 +156,11 @@ class ZK_PLATFORM_EXPORT Primitives {
   /// Only regular files: a folder is 70; a pipe, a socket or a device 53.
   virtual std::unique_ptr<ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
                                                 bool create) = 0;
+  /// @}
+
+  /// @{ The system's special folders and the version information of files
+  /// (SpecialPrimitives.h); null for a system that has neither.
+  virtual SpecialPrimitives* Special() noexcept { return nullptr; }
   /// @}
 };
 

@@ -13,6 +13,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/core/Primitives.h"
+#include "platform/win32/SpecialFolders.h"
 
 namespace platform::win32 {
 
@@ -63,6 +64,9 @@ class WinPrimitives final : public core::Primitives {
   std::int32_t MakeFolder(const std::string& full) noexcept override;
   std::unique_ptr<core::ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
                                               bool create) override;
+
+  // The Windows, system and temporary folders and the files' VERSIONINFO.
+  core::SpecialPrimitives* Special() noexcept override { return &SpecialFolders(); }
 };
 
 // A new Windows component: the core's component over WinPrimitives, the
