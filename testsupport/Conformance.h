@@ -83,6 +83,12 @@ struct Traits {
   // MoveFolder and the tree members of its File, Folder and SubFolders
   // objects (elsewhere they fail with 5, and the suite passes them over).
   bool trees = false;
+  // GetSpecialFolder has the Windows folder (0) and the system folder (1),
+  // as on Windows; elsewhere they fail with 5.
+  bool systemFolders = false;
+  // GetSpecialFolder has the temporary folder (2); a component over no
+  // system fails with 5.
+  bool temporaryFolder = true;
 };
 
 struct Setup {

@@ -32,6 +32,7 @@ Setup Memory() {
             Traits traits;
             traits.links = false;
             traits.trees = true;
+            traits.temporaryFolder = false;  // no system behind it
             return traits;
           }()};
 }

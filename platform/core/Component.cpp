@@ -6,6 +6,7 @@
 
 #include "platform/Failure.h"
 #include "platform/core/BufferedTextStream.h"
+#include "platform/core/PathText.h"
 #include "platform/core/Trees.h"
 
 namespace platform::core {
@@ -380,6 +381,29 @@ void Component::CopyFolder(const std::string& source, const std::string& destina
 
 void Component::MoveFolder(const std::string& source, const std::string& destination) {
   MoveFolders(System(), RequireTrees(System()), source, destination);
+}
+
+std::string Component::GetAbsolutePathName(const std::string& path) {
+  const Location here = LocateOrRaise(System(), ".");
+  return pathtext::GetAbsolutePathName(Syntax(), path, here.full, [this](const std::string& drive) {
+    Location location;
+    return System().Locate(drive, location) == 0 ? location.full : std::string();
+  });
+}
+
+Ref<Folder> Component::GetSpecialFolder(std::int32_t folder) {
+  if (folder < specialfolder::kWindowsFolder || folder > specialfolder::kTemporaryFolder) {
+    Raise(err::kInvalidCall);
+  }
+  SpecialPrimitives* special = System().Special();
+  if (special == nullptr) Raise(err::kInvalidCall);
+  return GetFolder(special->SpecialFolder(folder));
+}
+
+std::string Component::GetFileVersion(const std::string& path) {
+  const Ref<File> file = GetFile(path);  // 53, or 76 for a missing folder
+  SpecialPrimitives* special = System().Special();
+  return special == nullptr ? std::string() : special->FileVersion(file->Path());
 }
 
 Ref<FileSystem> MakeComponent(std::shared_ptr<Primitives> primitives) {
