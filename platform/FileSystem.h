@@ -292,44 +292,6 @@ class ZK_PLATFORM_EXPORT FileSystem {
   virtual Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode,
                                        bool create) = 0;
 
-  /// @{ Folders as trees. Below the folder named, nothing is followed: a
-  /// link in the tree is deleted as a link and copied as a link, and a
-  /// folder swapped for a link meanwhile redirects nothing. The last
-  /// component of a source may hold wildcards ('*', '?'): every folder they
-  /// match (76 when none does). A component without them fails with 5.
-  ///
-  /// Deletes the folder `path` with everything in it; 76 where it is
-  /// missing. A final link to a folder goes as the link. Without `force` a
-  /// read-only file stops the delete with 70 where it is met: what went
-  /// before it stays deleted.
-  virtual void DeleteFolder(const std::string& path, bool force) {
-    (void)path, (void)force;
-    Raise(err::kInvalidCall);
-  }
-  /// Copies the folder `source` with everything in it. With a wildcard, or
-  /// a `destination` written as a folder ("d/"), the destination is an
-  /// existing folder (else 76) that receives each copy under its own name;
-  /// otherwise `destination` is the copy's path, made where missing and
-  /// merged into where it is a folder (a file there is 58). An existing
-  /// file is replaced only with `overwrite` (else 58). Each file copied is
-  /// whole or absent. A destination in the source, or the source itself,
-  /// is refused with 5 before anything is written.
-  virtual void CopyFolder(const std::string& source, const std::string& destination,
-                          bool overwrite) {
-    (void)source, (void)destination, (void)overwrite;
-    Raise(err::kInvalidCall);
-  }
-  /// Moves the folder `source`; the destination is read as by CopyFolder,
-  /// but an existing one is never replaced nor merged into (58). On one
-  /// file system one rename; across file systems the tree is copied whole
-  /// first and the source deleted last, so a failure leaves the source as
-  /// it was. A destination in the source is refused with 5.
-  virtual void MoveFolder(const std::string& source, const std::string& destination) {
-    (void)source, (void)destination;
-    Raise(err::kInvalidCall);
-  }
-  /// @}
-
   /// @{
   /// Path texts in the component's syntax (Syntax()), taken apart and put
   /// together by their text alone: nothing is asked of the file system, the
@@ -384,6 +346,44 @@ class ZK_PLATFORM_EXPORT FileSystem {
   /// (on Linux, every file). A missing file is 53 (76 for a missing
   /// folder). The default gets the file (GetFile) and answers "".
   virtual std::string GetFileVersion(const std::string& path);
+
+  /// @{ Folders as trees. Below the folder named, nothing is followed: a
+  /// link in the tree is deleted as a link and copied as a link, and a
+  /// folder swapped for a link meanwhile redirects nothing. The last
+  /// component of a source may hold wildcards ('*', '?'): every folder they
+  /// match (76 when none does). A component without them fails with 5.
+  ///
+  /// Deletes the folder `path` with everything in it; 76 where it is
+  /// missing. A final link to a folder goes as the link. Without `force` a
+  /// read-only file stops the delete with 70 where it is met: what went
+  /// before it stays deleted.
+  virtual void DeleteFolder(const std::string& path, bool force) {
+    (void)path, (void)force;
+    Raise(err::kInvalidCall);
+  }
+  /// Copies the folder `source` with everything in it. With a wildcard, or
+  /// a `destination` written as a folder ("d/"), the destination is an
+  /// existing folder (else 76) that receives each copy under its own name;
+  /// otherwise `destination` is the copy's path, made where missing and
+  /// merged into where it is a folder (a file there is 58). An existing
+  /// file is replaced only with `overwrite` (else 58). Each file copied is
+  /// whole or absent. A destination in the source, or the source itself,
+  /// is refused with 5 before anything is written.
+  virtual void CopyFolder(const std::string& source, const std::string& destination,
+                          bool overwrite) {
+    (void)source, (void)destination, (void)overwrite;
+    Raise(err::kInvalidCall);
+  }
+  /// Moves the folder `source`; the destination is read as by CopyFolder,
+  /// but an existing one is never replaced nor merged into (58). On one
+  /// file system one rename; across file systems the tree is copied whole
+  /// first and the source deleted last, so a failure leaves the source as
+  /// it was. A destination in the source is refused with 5.
+  virtual void MoveFolder(const std::string& source, const std::string& destination) {
+    (void)source, (void)destination;
+    Raise(err::kInvalidCall);
+  }
+  /// @}
 };
 
 }  // namespace platform

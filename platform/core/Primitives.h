@@ -160,15 +160,15 @@ class ZK_PLATFORM_EXPORT Primitives {
                                                 bool create) = 0;
   /// @}
 
+  /// @{ The system's special folders and the version information of files
+  /// (SpecialPrimitives.h); null for a system that has neither.
+  virtual SpecialPrimitives* Special() noexcept { return nullptr; }
+  /// @}
+
   /// @{ Folders as trees (DeleteFolder, CopyFolder, MoveFolder; Trees.h).
   /// The system's tree primitives, owned by these primitives; null where
   /// the system has none, and the tree members then fail with 5.
   virtual TreePrimitives* Trees() { return nullptr; }
-  /// @}
-
-  /// @{ The system's special folders and the version information of files
-  /// (SpecialPrimitives.h); null for a system that has neither.
-  virtual SpecialPrimitives* Special() noexcept { return nullptr; }
   /// @}
 };
 
