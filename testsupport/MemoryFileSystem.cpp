@@ -213,11 +213,11 @@ class MemoryTrees final : public core::TreePrimitives {
   }
   void FinishFolder(core::TreeFolder&, core::TreeFolder&, bool) override {}
   // A copy keeps the read-only state, as a copy of a file's mode does.
-  void CopyFile(core::TreeFolder& fromFolder, const std::string& name, core::TreeFolder& toFolder,
+  bool CopyFile(core::TreeFolder& fromFolder, const std::string& name, core::TreeFolder& toFolder,
                 const std::string& toName, bool overwrite, bool) override {
     const std::string from = Join(PathOf(fromFolder), name);
     const std::string to = Join(PathOf(toFolder), toName);
-    if (!tree_->files.count(from)) Raise(err::kFileNotFound);
+    if (!tree_->files.count(from)) return false;
     if (tree_->folders.count(to)) Raise(err::kFileAlreadyExists);
     if (tree_->files.count(to)) {
       if (!overwrite) Raise(err::kFileAlreadyExists);
@@ -229,10 +229,11 @@ class MemoryTrees final : public core::TreePrimitives {
       tree_->sizes[to] = sparse->second;
     }
     if (tree_->readOnly.count(from)) tree_->readOnly.insert(to);
+    return true;
   }
-  void CopyLink(core::TreeFolder&, const std::string&, core::TreeFolder&, const std::string&,
+  bool CopyLink(core::TreeFolder&, const std::string&, core::TreeFolder&, const std::string&,
                 bool, bool) override {
-    Raise(err::kInvalidCall);  // the tree holds no links
+    return false;  // the tree holds no links
   }
   bool Rename(core::TreeFolder& fromFolder, const std::string& name, core::TreeFolder& toFolder,
               const std::string& toName) override {

@@ -107,13 +107,15 @@ class ZK_PLATFORM_EXPORT TreePrimitives {
   /// Copies the regular file `name` of `from` (never through a link) to
   /// `toName` of `to`: whole or absent, holes kept, an existing file
   /// replaced only with `overwrite` (else 58), the source's owner kept
-  /// with `keepOwner`.
-  virtual void CopyFile(TreeFolder& from, const std::string& name, TreeFolder& to,
+  /// with `keepOwner`. False, having made nothing, where `name` is no
+  /// regular file (any more): gone, or swapped for something else.
+  virtual bool CopyFile(TreeFolder& from, const std::string& name, TreeFolder& to,
                         const std::string& toName, bool overwrite, bool keepOwner) = 0;
   /// Makes `toName` of `to` a link with the target of the link `name` of
   /// `from`; an existing entry replaced only with `overwrite` (else 58),
-  /// and only when it is no folder.
-  virtual void CopyLink(TreeFolder& from, const std::string& name, TreeFolder& to,
+  /// and only when it is no folder. False, having made nothing, where
+  /// `name` is no link (any more).
+  virtual bool CopyLink(TreeFolder& from, const std::string& name, TreeFolder& to,
                         const std::string& toName, bool overwrite, bool keepOwner) = 0;
   /// Renames `name` of `from` to `toName` of `to`, never replacing (58);
   /// false, having changed nothing, where the two are on different file

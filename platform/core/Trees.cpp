@@ -223,23 +223,29 @@ class Copy {
   void CopyEntry(const std::string& name) {
     TreeKind kind;
     if (!trees_.KindOf(*from_, name, kind)) return;  // gone
-    if (kind == TreeKind::kFolder) Raise(err::kPathFileAccess);
     CopyOne(kind, name, overwrite_ && !stack_.back().made);
   }
 
+  // Copies the entry `name` (no folder) as what it is: an entry that is
+  // something else by the time it is copied is copied as that, one that
+  // went away meanwhile is passed over.
   void CopyOne(TreeKind kind, const std::string& name, bool replace) {
-    switch (kind) {
-      case TreeKind::kFile:
-        trees_.CopyFile(*from_, name, *at_, name, replace, keepOwner_);
-        return;
-      case TreeKind::kLink:
-        trees_.CopyLink(*from_, name, *at_, name, replace, keepOwner_);
-        return;
-      case TreeKind::kFolder:
-        return;
-      case TreeKind::kOther:
-        Raise(err::kFileNotFound);  // only files are copied, never a pipe or a device
+    for (int attempt = 0; attempt < kFlipRetries; ++attempt) {
+      switch (kind) {
+        case TreeKind::kFile:
+          if (trees_.CopyFile(*from_, name, *at_, name, replace, keepOwner_)) return;
+          break;
+        case TreeKind::kLink:
+          if (trees_.CopyLink(*from_, name, *at_, name, replace, keepOwner_)) return;
+          break;
+        case TreeKind::kFolder:
+          Raise(err::kPathFileAccess);  // a folder where the listing had none
+        case TreeKind::kOther:
+          Raise(err::kFileNotFound);  // only files are copied, never a pipe or a device
+      }
+      if (!trees_.KindOf(*from_, name, kind)) return;
     }
+    Raise(err::kPathFileAccess);
   }
 
   TreePrimitives& trees_;
@@ -342,7 +348,7 @@ void MoveOne(Primitives& system, TreePrimitives& trees, const Sources& sources,
   const std::string fresh = trees.FreshName(to);
   try {
     if (kind == TreeKind::kLink) {
-      trees.CopyLink(holder, name, to, fresh, false, true);
+      if (!trees.CopyLink(holder, name, to, fresh, false, true)) Raise(err::kPathNotFound);
     } else {
       Handle source = trees.Child(holder, name);
       if (!source) Raise(err::kPathNotFound);

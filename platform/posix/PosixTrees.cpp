@@ -240,17 +240,43 @@ void PosixTrees::FinishFolder(core::TreeFolder& original, core::TreeFolder& copy
   if (::futimens(fd, times) != 0) RaiseErrno(errno);
 }
 
-void PosixTrees::CopyFile(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
+bool PosixTrees::CopyFile(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
                           const std::string& toName, bool overwrite, bool keepOwner) {
-  CopyTreeFileAt(FdOf(from), name, FdOf(to), toName, overwrite, keepOwner);
+  try {
+    CopyTreeFileAt(FdOf(from), name, FdOf(to), toName, overwrite, keepOwner);
+    return true;
+  } catch (const Failure& failure) {
+    // 53: the name went away, or is no regular file now; the walk then
+    // copies it as what it is.
+    struct stat st;
+    if (failure.Number() == err::kFileNotFound &&
+        (::fstatat(FdOf(from), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+         !S_ISREG(st.st_mode))) {
+      return false;
+    }
+    throw;
+  }
 }
 
-void PosixTrees::CopyLink(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
+bool PosixTrees::CopyLink(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
                           const std::string& toName, bool overwrite, bool keepOwner) {
   struct stat link;
-  if (::fstatat(FdOf(from), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) RaiseErrno(errno);
-  if (!S_ISLNK(link.st_mode)) Raise(err::kPathFileAccess);  // swapped since it was read
-  const std::string target = ReadLinkAt(FdOf(from), name);
+  if (::fstatat(FdOf(from), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return false;
+    RaiseErrno(errno);
+  }
+  if (!S_ISLNK(link.st_mode)) return false;  // swapped since it was read
+  std::string target;
+  try {
+    target = ReadLinkAt(FdOf(from), name);
+  } catch (const Failure&) {
+    struct stat again;
+    if (::fstatat(FdOf(from), name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(again.st_mode)) {
+      return false;  // gone or swapped between the two looks
+    }
+    throw;
+  }
 
   struct stat there;
   const bool exists = ::fstatat(FdOf(to), toName.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
@@ -277,6 +303,7 @@ void PosixTrees::CopyLink(core::TreeFolder& from, const std::string& name, core:
     ::unlinkat(FdOf(to), made.c_str(), 0);
     RaiseErrno(e, Missing::kFolder);
   }
+  return true;
 }
 
 bool PosixTrees::Rename(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,

@@ -29,9 +29,9 @@ class PosixTrees final : public core::TreePrimitives {
   void RemoveFolder(core::TreeFolder& folder, const std::string& name) override;
   void MakeFolder(core::TreeFolder& to, const std::string& name) override;
   void FinishFolder(core::TreeFolder& original, core::TreeFolder& copy, bool keepOwner) override;
-  void CopyFile(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
+  bool CopyFile(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
                 const std::string& toName, bool overwrite, bool keepOwner) override;
-  void CopyLink(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
+  bool CopyLink(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
                 const std::string& toName, bool overwrite, bool keepOwner) override;
   bool Rename(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
               const std::string& toName) override;
