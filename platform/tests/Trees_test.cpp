@@ -417,6 +417,7 @@ TEST_F(Trees, AMoveAcrossFileSystemsKilledAnywhereLeavesOneWholeTree) {
   const auto tree = Snapshot(P("tree"));
   const std::string destination = other.Path() + "/moved";
   int killedDuring = 0;
+  std::map<std::string, int> outcomes;  // which names held the tree after a kill
   for (const int delayMs : {0, 2, 5, 10, 20, 40, 80, 160, 320}) {
     SCOPED_TRACE(delayMs);
     ::fflush(nullptr);
@@ -435,6 +436,7 @@ TEST_F(Trees, AMoveAcrossFileSystemsKilledAnywhereLeavesOneWholeTree) {
     const bool sourceThere = Exists("tree");
     const bool destinationThere = fs::exists(fs::symlink_status(destination));
     ASSERT_TRUE(sourceThere || destinationThere) << "both names gone";
+    ++outcomes[std::string(sourceThere ? "source" : "") + (destinationThere ? "+destination" : "")];
     if (sourceThere) {
       EXPECT_EQ(Snapshot(P("tree")), tree) << "the source is whole";
     }
@@ -456,6 +458,9 @@ TEST_F(Trees, AMoveAcrossFileSystemsKilledAnywhereLeavesOneWholeTree) {
     }
   }
   EXPECT_GT(killedDuring, 0) << "every move finished before its kill: make the tree larger";
+  std::printf("[ figures  ] %d of 9 moves killed;", killedDuring);
+  for (const auto& [names, count] : outcomes) std::printf(" %s: %d", names.c_str(), count);
+  std::printf("\n");
 }
 
 }  // namespace
