@@ -18,3 +18,8 @@ bool pFolder::IsRootFolder() const { return Need(Obj).IsRootFolder(); }
 platform::Ref<platform::FolderCollection> pFolder::SubFolders() const {
   return Need(Obj).SubFolders();
 }
+
+std::int32_t pFolder::Attributes() const { return Need(Obj).Attributes(); }
+void pFolder::Attributes(std::int32_t Value) const { Need(Obj).SetAttributes(Value); }
+platform::DateTime pFolder::DateLastAccessed() const { return Need(Obj).DateLastAccessed(); }
+std::string pFolder::Type() const { return Need(Obj).Type(); }

@@ -111,6 +111,21 @@ class FaultyFile final : public platform::File {
   void Delete(bool force) override {
     Call(*plan_, "File.Delete", [&] { in_->Delete(force); });
   }
+  std::int32_t Attributes() override {
+    return Call(*plan_, "File.Attributes", [&] { return in_->Attributes(); });
+  }
+  void SetAttributes(std::int32_t value) override {
+    Call(*plan_, "File.SetAttributes", [&] { in_->SetAttributes(value); });
+  }
+  platform::DateTime DateLastAccessed() override {
+    return Call(*plan_, "File.DateLastAccessed", [&] { return in_->DateLastAccessed(); });
+  }
+  std::string Type() override {
+    return Call(*plan_, "File.Type", [&] { return in_->Type(); });
+  }
+  Ref<platform::Folder> ParentFolder() override {
+    return Wrap(Call(*plan_, "File.ParentFolder", [&] { return in_->ParentFolder(); }), plan_);
+  }
 
  private:
   Ref<platform::File> in_;
@@ -179,6 +194,18 @@ class FaultyFolder final : public platform::Folder {
   }
   bool IsRootFolder() override {
     return Call(*plan_, "Folder.IsRootFolder", [&] { return in_->IsRootFolder(); });
+  }
+  std::int32_t Attributes() override {
+    return Call(*plan_, "Folder.Attributes", [&] { return in_->Attributes(); });
+  }
+  void SetAttributes(std::int32_t value) override {
+    Call(*plan_, "Folder.SetAttributes", [&] { in_->SetAttributes(value); });
+  }
+  platform::DateTime DateLastAccessed() override {
+    return Call(*plan_, "Folder.DateLastAccessed", [&] { return in_->DateLastAccessed(); });
+  }
+  std::string Type() override {
+    return Call(*plan_, "Folder.Type", [&] { return in_->Type(); });
   }
 
  private:

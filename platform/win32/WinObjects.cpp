@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/core/Attributes.h"
+#include "platform/win32/WinAttributes.h"
 #include "platform/win32/WinFileOps.h"
 #include "platform/win32/WinPaths.h"
 #include "platform/win32/WinText.h"
@@ -41,6 +43,22 @@ class Bound {
     return Utf8(LastComponent(ShortPathOf(full_)));
   }
 
+  // Attributes and the reads beside them, as the core decides them
+  // (platform/core/Attributes.h).
+  std::int32_t AttributesOf(bool folder) const {
+    Current();
+    return core::ReadAttributes(&TheWinAttributes(), Utf8(full_), folder);
+  }
+  void SetAttributesOf(bool folder, std::int32_t value) const {
+    Current();
+    core::WriteAttributes(&TheWinAttributes(), Utf8(full_), folder, value);
+  }
+  DateTime LastAccessedOf(bool folder) const {
+    Current();
+    return core::ReadLastAccessed(&TheWinAttributes(), Utf8(full_), folder);
+  }
+  std::string TypeOf(bool folder) const { return core::TypeText(&TheWinAttributes(), NameOf(), folder); }
+
   const std::wstring full_;
 
  private:
@@ -62,6 +80,14 @@ class WinFile final : public File, private Bound {
   void Delete(bool force) override {
     Current();
     DeleteOne(full_, force);
+  }
+  std::int32_t Attributes() override { return AttributesOf(false); }
+  void SetAttributes(std::int32_t value) override { SetAttributesOf(false, value); }
+  DateTime DateLastAccessed() override { return LastAccessedOf(false); }
+  std::string Type() override { return TypeOf(false); }
+  Ref<Folder> ParentFolder() override {
+    Current();
+    return MakeFolder(ParentOf(full_));
   }
 };
 
@@ -111,6 +137,10 @@ class WinFolder final : public Folder, private Bound {
     Current();
     return IsRoot(full_);
   }
+  std::int32_t Attributes() override { return AttributesOf(true); }
+  void SetAttributes(std::int32_t value) override { SetAttributesOf(true, value); }
+  DateTime DateLastAccessed() override { return LastAccessedOf(true); }
+  std::string Type() override { return TypeOf(true); }
 
  private:
   template <class T>
