@@ -15,6 +15,7 @@
 #include "platform/posix/Errno.h"
 #include "platform/posix/Fd.h"
 #include "platform/posix/Inspect.h"
+#include "platform/posix/NativeAttributes.h"
 #include "platform/posix/NativeTextStream.h"
 #include "platform/posix/Paths.h"
 #include "platform/posix/Resolve.h"
@@ -172,6 +173,9 @@ class PosixPrimitives final : public core::Primitives {
                                               bool create) override {
     return OpenTextChannel(full, ioMode, create);
   }
+
+  // Attributes (NativeAttributes.h).
+  core::AttributePrimitives* Attributes() override { return &TheNativeAttributes(); }
 };
 
 // The folder that holds the new one is resolved as every folder an

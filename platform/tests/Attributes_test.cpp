@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include "platform/core/Attributes.h"
@@ -23,11 +24,16 @@ using zk_test::FailureOf;
 class Attributes : public zk_test::NativeTest {
  protected:
   platform::core::AttributePrimitives* System() { return &platform::posix::TheNativeAttributes(); }
+  // Through the component's objects, as a program reads and sets them.
   std::int32_t Read(const std::string& name, bool folder) {
-    return platform::core::ReadAttributes(System(), P(name), folder);
+    return folder ? fs_->GetFolder(P(name))->Attributes() : fs_->GetFile(P(name))->Attributes();
   }
   void Write(const std::string& name, bool folder, std::int32_t value) {
-    platform::core::WriteAttributes(System(), P(name), folder, value);
+    if (folder) {
+      fs_->GetFolder(P(name))->SetAttributes(value);
+    } else {
+      fs_->GetFile(P(name))->SetAttributes(value);
+    }
   }
   void Chmod(const std::string& name, int mode) const {
     ASSERT_EQ(::chmod(P(name).c_str(), static_cast<mode_t>(mode)), 0) << name;
@@ -64,7 +70,7 @@ TEST_F(Attributes, PermissionsNamesAndLinksMapToBits) {
       {"folder-link", true, kAlias | kDirectory},
   };
   for (const Case& c : cases) EXPECT_EQ(Read(c.name, c.folder), c.bits) << c.name;
-  EXPECT_EQ(platform::core::ReadAttributes(System(), "/", true), kDirectory)
+  EXPECT_EQ(fs_->GetFolder("/")->Attributes() & (kHidden | kDirectory), kDirectory)
       << "the root's empty name is not hidden";
 }
 
@@ -138,14 +144,34 @@ TEST_F(Attributes, MissingEntriesFailWithTheirKindsNumber) {
   Put("gone", "x");
   MakeFolder("gone-folder");
   Link("nowhere", "dangling");
+  auto file = fs_->GetFile(P("gone"));
+  auto folder = fs_->GetFolder(P("gone-folder"));
   ASSERT_EQ(::unlink(P("gone").c_str()), 0);
   ASSERT_EQ(::rmdir(P("gone-folder").c_str()), 0);
+  const std::pair<std::function<void()>, int> objectReads[] = {
+      {[&] { file->Attributes(); }, kFileNotFound},
+      {[&] { file->SetAttributes(0); }, kFileNotFound},
+      {[&] { file->DateLastAccessed(); }, kFileNotFound},
+      {[&] { file->Type(); }, kFileNotFound},
+      {[&] { folder->Attributes(); }, kPathNotFound},
+      {[&] { folder->SetAttributes(0); }, kPathNotFound},
+      {[&] { folder->DateLastAccessed(); }, kPathNotFound},
+      {[&] { folder->Type(); }, kPathNotFound},
+  };
+  for (const auto& [read, number] : objectReads) EXPECT_EQ(FailureOf(read), number);
+  // Below the objects, the primitives' own answer for what is not there.
   const std::pair<const char*, bool> entries[] = {{"gone", false}, {"gone-folder", true},
                                                   {"dangling", false}};
   for (const auto& [name, folder] : entries) {
     const int missing = folder ? kPathNotFound : kFileNotFound;
-    EXPECT_EQ(FailureOf([&] { Read(name, folder); }), missing) << name;
-    EXPECT_EQ(FailureOf([&] { Write(name, folder, kReadOnly); }), missing) << name;
+    EXPECT_EQ(FailureOf([&] { platform::core::ReadAttributes(System(), P(name), folder); }),
+              missing)
+        << name;
+    EXPECT_EQ(FailureOf([&] {
+                platform::core::WriteAttributes(System(), P(name), folder, kReadOnly);
+              }),
+              missing)
+        << name;
     EXPECT_EQ(FailureOf([&] {
                 platform::core::ReadLastAccessed(System(), P(name), folder);
               }),
@@ -168,9 +194,9 @@ TEST_F(Attributes, DateLastAccessedIsTheAccessTime) {
   using namespace std::chrono;
   const platform::DateTime expected(
       duration_cast<system_clock::duration>(seconds(1'400'000'000) + nanoseconds(123'456'789)));
-  EXPECT_EQ(platform::core::ReadLastAccessed(System(), P("f"), false), expected);
-  EXPECT_EQ(platform::core::ReadLastAccessed(System(), P("d"), true), expected);
-  EXPECT_EQ(platform::core::ReadLastAccessed(System(), P("l"), false), expected)
+  EXPECT_EQ(fs_->GetFile(P("f"))->DateLastAccessed(), expected);
+  EXPECT_EQ(fs_->GetFolder(P("d"))->DateLastAccessed(), expected);
+  EXPECT_EQ(fs_->GetFile(P("l"))->DateLastAccessed(), expected)
       << "a link's is that of what it leads to";
 }
 
