@@ -50,15 +50,15 @@ inline constexpr std::int32_t kForAppending = 8;  ///< writes after the end
 /// system reports and which ones it lets a program set differ; each
 /// component's documentation says.
 namespace attr {
-inline constexpr std::int32_t kNormal = 0;        ///< no bit set
-inline constexpr std::int32_t kReadOnly = 1;      ///< goes only with force
-inline constexpr std::int32_t kHidden = 2;        ///< left out of ordinary listings
-inline constexpr std::int32_t kSystem = 4;        ///< belongs to the system
-inline constexpr std::int32_t kVolume = 8;        ///< a volume label
-inline constexpr std::int32_t kDirectory = 16;    ///< a folder
-inline constexpr std::int32_t kArchive = 32;      ///< changed since the last backup
-inline constexpr std::int32_t kAlias = 1024;      ///< a link to another entry
-inline constexpr std::int32_t kCompressed = 2048; ///< stored compressed
+inline constexpr std::int32_t kNormal = 0;         ///< no bit set
+inline constexpr std::int32_t kReadOnly = 1;       ///< goes only with force
+inline constexpr std::int32_t kHidden = 2;         ///< left out of ordinary listings
+inline constexpr std::int32_t kSystem = 4;         ///< belongs to the system
+inline constexpr std::int32_t kVolume = 8;         ///< a volume label
+inline constexpr std::int32_t kDirectory = 16;     ///< a folder
+inline constexpr std::int32_t kArchive = 32;       ///< changed since the last backup
+inline constexpr std::int32_t kAlias = 1024;       ///< a link to another entry
+inline constexpr std::int32_t kCompressed = 2048;  ///< stored compressed
 }  // namespace attr
 
 class File;

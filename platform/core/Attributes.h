@@ -19,8 +19,8 @@ namespace platform::core {
 
 /// The bits of `full` as the system reports them, with Directory set for a
 /// folder and cleared for a file, whatever the system says.
-ZK_PLATFORM_EXPORT std::int32_t ReadAttributes(AttributePrimitives* system,
-                                               const std::string& full, bool folder);
+ZK_PLATFORM_EXPORT std::int32_t ReadAttributes(AttributePrimitives* system, const std::string& full,
+                                               bool folder);
 
 /// Sets the bits of `value` that the system can set (ReadOnly, Hidden,
 /// System and Archive at most: Volume, Directory, Alias and Compressed
@@ -30,8 +30,8 @@ ZK_PLATFORM_EXPORT void WriteAttributes(AttributePrimitives* system, const std::
                                         bool folder, std::int32_t value);
 
 /// When `full` was last read.
-ZK_PLATFORM_EXPORT DateTime ReadLastAccessed(AttributePrimitives* system,
-                                             const std::string& full, bool folder);
+ZK_PLATFORM_EXPORT DateTime ReadLastAccessed(AttributePrimitives* system, const std::string& full,
+                                             bool folder);
 
 /// The type text of the entry called `name`: the system's, else
 /// FallbackType. Without attribute primitives, the fallback (no failure).

@@ -62,8 +62,8 @@ std::string Signature(const std::vector<std::string>& folders) {
     text << folder << '\n';
     struct stat st;
     if (::stat((folder + "globs2").c_str(), &st) == 0) {
-      text << st.st_dev << ' ' << st.st_ino << ' ' << st.st_size << ' ' << st.st_mtim.tv_sec
-           << ' ' << st.st_mtim.tv_nsec << '\n';
+      text << st.st_dev << ' ' << st.st_ino << ' ' << st.st_size << ' ' << st.st_mtim.tv_sec << ' '
+           << st.st_mtim.tv_nsec << '\n';
     }
   }
   return text.str();

@@ -1,6 +1,8 @@
 // Attributes of files and folders on Linux: the mapping of permissions,
 // names and links to the attribute bits, what setting them does, the last
 // access time, and the type texts from the shared MIME database.
+#include "platform/core/Attributes.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 #include <functional>
 #include <optional>
 
-#include "platform/core/Attributes.h"
 #include "platform/posix/NativeAttributes.h"
 #include "platform/tests/NativeFixture.h"
 
@@ -112,8 +113,8 @@ TEST_F(Attributes, OnlyReadOnlyCanBeSet) {
     EXPECT_EQ(Read(c.name, c.folder) & kReadOnly, (c.modeAfter & 0200) == 0 ? kReadOnly : 0)
         << c.name;
   }
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "folder",
-                                                 "folder2", "g", "h", "i"}))
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "folder", "folder2",
+                                                 "g", "h", "i"}))
       << "setting Hidden renames nothing";
 }
 
@@ -160,21 +161,18 @@ TEST_F(Attributes, MissingEntriesFailWithTheirKindsNumber) {
   };
   for (const auto& [read, number] : objectReads) EXPECT_EQ(FailureOf(read), number);
   // Below the objects, the primitives' own answer for what is not there.
-  const std::pair<const char*, bool> entries[] = {{"gone", false}, {"gone-folder", true},
-                                                  {"dangling", false}};
+  const std::pair<const char*, bool> entries[] = {
+      {"gone", false}, {"gone-folder", true}, {"dangling", false}};
   for (const auto& [name, folder] : entries) {
     const int missing = folder ? kPathNotFound : kFileNotFound;
     EXPECT_EQ(FailureOf([&] { platform::core::ReadAttributes(System(), P(name), folder); }),
               missing)
         << name;
-    EXPECT_EQ(FailureOf([&] {
-                platform::core::WriteAttributes(System(), P(name), folder, kReadOnly);
-              }),
-              missing)
+    EXPECT_EQ(
+        FailureOf([&] { platform::core::WriteAttributes(System(), P(name), folder, kReadOnly); }),
+        missing)
         << name;
-    EXPECT_EQ(FailureOf([&] {
-                platform::core::ReadLastAccessed(System(), P(name), folder);
-              }),
+    EXPECT_EQ(FailureOf([&] { platform::core::ReadLastAccessed(System(), P(name), folder); }),
               missing)
         << name;
   }
@@ -290,13 +288,13 @@ TEST_F(Types, TypesComeFromTheSharedMimeDatabase) {
   };
   const Case cases[] = {
       {"a.txt", false, "plain text document"},
-      {"A.TXT", false, "plain text document"},  // case does not count
+      {"A.TXT", false, "plain text document"},       // case does not count
       {"notes.text", false, "plain text document"},  // a type described in a more important folder
       {"README", false, "README document"},  // a literal name beats a pattern of the same weight
-      {"READTHIS", false, "File"},  // a type without a description
+      {"READTHIS", false, "File"},           // a type without a description
       {"x.tar.gz", false, "Tar archive (gzip-compressed)"},  // the higher weight
-      {"x.gz", false, "GZ File"},  // a type without a description
-      {"m.C", false, "C source code"},  // a pattern whose case counts
+      {"x.gz", false, "GZ File"},                            // a type without a description
+      {"m.C", false, "C source code"},                       // a pattern whose case counts
       {"m.c", false, "C source & header \u263A"},
       {"img-1.dat", false, "special image"},  // the higher weight beats the suffix
       {"plain.dat", false, "weak image"},

@@ -15,14 +15,14 @@ constexpr DWORD kReported = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                             FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY |
                             FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT |
                             FILE_ATTRIBUTE_COMPRESSED;
-constexpr DWORD kSettable =
-    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                            FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 // What SetFileAttributesW also takes, kept as the entry has it.
 constexpr DWORD kKept =
     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
 
-static_assert(FILE_ATTRIBUTE_READONLY == attr::kReadOnly && FILE_ATTRIBUTE_HIDDEN == attr::kHidden &&
-              FILE_ATTRIBUTE_SYSTEM == attr::kSystem &&
+static_assert(FILE_ATTRIBUTE_READONLY == attr::kReadOnly &&
+              FILE_ATTRIBUTE_HIDDEN == attr::kHidden && FILE_ATTRIBUTE_SYSTEM == attr::kSystem &&
               FILE_ATTRIBUTE_DIRECTORY == attr::kDirectory &&
               FILE_ATTRIBUTE_ARCHIVE == attr::kArchive &&
               FILE_ATTRIBUTE_REPARSE_POINT == attr::kAlias &&
