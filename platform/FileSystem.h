@@ -164,13 +164,19 @@ class ZK_PLATFORM_EXPORT Folder {
   virtual Ref<Folder> ParentFolder() = 0;          ///< empty for a root folder
   virtual bool IsRootFolder() = 0;                 ///< true for a root folder
 
-  /// @{ Attributes and the reads beside them, as those of File (the
-  /// defaults fail with 5); a folder's Attributes always hold Directory.
+  /// @{ Attributes and the reads beside them, as those of File; the
+  /// defaults fail with 5, for a component that has none of them.
+  ///
+  /// The attribute bits (attr) of the folder as the system has them;
+  /// always Directory.
   virtual std::int32_t Attributes() { Raise(err::kInvalidCall); }
+  /// Sets the bits the system lets a program set to those of `value`; the
+  /// other bits of `value` are ignored. One the system refuses is 70.
   virtual void SetAttributes(std::int32_t value) {
     static_cast<void>(value);
     Raise(err::kInvalidCall);
   }
+  /// When the folder was last read, as far as the file system records it.
   virtual DateTime DateLastAccessed() { Raise(err::kInvalidCall); }
   /// The system's description of a folder; "File Folder" where it has none.
   virtual std::string Type() { Raise(err::kInvalidCall); }
