@@ -141,6 +141,18 @@ TEST_F(Attributes, AnotherUsersLinkInASharedFolderIsNotFollowed) {
   EXPECT_EQ(Read("shared/planted", false), kAlias | kArchive);
 }
 
+TEST_F(Attributes, AnotherUsersFileIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to have a file of another user";
+  Put("roots", "x", 0644);
+  Chmod(".", 0755);  // nobody may look in, not write
+  const int number = zk_test::RunUnprivileged([&] {
+    if (Read("roots", false) != kArchive) return 1;  // looking is allowed
+    return FailureOf([&] { Write("roots", false, kReadOnly); });
+  });
+  EXPECT_EQ(number, kPermissionDenied);
+  EXPECT_EQ(Mode("roots"), 0644);
+}
+
 TEST_F(Attributes, MissingEntriesFailWithTheirKindsNumber) {
   Put("gone", "x");
   MakeFolder("gone-folder");
