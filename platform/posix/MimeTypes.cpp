@@ -281,6 +281,18 @@ struct Database {
     globs.Load(folders);
     comments.clear();
   }
+
+  // The comment of the valid type `mime`, from the first folder that has
+  // one; called with `mutex` held.
+  const std::string& CommentOf(std::string_view mime) {
+    if (const auto it = comments.find(mime); it != comments.end()) return it->second;
+    std::string comment;
+    for (const std::string& folder : folders) {
+      comment = CommentOfFile(folder + std::string(mime) + ".xml");
+      if (!comment.empty()) break;
+    }
+    return comments.emplace(std::string(mime), std::move(comment)).first->second;
+  }
 };
 
 Database& TheDatabase() {
@@ -303,14 +315,16 @@ std::string MimeComment(std::string_view mime) {
   Database& db = TheDatabase();
   const std::lock_guard<std::mutex> lock(db.mutex);
   db.Refresh();
-  if (const auto it = db.comments.find(mime); it != db.comments.end()) return it->second;
-  std::string comment;
-  for (const std::string& folder : db.folders) {
-    comment = CommentOfFile(folder + std::string(mime) + ".xml");
-    if (!comment.empty()) break;
-  }
-  db.comments.emplace(std::string(mime), comment);
-  return comment;
+  return db.CommentOf(mime);
+}
+
+std::string MimeCommentOfName(std::string_view name) {
+  if (name.empty()) return {};
+  Database& db = TheDatabase();
+  const std::lock_guard<std::mutex> lock(db.mutex);
+  db.Refresh();
+  const std::string mime = db.globs.TypeOf(name);
+  return ValidMimeName(mime) ? db.CommentOf(mime) : std::string();
 }
 
 }  // namespace platform::posix

@@ -34,4 +34,8 @@ std::string MimeTypeOfName(std::string_view name);
 // none does.
 std::string MimeComment(std::string_view mime);
 
+// MimeComment(MimeTypeOfName(name)), with the database brought up to date
+// once.
+std::string MimeCommentOfName(std::string_view name);
+
 }  // namespace platform::posix

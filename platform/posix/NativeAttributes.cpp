@@ -101,7 +101,7 @@ bool NativeAttributes::LastAccessedOf(const std::string& full, DateTime& when) {
 }
 
 std::string NativeAttributes::TypeOf(const std::string& name, bool folder) {
-  return MimeComment(folder ? std::string("inode/directory") : MimeTypeOfName(name));
+  return folder ? MimeComment("inode/directory") : MimeCommentOfName(name);
 }
 
 NativeAttributes& TheNativeAttributes() noexcept {
