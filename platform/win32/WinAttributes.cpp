@@ -6,7 +6,6 @@
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinFileOps.h"
 #include "platform/win32/WinPaths.h"
-#include "platform/win32/WinText.h"
 
 namespace platform::win32 {
 namespace {
@@ -58,56 +57,51 @@ std::wstring ClassText(const std::wstring& key) {
 
 }  // namespace
 
-std::int32_t WinAttributes::Settable() const noexcept {
+std::int32_t SettableAttributes() noexcept {
   return attr::kReadOnly | attr::kHidden | attr::kSystem | attr::kArchive;
 }
 
-bool WinAttributes::AttributesOf(const std::string& full, std::int32_t& bits) {
+bool AttributesOf(const std::wstring& full, std::int32_t& bits) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!InfoOf(Wide(full), data)) return false;
+  if (!InfoOf(full, data)) return false;
   bits = static_cast<std::int32_t>(data.dwFileAttributes & kReported);
   return true;
 }
 
-bool WinAttributes::SetAttributesOf(const std::string& full, std::int32_t bits) {
-  const std::wstring path = Wide(full);
-  CheckLinkOwner(path);
-  const DWORD before = GetFileAttributesW(ApiPath(path).c_str());
+bool SetAttributesOf(const std::wstring& full, std::int32_t bits) {
+  CheckLinkOwner(full);
+  const std::wstring api = ApiPath(full);
+  const DWORD before = GetFileAttributesW(api.c_str());
   if (before == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     if (IsNotThere(error)) return false;
-    RaiseError(error, path);
+    RaiseError(error, full);
   }
   DWORD after = (before & kKept) | (static_cast<DWORD>(bits) & kSettable);
+  if ((before & (kKept | kSettable)) == after) return true;
   if (after == 0) after = FILE_ATTRIBUTE_NORMAL;
-  if ((before & (kKept | kSettable)) == (after & (kKept | kSettable))) return true;
-  if (!SetFileAttributesW(ApiPath(path).c_str(), after)) {
+  if (!SetFileAttributesW(api.c_str(), after)) {
     const DWORD error = GetLastError();
     if (IsNotThere(error)) return false;
-    RaiseError(error, path);
+    RaiseError(error, full);
   }
   return true;
 }
 
-bool WinAttributes::LastAccessedOf(const std::string& full, DateTime& when) {
+bool LastAccessedOf(const std::wstring& full, DateTime& when) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!InfoOf(Wide(full), data)) return false;
+  if (!InfoOf(full, data)) return false;
   when = FromFileTime(data.ftLastAccessTime);
   return true;
 }
 
-std::string WinAttributes::TypeOf(const std::string& name, bool folder) {
-  if (folder) return Utf8(ClassText(L"Directory"));
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot + 1 == name.size()) return {};
-  const std::wstring className = ClassText(Wide(name.substr(dot)));
+std::wstring TypeOf(std::wstring_view name, bool folder) {
+  if (folder) return ClassText(L"Directory");
+  const std::size_t dot = name.rfind(L'.');
+  if (dot == std::wstring_view::npos || dot + 1 == name.size()) return {};
+  const std::wstring className = ClassText(std::wstring(name.substr(dot)));
   if (className.empty() || className.find(L'\\') != std::wstring::npos) return {};
-  return Utf8(ClassText(className));
-}
-
-WinAttributes& TheWinAttributes() noexcept {
-  static WinAttributes attributes;
-  return attributes;
+  return ClassText(className);
 }
 
 }  // namespace platform::win32
