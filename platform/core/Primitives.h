@@ -22,6 +22,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/core/ByteChannel.h"
+#include "platform/core/SpecialPrimitives.h"
 #include "zk_platform_export.h"
 
 namespace platform::core {
@@ -163,6 +164,11 @@ class ZK_PLATFORM_EXPORT Primitives {
   /// writes, or null where it has none (the members that need them fail
   /// with 5 then, and Type gives its fallback text).
   virtual AttributePrimitives* Attributes() { return nullptr; }
+  /// @}
+
+  /// @{ The system's special folders and the version information of files
+  /// (SpecialPrimitives.h); null for a system that has neither.
+  virtual SpecialPrimitives* Special() noexcept { return nullptr; }
   /// @}
 };
 

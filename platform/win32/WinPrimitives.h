@@ -13,6 +13,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/core/Primitives.h"
+#include "platform/win32/SpecialFolders.h"
 
 namespace platform::win32 {
 
@@ -68,6 +69,9 @@ class WinPrimitives final : public core::Primitives {
   // System and Archive settable, the last access time, Type from the
   // registry's file classes.
   core::AttributePrimitives* Attributes() override;
+
+  // The Windows, system and temporary folders and the files' VERSIONINFO.
+  core::SpecialPrimitives* Special() noexcept override { return &SpecialFolders(); }
 };
 
 // A new Windows component: the core's component over WinPrimitives, the
