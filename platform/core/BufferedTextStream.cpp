@@ -577,6 +577,11 @@ Ref<TextStream> MakeBufferedTextStream(std::unique_ptr<ByteChannel> channel, boo
       if (eightBit) form = Form::kEightBit;
       break;
     default:
+      try {
+        channel->Close();
+      } catch (...) {
+        // Nothing was written: nothing to lose.
+      }
       Raise(err::kInvalidCall);
   }
   return std::make_shared<BufferedTextStream>(std::move(channel), reading, form,
