@@ -68,6 +68,12 @@ struct Traits {
   // name ("NUL", "CON", "aux.txt", "COM1.txt") or a colon ("a.txt:stream")
   // is refused with 52 by every member. Elsewhere they are ordinary names.
   bool windowsNames = false;
+  // The default text format of a stream is UTF-8, bytes as they are: text
+  // that is no ASCII reads back as it was written, and bytes that are no
+  // UTF-8 are read as they are. Where the default is a code page of 8-bit
+  // characters (the ANSI code page on Windows), the cases with such text
+  // are left out.
+  bool defaultTextIsUtf8 = true;
 };
 
 struct Setup {
