@@ -181,6 +181,11 @@ class BufferedTextStream final : public TextStream {
       if (length > 0 && from[length - 1] == '\r') --length;
       return std::string(from, length);
     }
+    return ReadLongLine(from, available);
+  }
+
+  // The slow part of ReadLine: a line that is not whole in the buffer.
+  [[gnu::noinline]] std::string ReadLongLine(const char* from, std::size_t available) {
     // A line that goes on past the buffer is gathered piece by piece; its
     // CR LF may be split between two pieces. Past stream::kMaxLineBytes it
     // fails with 7, which breaks the stream (Reading). Every kYieldBytes

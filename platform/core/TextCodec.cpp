@@ -1,7 +1,12 @@
 #include "platform/core/TextCodec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::core::text {
 namespace {
@@ -46,6 +51,7 @@ inline std::size_t Agreeing(const char* s, std::size_t size, const Lead& lead) n
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
 constexpr std::uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Aull;
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 
 inline std::uint64_t Load64(const char* s) noexcept {
   std::uint64_t w;
@@ -58,6 +64,98 @@ inline std::uint64_t LineFeedsIn(std::uint64_t w) noexcept {
   const std::uint64_t x = w ^ kLineFeeds;
   return ~(((x & kLowBits) + kLowBits) | x | kLowBits);
 }
+
+// The position of the last LF in p[from, to), a run of whole words of
+// which one holds a LF.
+inline std::size_t LastLineFeed(const char* p, std::size_t from, std::size_t to) noexcept {
+  for (std::size_t j = to; j > from; j -= 8) {
+    if (const std::uint64_t lf = LineFeedsIn(Load64(p + j - 8))) {
+      // The highest byte that is one, as the word is little-endian.
+      return j - 8 + static_cast<std::size_t>(63 - std::countl_zero(lf)) / 8;
+    }
+  }
+  return from;  // not reached
+}
+
+#if defined(__SSE2__)
+inline std::size_t ByteSum(__m128i counts) noexcept {
+  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+
+// Passes over the blocks of 64 ASCII bytes from p[i] on, up to `limit` (a
+// multiple of 64 bytes past i), and returns how many LFs they hold.
+inline std::size_t AsciiBlocks(const char* p, std::size_t& i, std::size_t limit) noexcept {
+  const __m128i lf = _mm_set1_epi8('\n');
+  __m128i counts = _mm_setzero_si128();
+  std::size_t lineEnds = 0;
+  int blocks = 0;
+  for (; i < limit; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 48));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0) break;
+    // A match is -1 in its byte: subtracting counts it.
+    counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(a, lf));
+    counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(b, lf));
+    counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(c, lf));
+    counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(d, lf));
+    if (++blocks == 63) {  // a byte of `counts` holds at most 4 a block
+      lineEnds += ByteSum(counts);
+      counts = _mm_setzero_si128();
+      blocks = 0;
+    }
+  }
+  return lineEnds + ByteSum(counts);
+}
+
+// Packs the blocks of 16 ASCII units from in[i] on into out[o], while both
+// have a block.
+inline void AsciiUnits(const char* in, std::size_t size, std::size_t& i, char* out,
+                       std::size_t room, std::size_t& o) noexcept {
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  while (size - i >= 32 && room - o >= 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16));
+    const __m128i over = _mm_and_si128(_mm_or_si128(a, b), high);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) != 0xFFFF) return;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_packus_epi16(a, b));
+    i += 32;
+    o += 16;
+  }
+}
+
+// Decodes the blocks of 8 units without a surrogate from in[i] on into
+// out[o], while both have a block: ASCII packed, other units one by one.
+inline void BlocksWithoutSurrogates(const char* in, std::size_t size, std::size_t& i, char* out,
+                                    std::size_t room, std::size_t& o) noexcept {
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+  const __m128i zero = _mm_setzero_si128();
+  while (size - i >= 16 && room - o >= 24) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) == 0xFFFF) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_packus_epi16(v, v));
+      i += 16;
+      o += 8;
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate)) != 0) return;
+    for (int k = 0; k < 8; ++k, i += 2) {
+      const std::uint32_t unit = At(in, i) | (static_cast<std::uint32_t>(At(in, i + 1)) << 8);
+      const bool two = unit >= 0x80, three = unit >= 0x800;
+      const std::uint32_t last = 0x80 | (unit & 0x3F);
+      out[o] = static_cast<char>(three ? (0xE0 | (unit >> 12)) : two ? (0xC0 | (unit >> 6)) : unit);
+      out[o + 1] = static_cast<char>(three ? (0x80 | ((unit >> 6) & 0x3F)) : last);
+      out[o + 2] = static_cast<char>(last);
+      o += 1 + static_cast<std::size_t>(two) + static_cast<std::size_t>(three);
+    }
+  }
+}
+#endif
 
 inline char* PutCodePoint(std::uint32_t cp, char* out) noexcept {
   if (cp < 0x80) {
@@ -118,20 +216,30 @@ Tally TakeCharacters(std::string_view s, std::size_t most, bool final) noexcept 
   const std::size_t size = s.size();
   std::size_t i = 0;
   while (i < size && t.characters < most) {
-    // Eight ASCII bytes at a time: most text is mostly ASCII.
+    // A run of ASCII, eight bytes at a time: most text is mostly ASCII.
+    // Its LFs are counted without a branch; the last one is looked for
+    // once, at the end of the run.
     if constexpr (std::endian::native == std::endian::little) {
-      while (size - i >= 8 && most - t.characters >= 8) {
+      const std::size_t start = i;
+      const std::size_t limit = start + (std::min(size - i, most - t.characters) & ~std::size_t{7});
+      std::size_t lineEnds = 0;
+#if defined(__SSE2__)
+      lineEnds += AsciiBlocks(p, i, start + ((limit - start) & ~std::size_t{63}));
+#endif
+      for (; i < limit; i += 8) {
         const std::uint64_t w = Load64(p + i);
         if ((w & kHighBits) != 0) break;
-        if (const std::uint64_t lf = LineFeedsIn(w)) {
-          t.lineEnds += static_cast<std::size_t>(std::popcount(lf));
-          // The last LF is the highest of the word's bytes that is one.
-          t.afterLast = 7 - static_cast<std::size_t>(63 - std::countl_zero(lf)) / 8;
-        } else {
-          t.afterLast += 8;
-        }
-        i += 8;
-        t.characters += 8;
+        // One bit a LF, in the low bit of its byte; the multiplication sums
+        // the bytes into the highest.
+        lineEnds += static_cast<std::size_t>(((LineFeedsIn(w) >> 7) * kOnes) >> 56);
+      }
+      const std::size_t run = i - start;
+      t.characters += run;
+      if (lineEnds > 0) {
+        t.lineEnds += lineEnds;
+        t.afterLast = i - 1 - LastLineFeed(p, start, i);
+      } else {
+        t.afterLast += run;
       }
       if (i >= size || t.characters >= most) break;
     }
@@ -154,7 +262,11 @@ Decoded DecodeUtf16(const char* in, std::size_t size, bool final, char* out,
                     std::size_t room) noexcept {
   std::size_t i = 0, o = 0;
   for (;;) {
-    // Four ASCII units at a time.
+    // ASCII units sixteen and four at a time.
+#if defined(__SSE2__)
+    AsciiUnits(in, size, i, out, room, o);
+    BlocksWithoutSurrogates(in, size, i, out, room, o);
+#endif
     if constexpr (std::endian::native == std::endian::little) {
       while (size - i >= 8 && room - o >= 4) {
         const std::uint64_t w = Load64(in + i);

@@ -233,4 +233,59 @@ TEST(EncodeUtf16, RoundTripsEveryLength) {
   EXPECT_EQ(back, Le(units));
 }
 
+// The runs that TakeCharacters and DecodeUtf16 take many units at a time
+// (of 8, 16, 64 bytes) agree with one character at a time, wherever a LF,
+// a character beyond ASCII or a bad unit falls in them.
+TEST(FastPaths, AgreeWithOneCharacterAtATime) {
+  std::uint32_t x = 12345;
+  const auto next = [&] { return (x = x * 1103515245u + 12345u) >> 16; };
+  const char* const pieces8[] = {"a", "\n", "\r", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                 "\xFF", "\xE2\x82"};
+  const char16_t pieces16[] = {u'a', u'\n', u'\u00e9', u'\u20ac', 0xD83D, 0xDE00, u'z'};
+  for (int round = 0; round < 400; ++round) {
+    // Mostly ASCII, with one rare piece somewhere in a long run.
+    const std::size_t length = next() % 300;
+    const std::uint32_t rare = next() % 40 + 1;
+    std::string utf8;
+    std::u16string units;
+    while (utf8.size() < length) {
+      const bool odd = next() % rare == 0;
+      utf8 += odd ? pieces8[next() % std::size(pieces8)] : (next() % 50 == 0 ? "\n" : "x");
+      units += odd ? pieces16[next() % std::size(pieces16)] : (next() % 50 == 0 ? u'\n' : u'x');
+    }
+    const std::size_t most = next() % 2 ? SIZE_MAX : next() % 300;
+    for (bool final : {false, true}) {
+      Tally slow;
+      for (std::size_t i = 0; i < utf8.size() && slow.characters < most;) {
+        const std::size_t n = CharacterLength(utf8.data() + i, utf8.size() - i, final);
+        if (n == 0) break;
+        slow.afterLast = utf8[i] == '\n' ? 0 : slow.afterLast + 1;
+        slow.lineEnds += utf8[i] == '\n';
+        ++slow.characters;
+        i += n;
+        slow.bytes = i;
+      }
+      const Tally fast = TakeCharacters(utf8, most, final);
+      ASSERT_EQ((std::vector<std::size_t>{fast.bytes, fast.characters, fast.lineEnds, fast.afterLast}),
+                (std::vector<std::size_t>{slow.bytes, slow.characters, slow.lineEnds, slow.afterLast}))
+          << testing::PrintToString(utf8) << " most " << most;
+    }
+    // One unit at a time against all at once.
+    const std::string bytes = Le(units);
+    std::string slow;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      char piece[8];
+      const std::size_t size = std::min<std::size_t>(bytes.size() - at, at + 4 <= bytes.size() ? 4 : 2);
+      Decoded d = DecodeUtf16(bytes.data() + at, size, true, piece, sizeof piece);
+      if (d.used == 4 && piece[0] != '\xF0') {  // a unit and the next: take the first alone
+        d = DecodeUtf16(bytes.data() + at, 2, true, piece, sizeof piece);
+      }
+      slow.append(piece, d.made);
+      at += d.used;
+    }
+    ASSERT_EQ(Decode(bytes, true), slow) << testing::PrintToString(bytes);
+  }
+}
+
 }  // namespace
