@@ -409,9 +409,11 @@ class BufferedTextStream final : public TextStream {
       const std::size_t take = std::min(waiting, room / kMostPerEightBitByte);
       decoded_.clear();
       rawBegin_ += codec_->ToUtf8({from, take}, rawAtEnd_ && take == waiting, decoded_);
-      const std::size_t made = std::min(decoded_.size(), room);  // as the codec promises
-      std::memcpy(to, decoded_.data(), made);
-      end_ += made;
+      // The codec makes at most kMostPerEightBitByte a byte; one that
+      // made more would have its text cut, which is refused instead.
+      if (decoded_.size() > room) Raise(err::kInternal);
+      std::memcpy(to, decoded_.data(), decoded_.size());
+      end_ += decoded_.size();
     }
     if (rawAtEnd_ && rawBegin_ == rawEnd_) atEnd_ = true;
   }

@@ -22,6 +22,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/core/ByteChannel.h"
+#include "platform/core/TextCodec.h"
 #include "zk_platform_export.h"
 
 namespace platform::core {
@@ -155,6 +156,13 @@ class ZK_PLATFORM_EXPORT Primitives {
   /// Only regular files: a folder is 70; a pipe, a socket or a device 53.
   virtual std::unique_ptr<ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
                                                 bool create) = 0;
+  /// @}
+
+  /// @{ Text formats.
+  /// The system's 8-bit text form, for the streams of format 0 and -2
+  /// (MakeBufferedTextStream); null where it is UTF-8, whose bytes the
+  /// stream passes as they are (POSIX, and Windows with the UTF-8 code page).
+  virtual std::shared_ptr<const EightBitCodec> EightBitText() { return nullptr; }
   /// @}
 };
 

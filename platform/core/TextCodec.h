@@ -38,7 +38,8 @@ class ZK_PLATFORM_EXPORT EightBitCodec {
   /// many of them it took: all of them, but for the start of a character of
   /// several bytes at the end when `final` is false (the next call gets it
   /// again, with what follows). Bytes the form cannot map become U+FFFD or
-  /// what the system maps them to; never fails but for memory.
+  /// what the system maps them to. Makes at most 3 bytes of UTF-8 a byte
+  /// taken (a stream fails with 51 otherwise); never fails but for memory.
   virtual std::size_t ToUtf8(std::string_view bytes, bool final, std::string& out) const = 0;
 
   /// Appends the 8-bit form of the UTF-8 `text` (whole characters) to

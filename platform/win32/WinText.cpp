@@ -69,4 +69,41 @@ std::string AnsiCodePage(std::string_view text) noexcept {
   }
 }
 
+std::size_t AnsiWholeCharacters(std::string_view bytes) noexcept {
+  const UINT cp = GetACP();
+  CPINFO info;
+  if (!GetCPInfo(cp, &info) || info.MaxCharSize < 2) return bytes.size();
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (!IsDBCSLeadByteEx(cp, static_cast<BYTE>(bytes[i]))) {
+      ++i;
+    } else if (i + 1 == bytes.size()) {
+      return i;  // its second byte comes with the next bytes
+    } else {
+      i += 2;
+    }
+  }
+  return i;
+}
+
+std::string Utf8FromAnsiCodePage(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const UINT cp = GetACP();
+  const int in = CheckedLength(bytes.size());
+  const int n = MultiByteToWideChar(cp, 0, bytes.data(), in, nullptr, 0);
+  if (n > 0) {
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    if (MultiByteToWideChar(cp, 0, bytes.data(), in, wide.data(), n) == n) return Utf8(wide);
+  }
+  std::string utf8;
+  for (char c : bytes) {
+    if (static_cast<unsigned char>(c) < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += "\xEF\xBF\xBD";
+    }
+  }
+  return utf8;
+}
+
 }  // namespace platform::win32

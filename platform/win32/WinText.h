@@ -23,4 +23,13 @@ std::string Utf8(std::wstring_view text);
 // byte becomes '?'.
 std::string AnsiCodePage(std::string_view text) noexcept;
 
+// The other way, for text files of the ANSI code page: how many bytes at
+// the start of `bytes` form whole characters (all of them, but a lead byte
+// of a double-byte code page at the end), and the UTF-8 of such bytes.
+// Bytes the code page does not map become what the system maps them to;
+// where even the conversion cannot be made, ASCII stays and every other
+// byte becomes U+FFFD. Never fails but for memory.
+std::size_t AnsiWholeCharacters(std::string_view bytes) noexcept;
+std::string Utf8FromAnsiCodePage(std::string_view bytes);
+
 }  // namespace platform::win32
