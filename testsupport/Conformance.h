@@ -43,6 +43,13 @@ class Scratch {
   // A path of the system that names a device, not a file ("" where the
   // component has none): no text file for any component.
   virtual std::string DevicePath() const { return ""; }
+  // Makes a symbolic link at `link` that leads to the absolute path
+  // `target` (a folder when `folder` is true), the caller's own. Only where
+  // the component has links (Traits::links).
+  virtual void MakeLink(const std::string& link, const std::string& target, bool folder) {
+    static_cast<void>(link), static_cast<void>(target), static_cast<void>(folder);
+    ADD_FAILURE() << "this component has no links";
+  }
 };
 
 // The rules that legitimately differ between systems.
@@ -68,6 +75,10 @@ struct Traits {
   // name ("NUL", "CON", "aux.txt", "COM1.txt") or a colon ("a.txt:stream")
   // is refused with 52 by every member. Elsewhere they are ordinary names.
   bool windowsNames = false;
+  // The system has symbolic links (Scratch::MakeLink): the tests and
+  // lookups follow them, DeleteFile and MoveFile act on the link itself,
+  // a copy takes its target's bytes. The in-memory component has none.
+  bool links = true;
   // The default text format of a stream is UTF-8, bytes as they are: text
   // that is no ASCII reads back as it was written, and bytes that are no
   // UTF-8 are read as they are. Where the default is a code page of 8-bit

@@ -463,18 +463,12 @@ void MoveAt(int sourceFolder, const std::string& source, int destinationFolder,
   MoveAcross(sourceFolder, source, st, destinationFolder, destination);
 }
 
-namespace {
-
-// Removes the name of a file; one that became a folder meanwhile is no
-// file (EISDIR: 53).
 void Unlink(int folderFd, const std::string& name) {
   if (::unlinkat(folderFd, name.c_str(), 0) == 0) return;
   const int e = errno;
   if (e == EISDIR) Raise(err::kFileNotFound);
   RaiseErrno(e);
 }
-
-}  // namespace
 
 void DeleteAt(int folderFd, const std::string& name, bool force) {
   const struct stat st = EntryStatus(folderFd, name);
@@ -483,38 +477,6 @@ void DeleteAt(int folderFd, const std::string& name, bool force) {
     Raise(err::kPermissionDenied);
   }
   Unlink(folderFd, name);
-}
-
-void DeleteMatchesAt(int folderFd, const std::vector<std::string>& names, bool force) {
-  if (force) {
-    // The listing took files and links to files only; a name that became
-    // a folder since is refused by unlinkat itself (EISDIR: 53).
-    for (const std::string& name : names) Unlink(folderFd, name);
-    return;
-  }
-  // Without force, one look at each match first: a read-only file among
-  // them refuses the whole delete before any file goes.
-  std::vector<mode_t> modes;
-  modes.reserve(names.size());
-  for (const std::string& name : names) {
-    struct stat st;
-    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) RaiseErrno(errno);
-    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) Raise(err::kPermissionDenied);
-    modes.push_back(st.st_mode);
-  }
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!S_ISREG(modes[i])) {
-      DeleteAt(folderFd, names[i], false);  // a link: the full checks
-      continue;
-    }
-    Unlink(folderFd, names[i]);
-  }
-}
-
-void DeleteOne(const std::string& path, bool force) {
-  UniqueFd folder;
-  if (!TryOpenFolderOnce(ParentOf(path), Access::kEntries, folder)) Raise(err::kPathNotFound);
-  DeleteAt(folder.Get(), std::string(LastComponent(path)), force);
 }
 
 bool PlaceNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to) {

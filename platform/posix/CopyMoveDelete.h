@@ -47,13 +47,9 @@ void MoveAt(int sourceFolder, const std::string& source, int destinationFolder,
 // one, fail with 53.
 void DeleteAt(int folderFd, const std::string& name, bool force);
 
-// DeleteAt for every name of `names` (the matches of a wildcard in the
-// open folder `folderFd`), in their order. Without `force`, a read-only
-// file among them refuses the whole delete (70) before any file goes.
-void DeleteMatchesAt(int folderFd, const std::vector<std::string>& names, bool force);
-
-// DeleteAt on the file `path`, through its folder opened once.
-void DeleteOne(const std::string& path, bool force);
+// Removes the name `name` of `folderFd` that a listing took for a file or
+// a link to one; one that became a folder since is no file (53).
+void Unlink(int folderFd, const std::string& name);
 
 // Gives the file `from` of `fromFolder` the name `to` of `toFolder` unless
 // `to` exists (then 58): one rename that may not replace, or, where the

@@ -172,43 +172,41 @@ std::vector<std::string> ListFolderAt(int folderFd, Kind kind, std::string_view 
   return names;
 }
 
-std::int64_t TreeSize(const std::string& abs) {
-  // One open folder per level below the top, no path strings: every entry
-  // is looked at relative to the descriptor of its folder.
-  std::vector<Dir> stack;
-  stack.emplace_back(OpenFolder(abs));
-  std::int64_t total = 0;
-  while (!stack.empty()) {
-    const dirent* entry = stack.back().Next();
-    if (entry == nullptr) {
-      stack.pop_back();
+void ReadTreeAt(int folderFd, std::vector<core::TreeEntry>& entries) {
+  int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) RaiseErrno(errno);
+  Dir dir{UniqueFd(copy)};
+  ::rewinddir(dir.Stream());
+  while (const dirent* entry = dir.Next()) {
+    const char* name = entry->d_name;
+    const unsigned char type = entry->d_type;
+    if (type == DT_DIR) {
+      entries.push_back({name, true, -1});
       continue;
     }
-    const int folderFd = stack.back().Fd();
-    const char* name = entry->d_name;
-    unsigned char type = entry->d_type;
-    if (type == DT_REG || type == DT_UNKNOWN) {
-      struct stat st;
-      if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT) continue;
-        RaiseErrno(errno);
-      }
-      if (S_ISREG(st.st_mode) && __builtin_add_overflow(total, st.st_size, &total)) {
-        Raise(err::kOverflow);  // past 2^63 - 1
-      }
-      if (!S_ISDIR(st.st_mode)) continue;
-      type = DT_DIR;
+    if (type != DT_REG && type != DT_UNKNOWN) continue;
+    struct stat st;
+    if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      RaiseErrno(errno);
     }
-    if (type != DT_DIR) continue;
-    int fd = ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-      int e = errno;
-      if (MeansMissing(e) || e == ELOOP) continue;  // replaced during the walk
-      RaiseErrno(e);
+    if (S_ISREG(st.st_mode)) {
+      entries.push_back({name, false, static_cast<std::int64_t>(st.st_size)});
+    } else if (S_ISDIR(st.st_mode)) {
+      entries.push_back({name, true, -1});
     }
-    stack.emplace_back(UniqueFd(fd));
   }
-  return total;
+}
+
+bool OpenTreeChildAt(int holderFd, const std::string& name, UniqueFd& folder) {
+  const int fd = ::openat(holderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    if (MeansMissing(e) || e == ELOOP) return false;  // replaced during the walk
+    RaiseErrno(e);
+  }
+  folder = UniqueFd(fd);
+  return true;
 }
 
 bool TryOpenSubfolder(int holder, const std::string& name, Access access, UniqueFd& folder) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/core/Primitives.h"
 #include "platform/posix/Fd.h"
 
 namespace platform::posix {
@@ -56,11 +57,14 @@ bool StatusOf(const std::string& abs, Status& status);
 std::vector<std::string> ListFolder(const std::string& abs, Kind kind,
                                     std::string_view pattern = {});
 
-// The sum of the sizes of every regular file below the folder `abs`, at any
-// depth, without following symbolic links below the top. Entries that go
-// away during the walk are passed over; a folder on the way that cannot be
-// read fails (70 for permission denied). A missing folder fails with 76.
-std::int64_t TreeSize(const std::string& abs);
+// The entries of the open folder `folderFd` as a tree walk sees them, none
+// followed: folders, and regular files with their sizes (links, devices,
+// pipes and sockets are left out, as are entries that go away meanwhile).
+void ReadTreeAt(int folderFd, std::vector<core::TreeEntry>& entries);
+
+// The folder `name` of `holderFd` opened for reading without following a
+// link; false, having opened nothing, where it went away or is no folder.
+bool OpenTreeChildAt(int holderFd, const std::string& name, UniqueFd& folder);
 
 // What a folder is opened for: to act on its entries by name (an O_PATH
 // descriptor, which needs no read permission on the folder), or also to

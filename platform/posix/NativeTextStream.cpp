@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "platform/Failure.h"
-#include "platform/core/BufferedTextStream.h"
 #include "platform/posix/CopyMoveDelete.h"
 #include "platform/posix/Errno.h"
 #include "platform/posix/Fd.h"
@@ -178,7 +177,8 @@ UniqueFd OpenFile(const std::string& abs, int flags, bool create) {
 
 }  // namespace
 
-Ref<TextStream> OpenTextStream(const std::string& abs, std::int32_t ioMode, bool create) {
+std::unique_ptr<core::ByteChannel> OpenTextChannel(const std::string& abs, std::int32_t ioMode,
+                                                   bool create) {
   int flags = O_CLOEXEC | O_NOCTTY;
   switch (ioMode) {
     case iomode::kForReading:
@@ -194,8 +194,7 @@ Ref<TextStream> OpenTextStream(const std::string& abs, std::int32_t ioMode, bool
       Raise(err::kInvalidCall);
   }
   UniqueFd fd = OpenFile(abs, flags, create);
-  return core::MakeBufferedTextStream(std::make_unique<FdChannel>(std::move(fd)),
-                                     ioMode == iomode::kForReading);
+  return std::make_unique<FdChannel>(std::move(fd));
 }
 
 }  // namespace platform::posix

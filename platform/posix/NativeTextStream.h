@@ -1,36 +1,19 @@
-// The text streams of the native component.
-//
-// A stream reads or writes the file's bytes as they are (UTF-8 text, no
-// byte-order mark) through a buffer of its own, so that reading or writing
-// a line costs no system call of its own. ReadLine ends a line at LF or at
-// CR LF; a CR that no LF follows is part of the line.
-//
-// Writes are buffered: a write that the file system refuses is reported by
-// the member that passes the bytes on (a Write, WriteLine or
-// WriteBlankLines that fills the buffer) or, at the latest, by Close. Bytes
-// that could not be written stay in the buffer and are tried again by the
-// next member that passes bytes on; nothing is dropped without a failure
-// having been reported. A stream released without Close writes what it
-// still holds; a failure then cannot be reported and is lost.
-//
-// A reading member that fails for any reason but the end of the stream (62)
-// breaks the stream: what it had taken from the file is gone, so every later
-// reading member fails with the same number (Close still closes). No read
-// ever hands out the rest of a line as if it were a whole line.
-//
-// After Close, every member but Close fails with 52; a second Close does
-// nothing. Reading members on a stream opened for writing, and writing
-// members on one opened for reading, fail with 54.
+// The files of the native component's text streams: the careful open of
+// a regular file, and the descriptor's channel that the one stream of the
+// component (platform/core/BufferedTextStream.h, its contract in
+// platform/FileSystem.h) reads and writes through.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/core/ByteChannel.h"
 
 namespace platform::posix {
 
-// Opens the file at the normalised absolute path `abs` (Paths.h) in
+// Opens, for a text stream, the file at the normalised absolute path `abs` (Paths.h) in
 // `ioMode` (iomode::kForReading, kForWriting: emptied, kForAppending),
 // making it empty when it is missing and `create` is true. The folder is
 // opened once and the name looked at and opened relative to it, so the
@@ -49,6 +32,7 @@ namespace platform::posix {
 //     ever made through a link (the new file is made with O_EXCL)
 //   - mode 2 or 8 with create of another user's existing file in a sticky,
 //     world-writable folder (the kernel's protected_regular rule): 70
-Ref<TextStream> OpenTextStream(const std::string& abs, std::int32_t ioMode, bool create);
+std::unique_ptr<core::ByteChannel> OpenTextChannel(const std::string& abs, std::int32_t ioMode,
+                                                   bool create);
 
 }  // namespace platform::posix
