@@ -58,12 +58,12 @@ inline constexpr std::size_t kReplacementSize = 3;
 /// 4 for a well-formed sequence, 1 for a byte that begins none, and 0 when
 /// `s` holds only the start of a well-formed sequence and `final` is false
 /// (the bytes that follow decide).
-ZK_PLATFORM_EXPORT std::size_t CharacterLength(const char* s, std::size_t size,
+std::size_t CharacterLength(const char* s, std::size_t size,
                                                bool final) noexcept;
 
 /// The bytes at the end of `s` that begin a well-formed sequence without
 /// completing it (0 to 3): what a writer keeps until the next text.
-ZK_PLATFORM_EXPORT std::size_t IncompleteTail(std::string_view s) noexcept;
+std::size_t IncompleteTail(std::string_view s) noexcept;
 
 /// What a run of whole characters holds, as Line and Column count it.
 struct Tally {
@@ -77,7 +77,7 @@ struct Tally {
 /// the start of a character that only more bytes can decide (never when
 /// `final`). With at least 4 bytes in `s`, or `final`, it takes at least
 /// one character when `most` > 0 and `s` is not empty.
-ZK_PLATFORM_EXPORT Tally TakeCharacters(std::string_view s, std::size_t most, bool final) noexcept;
+Tally TakeCharacters(std::string_view s, std::size_t most, bool final) noexcept;
 
 /// What DecodeUtf16 did: the bytes of UTF-16LE it took, the bytes of UTF-8
 /// it made.
@@ -91,13 +91,13 @@ struct Decoded {
 /// something, as long as `in` holds a whole unit or `final` is set). When
 /// `final` is false, an odd byte or a high surrogate at the end is left for
 /// the next call; when it is true each becomes U+FFFD.
-ZK_PLATFORM_EXPORT Decoded DecodeUtf16(const char* in, std::size_t size, bool final, char* out,
+Decoded DecodeUtf16(const char* in, std::size_t size, bool final, char* out,
                                        std::size_t room) noexcept;
 
 /// Appends the UTF-16LE form of the UTF-8 `text` to `out`; a byte that
 /// begins no well-formed sequence becomes U+FFFD, including a sequence cut
 /// at the end (a writer keeps IncompleteTail back for the next text).
-ZK_PLATFORM_EXPORT void EncodeUtf16(std::string_view text, std::string& out);
+void EncodeUtf16(std::string_view text, std::string& out);
 
 }  // namespace text
 }  // namespace platform::core

@@ -44,9 +44,19 @@ std::string AnsiCodePage(std::string_view text) noexcept {
   try {
     const UINT cp = GetACP();
     // Invalid UTF-8 becomes U+FFFD here, which the code page lacks.
-    const std::wstring wide = ToWide(text, 0);
+    std::wstring wide = ToWide(text, 0);
     if (wide.empty()) return {};
     if (cp == CP_UTF8) return Utf8(wide);
+    // No ANSI code page has a character beyond U+FFFF: each is one '?',
+    // not one for each half of its surrogate pair.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+      const bool pair = wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < wide.size() &&
+                        wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF;
+      wide[kept++] = pair ? L'?' : wide[i];
+      if (pair) ++i;
+    }
+    wide.resize(kept);
     const int in = CheckedLength(wide.size());
     const char fallback = '?';
     const int n = WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, wide.data(), in, nullptr, 0,

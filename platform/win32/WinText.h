@@ -16,9 +16,10 @@ std::wstring Wide(std::string_view text);
 std::string Utf8(std::wstring_view text);
 
 // The UTF-8 `text` in the system's ANSI code page (GetACP). Characters the
-// code page lacks become '?', without "best fit" look-alikes, so no
-// character turns into a separator, a quote or a line end on the way; bytes
-// that are not UTF-8 become '?' as well. Never fails: when even the
+// code page lacks become '?' (one for a character beyond U+FFFF too),
+// without "best fit" look-alikes, so no character turns into a separator,
+// a quote or a line end on the way; bytes that are not UTF-8 become '?' as
+// well. Never fails: when even the
 // conversion cannot be made, the ASCII characters are kept and every other
 // byte becomes '?'.
 std::string AnsiCodePage(std::string_view text) noexcept;
