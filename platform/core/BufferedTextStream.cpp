@@ -408,7 +408,11 @@ class BufferedTextStream final : public TextStream {
     } else {
       const std::size_t take = std::min(waiting, room / kMostPerEightBitByte);
       decoded_.clear();
-      rawBegin_ += codec_->ToUtf8({from, take}, rawAtEnd_ && take == waiting, decoded_);
+      std::size_t used = codec_->ToUtf8({from, take}, rawAtEnd_ && take == waiting, decoded_);
+      // A codec keeps back at most the start of one character: one that
+      // took nothing of these bytes is made to, so that the stream goes on.
+      if (used == 0) used = codec_->ToUtf8({from, take}, true, decoded_);
+      rawBegin_ += used;
       // The codec makes at most kMostPerEightBitByte a byte; one that
       // made more would have its text cut, which is refused instead.
       if (decoded_.size() > room) Raise(err::kInternal);
