@@ -105,6 +105,11 @@ function(zk_install_package)
   foreach(lib IN LISTS libraries)
     string(APPEND ZK_PC_LIBS " -l${lib}")
   endforeach()
+  # The system libraries they need beyond the default ones: version.dll
+  # for the Windows component's GetFileVersion.
+  if(WIN32)
+    string(APPEND ZK_PC_LIBS " -lversion")
+  endif()
   get_property(static_defines GLOBAL PROPERTY ZK_STATIC_DEFINES)
   list(JOIN static_defines " " ZK_PC_CFLAGS)
   configure_file("${PROJECT_SOURCE_DIR}/cmake/zelkarin.pc.in" "${config_dir}/zelkarin.pc" @ONLY)

@@ -85,6 +85,12 @@ struct Traits {
   // characters (the ANSI code page on Windows), the cases with such text
   // are left out.
   bool defaultTextIsUtf8 = true;
+  // GetSpecialFolder has the Windows folder (0) and the system folder (1),
+  // as on Windows; elsewhere they fail with 5.
+  bool systemFolders = false;
+  // GetSpecialFolder has the temporary folder (2); a component over no
+  // system fails with 5.
+  bool temporaryFolder = true;
 };
 
 struct Setup {

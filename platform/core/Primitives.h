@@ -23,6 +23,7 @@
 #include "platform/FileSystem.h"
 #include "platform/core/ByteChannel.h"
 #include "platform/core/TextCodec.h"
+#include "platform/core/SpecialPrimitives.h"
 #include "zk_platform_export.h"
 
 namespace platform::core {
@@ -163,6 +164,9 @@ class ZK_PLATFORM_EXPORT Primitives {
   /// (MakeBufferedTextStream); null where it is UTF-8, whose bytes the
   /// stream passes as they are (POSIX, and Windows with the UTF-8 code page).
   virtual std::shared_ptr<const EightBitCodec> EightBitText() { return nullptr; }
+  /// @{ The system's special folders and the version information of files
+  /// (SpecialPrimitives.h); null for a system that has neither.
+  virtual SpecialPrimitives* Special() noexcept { return nullptr; }
   /// @}
 };
 
