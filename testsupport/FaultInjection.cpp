@@ -241,6 +241,21 @@ class FaultyStream final : public platform::TextStream {
   void WriteBlankLines(std::int32_t lines) override {
     Call(*plan_, "Stream.WriteBlankLines", [&] { in_->WriteBlankLines(lines); });
   }
+  std::string Read(std::int32_t characters) override {
+    return Call(*plan_, "Stream.Read", [&] { return in_->Read(characters); });
+  }
+  void Skip(std::int32_t characters) override {
+    Call(*plan_, "Stream.Skip", [&] { in_->Skip(characters); });
+  }
+  void SkipLine() override {
+    Call(*plan_, "Stream.SkipLine", [&] { in_->SkipLine(); });
+  }
+  std::int32_t Line() override {
+    return Call(*plan_, "Stream.Line", [&] { return in_->Line(); });
+  }
+  std::int32_t Column() override {
+    return Call(*plan_, "Stream.Column", [&] { return in_->Column(); });
+  }
 
  private:
   Ref<platform::TextStream> in_;

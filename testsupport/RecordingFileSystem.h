@@ -184,6 +184,12 @@ struct ScriptedStream final : platform::TextStream {
     if (blankLinesFailure) throw *blankLinesFailure;
     for (int i = 0; i < n; ++i) written += "\r\n";
   }
+  // The members the window does not use.
+  std::string Read(std::int32_t) override { platform::Raise(platform::err::kInvalidCall); }
+  void Skip(std::int32_t) override { platform::Raise(platform::err::kInvalidCall); }
+  void SkipLine() override { platform::Raise(platform::err::kInvalidCall); }
+  std::int32_t Line() override { platform::Raise(platform::err::kInvalidCall); }
+  std::int32_t Column() override { platform::Raise(platform::err::kInvalidCall); }
 };
 
 // One OpenTextFile call, for comparing with what a test expects.

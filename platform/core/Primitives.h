@@ -22,6 +22,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/core/ByteChannel.h"
+#include "platform/core/TextCodec.h"
 #include "platform/core/SpecialPrimitives.h"
 #include "zk_platform_export.h"
 
@@ -164,6 +165,13 @@ class ZK_PLATFORM_EXPORT Primitives {
   /// writes, or null where it has none (the members that need them fail
   /// with 5 then, and Type gives its fallback text).
   virtual AttributePrimitives* Attributes() { return nullptr; }
+  /// @}
+
+  /// @{ Text formats.
+  /// The system's 8-bit text form, for the streams of format 0 and -2
+  /// (MakeBufferedTextStream); null where it is UTF-8, whose bytes the
+  /// stream passes as they are (POSIX, and Windows with the UTF-8 code page).
+  virtual std::shared_ptr<const EightBitCodec> EightBitText() { return nullptr; }
   /// @}
 
   /// @{ The system's special folders and the version information of files
