@@ -318,6 +318,30 @@ class ZK_PLATFORM_EXPORT FileSystem {
   virtual Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode,
                                        bool create) = 0;
 
+  /// @{ Text streams in a chosen form (tristate).
+  /// OpenTextFile with the file's text format: tristate::kUseDefault the
+  /// component's own form, the one OpenTextFile without a format uses
+  /// (UTF-8 bytes as they are, on every system); tristate::kTrue UTF-16LE
+  /// with a byte-order mark; tristate::kFalse the system's 8-bit form (UTF-8
+  /// on POSIX, the ANSI code page on Windows). Another format fails with 5
+  /// before anything is opened, made or emptied. The default takes only
+  /// kUseDefault.
+  virtual Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode, bool create,
+                                       std::int32_t format);
+  /// Makes the file `path` and opens it for writing, in UTF-16LE with a
+  /// byte-order mark with `unicode`, else in the system's 8-bit form. An
+  /// existing file is emptied with `overwrite`, else the call fails with 58
+  /// and the file stays as it was; a missing folder is 76. The default
+  /// fails with 5.
+  virtual Ref<TextStream> CreateTextFile(const std::string& path, bool overwrite = true,
+                                         bool unicode = false);
+  /// The process's standard input (0, for reading), output (1) or error (2,
+  /// both for writing), in the component's own form. Close leaves the
+  /// process's stream open. Another number, and a component without
+  /// standard streams (the default), fail with 5.
+  virtual Ref<TextStream> GetStandardStream(std::int32_t which);
+  /// @}
+
   /// @{
   /// Path texts in the component's syntax (Syntax()), taken apart and put
   /// together by their text alone: nothing is asked of the file system, the

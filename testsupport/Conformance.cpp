@@ -1230,3 +1230,111 @@ TEST_P(ComponentConformance, FileVersionOfFilesWithoutOne) {
 
 }  // namespace
 }  // namespace zk_test
+
+namespace zk_test {
+namespace {
+
+using platform::tristate::kFalse;
+using platform::tristate::kTrue;
+using platform::tristate::kUseDefault;
+
+// "é中" and U+1F600 in UTF-16LE, after its byte-order mark.
+const std::string kUtf16Text = std::string("\xFF\xFE\xE9\x00\x2D\x4E\x3D\xD8\x00\xDE\x0D\x00\x0A\x00", 14);
+const std::string kUtf8Text = "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80";
+
+}  // namespace
+
+// A text file in each form: UTF-16LE with its byte-order mark, read back as
+// UTF-8; the component's own form and the 8-bit form alike for ASCII.
+TEST_P(ComponentConformance, StreamFormatsWriteAndReadTheirForm) {
+  auto out = fs_->OpenTextFile(P("u.txt"), iomode::kForWriting, true, kTrue);
+  out->WriteLine(kUtf8Text);
+  out->Close();
+  EXPECT_EQ(Get("u.txt"), kUtf16Text);
+  auto in = fs_->OpenTextFile(P("u.txt"), iomode::kForReading, false, kTrue);
+  EXPECT_EQ(in->ReadLine(), kUtf8Text);
+  EXPECT_TRUE(in->AtEndOfStream());
+  in->Close();
+
+  // Appending to it adds no second mark.
+  auto more = fs_->OpenTextFile(P("u.txt"), iomode::kForAppending, false, kTrue);
+  more->Write("x");
+  more->Close();
+  EXPECT_EQ(Get("u.txt"), kUtf16Text + std::string("x\0", 2));
+
+  for (const std::int32_t format : {kUseDefault, kFalse}) {
+    auto plain = fs_->OpenTextFile(P("a.txt"), iomode::kForWriting, true, format);
+    plain->WriteLine("ascii");
+    plain->Close();
+    EXPECT_EQ(Get("a.txt"), "ascii\r\n") << format;
+    EXPECT_EQ(fs_->OpenTextFile(P("a.txt"), iomode::kForReading, false, format)->ReadLine(),
+              "ascii")
+        << format;
+  }
+}
+
+// A format that is none is refused before anything is made or emptied.
+TEST_P(ComponentConformance, StreamABadFormatTouchesNothing) {
+  Put("keep.txt", "kept");
+  for (const std::int32_t format : {1, -3, 2}) {
+    EXPECT_EQ(FailureOf([&] { fs_->OpenTextFile(P("new.txt"), iomode::kForWriting, true, format); }),
+              kInvalidCall)
+        << format;
+    EXPECT_EQ(FailureOf([&] { fs_->OpenTextFile(P("keep.txt"), iomode::kForWriting, false, format); }),
+              kInvalidCall)
+        << format;
+  }
+  EXPECT_FALSE(Exists("new.txt"));
+  EXPECT_EQ(Get("keep.txt"), "kept");
+}
+
+TEST_P(ComponentConformance, CreateTextFileMakesOrReplacesOnlyAsAsked) {
+  auto made = fs_->CreateTextFile(P("c.txt"), false, false);
+  made->Write("one");
+  made->Close();
+  EXPECT_EQ(Get("c.txt"), "one");
+
+  // An existing file without overwrite: 58, and it stays as it was.
+  EXPECT_EQ(FailureOf([&] { fs_->CreateTextFile(P("c.txt"), false, false); }), kFileAlreadyExists);
+  EXPECT_EQ(Get("c.txt"), "one");
+  MakeFolder("d");
+  EXPECT_EQ(FailureOf([&] { fs_->CreateTextFile(P("d"), false, false); }), kFileAlreadyExists);
+  EXPECT_EQ(FailureOf([&] { fs_->CreateTextFile(P("d"), true, false); }), kPermissionDenied);
+  EXPECT_EQ(FailureOf([&] { fs_->CreateTextFile(P("none/c.txt"), true, false); }), kPathNotFound);
+
+  // With overwrite the file is emptied; unicode writes UTF-16LE with its mark.
+  auto again = fs_->CreateTextFile(P("c.txt"), true, true);
+  again->WriteLine(kUtf8Text);
+  again->Close();
+  EXPECT_EQ(Get("c.txt"), kUtf16Text);
+  // The stream writes only.
+  auto only = fs_->CreateTextFile(P("w.txt"));
+  EXPECT_EQ(FailureOf([&] { only->ReadLine(); }), kBadFileMode);
+  only->Close();
+  EXPECT_EQ(Get("w.txt"), "");
+}
+
+TEST_P(ComponentConformance, GetStandardStreamTakesZeroToTwo) {
+  for (const std::int32_t which : {-1, 3}) {
+    EXPECT_EQ(FailureOf([&] { fs_->GetStandardStream(which); }), kInvalidCall) << which;
+  }
+  if (!traits_.standardStreams) {
+    EXPECT_EQ(FailureOf([&] { fs_->GetStandardStream(2); }), kInvalidCall);
+    return;
+  }
+  auto in = fs_->GetStandardStream(0);
+  EXPECT_EQ(FailureOf([&] { in->Write("x"); }), kBadFileMode);
+  in->Close();
+  for (const std::int32_t which : {1, 2}) {
+    auto out = fs_->GetStandardStream(which);
+    EXPECT_EQ(FailureOf([&] { out->ReadLine(); }), kBadFileMode) << which;
+    out->Write("");
+    out->Close();
+  }
+  // Closing the stream left the process's own open: a second one writes.
+  auto err = fs_->GetStandardStream(2);
+  err->Write("");
+  err->Close();
+}
+
+}  // namespace zk_test

@@ -85,6 +85,9 @@ struct Traits {
   // characters (the ANSI code page on Windows), the cases with such text
   // are left out.
   bool defaultTextIsUtf8 = true;
+  // GetStandardStream gives the process's standard streams; a component
+  // over no process (in memory) fails with 5 for every number.
+  bool standardStreams = true;
   // GetSpecialFolder has the Windows folder (0) and the system folder (1),
   // as on Windows; elsewhere they fail with 5.
   bool systemFolders = false;

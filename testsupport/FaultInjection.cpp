@@ -311,6 +311,20 @@ class FaultyFileSystem final : public platform::FileSystem {
     if (!stream) return nullptr;
     return std::make_shared<FaultyStream>(std::move(stream), plan_);
   }
+  Ref<platform::TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode, bool create,
+                                         std::int32_t format) override {
+    return Stream(Call(*plan_, "FS.OpenTextFile",
+                       [&] { return in_->OpenTextFile(path, ioMode, create, format); }));
+  }
+  Ref<platform::TextStream> CreateTextFile(const std::string& path, bool overwrite,
+                                           bool unicode) override {
+    return Stream(Call(*plan_, "FS.CreateTextFile",
+                       [&] { return in_->CreateTextFile(path, overwrite, unicode); }));
+  }
+  Ref<platform::TextStream> GetStandardStream(std::int32_t which) override {
+    return Stream(
+        Call(*plan_, "FS.GetStandardStream", [&] { return in_->GetStandardStream(which); }));
+  }
 
   // The path texts, special folders and file versions, each the inner
   // component's own.
@@ -347,6 +361,11 @@ class FaultyFileSystem final : public platform::FileSystem {
   }
 
  private:
+  Ref<platform::TextStream> Stream(Ref<platform::TextStream> stream) {
+    if (!stream) return nullptr;
+    return std::make_shared<FaultyStream>(std::move(stream), plan_);
+  }
+
   Ref<platform::FileSystem> in_;
   Plan plan_;
 };

@@ -286,6 +286,7 @@ class RecordingFileSystem final : public platform::FileSystem {
     f->name = f->path = p;
     return f;
   }
+  using platform::FileSystem::OpenTextFile;
   Ref<platform::TextStream> OpenTextFile(const std::string& p, std::int32_t mode,
                                          bool create) override {
     Record("OpenTextFile", {p, std::to_string(mode), Bool(create)});

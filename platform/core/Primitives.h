@@ -73,6 +73,11 @@ struct TreeEntry {
   std::int64_t size = -1;  ///< the bytes of a regular file; -1 for anything else
 };
 
+/// OR'd into OpenFile's ioMode (kForWriting, with create): the file must
+/// not be there yet. A name that is there, a link included, is 58; the new
+/// file is made without following a link.
+inline constexpr std::int32_t kNewFileOnly = 0x10000;
+
 class ZK_PLATFORM_EXPORT Primitives {
  public:
   virtual ~Primitives() = default;
@@ -172,6 +177,15 @@ class ZK_PLATFORM_EXPORT Primitives {
   /// (MakeBufferedTextStream); null where it is UTF-8, whose bytes the
   /// stream passes as they are (POSIX, and Windows with the UTF-8 code page).
   virtual std::shared_ptr<const EightBitCodec> EightBitText() { return nullptr; }
+  /// @}
+
+  /// @{ The process's standard streams: a channel over input (0), output
+  /// (1) or error (2) whose Close leaves the process's own open; null where
+  /// the system has none.
+  virtual std::unique_ptr<ByteChannel> StandardStream(std::int32_t which) {
+    static_cast<void>(which);
+    return nullptr;
+  }
   /// @}
 
   /// @{ The system's special folders and the version information of files
