@@ -13,6 +13,9 @@
 //      open() + close();
 //   PD DeleteFile of a wildcard that matches 2,000 files against a loop of
 //      unlinkat() over them;
+//   PA a file's Attributes, DateLastAccessed and Type (the shared MIME
+//      database of the system) through pFile, against one lstat() and one
+//      statx(), which the attributes and the access time need at least;
 //   PT DeleteFolder of a tree of 50,000 files in 110 folders against
 //      std::filesystem::remove_all, and CopyFolder of the same tree against
 //      std::filesystem::copy with copy_options::recursive.
@@ -564,6 +567,39 @@ void CopyTree(benchmark::State& state, bool ours) {
   zkbench::Check(state, CountFiles(copy) == CountFiles(source), "the copy is not whole");
 }
 
+// ---- PA: the attribute reads of one file.
+
+void AttributeReadsOurs(benchmark::State& state) {
+  auto goFS = MakeFacade();
+  auto oFile = goFS->GetFile(PresentFile());
+  std::int32_t bits = 0;
+  std::string type;
+  for (auto _ : state) {
+    bits = oFile->Attributes();
+    platform::DateTime accessed = oFile->DateLastAccessed();
+    type = oFile->Type();
+    benchmark::DoNotOptimize(bits);
+    benchmark::DoNotOptimize(accessed);
+    benchmark::DoNotOptimize(type.data());
+  }
+  zkbench::Check(state, (bits & platform::attr::kArchive) != 0 && !type.empty(),
+                 "Attributes " + std::to_string(bits) + ", Type " + type);
+}
+
+void AttributeReadsAnchor(benchmark::State& state) {
+  const std::string& path = PresentFile();
+  int rc = 0;
+  for (auto _ : state) {
+    struct stat own;
+    struct statx stx;
+    rc = ::lstat(path.c_str(), &own) |
+         ::statx(AT_FDCWD, path.c_str(), 0, STATX_MODE | STATX_ATIME, &stx);
+    benchmark::DoNotOptimize(own.st_mode);
+    benchmark::DoNotOptimize(stx.stx_atime);
+  }
+  zkbench::Check(state, rc == 0, "stat failed");
+}
+
 const bool registered = [] {
   using zkbench::Bench;
   using zkbench::Pair;
@@ -635,6 +671,10 @@ const bool registered = [] {
   Pair("PD DeleteFile(f*, True) of 2,000 files", "PD/force/ours", "PD/anchor", 1.1);
   Pair("PD DeleteFile(f*, False): each file's mode read first", "PD/plain/ours", "PD/anchor", 0);
   Pair("PD DeleteFile(f*, True) vs unlinkat in name order", "PD/force/ours", "PD/anchor-sorted", 0);
+
+  Bench("PA/ours", AttributeReadsOurs, benchmark::kNanosecond);
+  Bench("PA/anchor", AttributeReadsAnchor, benchmark::kNanosecond);
+  Pair("PA Attributes + DateLastAccessed + Type vs lstat + statx", "PA/ours", "PA/anchor", 0);
 
   const int treeRounds = zkbench::Scaled(3, 1);
   Bench(

@@ -35,6 +35,24 @@ class ZK_FSOBJ_EXPORT pFile {
   std::string ShortPath() const;
   /// The size in bytes; a size beyond 2,147,483,647 fails with 6 (Overflow).
   std::int32_t Size() const;
+  /// @{ Attributes and the reads beside them.
+  /// The attribute bits (platform::attr: ReadOnly 1, Hidden 2, System 4,
+  /// Archive 32, Alias 1024, Compressed 2048; the component's documentation
+  /// gives their meaning on each system).
+  std::int32_t Attributes() const;
+  /// Sets the bits the system lets a program set (ReadOnly, Hidden, System,
+  /// Archive at most) to those of `Value`; the others are ignored. A change
+  /// the system refuses fails with 70.
+  void Attributes(std::int32_t Value) const;
+  /// When the file was last read, as far as the file system records it.
+  platform::DateTime DateLastAccessed() const;
+  /// The system's description of the file's type; "TXT File" for an
+  /// extension the system does not know, "File" without one.
+  std::string Type() const;
+  /// The folder that holds the file, the component's own object.
+  platform::Ref<platform::Folder> ParentFolder() const;
+  /// @}
+
   /// @{
   /// The file copied, moved and opened (the file's name is a name, never a
   /// wildcard). Failures pass to the caller as every member's do.
@@ -44,11 +62,12 @@ class ZK_FSOBJ_EXPORT pFile {
   /// Moves the file, never replacing (58); Obj is then bound to its new path.
   void Move(const std::string& Destination) const;
   /// Opens the file as a text stream in IOMode (1 read, 2 write, 8 append)
-  /// in a new wrapper; Format -2 (the default) and 0 (the 8-bit form) are
-  /// taken, -1 (UTF-16) fails with 5 as any other.
+  /// in a new wrapper, in Format (platform::tristate: -2 the default, -1
+  /// UTF-16LE with a byte-order mark, 0 the system's 8-bit form; any other
+  /// fails with 5).
   std::shared_ptr<pTextStream> OpenAsTextStream(
       std::int32_t IOMode = platform::iomode::kForReading,
-      std::int32_t Format = platform::textformat::kUseDefault) const;
+      std::int32_t Format = platform::tristate::kUseDefault) const;
   /// @}
   /// True exactly when Obj holds an object. Never fails.
   bool IsObjReady() const noexcept { return Obj != nullptr; }

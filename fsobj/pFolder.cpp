@@ -19,6 +19,10 @@ platform::Ref<platform::FolderCollection> pFolder::SubFolders() const {
   return Need(Obj).SubFolders();
 }
 
+std::int32_t pFolder::Attributes() const { return Need(Obj).Attributes(); }
+void pFolder::Attributes(std::int32_t Value) const { Need(Obj).SetAttributes(Value); }
+platform::DateTime pFolder::DateLastAccessed() const { return Need(Obj).DateLastAccessed(); }
+std::string pFolder::Type() const { return Need(Obj).Type(); }
 void pFolder::Copy(const std::string& Destination, bool OverWriteFiles) const {
   Need(Obj).Copy(Destination, OverWriteFiles);
 }

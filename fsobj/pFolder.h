@@ -44,6 +44,18 @@ class ZK_FSOBJ_EXPORT pFolder {
   /// The folders directly in the folder, in the component's order; its
   /// Add(name) makes a folder in this one (58 where the name is taken).
   platform::Ref<platform::FolderCollection> SubFolders() const;
+  /// @{ Attributes and the reads beside them.
+  /// The attribute bits (platform::attr), Directory (16) always among them.
+  std::int32_t Attributes() const;
+  /// Sets the bits the system lets a program set (ReadOnly, Hidden, System,
+  /// Archive at most) to those of `Value`; the others are ignored. A change
+  /// the system refuses fails with 70.
+  void Attributes(std::int32_t Value) const;
+  /// When the folder was last read, as far as the file system records it.
+  platform::DateTime DateLastAccessed() const;
+  /// The system's description of a folder; "File Folder" where it has none.
+  std::string Type() const;
+  /// @}
 
   /// @{
   /// The folder as a tree (see pFileSystemObject::CopyFolder, MoveFolder
@@ -57,7 +69,8 @@ class ZK_FSOBJ_EXPORT pFolder {
   void Delete(bool Force = false) const;
   /// Makes the file FileName in the folder and opens it for writing in a
   /// new wrapper: an existing file is emptied only with Overwrite (else
-  /// 58). Unicode (UTF-16) fails with 5: streams have only the 8-bit form.
+  /// 58); with Unicode in UTF-16LE with a byte-order mark, else in the
+  /// system's 8-bit form.
   std::shared_ptr<pTextStream> CreateTextFile(const std::string& FileName, bool Overwrite = true,
                                               bool Unicode = false) const;
   /// @}

@@ -39,13 +39,6 @@ constexpr char Separator(PathSyntax syntax) noexcept {
   return syntax == PathSyntax::Windows ? '\\' : '/';
 }
 
-/// The formats of a text stream (OpenAsTextStream's second argument).
-namespace textformat {
-inline constexpr std::int32_t kUseDefault = -2;  ///< the system's default: the 8-bit form
-inline constexpr std::int32_t kUnicode = -1;     ///< UTF-16LE with a byte-order mark
-inline constexpr std::int32_t kAscii = 0;        ///< the 8-bit form (UTF-8 on Linux)
-}  // namespace textformat
-
 /// The open modes of OpenTextFile.
 namespace iomode {
 inline constexpr std::int32_t kForReading = 1;    ///< reads from the start
@@ -53,6 +46,34 @@ inline constexpr std::int32_t kForWriting = 2;    ///< empties the file
 inline constexpr std::int32_t kForAppending = 8;  ///< writes after the end
 }  // namespace iomode
 
+/// The attribute bits of files and folders (File::Attributes). Which ones a
+/// system reports and which ones it lets a program set differ; each
+/// component's documentation says.
+namespace attr {
+inline constexpr std::int32_t kNormal = 0;         ///< no bit set
+inline constexpr std::int32_t kReadOnly = 1;       ///< goes only with force
+inline constexpr std::int32_t kHidden = 2;         ///< left out of ordinary listings
+inline constexpr std::int32_t kSystem = 4;         ///< belongs to the system
+inline constexpr std::int32_t kVolume = 8;         ///< a volume label
+inline constexpr std::int32_t kDirectory = 16;     ///< a folder
+inline constexpr std::int32_t kArchive = 32;       ///< changed since the last backup
+inline constexpr std::int32_t kAlias = 1024;       ///< a link to another entry
+inline constexpr std::int32_t kCompressed = 2048;  ///< stored compressed
+}  // namespace attr
+
+/// The text formats of a stream (OpenTextFile's format). A stream's text
+/// is UTF-8 at this interface whatever the file's form.
+namespace tristate {
+/// The system's default: the 8-bit form, as kFalse.
+inline constexpr std::int32_t kUseDefault = -2;
+/// UTF-16LE with a byte-order mark: a stream that reads skips a mark at
+/// the start; one that writes writes the mark first, unless it appends to
+/// a file that has bytes already.
+inline constexpr std::int32_t kTrue = -1;
+/// The system's 8-bit form: UTF-8 on POSIX systems (the bytes as they
+/// are), the ANSI code page on Windows.
+inline constexpr std::int32_t kFalse = 0;
+}  // namespace tristate
 /// The folders of GetSpecialFolder.
 namespace specialfolder {
 inline constexpr std::int32_t kWindowsFolder = 0;    ///< where the system is installed
@@ -131,6 +152,29 @@ class ZK_PLATFORM_EXPORT File {
   /// Deletes the file; a file without write permission goes only with force.
   virtual void Delete(bool force) = 0;
 
+  /// @{ Attributes and the reads beside them. The defaults fail with 5,
+  /// for a component that has none of them.
+  ///
+  /// The attribute bits (attr) of the file as the system has them; never
+  /// Directory.
+  virtual std::int32_t Attributes() { Raise(err::kInvalidCall); }
+  /// Sets the bits the system lets a program set to those of `value`; the
+  /// other bits of `value` are ignored, as the platform ignores them. A
+  /// change like any other: one the system refuses is 70.
+  virtual void SetAttributes(std::int32_t value) {
+    static_cast<void>(value);
+    Raise(err::kInvalidCall);
+  }
+  /// When the file was last read, as far as the file system records it.
+  virtual DateTime DateLastAccessed() { Raise(err::kInvalidCall); }
+  /// The system's description of the file's type ("Plain text document");
+  /// for a name the system knows no type of, "<EXT> File" with the
+  /// extension in upper case ("XYZ File"), or "File" without an extension.
+  virtual std::string Type() { Raise(err::kInvalidCall); }
+  /// The folder that holds the file.
+  virtual Ref<Folder> ParentFolder() { Raise(err::kInvalidCall); }
+  /// @}
+
   /// @{ Copies and moves of the file itself, and its stream. Each fails
   /// as CopyFile, MoveFile and OpenTextFile on the file's path would, but
   /// the file's name is a name, never a wildcard. A component without them
@@ -149,7 +193,8 @@ class ZK_PLATFORM_EXPORT File {
     Raise(err::kInvalidCall);
   }
   /// Opens the file as a text stream in `ioMode` (iomode), without making
-  /// it; `format` is a format of textformat (5 for any other).
+  /// it, in `format` (tristate) as OpenTextFile with a format does; any
+  /// other format is 5.
   virtual Ref<TextStream> OpenAsTextStream(std::int32_t ioMode, std::int32_t format) {
     (void)ioMode, (void)format;
     Raise(err::kInvalidCall);
@@ -174,6 +219,24 @@ class ZK_PLATFORM_EXPORT Folder {
   virtual Ref<Folder> ParentFolder() = 0;          ///< empty for a root folder
   virtual bool IsRootFolder() = 0;                 ///< true for a root folder
 
+  /// @{ Attributes and the reads beside them, as those of File; the
+  /// defaults fail with 5, for a component that has none of them.
+  ///
+  /// The attribute bits (attr) of the folder as the system has them;
+  /// always Directory.
+  virtual std::int32_t Attributes() { Raise(err::kInvalidCall); }
+  /// Sets the bits the system lets a program set to those of `value`; the
+  /// other bits of `value` are ignored. One the system refuses is 70.
+  virtual void SetAttributes(std::int32_t value) {
+    static_cast<void>(value);
+    Raise(err::kInvalidCall);
+  }
+  /// When the folder was last read, as far as the file system records it.
+  virtual DateTime DateLastAccessed() { Raise(err::kInvalidCall); }
+  /// The system's description of a folder; "File Folder" where it has none.
+  virtual std::string Type() { Raise(err::kInvalidCall); }
+  /// @}
+
   /// @{ The folder as a tree. Each fails as DeleteFolder, CopyFolder and
   /// MoveFolder on the folder's path would, but the folder's name is a
   /// name, never a wildcard. A component without them fails with 5.
@@ -193,10 +256,10 @@ class ZK_PLATFORM_EXPORT Folder {
     (void)force;
     Raise(err::kInvalidCall);
   }
-  /// Makes the file `name` in the folder and opens it for writing: an
-  /// existing file is emptied only with `overwrite` (else 58). `unicode`
-  /// asks for UTF-16LE with a byte-order mark: 5 while streams have only
-  /// the 8-bit form.
+  /// Makes the file `name` in the folder and opens it for writing, as
+  /// FileSystem::CreateTextFile does: an existing file is emptied only with
+  /// `overwrite` (else 58); `unicode` writes UTF-16LE with a byte-order
+  /// mark, else the system's 8-bit form. A name with a separator is 52.
   virtual Ref<TextStream> CreateTextFile(const std::string& name, bool overwrite,
                                                bool unicode) {
     (void)name, (void)overwrite, (void)unicode;
@@ -225,6 +288,18 @@ class ZK_PLATFORM_EXPORT Folder {
 ///   the member that passes bytes on, or at the latest by Close, and the
 ///   bytes stay to be tried again. A stream released without Close writes
 ///   what it holds.
+/// - Texts are UTF-8 whatever the file's form (tristate). Characters are
+///   Unicode characters: a UTF-8 sequence or a UTF-16 surrogate pair is
+///   one. What is not well formed is read, never dropped and never a
+///   failure: in a UTF-16 file a lone surrogate and an odd byte at the end
+///   each read as U+FFFD; in a UTF-8 file a byte that begins no well-formed
+///   sequence is one character, handed out as it is. Written to a UTF-16
+///   file, such a byte becomes U+FFFD; a character cut between two writes
+///   is written whole with the second.
+/// - Line and Column say where the stream is, from 1: Line counts the line
+///   ends (LF) read or written, plus one; Column the characters read or
+///   written since the last line end, plus one (a CR is a character until
+///   its LF ends the line).
 class ZK_PLATFORM_EXPORT TextStream {
  public:
   virtual ~TextStream() = default;
@@ -236,6 +311,22 @@ class ZK_PLATFORM_EXPORT TextStream {
   virtual void Write(const std::string& text) = 0;       ///< text as it is
   virtual void WriteLine(const std::string& text) = 0;   ///< text, CR LF
   virtual void WriteBlankLines(std::int32_t lines) = 0;  ///< `lines` times CR LF
+
+  /// The next `characters` characters, or what is left when fewer are; 62
+  /// at the end, 5 for a negative count (Read(0) is "" before the end).
+  virtual std::string Read(std::int32_t characters) = 0;
+  /// Passes over the next `characters` characters, or what is left when
+  /// fewer are; 62 at the end, 5 for a negative count.
+  virtual void Skip(std::int32_t characters) = 0;
+  /// Passes over the rest of the line and its line end (the rest of the
+  /// stream when no line end follows); 62 at the end. Lets the window
+  /// process its events while it passes a long line, as ReadLine does.
+  virtual void SkipLine() = 0;
+  /// The line the stream is at, from 1. 52 after Close; on a stream that
+  /// a failed read broke, that failure's number; 6 past 2^31-1 lines.
+  virtual std::int32_t Line() = 0;
+  /// The column the stream is at, from 1; fails as Line does.
+  virtual std::int32_t Column() = 0;
 };
 
 /// The file system. Paths are given in the component's own syntax.
@@ -291,6 +382,30 @@ class ZK_PLATFORM_EXPORT FileSystem {
   /// only with `create`.
   virtual Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode,
                                        bool create) = 0;
+
+  /// @{ Text streams in a chosen form (tristate).
+  /// OpenTextFile with the file's text format: tristate::kUseDefault the
+  /// component's own form, the one OpenTextFile without a format uses
+  /// (UTF-8 bytes as they are, on every system); tristate::kTrue UTF-16LE
+  /// with a byte-order mark; tristate::kFalse the system's 8-bit form (UTF-8
+  /// on POSIX, the ANSI code page on Windows). Another format fails with 5
+  /// before anything is opened, made or emptied. The default takes only
+  /// kUseDefault.
+  virtual Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode, bool create,
+                                       std::int32_t format);
+  /// Makes the file `path` and opens it for writing, in UTF-16LE with a
+  /// byte-order mark with `unicode`, else in the system's 8-bit form. An
+  /// existing file is emptied with `overwrite`, else the call fails with 58
+  /// and the file stays as it was; a missing folder is 76. The default
+  /// fails with 5.
+  virtual Ref<TextStream> CreateTextFile(const std::string& path, bool overwrite = true,
+                                         bool unicode = false);
+  /// The process's standard input (0, for reading), output (1) or error (2,
+  /// both for writing), in the component's own form. Close leaves the
+  /// process's stream open. Another number, and a component without
+  /// standard streams (the default), fail with 5.
+  virtual Ref<TextStream> GetStandardStream(std::int32_t which);
+  /// @}
 
   /// @{
   /// Path texts in the component's syntax (Syntax()), taken apart and put

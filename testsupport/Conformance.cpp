@@ -1,6 +1,8 @@
 #include "testsupport/Conformance.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -519,6 +521,71 @@ TEST_P(ComponentConformance, AReadOnlyFileGoesOnlyWithForce) {
   EXPECT_EQ(Entries(), Names{"keep.log"});
 }
 
+// --- Attributes and the reads beside them -------------------------------------
+
+TEST_P(ComponentConformance, ReadOnlySetAndReadBackRefusesADeleteWithoutForce) {
+  using namespace platform::attr;
+  Put("a.txt", "A");
+  Put("b.txt", "B");
+  auto file = fs_->GetFile(P("a.txt"));
+  EXPECT_EQ(file->Attributes() & (kReadOnly | kDirectory | kAlias | kVolume), 0);
+  file->SetAttributes(file->Attributes() | kReadOnly);
+  EXPECT_EQ(file->Attributes() & kReadOnly, kReadOnly);
+  EXPECT_EQ(fs_->GetFile(P("a.txt"))->Attributes() & kReadOnly, kReadOnly)
+      << "another object of the same file sees it";
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P("a.txt"), false); }), kPermissionDenied);
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P("?.txt"), false); }), kPermissionDenied);
+  EXPECT_EQ(FailureOf([&] { file->Delete(false); }), kPermissionDenied);
+  EXPECT_EQ(Entries(), (Names{"a.txt", "b.txt"}));
+
+  // The bits that say what an entry is cannot be set, nor ReadOnly kept by
+  // a value without it.
+  file->SetAttributes(kDirectory | kAlias | kVolume);
+  EXPECT_EQ(file->Attributes() & (kReadOnly | kDirectory | kAlias | kVolume), 0);
+  fs_->DeleteFile(P("a.txt"), false);
+  EXPECT_EQ(Entries(), Names{"b.txt"});
+  EXPECT_EQ(FailureOf([&] { file->Attributes(); }), kFileNotFound);
+  EXPECT_EQ(FailureOf([&] { file->SetAttributes(kReadOnly); }), kFileNotFound);
+
+  // What the scratch folder calls read-only is the component's ReadOnly.
+  scratch_->SetReadOnly(P("b.txt"), true);
+  EXPECT_EQ(fs_->GetFile(P("b.txt"))->Attributes() & kReadOnly, kReadOnly);
+  scratch_->SetReadOnly(P("b.txt"), false);
+  EXPECT_EQ(fs_->GetFile(P("b.txt"))->Attributes() & kReadOnly, 0);
+
+  MakeFolder("d");
+  auto folder = fs_->GetFolder(P("d"));
+  EXPECT_EQ(folder->Attributes() & (kDirectory | kAlias), kDirectory);
+  folder->SetAttributes(kNormal);
+  EXPECT_EQ(folder->Attributes() & kDirectory, kDirectory) << "a folder stays a folder";
+}
+
+TEST_P(ComponentConformance, ParentFolderTypeAndLastAccess) {
+  MakeFolder("sub");
+  Put("sub/noext", "x");
+  Put("sub/a.zk-unknown-extension", "x");
+  auto file = fs_->GetFile(P("sub/noext"));
+  EXPECT_EQ(file->ParentFolder()->Path(), P("sub"));
+  EXPECT_EQ(file->ParentFolder()->ParentFolder()->Path(), dir_);
+  EXPECT_EQ(file->Type(), "File");
+  EXPECT_EQ(fs_->GetFile(P("sub/a.zk-unknown-extension"))->Type(), "ZK-UNKNOWN-EXTENSION File");
+  EXPECT_FALSE(fs_->GetFolder(P("sub"))->Type().empty());
+
+  // A file just written was last read no earlier than an hour before it
+  // was written.
+  const platform::DateTime accessed = file->DateLastAccessed();
+  EXPECT_GE(accessed, file->DateLastModified() - std::chrono::hours(1));
+  EXPECT_GE(fs_->GetFolder(P("sub"))->DateLastAccessed(),
+            fs_->GetFolder(P("sub"))->DateLastModified() - std::chrono::hours(1));
+
+  fs_->DeleteFile(P("sub/noext"), false);
+  for (const auto& read : {std::function<void()>([&] { file->Type(); }),
+                           std::function<void()>([&] { file->DateLastAccessed(); }),
+                           std::function<void()>([&] { file->ParentFolder(); })}) {
+    EXPECT_EQ(FailureOf(read), kFileNotFound) << "a read after the file went away";
+  }
+}
+
 // --- Wildcards --------------------------------------------------------------
 
 TEST_P(ComponentConformance, WildcardsCopyEveryMatchingFile) {
@@ -948,6 +1015,131 @@ TEST_P(ComponentConformance, StreamOpening) {
   EXPECT_EQ(Get("f.txt"), "");
 }
 
+// --- Text streams: characters, Read, Skip, SkipLine, Line and Column ---------
+
+// Read and Skip take characters, SkipLine the rest of a line with its line
+// end; Line and Column say where the stream is, from 1.
+TEST_P(ComponentConformance, StreamReadSkipAndThePosition) {
+  Put("f.txt", "abc\r\ndefgh\nskipped line\n\nx\ry\nlast");
+  auto in = Open("f.txt", iomode::kForReading);
+  struct Step {
+    std::function<std::string()> read;
+    std::string text;
+    std::int32_t line, column;
+  } steps[] = {
+      {[&] { return in->Read(0); }, "", 1, 1},
+      {[&] { return in->Read(2); }, "ab", 1, 3},
+      {[&] { return in->Read(2); }, "c\r", 1, 5},  // a CR is a character until its LF
+      {[&] { return in->Read(1); }, "\n", 2, 1},
+      {[&] { return in->Skip(2), std::string(); }, "", 2, 3},
+      {[&] { return in->Read(3); }, "fgh", 2, 6},
+      {[&] { return in->SkipLine(), std::string(); }, "", 3, 1},
+      {[&] { return in->SkipLine(), std::string(); }, "", 4, 1},
+      {[&] { return in->ReadLine(); }, "", 5, 1},
+      {[&] { return in->Read(3); }, "x\ry", 5, 4},
+      {[&] { return in->ReadLine(); }, "", 6, 1},
+      {[&] { return in->Read(100); }, "last", 6, 5},  // what is left
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    EXPECT_EQ(steps[i].read(), steps[i].text) << "step " << i;
+    EXPECT_EQ(in->Line(), steps[i].line) << "step " << i;
+    EXPECT_EQ(in->Column(), steps[i].column) << "step " << i;
+  }
+  // At the end every read fails with 62 and moves nothing.
+  const std::function<void()> atEnd[] = {[&] { in->Read(1); }, [&] { in->Read(0); },
+                                         [&] { in->Skip(1); }, [&] { in->SkipLine(); }};
+  for (const auto& read : atEnd) EXPECT_EQ(FailureOf(read), kInputPastEnd);
+  EXPECT_EQ(in->Column(), 5);
+  in->Close();
+
+  auto again = Open("f.txt", iomode::kForReading);
+  EXPECT_EQ(FailureOf([&] { again->Read(-1); }), kInvalidCall);
+  EXPECT_EQ(FailureOf([&] { again->Skip(-1); }), kInvalidCall);
+  EXPECT_EQ(again->ReadLine(), "abc") << "a refused count consumed nothing";
+  again->Skip(1000);
+  EXPECT_TRUE(again->AtEndOfStream());
+  EXPECT_EQ(again->Line(), 6);
+  EXPECT_EQ(again->Column(), 5);
+  again->Close();
+
+  Put("one.txt", "only");
+  auto one = Open("one.txt", iomode::kForReading);
+  one->SkipLine();
+  EXPECT_TRUE(one->AtEndOfStream()) << "the last line needs no line end";
+  EXPECT_EQ(one->Column(), 5);
+}
+
+TEST_P(ComponentConformance, StreamTheNewMembersGoOneWayAndEndWithClose) {
+  Put("f.txt", "x\n");
+  auto in = Open("f.txt", iomode::kForReading);
+  auto out = Open("g.txt", iomode::kForWriting, true);
+  const std::function<void()> reads[] = {[&] { out->Read(1); }, [&] { out->Skip(1); },
+                                         [&] { out->SkipLine(); }};
+  for (const auto& read : reads) EXPECT_EQ(FailureOf(read), kBadFileMode);
+  EXPECT_EQ(out->Line(), 1) << "the position is either stream's";
+  EXPECT_EQ(in->Column(), 1);
+  in->Close();
+  out->Close();
+  const std::function<void()> members[] = {
+      [&] { in->Read(1); }, [&] { in->Skip(1); },    [&] { in->SkipLine(); },
+      [&] { in->Line(); },  [&] { in->Column(); }, [&] { out->Line(); },
+      [&] { out->Column(); }};
+  for (const auto& member : members) EXPECT_EQ(FailureOf(member), kBadFileName);
+  EXPECT_EQ(Get("g.txt"), "");
+}
+
+TEST_P(ComponentConformance, StreamAWriterCountsLinesAndColumns) {
+  auto out = Open("out.txt", iomode::kForWriting, true);
+  out->Write("abc");
+  EXPECT_EQ(out->Column(), 4);
+  out->WriteLine("d");
+  EXPECT_EQ(out->Line(), 2);
+  EXPECT_EQ(out->Column(), 1);
+  out->WriteBlankLines(3);
+  out->Write("x\ny");
+  EXPECT_EQ(out->Line(), 6);
+  EXPECT_EQ(out->Column(), 2);
+  out->Close();
+  EXPECT_EQ(Get("out.txt"), "abcd\r\n\r\n\r\n\r\nx\ny");
+}
+
+// In UTF-8 a character is a sequence of one to four bytes, also where the
+// buffer's end cuts one; a byte that begins none is one character, handed
+// out as it is, and nothing after it is lost.
+TEST_P(ComponentConformance, StreamUtf8CharactersAreCharacters) {
+  if (!traits_.defaultTextIsUtf8) GTEST_SKIP() << "the default text format is 8-bit";
+  const std::string e = "\xC3\xA9", euro = "\xE2\x82\xAC", smile = "\xF0\x9F\x98\x80";
+  Put("f.txt", "a" + e + euro + smile + "\n" + e + "\xFF\x80" + euro);
+  auto in = Open("f.txt", iomode::kForReading);
+  EXPECT_EQ(in->Read(3), "a" + e + euro);
+  EXPECT_EQ(in->Read(1), smile);
+  EXPECT_EQ(in->Column(), 5);
+  in->Skip(2);
+  EXPECT_EQ(in->Read(2), "\xFF\x80");
+  EXPECT_EQ(in->Read(9), euro);
+  EXPECT_EQ(in->Line(), 2);
+  EXPECT_EQ(in->Column(), 5);
+  in->Close();
+
+  for (std::size_t at : {65533u, 65534u, 65535u, 65536u}) {
+    const std::string before(at, 'a');
+    Put("cut.txt", before + smile + e + "z");
+    auto cut = Open("cut.txt", iomode::kForReading);
+    cut->Skip(static_cast<std::int32_t>(at));
+    EXPECT_EQ(cut->Read(1), smile) << at;
+    EXPECT_EQ(cut->Read(1), e) << at;
+    EXPECT_EQ(cut->Column(), static_cast<std::int32_t>(at) + 3) << at;
+    EXPECT_EQ(cut->ReadAll(), "z") << at;
+  }
+
+  auto out = Open("w.txt", iomode::kForWriting, true);
+  out->Write(smile.substr(0, 2));  // one character in two writes
+  out->Write(smile.substr(2) + "\xFF");
+  EXPECT_EQ(out->Column(), 3);
+  out->Close();
+  EXPECT_EQ(Get("w.txt"), smile + "\xFF") << "the bytes as they are";
+}
+
 // --- Path texts, special folders and file versions ------------------------
 
 // The drive part of the scratch folder in Windows syntax ("C:"), "" where
@@ -1310,6 +1502,13 @@ TEST_P(ComponentConformance, SubFoldersAddAndCreateTextFile) {
   EXPECT_EQ(Get("d/t.txt"), "");
   EXPECT_EQ(FailureOf([&] { folder->CreateTextFile("new", true, false); }), kPermissionDenied)
       << "a folder is no text file";
+  EXPECT_EQ(FailureOf([&] { folder->CreateTextFile("new" + std::string(1, sep_) + "x", true,
+                                                   false); }),
+            kBadFileName);
+  out = folder->CreateTextFile("t.txt", true, true);
+  out->Write("a");
+  out->Close();
+  EXPECT_EQ(Get("d/t.txt"), std::string("\xFF\xFE" "a\x00", 4)) << "UTF-16 with its mark";
   EXPECT_EQ(Entries("d"), (Names{"new", "t.txt"}));
 }
 
@@ -1338,23 +1537,31 @@ TEST_P(ComponentConformance, FileObjectsCopyMoveAndOpenThemselves) {
   struct Case {
     int mode, format, number;
   } cases[] = {
-      {iomode::kForReading, platform::textformat::kUseDefault, 0},
-      {iomode::kForReading, platform::textformat::kAscii, 0},
-      {iomode::kForAppending, platform::textformat::kAscii, 0},
+      {iomode::kForReading, platform::tristate::kUseDefault, 0},
+      {iomode::kForReading, platform::tristate::kFalse, 0},
+      {iomode::kForAppending, platform::tristate::kFalse, 0},
       {iomode::kForReading, 1, kInvalidCall},
-      {3, platform::textformat::kAscii, kInvalidCall},
+      {3, platform::tristate::kFalse, kInvalidCall},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FailureOf([&] { file->OpenAsTextStream(c.mode, c.format)->Close(); }), c.number)
         << c.mode << " " << c.format;
   }
-  auto in = file->OpenAsTextStream(iomode::kForReading, platform::textformat::kUseDefault);
+  auto in = file->OpenAsTextStream(iomode::kForReading, platform::tristate::kUseDefault);
   EXPECT_EQ(in->ReadAll(), "alpha");
   in->Close();
-  auto out = file->OpenAsTextStream(iomode::kForWriting, platform::textformat::kAscii);
+  auto out = file->OpenAsTextStream(iomode::kForWriting, platform::tristate::kFalse);
   out->Write("new");
   out->Close();
   EXPECT_EQ(Get("d/c.txt"), "new");
+  // UTF-16 both ways: a mark and two bytes a character, read back as text.
+  out = file->OpenAsTextStream(iomode::kForWriting, platform::tristate::kTrue);
+  out->Write("\xC3\xA9");
+  out->Close();
+  EXPECT_EQ(Get("d/c.txt"), std::string("\xFF\xFE\xE9\x00", 4));
+  in = file->OpenAsTextStream(iomode::kForReading, platform::tristate::kTrue);
+  EXPECT_EQ(in->ReadAll(), "\xC3\xA9");
+  in->Close();
   fs_->DeleteFile(P("d/c.txt"), true);
   EXPECT_EQ(FailureOf([&] { file->OpenAsTextStream(iomode::kForWriting, 0); }), kFileNotFound)
       << "opening never makes the file";
@@ -1362,4 +1569,112 @@ TEST_P(ComponentConformance, FileObjectsCopyMoveAndOpenThemselves) {
 }
 
 }  // namespace
+}  // namespace zk_test
+
+namespace zk_test {
+namespace {
+
+using platform::tristate::kFalse;
+using platform::tristate::kTrue;
+using platform::tristate::kUseDefault;
+
+// "é中" and U+1F600 in UTF-16LE, after its byte-order mark.
+const std::string kUtf16Text = std::string("\xFF\xFE\xE9\x00\x2D\x4E\x3D\xD8\x00\xDE\x0D\x00\x0A\x00", 14);
+const std::string kUtf8Text = "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80";
+
+}  // namespace
+
+// A text file in each form: UTF-16LE with its byte-order mark, read back as
+// UTF-8; the component's own form and the 8-bit form alike for ASCII.
+TEST_P(ComponentConformance, StreamFormatsWriteAndReadTheirForm) {
+  auto out = fs_->OpenTextFile(P("u.txt"), iomode::kForWriting, true, kTrue);
+  out->WriteLine(kUtf8Text);
+  out->Close();
+  EXPECT_EQ(Get("u.txt"), kUtf16Text);
+  auto in = fs_->OpenTextFile(P("u.txt"), iomode::kForReading, false, kTrue);
+  EXPECT_EQ(in->ReadLine(), kUtf8Text);
+  EXPECT_TRUE(in->AtEndOfStream());
+  in->Close();
+
+  // Appending to it adds no second mark.
+  auto more = fs_->OpenTextFile(P("u.txt"), iomode::kForAppending, false, kTrue);
+  more->Write("x");
+  more->Close();
+  EXPECT_EQ(Get("u.txt"), kUtf16Text + std::string("x\0", 2));
+
+  for (const std::int32_t format : {kUseDefault, kFalse}) {
+    auto plain = fs_->OpenTextFile(P("a.txt"), iomode::kForWriting, true, format);
+    plain->WriteLine("ascii");
+    plain->Close();
+    EXPECT_EQ(Get("a.txt"), "ascii\r\n") << format;
+    EXPECT_EQ(fs_->OpenTextFile(P("a.txt"), iomode::kForReading, false, format)->ReadLine(),
+              "ascii")
+        << format;
+  }
+}
+
+// A format that is none is refused before anything is made or emptied.
+TEST_P(ComponentConformance, StreamABadFormatTouchesNothing) {
+  Put("keep.txt", "kept");
+  for (const std::int32_t format : {1, -3, 2}) {
+    EXPECT_EQ(FailureOf([&] { fs_->OpenTextFile(P("new.txt"), iomode::kForWriting, true, format); }),
+              kInvalidCall)
+        << format;
+    EXPECT_EQ(FailureOf([&] { fs_->OpenTextFile(P("keep.txt"), iomode::kForWriting, false, format); }),
+              kInvalidCall)
+        << format;
+  }
+  EXPECT_FALSE(Exists("new.txt"));
+  EXPECT_EQ(Get("keep.txt"), "kept");
+}
+
+TEST_P(ComponentConformance, CreateTextFileMakesOrReplacesOnlyAsAsked) {
+  auto made = fs_->CreateTextFile(P("c.txt"), false, false);
+  made->Write("one");
+  made->Close();
+  EXPECT_EQ(Get("c.txt"), "one");
+
+  // An existing file without overwrite: 58, and it stays as it was.
+  EXPECT_EQ(FailureOf([&] { fs_->CreateTextFile(P("c.txt"), false, false); }), kFileAlreadyExists);
+  EXPECT_EQ(Get("c.txt"), "one");
+  MakeFolder("d");
+  EXPECT_EQ(FailureOf([&] { fs_->CreateTextFile(P("d"), false, false); }), kFileAlreadyExists);
+  EXPECT_EQ(FailureOf([&] { fs_->CreateTextFile(P("d"), true, false); }), kPermissionDenied);
+  EXPECT_EQ(FailureOf([&] { fs_->CreateTextFile(P("none/c.txt"), true, false); }), kPathNotFound);
+
+  // With overwrite the file is emptied; unicode writes UTF-16LE with its mark.
+  auto again = fs_->CreateTextFile(P("c.txt"), true, true);
+  again->WriteLine(kUtf8Text);
+  again->Close();
+  EXPECT_EQ(Get("c.txt"), kUtf16Text);
+  // The stream writes only.
+  auto only = fs_->CreateTextFile(P("w.txt"));
+  EXPECT_EQ(FailureOf([&] { only->ReadLine(); }), kBadFileMode);
+  only->Close();
+  EXPECT_EQ(Get("w.txt"), "");
+}
+
+TEST_P(ComponentConformance, GetStandardStreamTakesZeroToTwo) {
+  for (const std::int32_t which : {-1, 3}) {
+    EXPECT_EQ(FailureOf([&] { fs_->GetStandardStream(which); }), kInvalidCall) << which;
+  }
+  if (!traits_.standardStreams) {
+    EXPECT_EQ(FailureOf([&] { fs_->GetStandardStream(2); }), kInvalidCall);
+    return;
+  }
+  auto in = fs_->GetStandardStream(0);
+  EXPECT_EQ(FailureOf([&] { in->Write("x"); }), kBadFileMode);
+  in->Close();
+  for (const std::int32_t which : {1, 2}) {
+    auto out = fs_->GetStandardStream(which);
+    EXPECT_EQ(FailureOf([&] { out->ReadLine(); }), kBadFileMode) << which;
+    out->Write("");
+    out->Close();
+  }
+  // Closing the stream left the process's own open: a second one writes.
+  auto err = fs_->GetStandardStream(2);
+  err->Write("");
+  err->Close();
+}
+
 }  // namespace zk_test

@@ -112,6 +112,21 @@ class FaultyFile final : public platform::File {
   void Delete(bool force) override {
     Call(*plan_, "File.Delete", [&] { in_->Delete(force); });
   }
+  std::int32_t Attributes() override {
+    return Call(*plan_, "File.Attributes", [&] { return in_->Attributes(); });
+  }
+  void SetAttributes(std::int32_t value) override {
+    Call(*plan_, "File.SetAttributes", [&] { in_->SetAttributes(value); });
+  }
+  platform::DateTime DateLastAccessed() override {
+    return Call(*plan_, "File.DateLastAccessed", [&] { return in_->DateLastAccessed(); });
+  }
+  std::string Type() override {
+    return Call(*plan_, "File.Type", [&] { return in_->Type(); });
+  }
+  Ref<platform::Folder> ParentFolder() override {
+    return Wrap(Call(*plan_, "File.ParentFolder", [&] { return in_->ParentFolder(); }), plan_);
+  }
   void Copy(const std::string& destination, bool overwrite) override {
     Call(*plan_, "File.Copy", [&] { in_->Copy(destination, overwrite); });
   }
@@ -195,6 +210,18 @@ class FaultyFolder final : public platform::Folder {
   bool IsRootFolder() override {
     return Call(*plan_, "Folder.IsRootFolder", [&] { return in_->IsRootFolder(); });
   }
+  std::int32_t Attributes() override {
+    return Call(*plan_, "Folder.Attributes", [&] { return in_->Attributes(); });
+  }
+  void SetAttributes(std::int32_t value) override {
+    Call(*plan_, "Folder.SetAttributes", [&] { in_->SetAttributes(value); });
+  }
+  platform::DateTime DateLastAccessed() override {
+    return Call(*plan_, "Folder.DateLastAccessed", [&] { return in_->DateLastAccessed(); });
+  }
+  std::string Type() override {
+    return Call(*plan_, "Folder.Type", [&] { return in_->Type(); });
+  }
   void Copy(const std::string& destination, bool overwrite) override {
     Call(*plan_, "Folder.Copy", [&] { in_->Copy(destination, overwrite); });
   }
@@ -243,6 +270,21 @@ class FaultyStream final : public platform::TextStream {
   }
   void WriteBlankLines(std::int32_t lines) override {
     Call(*plan_, "Stream.WriteBlankLines", [&] { in_->WriteBlankLines(lines); });
+  }
+  std::string Read(std::int32_t characters) override {
+    return Call(*plan_, "Stream.Read", [&] { return in_->Read(characters); });
+  }
+  void Skip(std::int32_t characters) override {
+    Call(*plan_, "Stream.Skip", [&] { in_->Skip(characters); });
+  }
+  void SkipLine() override {
+    Call(*plan_, "Stream.SkipLine", [&] { in_->SkipLine(); });
+  }
+  std::int32_t Line() override {
+    return Call(*plan_, "Stream.Line", [&] { return in_->Line(); });
+  }
+  std::int32_t Column() override {
+    return Call(*plan_, "Stream.Column", [&] { return in_->Column(); });
   }
 
  private:
@@ -299,6 +341,20 @@ class FaultyFileSystem final : public platform::FileSystem {
     if (!stream) return nullptr;
     return std::make_shared<FaultyStream>(std::move(stream), plan_);
   }
+  Ref<platform::TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode, bool create,
+                                         std::int32_t format) override {
+    return Stream(Call(*plan_, "FS.OpenTextFile",
+                       [&] { return in_->OpenTextFile(path, ioMode, create, format); }));
+  }
+  Ref<platform::TextStream> CreateTextFile(const std::string& path, bool overwrite,
+                                           bool unicode) override {
+    return Stream(Call(*plan_, "FS.CreateTextFile",
+                       [&] { return in_->CreateTextFile(path, overwrite, unicode); }));
+  }
+  Ref<platform::TextStream> GetStandardStream(std::int32_t which) override {
+    return Stream(
+        Call(*plan_, "FS.GetStandardStream", [&] { return in_->GetStandardStream(which); }));
+  }
   void DeleteFolder(const std::string& path, bool force) override {
     Call(*plan_, "FS.DeleteFolder", [&] { in_->DeleteFolder(path, force); });
   }
@@ -345,6 +401,11 @@ class FaultyFileSystem final : public platform::FileSystem {
   }
 
  private:
+  Ref<platform::TextStream> Stream(Ref<platform::TextStream> stream) {
+    if (!stream) return nullptr;
+    return std::make_shared<FaultyStream>(std::move(stream), plan_);
+  }
+
   Ref<platform::FileSystem> in_;
   Plan plan_;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/Failure.h"
 #include "platform/Wildcard.h"
+#include "platform/core/AttributePrimitives.h"
 #include "platform/core/Primitives.h"
 #include "platform/core/TreePrimitives.h"
 
@@ -39,6 +40,7 @@ void Remove(MemoryTree& tree, const std::string& file) {
   tree.files.erase(file);
   tree.readOnly.erase(file);
   tree.sizes.erase(file);
+  tree.attributes.erase(file);
 }
 
 // The fixed instant every object reports for its dates.
@@ -96,6 +98,53 @@ class MemoryChannel final : public core::ByteChannel {
   std::shared_ptr<MemoryTree> tree_;
   std::string path_;
   std::size_t pos_ = 0;
+};
+
+// The attributes in memory: what was set, kept in the tree.
+class MemoryAttributes final : public core::AttributePrimitives {
+ public:
+  explicit MemoryAttributes(std::shared_ptr<MemoryTree> tree) : tree_(std::move(tree)) {}
+
+  std::int32_t Settable() const noexcept override {
+    return platform::attr::kReadOnly | platform::attr::kHidden | platform::attr::kSystem |
+           platform::attr::kArchive;
+  }
+  bool AttributesOf(const std::string& full, std::int32_t& bits) override {
+    if (!Exists(full)) return false;
+    const auto it = tree_->attributes.find(full);
+    bits = it != tree_->attributes.end() ? it->second : 0;
+    if (tree_->readOnly.count(full)) bits |= platform::attr::kReadOnly;
+    return true;
+  }
+  bool SetAttributesOf(const std::string& full, std::int32_t bits) override {
+    if (!Exists(full)) return false;
+    if (tree_->files.count(full)) {
+      if ((bits & platform::attr::kReadOnly) != 0) {
+        tree_->readOnly.insert(full);
+      } else {
+        tree_->readOnly.erase(full);
+      }
+      bits &= ~platform::attr::kReadOnly;
+    }
+    if (bits == 0) {
+      tree_->attributes.erase(full);
+    } else {
+      tree_->attributes[full] = bits;
+    }
+    return true;
+  }
+  bool LastAccessedOf(const std::string& full, platform::DateTime& when) override {
+    if (!Exists(full)) return false;
+    when = FixedDate();
+    return true;
+  }
+  std::string TypeOf(const std::string&, bool) override { return {}; }
+
+ private:
+  bool Exists(const std::string& full) const {
+    return tree_->files.count(full) != 0 || tree_->folders.count(full) != 0;
+  }
+  std::shared_ptr<MemoryTree> tree_;
 };
 
 // --- Folders as trees --------------------------------------------------------
@@ -298,7 +347,7 @@ class MemoryTrees final : public core::TreePrimitives {
 class MemoryPrimitives final : public core::Primitives {
  public:
   MemoryPrimitives(std::shared_ptr<MemoryTree> tree, std::string cwd)
-      : tree_(std::move(tree)), cwd_(std::move(cwd)), trees_(tree_) {}
+      : tree_(std::move(tree)), cwd_(std::move(cwd)), attributes_(tree_), trees_(tree_) {}
 
   platform::PathSyntax Syntax() const noexcept override { return platform::PathSyntax::Posix; }
 
@@ -433,6 +482,8 @@ class MemoryPrimitives final : public core::Primitives {
     if (tree_->files.count(to) || tree_->folders.count(to)) Raise(err::kFileAlreadyExists);
     tree_->files[to] = tree_->files.at(from);
     if (tree_->readOnly.count(from)) tree_->readOnly.insert(to);
+    if (auto bits = tree_->attributes.find(from); bits != tree_->attributes.end())
+      tree_->attributes[to] = bits->second;
     if (auto sparse = tree_->sizes.find(from); sparse != tree_->sizes.end())
       tree_->sizes[to] = sparse->second;
     Remove(*tree_, from);
@@ -458,7 +509,11 @@ class MemoryPrimitives final : public core::Primitives {
   }
   std::unique_ptr<core::ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
                                               bool create) override {
+    if ((ioMode & core::kNewFileOnly) && Probe(full) != core::Kind::kMissing) {
+      Raise(err::kFileAlreadyExists);
+    }
     if (tree_->folders.count(full)) Raise(err::kPermissionDenied);
+    ioMode &= ~core::kNewFileOnly;
     if (!tree_->files.count(full)) {
       if (!tree_->folders.count(Parent(full))) Raise(err::kPathNotFound);
       if (!create) Raise(err::kFileNotFound);
@@ -471,12 +526,14 @@ class MemoryPrimitives final : public core::Primitives {
     return std::make_unique<MemoryChannel>(tree_, full);
   }
 
+  core::AttributePrimitives* Attributes() override { return &attributes_; }
   // Folders as trees: the core's walk over the tree in memory.
   core::TreePrimitives* Trees() override { return &trees_; }
 
  private:
   std::shared_ptr<MemoryTree> tree_;
   std::string cwd_;
+  MemoryAttributes attributes_;
   MemoryTrees trees_;
 };
 

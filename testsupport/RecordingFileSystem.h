@@ -77,6 +77,19 @@ struct ScriptedFile final : platform::File {
     ++deletes;
     lastForce = force;
   }
+  // Attributes and the reads beside them.
+  std::int32_t attributes = 0;
+  DateTime accessed{};
+  std::string type;
+  Ref<platform::Folder> parent;
+  std::int32_t Attributes() override { return Enter("Attributes"), attributes; }
+  void SetAttributes(std::int32_t value) override {
+    Enter("SetAttributes");
+    attributes = value;
+  }
+  DateTime DateLastAccessed() override { return Enter("DateLastAccessed"), accessed; }
+  std::string Type() override { return Enter("Type"), type; }
+  Ref<platform::Folder> ParentFolder() override { return Enter("ParentFolder"), parent; }
 };
 
 struct ScriptedFolder final : platform::Folder {
@@ -109,6 +122,22 @@ struct ScriptedFolder final : platform::Folder {
   }
   Ref<platform::Folder> ParentFolder() override { return parent; }
   bool IsRootFolder() override { return root; }
+  // Attributes and the reads beside them; each fails with `failure` while
+  // it is set.
+  std::int32_t attributes = platform::attr::kDirectory;
+  DateTime accessed{};
+  std::string type;
+  std::optional<Failure> failure;
+  std::int32_t Attributes() override { return Check(), attributes; }
+  void SetAttributes(std::int32_t value) override {
+    Check();
+    attributes = value;
+  }
+  DateTime DateLastAccessed() override { return Check(), accessed; }
+  std::string Type() override { return Check(), type; }
+  void Check() const {
+    if (failure) throw *failure;
+  }
 };
 
 // A stream over scripted lines. After `failAfter` lines the member named by
@@ -155,6 +184,12 @@ struct ScriptedStream final : platform::TextStream {
     if (blankLinesFailure) throw *blankLinesFailure;
     for (int i = 0; i < n; ++i) written += "\r\n";
   }
+  // The members the window does not use.
+  std::string Read(std::int32_t) override { platform::Raise(platform::err::kInvalidCall); }
+  void Skip(std::int32_t) override { platform::Raise(platform::err::kInvalidCall); }
+  void SkipLine() override { platform::Raise(platform::err::kInvalidCall); }
+  std::int32_t Line() override { platform::Raise(platform::err::kInvalidCall); }
+  std::int32_t Column() override { platform::Raise(platform::err::kInvalidCall); }
 };
 
 // One OpenTextFile call, for comparing with what a test expects.
@@ -251,6 +286,7 @@ class RecordingFileSystem final : public platform::FileSystem {
     f->name = f->path = p;
     return f;
   }
+  using platform::FileSystem::OpenTextFile;
   Ref<platform::TextStream> OpenTextFile(const std::string& p, std::int32_t mode,
                                          bool create) override {
     Record("OpenTextFile", {p, std::to_string(mode), Bool(create)});

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fsobj/pFile.h"
 #include "fsobj/pFolder.h"
@@ -97,6 +99,53 @@ TEST(FolderWrapper, EmptyFailsEveryRead) {
   for (const auto& read : reads) EXPECT_EQ(NumberOf(read), platform::err::kObjectNotSet);
 }
 
+TEST(Wrappers, AttributesAndTheReadsBesideThemPassTheComponentsAnswers) {
+  pFile file;
+  pFolder folder;
+  const std::function<void()> members[] = {
+      [&] { file.Attributes(); },       [&] { file.Attributes(1); },
+      [&] { file.DateLastAccessed(); }, [&] { file.Type(); },
+      [&] { file.ParentFolder(); },     [&] { folder.Attributes(); },
+      [&] { folder.Attributes(1); },    [&] { folder.DateLastAccessed(); },
+      [&] { folder.Type(); },
+  };
+  for (const auto& member : members) EXPECT_EQ(NumberOf(member), platform::err::kObjectNotSet);
+
+  const platform::DateTime when{std::chrono::seconds(1'400'000'000)};
+  auto parent = std::make_shared<ScriptedFolder>();
+  auto fileObj = std::make_shared<ScriptedFile>();
+  fileObj->attributes = platform::attr::kReadOnly | platform::attr::kArchive;
+  fileObj->accessed = when;
+  fileObj->type = "plain text document";
+  fileObj->parent = parent;
+  file.Obj = fileObj;
+  parent->attributes = platform::attr::kDirectory | platform::attr::kHidden;
+  parent->accessed = when;
+  parent->type = "File Folder";
+  folder.Obj = parent;
+  EXPECT_EQ(file.Attributes(), 33);
+  EXPECT_EQ(file.DateLastAccessed(), when);
+  EXPECT_EQ(file.Type(), "plain text document");
+  EXPECT_EQ(file.ParentFolder(), parent) << "the component's own object, unwrapped";
+  EXPECT_EQ(folder.Attributes(), 18);
+  EXPECT_EQ(folder.DateLastAccessed(), when);
+  EXPECT_EQ(folder.Type(), "File Folder");
+  // The value goes to the component as it is; the component decides which
+  // bits it sets.
+  file.Attributes(-1);
+  EXPECT_EQ(fileObj->attributes, -1);
+  folder.Attributes(0);
+  EXPECT_EQ(parent->attributes, 0);
+
+  fileObj->failure = Failure(70);
+  parent->failure = Failure(76);
+  EXPECT_EQ(NumberOf([&] { file.Attributes(1); }), 70) << "a refused change passes to the caller";
+  EXPECT_EQ(NumberOf([&] { file.Type(); }), 70);
+  EXPECT_EQ(NumberOf([&] { folder.Attributes(); }), 76);
+  EXPECT_EQ(NumberOf([&] { folder.DateLastAccessed(); }), 76);
+  EXPECT_EQ(fileObj->attributes, -1);
+}
+
 // The members that copy, move, delete and open: 91 on an empty wrapper,
 // the component's own outcome otherwise (failures pass, as every member's
 // do), and the object bound to where it went.
@@ -121,8 +170,10 @@ TEST(TreeWrappers, EmptyFailAndFilledReachTheComponent) {
   out->CloseObj();
   EXPECT_EQ(NumberOf([&] { folder.CreateTextFile("a.txt", false); }),
             platform::err::kFileAlreadyExists);
-  EXPECT_EQ(NumberOf([&] { folder.CreateTextFile("b.txt", true, true); }),
-            platform::err::kInvalidCall);
+  auto wide = folder.CreateTextFile("u.txt", true, true);
+  wide->WriteStr("u");
+  wide->CloseObj();
+  EXPECT_EQ(fs->Tree().files.at("/d/u.txt"), std::string("\xFF\xFEu\x00", 4));
 
   pFile file;
   file.Obj = fs->GetFile("/d/a.txt");
@@ -133,7 +184,7 @@ TEST(TreeWrappers, EmptyFailAndFilledReachTheComponent) {
   auto in = file.OpenAsTextStream();
   EXPECT_EQ(in->ReadAll(), "alpha\r\n");
   in->CloseObj();
-  EXPECT_EQ(NumberOf([&] { file.OpenAsTextStream(1, -1); }), platform::err::kInvalidCall);
+  EXPECT_EQ(NumberOf([&] { file.OpenAsTextStream(1, 1); }), platform::err::kInvalidCall);
 
   folder.Copy("/copy");
   EXPECT_TRUE(fs->FileExists("/copy/b.txt"));
@@ -164,6 +215,13 @@ struct FakeStream final : platform::TextStream {
     Check();
     while (n-- > 0) written += "\r\n";
   }
+  std::string Read(std::int32_t n) override { return Check(), std::string(n, 'r'); }
+  void Skip(std::int32_t n) override { Check(), skipped += n; }
+  void SkipLine() override { Check(), ++skippedLines; }
+  std::int32_t Line() override { return Check(), 3; }
+  std::int32_t Column() override { return Check(), 7; }
+  std::int32_t skipped = 0;
+  int skippedLines = 0;
 };
 
 TEST(TextStreamWrapper, EmptyWrapperGivesNeutralResultsAndADescription) {
@@ -207,6 +265,47 @@ TEST(TextStreamWrapper, FailureThenSuccess) {
   EXPECT_EQ(s.LastErr(), "Path/File access error") << "CloseObj leaves LastErr alone";
   EXPECT_TRUE(s.IsObjReady()) << "CloseObj keeps Obj";
   EXPECT_EQ(obj->closes, 1);
+}
+
+// Read, Skip, SkipLine, Line and Column: the stream's answer when it
+// completes; the neutral value ("", 0) and the bare description when it
+// fails, on an empty wrapper too; a later success empties LastErr.
+TEST(TextStreamWrapper, ReadSkipAndPositionFollowThePattern) {
+  pTextStream empty;
+  EXPECT_EQ(empty.Read(2), "");
+  EXPECT_EQ(empty.LastErr(), "Object variable not set");
+  for (const auto& member : std::vector<std::function<void()>>{
+           [&] { empty.Skip(1); }, [&] { empty.SkipLine(); }}) {
+    member();
+    EXPECT_EQ(empty.LastErr(), "Object variable not set");
+  }
+  EXPECT_EQ(empty.Line(), 0);
+  EXPECT_EQ(empty.Column(), 0);
+  EXPECT_EQ(empty.LastErr(), "Object variable not set");
+
+  auto obj = std::make_shared<FakeStream>();
+  pTextStream s;
+  s.Obj = obj;
+  obj->raise = [] { throw Failure(62); };
+  EXPECT_EQ(s.Read(3), "");
+  EXPECT_EQ(s.LastErr(), "Input past end of file");
+  s.Skip(4);
+  s.SkipLine();
+  EXPECT_EQ(obj->skipped, 0);
+  obj->raise = [] { throw Failure(52); };
+  EXPECT_EQ(s.Column(), 0) << "a failing read of the position answers 0";
+  EXPECT_EQ(s.LastErr(), "Bad file name or number");
+
+  obj->raise = nullptr;
+  EXPECT_EQ(s.Line(), 3);
+  EXPECT_EQ(s.LastErr(), "");
+  EXPECT_EQ(s.Column(), 7);
+  EXPECT_EQ(s.Read(3), "rrr");
+  s.Skip(4);
+  s.SkipLine();
+  EXPECT_EQ(s.LastErr(), "");
+  EXPECT_EQ(obj->skipped, 4);
+  EXPECT_EQ(obj->skippedLines, 1);
 }
 
 }  // namespace

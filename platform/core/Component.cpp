@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/core/Attributes.h"
 #include "platform/core/BufferedTextStream.h"
 #include "platform/core/PathText.h"
 #include "platform/core/Trees.h"
@@ -120,6 +121,24 @@ class PathBound : public Interface {
   DateTime DateCreated() override { return Require().created; }
   DateTime DateLastModified() override { return Require().modified; }
 
+  // Attributes and the reads beside them (platform/core/Attributes.h).
+  std::int32_t Attributes() override {
+    Require();
+    return ReadAttributes(system_->Attributes(), full_, kind == Kind::kFolder);
+  }
+  void SetAttributes(std::int32_t value) override {
+    Require();
+    WriteAttributes(system_->Attributes(), full_, kind == Kind::kFolder, value);
+  }
+  DateTime DateLastAccessed() override {
+    Require();
+    return ReadLastAccessed(system_->Attributes(), full_, kind == Kind::kFolder);
+  }
+  std::string Type() override {
+    Require();
+    return TypeText(system_->Attributes(), system_->StoredName(full_), kind == Kind::kFolder);
+  }
+
  protected:
   Status Require() const {
     Status status;
@@ -141,6 +160,10 @@ class BoundFile final : public PathBound<File, Kind::kFile, err::kFileNotFound> 
     const std::unique_ptr<OpenFolder> folder =
         system_->Open(system_->ParentOf(full_), Access::kEntries);
     system_->DeleteAt(*folder, LastComponent(system_->Syntax(), full_), force);
+  }
+  Ref<Folder> ParentFolder() override {
+    Require();
+    return MakeFolder(system_, system_->ParentOf(full_));
   }
 
   // The file's own name, never a wildcard: its folder is opened once and
@@ -170,12 +193,8 @@ class BoundFile final : public PathBound<File, Kind::kFile, err::kFileNotFound> 
     full_ = std::move(moved);
   }
   Ref<TextStream> OpenAsTextStream(std::int32_t ioMode, std::int32_t format) override {
-    // UTF-16 streams are not offered yet: the 8-bit form only.
-    if (format != textformat::kUseDefault && format != textformat::kAscii) {
-      Raise(err::kInvalidCall);
-    }
     Require();
-    return Component(system_).OpenTextFile(full_, ioMode, false);
+    return Component(system_).OpenTextFile(full_, ioMode, false, format);
   }
 };
 
@@ -254,14 +273,12 @@ class BoundFolder final : public PathBound<Folder, Kind::kFolder, err::kPathNotF
     DeleteFolders(*system_, RequireTrees(*system_), full_, force, false);
   }
   Ref<TextStream> CreateTextFile(const std::string& name, bool overwrite, bool unicode) override {
-    if (unicode) Raise(err::kInvalidCall);  // UTF-16 streams are not offered yet
     Require();
-    if (name.empty()) Raise(err::kBadFileName);
-    const std::string path = JoinPath(system_->Syntax(), full_, name);
-    if (!overwrite && system_->Probe(LocateOrRaise(*system_, path).full) != Kind::kMissing) {
-      Raise(err::kFileAlreadyExists);
+    if (name.empty() || name.find(Separator(system_->Syntax())) != std::string::npos) {
+      Raise(err::kBadFileName);
     }
-    return Component(system_).OpenTextFile(path, iomode::kForWriting, true);
+    return Component(system_).CreateTextFile(JoinPath(system_->Syntax(), full_, name), overwrite,
+                                             unicode);
   }
 
  private:
@@ -356,8 +373,25 @@ std::int32_t Component::CreateFolderLevel(const std::string& path) noexcept {
 
 Ref<TextStream> Component::OpenTextFile(const std::string& path, std::int32_t ioMode,
                                         bool create) {
-  if (ioMode != iomode::kForReading && ioMode != iomode::kForWriting &&
-      ioMode != iomode::kForAppending) {
+  return OpenTextFile(path, ioMode, create, tristate::kUseDefault);
+}
+
+// Every text stream of a path: the open mode and the format checked before
+// anything is opened, made or emptied. The component's own form
+// (kUseDefault) is the bytes as they are; kFalse is the system's 8-bit form.
+Ref<TextStream> Component::OpenTextFile(const std::string& path, std::int32_t ioMode, bool create,
+                                        std::int32_t format) {
+  return OpenStream(path, ioMode, create, format, false);
+}
+
+Ref<TextStream> Component::OpenStream(const std::string& path, std::int32_t mode, bool create,
+                                      std::int32_t format, bool onlyNew) {
+  if (mode != iomode::kForReading && mode != iomode::kForWriting &&
+      mode != iomode::kForAppending) {
+    Raise(err::kInvalidCall);
+  }
+  if (format != tristate::kUseDefault && format != tristate::kTrue &&
+      format != tristate::kFalse) {
     Raise(err::kInvalidCall);
   }
   if (path.empty()) Raise(create ? err::kBadFileName : err::kFileNotFound);
@@ -366,8 +400,25 @@ Ref<TextStream> Component::OpenTextFile(const std::string& path, std::int32_t io
     if (System().Probe(p.full) == Kind::kFolder) Raise(err::kPermissionDenied);
     System().RaiseMissing(p.full, Kind::kFolder);
   }
-  return MakeBufferedTextStream(System().OpenFile(p.full, ioMode, create),
-                                ioMode == iomode::kForReading);
+  std::shared_ptr<const EightBitCodec> codec;
+  if (format == tristate::kFalse) codec = System().EightBitText();
+  return MakeBufferedTextStream(System().OpenFile(p.full, onlyNew ? mode | kNewFileOnly : mode,
+                                                  create),
+                                mode == iomode::kForReading,
+                                format == tristate::kTrue ? tristate::kTrue : tristate::kFalse,
+                                std::move(codec));
+}
+
+Ref<TextStream> Component::CreateTextFile(const std::string& path, bool overwrite, bool unicode) {
+  return OpenStream(path, iomode::kForWriting, true, unicode ? tristate::kTrue : tristate::kFalse,
+                    !overwrite);
+}
+
+Ref<TextStream> Component::GetStandardStream(std::int32_t which) {
+  if (which < 0 || which > 2) Raise(err::kInvalidCall);
+  std::unique_ptr<ByteChannel> channel = System().StandardStream(which);
+  if (!channel) Raise(err::kInvalidCall);
+  return MakeBufferedTextStream(std::move(channel), which == 0);
 }
 
 void Component::DeleteFolder(const std::string& path, bool force) {

@@ -15,10 +15,12 @@
 #include "platform/posix/Errno.h"
 #include "platform/posix/Fd.h"
 #include "platform/posix/Inspect.h"
+#include "platform/posix/NativeAttributes.h"
 #include "platform/posix/NativeTextStream.h"
 #include "platform/posix/PosixTrees.h"
 #include "platform/posix/Paths.h"
 #include "platform/posix/Resolve.h"
+#include "platform/posix/StandardChannel.h"
 #include "platform/posix/SpecialFolders.h"
 
 namespace platform::posix {
@@ -177,6 +179,12 @@ class PosixPrimitives final : public core::Primitives {
                                               bool create) override {
     return OpenTextChannel(full, ioMode, create);
   }
+  std::unique_ptr<core::ByteChannel> StandardStream(std::int32_t which) override {
+    return StandardChannel(which);
+  }
+
+  // Attributes (NativeAttributes.h).
+  core::AttributePrimitives* Attributes() override { return &TheNativeAttributes(); }
 
   // Folders as trees: descriptors all the way down (PosixTrees.h).
   core::TreePrimitives* Trees() override { return &trees_; }
