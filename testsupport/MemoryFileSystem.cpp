@@ -253,6 +253,7 @@ class MemoryTrees final : public core::TreePrimitives {
     const auto [foldersFrom, foldersTo] = Below(tree_->folders, path);
     if (filesFrom != filesTo || foldersFrom != foldersTo) Raise(err::kPathFileAccess);
     tree_->folders.erase(path);
+    tree_->attributes.erase(path);
   }
   void MakeFolder(core::TreeFolder& to, const std::string& name) override {
     const std::string path = Join(PathOf(to), name);
@@ -300,6 +301,7 @@ class MemoryTrees final : public core::TreePrimitives {
     RebaseTree(tree_->folders, from, to);
     tree_->folders.erase(from);
     tree_->folders.insert(to);
+    MoveAttributes(from, to);
     return true;
   }
   std::string FreshName(core::TreeFolder& folder) override {
@@ -316,6 +318,7 @@ class MemoryTrees final : public core::TreePrimitives {
               const std::string& to) {
     files[to] = std::move(files.at(from));
     if (tree_->readOnly.erase(from)) tree_->readOnly.insert(to);
+    MoveAttributes(from, to);
     if (auto sparse = tree_->sizes.find(from); sparse != tree_->sizes.end()) {
       tree_->sizes[to] = sparse->second;
       tree_->sizes.erase(sparse);
@@ -335,7 +338,15 @@ class MemoryTrees final : public core::TreePrimitives {
     for (const std::string& path : paths) {
       folders.erase(path);
       folders.insert(to + path.substr(from.size()));
+      MoveAttributes(path, to + path.substr(from.size()));
     }
+  }
+  // The attributes set on `from` (a file or a folder) go with it to `to`.
+  void MoveAttributes(const std::string& from, const std::string& to) {
+    const auto it = tree_->attributes.find(from);
+    if (it == tree_->attributes.end()) return;
+    tree_->attributes[to] = it->second;
+    tree_->attributes.erase(from);
   }
 
   std::shared_ptr<MemoryTree> tree_;
