@@ -76,11 +76,7 @@ class PosixPrimitives final : public core::Primitives {
   PathSyntax Syntax() const noexcept override { return PathSyntax::Posix; }
 
   std::int32_t Locate(std::string_view text, core::Location& out) noexcept override {
-    NormalPath p;
-    if (const std::int32_t failure = TryNormalise(text, p)) return failure;
-    out.full = std::move(p.abs);
-    out.folderOnly = p.folderOnly;
-    return 0;
+    return TryNormalise(text, out);
   }
   std::string ParentOf(const std::string& full) override { return posix::ParentOf(full); }
   bool IsRoot(const std::string& full) noexcept override { return full == "/"; }
