@@ -5,6 +5,7 @@
 
 #include "platform/Failure.h"
 #include "platform/core/BufferedTextStream.h"
+#include "platform/core/Drives.h"
 
 namespace platform::core {
 namespace {
@@ -114,6 +115,10 @@ class PathBound : public Interface {
   }
   DateTime DateCreated() override { return Require().created; }
   DateTime DateLastModified() override { return Require().modified; }
+  Ref<platform::Drive> Drive() override {
+    Require();
+    return DriveOf(system_, full_);
+  }
 
  protected:
   Status Require() const {
@@ -287,6 +292,16 @@ Ref<TextStream> Component::OpenTextFile(const std::string& path, std::int32_t io
   return MakeBufferedTextStream(System().OpenFile(p.full, ioMode, create),
                                 ioMode == iomode::kForReading);
 }
+
+bool Component::DriveExists(const std::string& spec) {
+  return core::DriveExists(System(), spec);
+}
+
+Ref<platform::Drive> Component::GetDrive(const std::string& spec) {
+  return core::GetDrive(primitives_, spec);
+}
+
+Ref<DriveCollection> Component::Drives() { return ListDrives(primitives_); }
 
 Ref<FileSystem> MakeComponent(std::shared_ptr<Primitives> primitives) {
   return std::make_shared<Component>(std::move(primitives));

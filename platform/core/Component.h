@@ -49,6 +49,13 @@ class ZK_PLATFORM_EXPORT Component : public FileSystem {
   Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode,
                                bool create) override;
 
+  /// @{ Drives (Drives.h), over the primitives' Drives(): 5 where they
+  /// have none. A File's and a Folder's Drive is the drive that holds it.
+  bool DriveExists(const std::string& spec) override;
+  Ref<platform::Drive> GetDrive(const std::string& spec) override;
+  Ref<DriveCollection> Drives() override;
+  /// @}
+
  protected:
   /// The primitives the component works over.
   Primitives& System() const noexcept { return *primitives_; }

@@ -22,6 +22,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/core/ByteChannel.h"
+#include "platform/core/DrivePrimitives.h"
 #include "zk_platform_export.h"
 
 namespace platform::core {
@@ -155,6 +156,13 @@ class ZK_PLATFORM_EXPORT Primitives {
   /// Only regular files: a folder is 70; a pipe, a socket or a device 53.
   virtual std::unique_ptr<ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
                                                 bool create) = 0;
+  /// @}
+
+  /// @{ Drives.
+  /// The system's drives (DrivePrimitives.h), owned by these primitives;
+  /// null where the system has none, and every drive member of the
+  /// component then fails with 5.
+  virtual DrivePrimitives* Drives() { return nullptr; }
   /// @}
 };
 

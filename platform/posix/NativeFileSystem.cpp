@@ -15,6 +15,7 @@
 #include "platform/posix/Errno.h"
 #include "platform/posix/Fd.h"
 #include "platform/posix/Inspect.h"
+#include "platform/posix/NativeDrives.h"
 #include "platform/posix/NativeTextStream.h"
 #include "platform/posix/Paths.h"
 #include "platform/posix/Resolve.h"
@@ -172,6 +173,12 @@ class PosixPrimitives final : public core::Primitives {
                                               bool create) override {
     return OpenTextChannel(full, ioMode, create);
   }
+
+  // The mounted file systems (NativeDrives.h).
+  core::DrivePrimitives* Drives() override { return drives_.get(); }
+
+ private:
+  std::unique_ptr<core::DrivePrimitives> drives_ = MakeNativeDrives();
 };
 
 // The folder that holds the new one is resolved as every folder an

@@ -1,0 +1,114 @@
+#include "platform/core/Drives.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/Failure.h"
+#include "platform/core/Component.h"
+
+namespace platform::core {
+namespace {
+
+std::string FindOrRaise(DrivePrimitives& drives, const std::string& spec) {
+  std::string key;
+  if (const std::int32_t failure = drives.FindDrive(spec, key)) Raise(failure);
+  return key;
+}
+
+class BoundDrive final : public Drive {
+ public:
+  BoundDrive(std::shared_ptr<Primitives> system, std::string key)
+      : system_(std::move(system)), key_(std::move(key)) {}
+
+  std::int64_t AvailableSpace() override { return Space().available; }
+  std::int64_t FreeSpace() override { return Space().free; }
+  std::int64_t TotalSize() override { return Space().total; }
+  std::string DriveLetter() override { return Facts().letter; }
+  std::int32_t DriveType() override { return Facts().type; }
+  std::string FileSystem() override { return Medium().fileSystem; }
+  bool IsReady() override { return Facts().ready; }
+  std::string Path() override {
+    Facts();
+    return key_;
+  }
+  Ref<Folder> RootFolder() override { return MakeFolder(system_, Medium().root); }
+  std::int32_t SerialNumber() override { return Medium().serial; }
+  std::string ShareName() override { return Facts().shareName; }
+  std::string VolumeName() override { return Medium().volumeName; }
+
+ private:
+  DrivePrimitives& Drives() const { return DrivesOf(*system_); }
+  DriveFacts Facts() const {
+    DriveFacts facts;
+    if (!Drives().Describe(key_, facts)) Raise(err::kDeviceUnavailable);
+    return facts;
+  }
+  // The facts that need the drive's medium.
+  DriveFacts Medium() const {
+    DriveFacts facts = Facts();
+    if (!facts.ready) Raise(err::kDiskNotReady);
+    return facts;
+  }
+  DriveSpace Space() const { return Drives().SpaceOf(key_); }
+
+  std::shared_ptr<Primitives> system_;
+  std::string key_;
+};
+
+class DriveSnapshot final : public DriveCollection {
+ public:
+  DriveSnapshot(std::shared_ptr<Primitives> system, std::vector<std::string> keys)
+      : system_(std::move(system)), keys_(std::move(keys)) {}
+
+  std::int32_t Count() override { return static_cast<std::int32_t>(keys_.size()); }
+  Ref<Drive> Item(std::int32_t index) override {
+    if (index < 0 || static_cast<std::size_t>(index) >= keys_.size()) Raise(err::kInvalidCall);
+    return MakeDrive(system_, keys_[static_cast<std::size_t>(index)]);
+  }
+  Ref<Drive> Item(const std::string& name) override {
+    std::string key = FindOrRaise(DrivesOf(*system_), name);
+    if (std::find(keys_.begin(), keys_.end(), key) == keys_.end()) {
+      Raise(err::kDeviceUnavailable);
+    }
+    return MakeDrive(system_, std::move(key));
+  }
+
+ private:
+  std::shared_ptr<Primitives> system_;
+  std::vector<std::string> keys_;
+};
+
+}  // namespace
+
+DrivePrimitives& DrivesOf(Primitives& primitives) {
+  DrivePrimitives* drives = primitives.Drives();
+  if (drives == nullptr) Raise(err::kInvalidCall);
+  return *drives;
+}
+
+bool DriveExists(Primitives& primitives, const std::string& spec) {
+  std::string key;
+  return DrivesOf(primitives).FindDrive(spec, key) == 0;
+}
+
+Ref<Drive> GetDrive(std::shared_ptr<Primitives> primitives, const std::string& spec) {
+  std::string key = FindOrRaise(DrivesOf(*primitives), spec);
+  return MakeDrive(std::move(primitives), std::move(key));
+}
+
+Ref<DriveCollection> ListDrives(std::shared_ptr<Primitives> primitives) {
+  std::vector<std::string> keys = DrivesOf(*primitives).ListDrives();
+  return std::make_shared<DriveSnapshot>(std::move(primitives), std::move(keys));
+}
+
+Ref<Drive> DriveOf(std::shared_ptr<Primitives> primitives, const std::string& full) {
+  std::string key = DrivesOf(*primitives).DriveOf(full);
+  return MakeDrive(std::move(primitives), std::move(key));
+}
+
+Ref<Drive> MakeDrive(std::shared_ptr<Primitives> primitives, std::string key) {
+  return std::make_shared<BoundDrive>(std::move(primitives), std::move(key));
+}
+
+}  // namespace platform::core
