@@ -13,3 +13,5 @@ platform::DateTime pFile::DateCreated() const { return Need(Obj).DateCreated(); 
 std::string pFile::ShortName() const { return Need(Obj).ShortName(); }
 std::string pFile::ShortPath() const { return Need(Obj).ShortPath(); }
 std::int32_t pFile::Size() const { return fsobj::detail::ToInt32(Need(Obj).Size()); }
+
+platform::Ref<platform::Drive> pFile::Drive() const { return Need(Obj).Drive(); }

@@ -18,3 +18,5 @@ bool pFolder::IsRootFolder() const { return Need(Obj).IsRootFolder(); }
 platform::Ref<platform::FolderCollection> pFolder::SubFolders() const {
   return Need(Obj).SubFolders();
 }
+
+platform::Ref<platform::Drive> pFolder::Drive() const { return Need(Obj).Drive(); }

@@ -43,4 +43,9 @@ class ZK_FSOBJ_EXPORT pFolder {
   platform::Ref<platform::FolderCollection> SubFolders() const;
   /// True exactly when Obj holds an object. Never fails.
   bool IsObjReady() const noexcept { return Obj != nullptr; }
+
+  /// @{ Drives.
+  /// The drive that holds the folder, the component's own object.
+  platform::Ref<platform::Drive> Drive() const;
+  /// @}
 };
