@@ -68,6 +68,9 @@ struct Traits {
   // name ("NUL", "CON", "aux.txt", "COM1.txt") or a colon ("a.txt:stream")
   // is refused with 52 by every member. Elsewhere they are ordinary names.
   bool windowsNames = false;
+  // Drives have letters ("C:"), as on Windows; elsewhere a drive is named
+  // by the path of its root.
+  bool driveLetters = false;
 };
 
 struct Setup {
