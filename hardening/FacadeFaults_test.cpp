@@ -167,7 +167,10 @@ class FacadeFaults : public ::testing::Test {
   // A new tree and a new facade over it, behind the plan.
   pFileSystemObject& Fresh() {
     facade_.reset();
-    plan_->Disarm();
+    // A plan as new, its trace's storage released too: every run allocates
+    // as the one before did, so a run that fails the n-th allocation fails
+    // the n-th of the run that fails none.
+    *plan_ = FaultPlan();
     mem_ = std::make_shared<MemoryFileSystem>("/work");
     MemoryTree& t = mem_->Tree();
     t.folders.insert({"/work", "/work/sub", "/work/rel"});

@@ -1,17 +1,18 @@
 #include "testsupport/MemoryFileSystem.h"
 
 #include <algorithm>
-#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/Failure.h"
-#include "platform/core/BufferedTextStream.h"
 #include "platform/Wildcard.h"
+#include "platform/core/Primitives.h"
 
 namespace zk_test {
 namespace {
 
 using platform::Raise;
+namespace core = platform::core;
 namespace err = platform::err;
 
 std::string Parent(const std::string& norm) {
@@ -20,7 +21,11 @@ std::string Parent(const std::string& norm) {
 }
 
 std::string Leaf(const std::string& norm) {
-  return norm == "/" ? "/" : norm.substr(norm.rfind('/') + 1);
+  return norm == "/" ? std::string() : norm.substr(norm.rfind('/') + 1);
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 std::int64_t SizeOf(const MemoryTree& tree, const std::string& file) {
@@ -35,118 +40,29 @@ void Remove(MemoryTree& tree, const std::string& file) {
   tree.sizes.erase(file);
 }
 
-bool IsPattern(const std::string& leaf) { return leaf.find_first_of("*?") != std::string::npos; }
-
 // The fixed instant every object reports for its dates.
 platform::DateTime FixedDate() {
   return platform::DateTime(std::chrono::seconds(1599048309));  // 2020-09-02
 }
 
-template <class T, class Make>
-class Snapshot final : public platform::Collection<T> {
+// A folder of the tree, "opened": its path.
+class MemoryFolder final : public core::OpenFolder {
  public:
-  Snapshot(std::vector<std::string> paths, Make make)
-      : paths_(std::move(paths)), make_(std::move(make)) {}
-  std::int32_t Count() override { return static_cast<std::int32_t>(paths_.size()); }
-  platform::Ref<T> Item(std::int32_t index) override {
-    if (index < 0 || index >= Count()) Raise(err::kInvalidCall);
-    return make_(paths_[static_cast<size_t>(index)]);
-  }
+  explicit MemoryFolder(std::string path) : path_(std::move(path)) {}
+  const std::string& Path() const noexcept { return path_; }
 
  private:
-  std::vector<std::string> paths_;
-  Make make_;
-};
-
-// What a file and a folder object share: bound to a path of the tree, every
-// read asks whether the item is still there (53 for a file, 76 for a folder).
-template <class Base>
-class MemoryItem : public Base {
- public:
-  MemoryItem(std::shared_ptr<MemoryTree> tree, std::string path)
-      : tree_(std::move(tree)), path_(std::move(path)) {}
-  std::string Name() override { return Leaf(Need()); }
-  std::string Path() override { return Need(); }
-  std::string ShortName() override { return Name(); }
-  std::string ShortPath() override { return Path(); }
-  platform::DateTime DateCreated() override { return Need(), FixedDate(); }
-  platform::DateTime DateLastModified() override { return Need(), FixedDate(); }
-
- protected:
-  const std::string& Need() const {
-    if constexpr (std::is_same_v<Base, platform::File>) {
-      if (!tree_->files.count(path_)) Raise(err::kFileNotFound);
-    } else if (!tree_->folders.count(path_)) {
-      Raise(err::kPathNotFound);
-    }
-    return path_;
-  }
-  std::shared_ptr<MemoryTree> tree_;
   std::string path_;
 };
 
-class MemoryFile final : public MemoryItem<platform::File> {
- public:
-  using MemoryItem::MemoryItem;
-  std::int64_t Size() override { return SizeOf(*tree_, Need()); }
-  void Delete(bool force) override {
-    if (!force && tree_->readOnly.count(Need())) Raise(err::kPermissionDenied);
-    Remove(*tree_, Need());
-  }
-};
-
-class MemoryFolder final : public MemoryItem<platform::Folder> {
- public:
-  using MemoryItem::MemoryItem;
-  std::int64_t Size() override {
-    const std::string prefix = Prefix();
-    std::int64_t total = 0;
-    for (const auto& item : tree_->files)
-      if (item.first.compare(0, prefix.size(), prefix) == 0) total += SizeOf(*tree_, item.first);
-    return total;
-  }
-  platform::Ref<platform::FileCollection> Files() override {
-    auto tree = tree_;
-    auto make = [tree](const std::string& p) -> platform::Ref<platform::File> {
-      return std::make_shared<MemoryFile>(tree, p);
-    };
-    return std::make_shared<Snapshot<platform::File, decltype(make)>>(Children(tree_->files), make);
-  }
-  platform::Ref<platform::FolderCollection> SubFolders() override {
-    auto tree = tree_;
-    auto make = [tree](const std::string& p) -> platform::Ref<platform::Folder> {
-      return std::make_shared<MemoryFolder>(tree, p);
-    };
-    return std::make_shared<Snapshot<platform::Folder, decltype(make)>>(Children(tree_->folders),
-                                                                        make);
-  }
-  platform::Ref<platform::Folder> ParentFolder() override {
-    if (Need() == "/") return nullptr;
-    return std::make_shared<MemoryFolder>(tree_, Parent(path_));
-  }
-  bool IsRootFolder() override { return Need() == "/"; }
-
- private:
-  std::string Prefix() const { return Need() == "/" ? "/" : path_ + "/"; }
-  std::vector<std::string> Children(const std::set<std::string>& paths) const {
-    std::vector<std::string> out;
-    for (const std::string& p : paths)
-      if (IsChild(p)) out.push_back(p);
-    return out;
-  }
-  std::vector<std::string> Children(const std::map<std::string, std::string>& files) const {
-    std::vector<std::string> out;
-    for (const auto& item : files)
-      if (IsChild(item.first)) out.push_back(item.first);
-    return out;
-  }
-  bool IsChild(const std::string& p) const { return p != "/" && Parent(p) == Need(); }
-};
+const std::string& PathOf(core::OpenFolder& folder) {
+  return static_cast<MemoryFolder&>(folder).Path();
+}
 
 // The channel of a text stream: a file of the tree, read from a position
 // or appended to, found anew by its path on every call (a file removed
 // while the stream is open fails the next call with 53).
-class MemoryChannel final : public platform::core::ByteChannel {
+class MemoryChannel final : public core::ByteChannel {
  public:
   MemoryChannel(std::shared_ptr<MemoryTree> tree, std::string path)
       : tree_(std::move(tree)), path_(std::move(path)) {}
@@ -181,165 +97,196 @@ class MemoryChannel final : public platform::core::ByteChannel {
   std::size_t pos_ = 0;
 };
 
+// The primitives in memory: every folder "opened" by its path, every
+// change made on the tree at once.
+class MemoryPrimitives final : public core::Primitives {
+ public:
+  MemoryPrimitives(std::shared_ptr<MemoryTree> tree, std::string cwd)
+      : tree_(std::move(tree)), cwd_(std::move(cwd)) {}
+
+  platform::PathSyntax Syntax() const noexcept override { return platform::PathSyntax::Posix; }
+
+  // "/a//b/./c/.." -> "/a/b", "b" -> working folder + "/b"; 52 for a path
+  // holding a NUL.
+  std::int32_t Locate(std::string_view text, core::Location& out) noexcept override {
+    if (text.find('\0') != std::string_view::npos) return err::kBadFileName;
+    try {
+      const std::string full = text.front() == '/' ? std::string(text) : cwd_ + "/" +
+                                                                            std::string(text);
+      std::vector<std::string> parts;
+      std::string last;
+      for (size_t at = 0; at <= full.size();) {
+        size_t end = full.find('/', at);
+        if (end == std::string::npos) end = full.size();
+        last = full.substr(at, end - at);
+        if (last == "..") {
+          if (!parts.empty()) parts.pop_back();
+        } else if (!last.empty() && last != ".") {
+          parts.push_back(last);
+        }
+        at = end + 1;
+      }
+      out.folderOnly = last.empty() || last == "." || last == "..";
+      out.full.clear();
+      for (const std::string& part : parts) {
+        out.full += '/';
+        out.full += part;
+      }
+      if (out.full.empty()) out.full.push_back('/');
+      return 0;
+    } catch (...) {
+      return platform::CurrentFailure().Number();
+    }
+  }
+  std::string ParentOf(const std::string& full) override { return Parent(full); }
+  bool IsRoot(const std::string& full) noexcept override { return full == "/"; }
+
+  core::Kind Probe(const std::string& full) override {
+    if (tree_->files.count(full)) return core::Kind::kFile;
+    return tree_->folders.count(full) ? core::Kind::kFolder : core::Kind::kMissing;
+  }
+  bool StatusOf(const std::string& full, core::Status& status) override {
+    status.kind = Probe(full);
+    if (status.kind == core::Kind::kMissing) return false;
+    status.size = status.kind == core::Kind::kFile ? SizeOf(*tree_, full) : 0;
+    status.created = status.modified = FixedDate();
+    return true;
+  }
+  [[noreturn]] void RaiseMissing(const std::string& full, core::Kind wanted) override {
+    if (wanted == core::Kind::kFile && tree_->folders.count(Parent(full))) {
+      Raise(err::kFileNotFound);
+    }
+    Raise(err::kPathNotFound);
+  }
+  std::string StoredName(const std::string& full) override { return Leaf(full); }
+  std::string ShortPathOf(const std::string& full) override { return full; }
+
+  std::unique_ptr<core::OpenFolder> Open(const std::string& full, core::Access) override {
+    if (!tree_->folders.count(full)) Raise(err::kPathNotFound);
+    return std::make_unique<MemoryFolder>(full);
+  }
+  std::unique_ptr<core::OpenFolder> TryOpenChild(core::OpenFolder& holder,
+                                                 const std::string& name) override {
+    std::string path = Join(PathOf(holder), name);
+    if (!tree_->folders.count(path)) return nullptr;
+    return std::make_unique<MemoryFolder>(std::move(path));
+  }
+  std::vector<std::string> List(core::OpenFolder& folder, core::Kind kind,
+                                std::string_view pattern) override {
+    std::vector<std::string> names;
+    const auto take = [&](const std::string& path) {
+      if (path == "/" || Parent(path) != PathOf(folder)) return;
+      std::string name = Leaf(path);
+      if (pattern.empty() || platform::MatchesWildcard(pattern, name)) {
+        names.push_back(std::move(name));
+      }
+    };
+    if (kind == core::Kind::kFile) {
+      for (const auto& item : tree_->files) take(item.first);
+    } else if (kind == core::Kind::kFolder) {
+      for (const std::string& path : tree_->folders) take(path);
+    }
+    return names;  // in byte order: the tree's keys are
+  }
+  core::Kind KindAt(core::OpenFolder& folder, const std::string& name) override {
+    return Probe(Join(PathOf(folder), name));
+  }
+  bool ReadOnlyAt(core::OpenFolder& folder, const std::string& name) override {
+    return tree_->readOnly.count(Join(PathOf(folder), name)) != 0;
+  }
+
+  bool ReadTree(core::OpenFolder& folder, std::vector<core::TreeEntry>& entries) override {
+    const std::string& path = PathOf(folder);
+    if (!tree_->folders.count(path)) return false;
+    for (const auto& item : tree_->files) {
+      if (Parent(item.first) == path) {
+        entries.push_back({Leaf(item.first), false, SizeOf(*tree_, item.first)});
+      }
+    }
+    for (const std::string& sub : tree_->folders) {
+      if (sub != "/" && Parent(sub) == path) entries.push_back({Leaf(sub), true, -1});
+    }
+    return true;
+  }
+  std::unique_ptr<core::OpenFolder> OpenTreeChild(core::OpenFolder& holder,
+                                                  const std::string& name) override {
+    return TryOpenChild(holder, name);
+  }
+
+  void CopyAt(core::OpenFolder& fromFolder, const std::string& name, core::OpenFolder& toFolder,
+              const std::string& toName, bool overwrite) override {
+    const std::string from = Join(PathOf(fromFolder), name);
+    const std::string to = Join(PathOf(toFolder), toName);
+    if (!tree_->files.count(from)) Raise(err::kFileNotFound);
+    if (from == to) Raise(err::kPermissionDenied);
+    if (tree_->folders.count(to)) Raise(err::kFileAlreadyExists);
+    if (tree_->files.count(to)) {
+      if (!overwrite) Raise(err::kFileAlreadyExists);
+      if (tree_->readOnly.count(to)) Raise(err::kPermissionDenied);
+    }
+    tree_->files[to] = tree_->files.at(from);
+    tree_->sizes.erase(to);
+    if (auto sparse = tree_->sizes.find(from); sparse != tree_->sizes.end())
+      tree_->sizes[to] = sparse->second;
+  }
+  void MoveAt(core::OpenFolder& fromFolder, const std::string& name, core::OpenFolder& toFolder,
+              const std::string& toName) override {
+    const std::string from = Join(PathOf(fromFolder), name);
+    const std::string to = Join(PathOf(toFolder), toName);
+    if (!tree_->files.count(from)) Raise(err::kFileNotFound);
+    if (tree_->files.count(to) || tree_->folders.count(to)) Raise(err::kFileAlreadyExists);
+    tree_->files[to] = tree_->files.at(from);
+    if (tree_->readOnly.count(from)) tree_->readOnly.insert(to);
+    if (auto sparse = tree_->sizes.find(from); sparse != tree_->sizes.end())
+      tree_->sizes[to] = sparse->second;
+    Remove(*tree_, from);
+  }
+  void DeleteAt(core::OpenFolder& folder, const std::string& name, bool force) override {
+    const std::string path = Join(PathOf(folder), name);
+    if (!tree_->files.count(path)) Raise(err::kFileNotFound);
+    if (!force && tree_->readOnly.count(path)) Raise(err::kPermissionDenied);
+    Remove(*tree_, path);
+  }
+  void DeleteListedAt(core::OpenFolder& folder, const std::string& name, bool) override {
+    Remove(*tree_, Join(PathOf(folder), name));
+  }
+  std::int32_t MakeFolder(const std::string& full) noexcept override {
+    try {
+      if (tree_->folders.count(full) || tree_->files.count(full)) return err::kFileAlreadyExists;
+      if (!tree_->folders.count(Parent(full))) return err::kPathNotFound;
+      tree_->folders.insert(full);
+      return 0;
+    } catch (...) {
+      return platform::CurrentFailure().Number();
+    }
+  }
+  std::unique_ptr<core::ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
+                                              bool create) override {
+    if (tree_->folders.count(full)) Raise(err::kPermissionDenied);
+    if (!tree_->files.count(full)) {
+      if (!tree_->folders.count(Parent(full))) Raise(err::kPathNotFound);
+      if (!create) Raise(err::kFileNotFound);
+      tree_->files[full];
+    }
+    if (ioMode == platform::iomode::kForWriting) {
+      tree_->files[full].clear();
+      tree_->sizes.erase(full);
+    }
+    return std::make_unique<MemoryChannel>(tree_, full);
+  }
+
+ private:
+  std::shared_ptr<MemoryTree> tree_;
+  std::string cwd_;
+};
+
 }  // namespace
 
-MemoryFileSystem::Name MemoryFileSystem::Normalise(const std::string& path) const {
-  if (path.find('\0') != std::string::npos) Raise(err::kBadFileName);
-  if (path.empty()) return {};
-  const std::string full = path.front() == '/' ? path : cwd_ + "/" + path;
-  std::vector<std::string> parts;
-  std::string last;
-  for (size_t at = 0; at <= full.size();) {
-    size_t end = full.find('/', at);
-    if (end == std::string::npos) end = full.size();
-    last = full.substr(at, end - at);
-    if (last == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!last.empty() && last != ".") {
-      parts.push_back(last);
-    }
-    at = end + 1;
-  }
-  Name name;
-  name.folderOnly = last.empty() || last == "." || last == "..";
-  for (const std::string& part : parts) {
-    name.path += '/';
-    name.path += part;
-  }
-  if (name.path.empty()) name.path.push_back('/');
-  return name;
-}
+MemoryFileSystem::MemoryFileSystem(std::string workingFolder)
+    : MemoryFileSystem(std::make_shared<MemoryTree>(), std::move(workingFolder)) {}
 
-bool MemoryFileSystem::FileExists(const std::string& path) {
-  const Name n = Normalise(path);
-  return !n.path.empty() && !n.folderOnly && tree_->files.count(n.path) != 0;
-}
-
-bool MemoryFileSystem::FolderExists(const std::string& path) {
-  const Name n = Normalise(path);
-  return !n.path.empty() && tree_->folders.count(n.path) != 0;
-}
-
-std::vector<std::string> MemoryFileSystem::Sources(const std::string& source) const {
-  const Name n = Normalise(source);
-  if (n.path.empty()) Raise(err::kFileNotFound);
-  const std::string folder = Parent(n.path), leaf = Leaf(n.path);
-  if (!tree_->folders.count(folder)) Raise(err::kPathNotFound);
-  std::vector<std::string> out;
-  if (!n.folderOnly && IsPattern(leaf)) {
-    for (const auto& item : tree_->files)
-      if (Parent(item.first) == folder && platform::MatchesWildcard(leaf, Leaf(item.first)))
-        out.push_back(item.first);
-  } else if (!n.folderOnly && tree_->files.count(n.path)) {
-    out.push_back(n.path);
-  }
-  if (out.empty()) Raise(err::kFileNotFound);
-  return out;
-}
-
-std::string MemoryFileSystem::Destination(const std::string& destination, const std::string& leaf,
-                                          bool pattern) const {
-  const Name n = Normalise(destination);
-  if (n.path.empty()) Raise(err::kBadFileName);
-  if (tree_->folders.count(n.path)) {
-    std::string into = n.path;
-    if (into != "/") into += '/';
-    return into += leaf;
-  }
-  if (pattern || n.folderOnly || !tree_->folders.count(Parent(n.path))) Raise(err::kPathNotFound);
-  return n.path;
-}
-
-void MemoryFileSystem::CopyOne(const std::string& from, const std::string& to, bool overwrite) {
-  if (from == to) Raise(err::kPermissionDenied);
-  if (tree_->folders.count(to)) Raise(err::kFileAlreadyExists);
-  if (tree_->files.count(to)) {
-    if (!overwrite) Raise(err::kFileAlreadyExists);
-    if (tree_->readOnly.count(to)) Raise(err::kPermissionDenied);
-  }
-  tree_->files[to] = tree_->files.at(from);
-  tree_->sizes.erase(to);
-  if (auto sparse = tree_->sizes.find(from); sparse != tree_->sizes.end())
-    tree_->sizes[to] = sparse->second;
-}
-
-void MemoryFileSystem::MoveOne(const std::string& from, const std::string& to) {
-  if (tree_->files.count(to) || tree_->folders.count(to)) Raise(err::kFileAlreadyExists);
-  tree_->files[to] = tree_->files.at(from);
-  if (tree_->readOnly.count(from)) tree_->readOnly.insert(to);
-  if (auto sparse = tree_->sizes.find(from); sparse != tree_->sizes.end())
-    tree_->sizes[to] = sparse->second;
-  Remove(*tree_, from);
-}
-
-void MemoryFileSystem::CopyFile(const std::string& source, const std::string& destination,
-                                bool overwrite) {
-  const std::vector<std::string> from = Sources(source);
-  const bool pattern = IsPattern(Leaf(Normalise(source).path));
-  for (const std::string& file : from)
-    CopyOne(file, Destination(destination, Leaf(file), pattern), overwrite);
-}
-
-void MemoryFileSystem::MoveFile(const std::string& source, const std::string& destination) {
-  const std::vector<std::string> from = Sources(source);
-  const bool pattern = IsPattern(Leaf(Normalise(source).path));
-  for (const std::string& file : from) MoveOne(file, Destination(destination, Leaf(file), pattern));
-}
-
-void MemoryFileSystem::DeleteFile(const std::string& path, bool force) {
-  const std::vector<std::string> files = Sources(path);
-  if (!force)
-    for (const std::string& file : files)
-      if (tree_->readOnly.count(file)) Raise(err::kPermissionDenied);
-  for (const std::string& file : files) Remove(*tree_, file);
-}
-
-platform::Ref<platform::File> MemoryFileSystem::GetFile(const std::string& path) {
-  Name n = Normalise(path);
-  if (n.path.empty() || n.folderOnly) Raise(err::kFileNotFound);
-  if (!tree_->files.count(n.path)) {
-    Raise(tree_->folders.count(Parent(n.path)) ? err::kFileNotFound : err::kPathNotFound);
-  }
-  return std::make_shared<MemoryFile>(tree_, std::move(n.path));
-}
-
-platform::Ref<platform::Folder> MemoryFileSystem::GetFolder(const std::string& path) {
-  Name n = Normalise(path);
-  if (n.path.empty() || !tree_->folders.count(n.path)) Raise(err::kPathNotFound);
-  return std::make_shared<MemoryFolder>(tree_, std::move(n.path));
-}
-
-platform::Ref<platform::Folder> MemoryFileSystem::CreateFolder(const std::string& path) {
-  Name n = Normalise(path);
-  if (n.path.empty()) Raise(err::kBadFileName);
-  if (tree_->folders.count(n.path) || tree_->files.count(n.path)) Raise(err::kFileAlreadyExists);
-  if (!tree_->folders.count(Parent(n.path))) Raise(err::kPathNotFound);
-  tree_->folders.insert(n.path);
-  return std::make_shared<MemoryFolder>(tree_, std::move(n.path));
-}
-
-platform::Ref<platform::TextStream> MemoryFileSystem::OpenTextFile(const std::string& path,
-                                                                   std::int32_t ioMode,
-                                                                   bool create) {
-  if (ioMode != platform::iomode::kForReading && ioMode != platform::iomode::kForWriting &&
-      ioMode != platform::iomode::kForAppending)
-    Raise(err::kInvalidCall);
-  Name n = Normalise(path);
-  if (n.path.empty()) Raise(create ? err::kBadFileName : err::kFileNotFound);
-  const std::string& p = n.path;
-  if (tree_->folders.count(p)) Raise(err::kPermissionDenied);
-  if (n.folderOnly) Raise(err::kPathNotFound);
-  if (!tree_->files.count(p)) {
-    if (!tree_->folders.count(Parent(p))) Raise(err::kPathNotFound);
-    if (!create) Raise(err::kFileNotFound);
-    tree_->files[p];
-  }
-  if (ioMode == platform::iomode::kForWriting) {
-    tree_->files[p].clear();
-    tree_->sizes.erase(p);
-  }
-  return platform::core::MakeBufferedTextStream(
-      std::make_unique<MemoryChannel>(tree_, std::move(n.path)), ioMode == platform::iomode::kForReading);
-}
+MemoryFileSystem::MemoryFileSystem(std::shared_ptr<MemoryTree> tree, std::string workingFolder)
+    : Component(std::make_shared<MemoryPrimitives>(tree, std::move(workingFolder))),
+      tree_(std::move(tree)) {}
 
 }  // namespace zk_test
