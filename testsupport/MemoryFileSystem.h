@@ -8,8 +8,9 @@
 // read-only file goes only with force and is not replaced by a copy. The
 // primitives' failures: 53 for a missing file, 76 for a missing folder or
 // parent, 58 for a destination that may not be replaced, 70 for a copy onto
-// itself and a read-only file, 52 for a path holding a NUL. It passes the
-// conformance suite (Conformance.h).
+// itself and a read-only file, 52 for a path holding a NUL. One drive,
+// "/": a RAM disk ("memory") of 1 TiB, free what the files do not take. It
+// passes the conformance suite (Conformance.h).
 #pragma once
 
 #include <cstdint>
