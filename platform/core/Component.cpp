@@ -117,7 +117,7 @@ class PathBound : public Interface {
   DateTime DateLastModified() override { return Require().modified; }
   Ref<platform::Drive> Drive() override {
     Require();
-    return DriveOf(system_, full_);
+    return DriveOf(DrivesOf(system_), full_);
   }
 
  protected:
@@ -294,14 +294,14 @@ Ref<TextStream> Component::OpenTextFile(const std::string& path, std::int32_t io
 }
 
 bool Component::DriveExists(const std::string& spec) {
-  return core::DriveExists(System(), spec);
+  return core::DriveExists(DrivesOf(primitives_), spec);
 }
 
 Ref<platform::Drive> Component::GetDrive(const std::string& spec) {
-  return core::GetDrive(primitives_, spec);
+  return core::GetDrive(DrivesOf(primitives_), spec);
 }
 
-Ref<DriveCollection> Component::Drives() { return ListDrives(primitives_); }
+Ref<DriveCollection> Component::Drives() { return ListDrives(DrivesOf(primitives_)); }
 
 Ref<FileSystem> MakeComponent(std::shared_ptr<Primitives> primitives) {
   return std::make_shared<Component>(std::move(primitives));

@@ -18,7 +18,7 @@ std::string FindOrRaise(DrivePrimitives& drives, const std::string& spec) {
 
 class BoundDrive final : public Drive {
  public:
-  BoundDrive(std::shared_ptr<Primitives> system, std::string key)
+  BoundDrive(DriveSystem system, std::string key)
       : system_(std::move(system)), key_(std::move(key)) {}
 
   std::int64_t AvailableSpace() override { return Space().available; }
@@ -32,13 +32,13 @@ class BoundDrive final : public Drive {
     Facts();
     return key_;
   }
-  Ref<Folder> RootFolder() override { return MakeFolder(system_, Medium().root); }
+  Ref<Folder> RootFolder() override { return system_.folderAt(Medium().root); }
   std::int32_t SerialNumber() override { return Medium().serial; }
   std::string ShareName() override { return Facts().shareName; }
   std::string VolumeName() override { return Medium().volumeName; }
 
  private:
-  DrivePrimitives& Drives() const { return DrivesOf(*system_); }
+  DrivePrimitives& Drives() const { return *system_.drives; }
   DriveFacts Facts() const {
     DriveFacts facts;
     if (!Drives().Describe(key_, facts)) Raise(err::kDeviceUnavailable);
@@ -52,13 +52,13 @@ class BoundDrive final : public Drive {
   }
   DriveSpace Space() const { return Drives().SpaceOf(key_); }
 
-  std::shared_ptr<Primitives> system_;
+  DriveSystem system_;
   std::string key_;
 };
 
 class DriveSnapshot final : public DriveCollection {
  public:
-  DriveSnapshot(std::shared_ptr<Primitives> system, std::vector<std::string> keys)
+  DriveSnapshot(DriveSystem system, std::vector<std::string> keys)
       : system_(std::move(system)), keys_(std::move(keys)) {}
 
   std::int32_t Count() override { return static_cast<std::int32_t>(keys_.size()); }
@@ -67,7 +67,7 @@ class DriveSnapshot final : public DriveCollection {
     return MakeDrive(system_, keys_[static_cast<std::size_t>(index)]);
   }
   Ref<Drive> Item(const std::string& name) override {
-    std::string key = FindOrRaise(DrivesOf(*system_), name);
+    std::string key = FindOrRaise(*system_.drives, name);
     if (std::find(keys_.begin(), keys_.end(), key) == keys_.end()) {
       Raise(err::kDeviceUnavailable);
     }
@@ -75,40 +75,41 @@ class DriveSnapshot final : public DriveCollection {
   }
 
  private:
-  std::shared_ptr<Primitives> system_;
+  DriveSystem system_;
   std::vector<std::string> keys_;
 };
 
 }  // namespace
 
-DrivePrimitives& DrivesOf(Primitives& primitives) {
-  DrivePrimitives* drives = primitives.Drives();
+DriveSystem DrivesOf(std::shared_ptr<Primitives> primitives) {
+  DrivePrimitives* drives = primitives->Drives();
   if (drives == nullptr) Raise(err::kInvalidCall);
-  return *drives;
+  DriveSystem system;
+  // The drive primitives live as long as the primitives that own them.
+  system.drives = std::shared_ptr<DrivePrimitives>(primitives, drives);
+  system.folderAt = [primitives](const std::string& root) { return MakeFolder(primitives, root); };
+  return system;
 }
 
-bool DriveExists(Primitives& primitives, const std::string& spec) {
+bool DriveExists(const DriveSystem& system, const std::string& spec) {
   std::string key;
-  return DrivesOf(primitives).FindDrive(spec, key) == 0;
+  return system.drives->FindDrive(spec, key) == 0;
 }
 
-Ref<Drive> GetDrive(std::shared_ptr<Primitives> primitives, const std::string& spec) {
-  std::string key = FindOrRaise(DrivesOf(*primitives), spec);
-  return MakeDrive(std::move(primitives), std::move(key));
+Ref<Drive> GetDrive(const DriveSystem& system, const std::string& spec) {
+  return MakeDrive(system, FindOrRaise(*system.drives, spec));
 }
 
-Ref<DriveCollection> ListDrives(std::shared_ptr<Primitives> primitives) {
-  std::vector<std::string> keys = DrivesOf(*primitives).ListDrives();
-  return std::make_shared<DriveSnapshot>(std::move(primitives), std::move(keys));
+Ref<DriveCollection> ListDrives(const DriveSystem& system) {
+  return std::make_shared<DriveSnapshot>(system, system.drives->ListDrives());
 }
 
-Ref<Drive> DriveOf(std::shared_ptr<Primitives> primitives, const std::string& full) {
-  std::string key = DrivesOf(*primitives).DriveOf(full);
-  return MakeDrive(std::move(primitives), std::move(key));
+Ref<Drive> DriveOf(const DriveSystem& system, const std::string& full) {
+  return MakeDrive(system, system.drives->DriveOf(full));
 }
 
-Ref<Drive> MakeDrive(std::shared_ptr<Primitives> primitives, std::string key) {
-  return std::make_shared<BoundDrive>(std::move(primitives), std::move(key));
+Ref<Drive> MakeDrive(const DriveSystem& system, std::string key) {
+  return std::make_shared<BoundDrive>(system, std::move(key));
 }
 
 }  // namespace platform::core

@@ -176,6 +176,15 @@ class WinFileSystem final : public FileSystem {
     }
     return OpenTextStream(p.full, ioMode, create);
   }
+
+  // The drives (WinDrives.h), written once in the core.
+  bool DriveExists(const std::string& spec) override {
+    return core::DriveExists(win32::Drives(), spec);
+  }
+  Ref<platform::Drive> GetDrive(const std::string& spec) override {
+    return core::GetDrive(win32::Drives(), spec);
+  }
+  Ref<DriveCollection> Drives() override { return core::ListDrives(win32::Drives()); }
 };
 
 }  // namespace

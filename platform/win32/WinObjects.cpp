@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/win32/WinDrives.h"
 #include "platform/win32/WinFileOps.h"
 #include "platform/win32/WinPaths.h"
 #include "platform/win32/WinText.h"
@@ -41,6 +42,11 @@ class Bound {
     return Utf8(LastComponent(ShortPathOf(full_)));
   }
 
+  Ref<platform::Drive> DriveOfIt() const {
+    Current();
+    return core::DriveOf(Drives(), Utf8(full_));
+  }
+
   const std::wstring full_;
 
  private:
@@ -59,6 +65,7 @@ class WinFile final : public File, private Bound {
   DateTime DateCreated() override { return Current().created; }
   DateTime DateLastModified() override { return Current().modified; }
   std::int64_t Size() override { return Current().size; }
+  Ref<platform::Drive> Drive() override { return DriveOfIt(); }
   void Delete(bool force) override {
     Current();
     DeleteOne(full_, force);
@@ -102,6 +109,7 @@ class WinFolder final : public Folder, private Bound {
   }
   Ref<FileCollection> Files() override { return Listing<File>(Kind::kFile); }
   Ref<FolderCollection> SubFolders() override { return Listing<Folder>(Kind::kFolder); }
+  Ref<platform::Drive> Drive() override { return DriveOfIt(); }
   Ref<Folder> ParentFolder() override {
     Current();
     if (IsRoot(full_)) return nullptr;
@@ -125,5 +133,12 @@ class WinFolder final : public Folder, private Bound {
 
 Ref<File> MakeFile(std::wstring full) { return std::make_shared<WinFile>(std::move(full)); }
 Ref<Folder> MakeFolder(std::wstring full) { return std::make_shared<WinFolder>(std::move(full)); }
+
+const core::DriveSystem& Drives() {
+  static const core::DriveSystem drives{
+      std::shared_ptr<core::DrivePrimitives>(MakeWinDrives()),
+      [](const std::string& root) { return MakeFolder(Wide(root)); }};
+  return drives;
+}
 
 }  // namespace platform::win32

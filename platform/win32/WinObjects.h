@@ -8,10 +8,15 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/core/Drives.h"
 
 namespace platform::win32 {
 
 Ref<File> MakeFile(std::wstring full);
 Ref<Folder> MakeFolder(std::wstring full);
+
+// The drives of the component (WinDrives.h), their root folders made by
+// MakeFolder: what a File's and a Folder's Drive reach.
+const core::DriveSystem& Drives();
 
 }  // namespace platform::win32
