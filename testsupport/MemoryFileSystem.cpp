@@ -286,7 +286,7 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
     key = "/";
     return 0;
   }
-  bool Describe(const std::string& key, core::DriveFacts& facts) override {
+  bool Describe(const std::string& key, unsigned, core::DriveFacts& facts) override {
     if (key != "/") return false;
     facts = core::DriveFacts{};
     facts.root = "/";

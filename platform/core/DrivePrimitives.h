@@ -18,8 +18,18 @@
 
 namespace platform::core {
 
+/// The facts of a drive a reader asks for, beside its letter and root,
+/// which come always: each costs the system calls of its own, so a read
+/// of one member asks for no more than that member needs.
+namespace drivefact {
+inline constexpr unsigned kType = 1;        ///< type
+inline constexpr unsigned kShare = 2;       ///< shareName
+inline constexpr unsigned kMedium = 4;      ///< ready, fileSystem, serial
+inline constexpr unsigned kVolumeName = 8;  ///< volumeName (with kMedium)
+}  // namespace drivefact
+
 /// What a drive is, read anew. The fields marked "medium" are left as they
-/// are when the drive is not ready.
+/// are when the drive is not ready; fields not asked for may be left too.
 struct DriveFacts {
   std::string letter;       ///< "C"; "" where drives have no letter
   std::string root;         ///< the full path of its root folder
@@ -48,8 +58,9 @@ class ZK_PLATFORM_EXPORT DrivePrimitives {
   /// names no drive, 68 for a drive that is not there. Throws only where
   /// the system refuses to answer.
   virtual std::int32_t FindDrive(std::string_view spec, std::string& key) = 0;
-  /// The facts of the drive `key`; false when it is not there any more.
-  virtual bool Describe(const std::string& key, DriveFacts& facts) = 0;
+  /// The facts of the drive `key` that `wanted` (drivefact) names, with its
+  /// letter and root; false when it is not there any more.
+  virtual bool Describe(const std::string& key, unsigned wanted, DriveFacts& facts) = 0;
   /// The space of the drive `key`: 68 when it is not there any more, 71
   /// when it is not ready.
   virtual DriveSpace SpaceOf(const std::string& key) = 0;

@@ -24,29 +24,29 @@ class BoundDrive final : public Drive {
   std::int64_t AvailableSpace() override { return Space().available; }
   std::int64_t FreeSpace() override { return Space().free; }
   std::int64_t TotalSize() override { return Space().total; }
-  std::string DriveLetter() override { return Facts().letter; }
-  std::int32_t DriveType() override { return Facts().type; }
-  std::string FileSystem() override { return Medium().fileSystem; }
-  bool IsReady() override { return Facts().ready; }
+  std::string DriveLetter() override { return Facts(0).letter; }
+  std::int32_t DriveType() override { return Facts(drivefact::kType).type; }
+  std::string FileSystem() override { return Medium(0).fileSystem; }
+  bool IsReady() override { return Facts(drivefact::kMedium).ready; }
   std::string Path() override {
-    Facts();
+    Facts(0);
     return key_;
   }
-  Ref<Folder> RootFolder() override { return system_.folderAt(Medium().root); }
-  std::int32_t SerialNumber() override { return Medium().serial; }
-  std::string ShareName() override { return Facts().shareName; }
-  std::string VolumeName() override { return Medium().volumeName; }
+  Ref<Folder> RootFolder() override { return system_.folderAt(Medium(0).root); }
+  std::int32_t SerialNumber() override { return Medium(0).serial; }
+  std::string ShareName() override { return Facts(drivefact::kShare).shareName; }
+  std::string VolumeName() override { return Medium(drivefact::kVolumeName).volumeName; }
 
  private:
   DrivePrimitives& Drives() const { return *system_.drives; }
-  DriveFacts Facts() const {
+  DriveFacts Facts(unsigned wanted) const {
     DriveFacts facts;
-    if (!Drives().Describe(key_, facts)) Raise(err::kDeviceUnavailable);
+    if (!Drives().Describe(key_, wanted, facts)) Raise(err::kDeviceUnavailable);
     return facts;
   }
-  // The facts that need the drive's medium.
-  DriveFacts Medium() const {
-    DriveFacts facts = Facts();
+  // The facts that need the drive's medium, with those `wanted` besides.
+  DriveFacts Medium(unsigned wanted) const {
+    DriveFacts facts = Facts(drivefact::kMedium | wanted);
     if (!facts.ready) Raise(err::kDiskNotReady);
     return facts;
   }

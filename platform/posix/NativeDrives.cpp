@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -10,6 +11,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,14 +65,62 @@ struct Table {
   }
 };
 
-Table ReadTable() {
-  std::string text;
-  if (!ReadSystemFile("/proc/self/mountinfo", text)) RaiseErrno(errno, Missing::kFile);
-  Table table;
-  table.entries = ParseMountInfo(text);
-  table.visible = VisibleMounts(table.entries);
-  return table;
-}
+// The mount table of the process's mount namespace, parsed again only when
+// the kernel says it changed: /proc/self/mountinfo, held open, reports every
+// mount and unmount since the last look as a priority event to poll(), and
+// the namespace the descriptor shows is checked against the process's own
+// (/proc/self/ns/mnt), so every answer is the table as it is now.
+class MountTableCache {
+ public:
+  std::shared_ptr<const Table> Current() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::string ns = Namespace();
+    if (!fd_ || ns != ns_) {
+      UniqueFd fd(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+      if (!fd) RaiseErrno(errno, Missing::kFile);
+      fd_ = std::move(fd);
+      ns_ = std::move(ns);
+      table_.reset();
+    }
+    if (table_ && !Changed()) return table_;
+    table_.reset();
+    if (::lseek(fd_.Get(), 0, SEEK_SET) != 0) RaiseErrno(errno, Missing::kFile);
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+      const ssize_t n = ::read(fd_.Get(), buffer, sizeof buffer);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        RaiseErrno(errno, Missing::kFile);
+      }
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    auto table = std::make_shared<Table>();
+    table->entries = ParseMountInfo(text);
+    table->visible = VisibleMounts(table->entries);
+    table_ = std::move(table);
+    return table_;
+  }
+
+ private:
+  static std::string Namespace() {
+    char link[64];
+    const ssize_t n = ::readlink("/proc/self/ns/mnt", link, sizeof link);
+    return n > 0 ? std::string(link, static_cast<std::size_t>(n)) : std::string();
+  }
+  // Whether a mount or unmount happened since the last look; a poll that
+  // fails counts as a change.
+  bool Changed() const {
+    pollfd look{fd_.Get(), POLLPRI, 0};
+    return ::poll(&look, 1, 0) != 0;
+  }
+
+  std::mutex mutex_;
+  UniqueFd fd_;
+  std::string ns_;
+  std::shared_ptr<const Table> table_;
+};
 
 // The block device below `entry`, as a device number; false for a mount
 // without one. btrfs reports a device number of its own in mountinfo, so
@@ -123,11 +174,13 @@ std::string LabelOf(dev_t device) {
 
 class NativeDrives final : public core::DrivePrimitives {
  public:
+  std::shared_ptr<const Table> ReadTable() { return tables_.Current(); }
+
   std::vector<std::string> ListDrives() override {
-    const Table table = ReadTable();
+    const std::shared_ptr<const Table> table = ReadTable();
     std::vector<std::string> keys;
-    for (const std::size_t i : table.visible) {
-      if (!IsPseudoFileSystem(table.entries[i].type)) keys.push_back(table.entries[i].mountPoint);
+    for (const std::size_t i : table->visible) {
+      if (!IsPseudoFileSystem(table->entries[i].type)) keys.push_back(table->entries[i].mountPoint);
     }
     return keys;
   }
@@ -139,22 +192,26 @@ class NativeDrives final : public core::DrivePrimitives {
       if (failure == err::kOutOfMemory) Raise(failure);
       return err::kInvalidCall;
     }
-    if (ReadTable().At(p.abs) == nullptr) return err::kDeviceUnavailable;
+    if (ReadTable()->At(p.abs) == nullptr) return err::kDeviceUnavailable;
     key = std::move(p.abs);
     return 0;
   }
 
-  bool Describe(const std::string& key, core::DriveFacts& facts) override {
-    const Table table = ReadTable();
-    const MountEntry* entry = table.At(key);
+  bool Describe(const std::string& key, unsigned wanted, core::DriveFacts& facts) override {
+    const std::shared_ptr<const Table> table = ReadTable();
+    const MountEntry* entry = table->At(key);
     if (entry == nullptr) return false;
-    dev_t device = 0;
-    const bool block = BlockDeviceOf(*entry, device);
-    facts.letter.clear();
+    facts = core::DriveFacts{};
     facts.root = key;
-    facts.type = DriveTypeOf(entry->type, block ? MediumOf(device) : Medium::kNone);
-    facts.shareName = IsNetworkFileSystem(entry->type) ? entry->source : std::string();
+    dev_t device = 0;
+    const bool block = (wanted & (core::drivefact::kType | core::drivefact::kVolumeName)) != 0 &&
+                       BlockDeviceOf(*entry, device);
+    if (wanted & core::drivefact::kType) {
+      facts.type = DriveTypeOf(entry->type, block ? MediumOf(device) : Medium::kNone);
+    }
+    if (IsNetworkFileSystem(entry->type)) facts.shareName = entry->source;
     facts.fileSystem = entry->type;
+    if (!(wanted & (core::drivefact::kMedium | core::drivefact::kVolumeName))) return true;
     struct statfs st;
     if (::statfs(key.c_str(), &st) != 0) {
       if (MeansMissing(errno)) return false;
@@ -162,18 +219,17 @@ class NativeDrives final : public core::DrivePrimitives {
       facts.ready = false;
       return true;
     }
-    facts.ready = true;
     int halves[2];
     static_assert(sizeof halves == sizeof st.f_fsid);
     std::memcpy(halves, &st.f_fsid, sizeof halves);
     facts.serial = static_cast<std::int32_t>(static_cast<std::uint32_t>(halves[0]) ^
                                              static_cast<std::uint32_t>(halves[1]));
-    facts.volumeName = block ? LabelOf(device) : std::string();
+    if (block && (wanted & core::drivefact::kVolumeName)) facts.volumeName = LabelOf(device);
     return true;
   }
 
   core::DriveSpace SpaceOf(const std::string& key) override {
-    if (ReadTable().At(key) == nullptr) Raise(err::kDeviceUnavailable);
+    if (ReadTable()->At(key) == nullptr) Raise(err::kDeviceUnavailable);
     struct statvfs st;
     if (::statvfs(key.c_str(), &st) != 0) {
       if (MeansMissing(errno)) Raise(err::kDeviceUnavailable);
@@ -191,7 +247,7 @@ class NativeDrives final : public core::DrivePrimitives {
   }
 
   std::string DriveOf(const std::string& full) override {
-    const Table table = ReadTable();
+    const std::shared_ptr<const Table> table = ReadTable();
     struct stat st;
     // A path that cannot be looked at is placed by its text alone.
     std::uint32_t devMajor = ~0u;
@@ -200,10 +256,13 @@ class NativeDrives final : public core::DrivePrimitives {
       devMajor = major(st.st_dev);
       devMinor = minor(st.st_dev);
     }
-    const std::ptrdiff_t holder = HolderOf(table.entries, table.visible, full, devMajor, devMinor);
+    const std::ptrdiff_t holder = HolderOf(table->entries, table->visible, full, devMajor, devMinor);
     if (holder < 0) Raise(err::kDeviceUnavailable);
-    return table.entries[static_cast<std::size_t>(holder)].mountPoint;
+    return table->entries[static_cast<std::size_t>(holder)].mountPoint;
   }
+
+ private:
+  MountTableCache tables_;
 };
 
 }  // namespace

@@ -85,7 +85,7 @@ class ScriptedPrimitives : public core::Primitives, public core::DrivePrimitives
     key = std::string(1, spec[0]) + ":";
     return facts.count(key) ? 0 : err::kDeviceUnavailable;
   }
-  bool Describe(const std::string& key, core::DriveFacts& out) override {
+  bool Describe(const std::string& key, unsigned, core::DriveFacts& out) override {
     const auto it = facts.find(key);
     if (it == facts.end()) return false;
     out = it->second;

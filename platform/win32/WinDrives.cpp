@@ -116,7 +116,7 @@ class WinDrives final : public core::DrivePrimitives {
     return 0;
   }
 
-  bool Describe(const std::string& key, core::DriveFacts& facts) override {
+  bool Describe(const std::string& key, unsigned wanted, core::DriveFacts& facts) override {
     const std::wstring root = RootOf(key);
     facts = core::DriveFacts{};
     facts.root = key + "\\";
@@ -125,12 +125,15 @@ class WinDrives final : public core::DrivePrimitives {
       facts.shareName = key;
     } else {
       if (!LetterThere(key)) return false;
-      const UINT type = ::GetDriveTypeW(root.c_str());
-      if (type == DRIVE_NO_ROOT_DIR) return false;
       facts.letter = key.substr(0, 1);
-      facts.type = TypeOf(type);
-      if (type == DRIVE_REMOTE) facts.shareName = ShareOf(key);
+      if (wanted & (core::drivefact::kType | core::drivefact::kShare)) {
+        const UINT type = ::GetDriveTypeW(root.c_str());
+        if (type == DRIVE_NO_ROOT_DIR) return false;
+        facts.type = TypeOf(type);
+        if (type == DRIVE_REMOTE && (wanted & core::drivefact::kShare)) facts.shareName = ShareOf(key);
+      }
     }
+    if (!(wanted & (core::drivefact::kMedium | core::drivefact::kVolumeName))) return true;
     wchar_t volume[MAX_PATH + 1] = {};
     wchar_t fileSystem[MAX_PATH + 1] = {};
     DWORD serial = 0;

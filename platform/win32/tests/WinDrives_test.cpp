@@ -61,7 +61,7 @@ TEST(WinDrives, TheDrivesOfThisSystem) {
     SCOPED_TRACE(key);
     ASSERT_EQ(key.size(), 2u);
     core::DriveFacts facts;
-    ASSERT_TRUE(drives->Describe(key, facts));
+    ASSERT_TRUE(drives->Describe(key, ~0u, facts));
     EXPECT_EQ(facts.letter, key.substr(0, 1));
     EXPECT_EQ(facts.root, key + "\\");
     if (!facts.ready) continue;
@@ -71,7 +71,7 @@ TEST(WinDrives, TheDrivesOfThisSystem) {
     EXPECT_LE(space.free, space.total);
   }
   core::DriveFacts facts;
-  ASSERT_TRUE(drives->Describe("C:", facts));
+  ASSERT_TRUE(drives->Describe("C:", ~0u, facts));
   EXPECT_EQ(facts.type, drivetype::kFixed);
   EXPECT_TRUE(facts.ready);
 }
