@@ -37,7 +37,7 @@ class ZK_FSOBJ_EXPORT pDrive {
   std::string FileSystem() const;
   /// False for a drive without its medium.
   bool IsReady() const;
-  /// The drive's path: "C:", "\\server\share", a mount point on Linux.
+  /// The drive's path: `C:`, `\\server\share`, a mount point on Linux.
   std::string Path() const;
   /// The drive's root folder.
   platform::Ref<platform::Folder> RootFolder() const;

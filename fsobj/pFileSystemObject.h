@@ -94,7 +94,7 @@ class ZK_FSOBJ_EXPORT pFileSystemObject {
   bool IsObjReady() const noexcept { return moFS != nullptr; }
 
   /// @{ Drives. A drive is named as the component names it: on Windows by
-  /// its letter ("C", "C:", "C:\") or as a share ("\\server\share"), on
+  /// its letter (`C`, `C:`, `C:\`) or as a share (`\\server\share`), on
   /// Linux by its mount point.
   ///
   /// Whether DriveSpec names a drive that is there. False for one that is

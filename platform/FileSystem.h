@@ -120,7 +120,7 @@ class ZK_PLATFORM_EXPORT Drive {
   virtual std::int32_t DriveType() = 0;       ///< one of drivetype
   virtual std::string FileSystem() = 0;       ///< the file system's type ("NTFS", "ext4")
   virtual bool IsReady() = 0;                 ///< false for a drive without its medium
-  virtual std::string Path() = 0;             ///< "C:", "\\server\share", "/mnt/usb"
+  virtual std::string Path() = 0;             ///< `C:`, `\\server\share`, `/mnt/usb`
   virtual Ref<Folder> RootFolder() = 0;       ///< the drive's root folder
   /// The volume's serial number, its 32 bits read as a signed number.
   virtual std::int32_t SerialNumber() = 0;
@@ -274,8 +274,8 @@ class ZK_PLATFORM_EXPORT FileSystem {
                                        bool create) = 0;
 
   /// @{ Drives. A drive is named as the system names it: on Windows by
-  /// its letter ("C", "C:" or "C:\", in either case) or as a share
-  /// ("\\server\share"), on Linux by the path of its mount point.
+  /// its letter (`C`, `C:` or `C:\`, in either case) or as a share
+  /// (`\\server\share`), on Linux by the path of its mount point.
   /// The defaults are those of a component without drives: each fails
   /// with 5.
   ///
