@@ -1,8 +1,8 @@
 #include "platform/posix/MountTable.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
+#include <unordered_map>
 
 #include "platform/FileSystem.h"
 
@@ -64,16 +64,19 @@ bool ParseLine(std::string_view line, MountEntry& entry) {
   return !entry.mountPoint.empty() && entry.mountPoint.front() == '/' && !entry.type.empty();
 }
 
-bool IsAncestor(const std::vector<MountEntry>& entries, std::size_t above, std::size_t below) {
-  // Follows the parent ids from `below` up; the chain is as long as the
-  // table at most, even where ids repeat.
+// Whether the entry at `above` is the parent, or a parent's parent, of the
+// one at `below`, by their ids (`index` maps an id to its entry). The walk
+// takes as many steps as the table has entries at most, even where ids
+// repeat or form a loop.
+bool IsAncestor(const std::vector<MountEntry>& entries,
+                const std::unordered_map<std::uint64_t, std::size_t>& index, std::size_t above,
+                std::size_t below) {
   std::uint64_t id = entries[below].parent;
   for (std::size_t steps = 0; steps < entries.size(); ++steps) {
     if (id == entries[above].id) return true;
-    const auto next = std::find_if(entries.begin(), entries.end(),
-                                   [id](const MountEntry& e) { return e.id == id; });
-    if (next == entries.end() || next->parent == id) return false;
-    id = next->parent;
+    const auto next = index.find(id);
+    if (next == index.end() || entries[next->second].parent == id) return false;
+    id = entries[next->second].parent;
   }
   return false;
 }
@@ -139,13 +142,15 @@ bool HoldsPath(std::string_view prefix, std::string_view path) noexcept {
 }
 
 std::vector<std::size_t> VisibleMounts(const std::vector<MountEntry>& entries) {
+  std::unordered_map<std::uint64_t, std::size_t> index;
+  for (std::size_t i = 0; i < entries.size(); ++i) index.emplace(entries[i].id, i);
   std::vector<std::size_t> visible;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     bool covered = false;
     for (std::size_t later = i + 1; later < entries.size() && !covered; ++later) {
       covered = HoldsPath(entries[later].mountPoint, entries[i].mountPoint) &&
                 !(entries[later].mountPoint != entries[i].mountPoint &&
-                  IsAncestor(entries, later, i));
+                  IsAncestor(entries, index, later, i));
     }
     if (!covered) visible.push_back(i);
   }

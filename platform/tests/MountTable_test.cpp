@@ -124,6 +124,18 @@ TEST(MountTable, AMountCoveredByALaterOneCannotBeReached) {
             (std::vector<std::string>{"/@1", "/dev/shm@3", "/a@5", "/a/c@6", "/ab@7"}));
 }
 
+TEST(MountTable, ParentIdsThatFormALoopEndTheWalk) {
+  // /x/y's parents 5 and 6 name each other, and 4 names itself: the walk
+  // up from /x/y never meets the later /x, which covers it.
+  EXPECT_EQ(VisiblePoints("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                          "2 5 0:20 / /x/y rw - tmpfs tmpfs rw\n"
+                          "5 6 0:23 / /a rw - tmpfs tmpfs rw\n"
+                          "6 5 0:24 / /b rw - tmpfs tmpfs rw\n"
+                          "3 1 0:21 / /x rw - tmpfs tmpfs rw\n"
+                          "4 4 0:22 / /x/z rw - tmpfs tmpfs rw\n"),
+            (std::vector<std::string>{"/@1", "/a@5", "/b@6", "/x@3", "/x/z@4"}));
+}
+
 TEST(MountTable, HoldsPathGoesByComponents) {
   EXPECT_TRUE(HoldsPath("/", "/"));
   EXPECT_TRUE(HoldsPath("/", "/x"));
