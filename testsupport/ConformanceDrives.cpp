@@ -43,6 +43,8 @@ TEST_P(ComponentConformance, DriveOfTheScratchFolder) {
   const std::string rootPath = root->Path();
   EXPECT_EQ(dir_.compare(0, rootPath.size(), rootPath), 0) << rootPath << " holds " << dir_;
   EXPECT_TRUE(fs_->FolderExists(rootPath));
+  EXPECT_TRUE(fs_->DriveExists(rootPath)) << "the root folder names its drive";
+  EXPECT_EQ(fs_->GetDrive(rootPath)->Path(), path);
   const std::int64_t total = drive->TotalSize();
   const std::int64_t free = drive->FreeSpace();
   const std::int64_t available = drive->AvailableSpace();
