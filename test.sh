@@ -5,7 +5,10 @@
 #      UndefinedBehaviorSanitizer, any report failing the run;
 #   3. a short run of each libFuzzer target over its seed corpus;
 #   4. the installed library used by another project (examples/consumer),
-#      from the static build and from a shared build;
+#      from the static build and from a shared build, and the shared
+#      libraries' ABI compared with the baseline in abi/ (scripts/abi.sh
+#      check: any change abidiff reports fails; `scripts/abi.sh renew`
+#      rewrites the baseline, committed with the change);
 #   5. the Debian packages (scripts/package.sh, which also builds the API
 #      reference with Doxygen's warnings as errors) and their checks as
 #      installed (scripts/check-packages.sh: lintian, desktop entry,
@@ -27,6 +30,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
 packages=("${BUILD_PACKAGES[@]}" "${QT_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}")
+[ "${ZK_SKIP_INSTALL:-}" = "1" ] || packages+=("${ABI_PACKAGES[@]}")
 [ "${ZK_SKIP_WINDOWS:-}" = "1" ] || packages+=("${WINDOWS_PACKAGES[@]}")
 scripts/deps.sh "${packages[@]}"
 
@@ -76,6 +80,9 @@ if [ "${ZK_SKIP_INSTALL:-}" != "1" ]; then
   rm -rf build-shared/consumer/prefix
   cmake --install build-shared --prefix build-shared/consumer/prefix >/dev/null
   scripts/check-consumer.sh build-shared/consumer/prefix build-shared/consumer/work
+
+  echo "== ABI of the shared libraries against abi/ (scripts/abi.sh check)"
+  scripts/abi.sh check
 fi
 
 if [ "${ZK_SKIP_PACKAGE:-}" != "1" ]; then

@@ -2,6 +2,7 @@
 # Checks the Debian packages in dist/ (scripts/package.sh makes them) as a
 # user gets them, without installing anything into the machine:
 #   1. lintian: no error (the warnings are listed in docs/packaging.md);
+#      each package carries the licence as /usr/share/doc/<package>/copyright;
 #   2. zelkarin, unpacked into a scratch root (dpkg-deb -x): the desktop
 #      entry passes desktop-file-validate, the metainfo appstreamcli
 #      validate; the program, started through the root's usr/bin/zelkarin
@@ -22,6 +23,16 @@ lintian --fail-on error --display-info "$program_deb" "$dev_deb" || {
   echo "lintian found errors" >&2
   exit 1
 }
+
+echo "-- the licence in each package"
+for deb in "$program_deb" "$dev_deb"; do
+  package=$(dpkg-deb -f "$deb" Package)
+  dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./usr/share/doc/$package/copyright" |
+    cmp -s - packaging/debian/copyright || {
+    echo "$package does not carry packaging/debian/copyright as /usr/share/doc/$package/copyright" >&2
+    exit 1
+  }
+done
 
 echo "-- zelkarin unpacked"
 root="$scratch/program-root"

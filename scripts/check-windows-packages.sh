@@ -4,9 +4,10 @@
 # prefix (build-windows/wineprefix), with the platform's scripting runtime
 # disabled and Wine's menu builder too (so that nothing is written outside
 # the prefix):
-#   1. the kit, unzipped into a scratch folder: every header compiles on its
-#      own with the MinGW compiler; examples/consumer (its two programs) is
-#      configured with find_package(Zelkarin 1.0) and the MinGW toolchain
+#   1. the kit, unzipped into a scratch folder: it carries the licence
+#      (share/doc/Zelkarin/LICENSE); every header compiles on its own with
+#      the MinGW compiler; examples/consumer (its two programs) is
+#      configured with find_package(Zelkarin 2.0) and the MinGW toolchain
 #      against the unpacked kit, built, and run under Wine; the same
 #      programs are built with the kit's zelkarin.pc, and run;
 #   2. the installer, on an Xvfb display of its own: a package of the same
@@ -48,6 +49,7 @@ echo "-- the kit $(basename "$zip") unpacked"
 rm -rf "$scratch/kit"
 unzip -q "$zip" -d "$scratch/kit"
 kit=$scratch/kit/zelkarin-$version-mingw-w64
+cmp -s "$kit/share/doc/Zelkarin/LICENSE" LICENSE || { echo "the kit has no share/doc/Zelkarin/LICENSE" >&2; exit 1; }
 export PKG_CONFIG_LIBDIR="$kit/lib/pkgconfig"
 unset PKG_CONFIG_PATH
 [ "$(realpath "$(pkg-config --variable=libdir zelkarin)")" = "$kit/lib" ] || {
@@ -64,7 +66,7 @@ while IFS= read -r header; do
 done < <(find "$kit/include/zelkarin" -name '*.h' | sort)
 echo "   $count headers compile alone with $mingw_cxx"
 
-echo "-- find_package(Zelkarin 1.0) with the MinGW toolchain"
+echo "-- find_package(Zelkarin 2.0) with the MinGW toolchain"
 cmake -S examples/consumer -B "$scratch/consumer" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-mingw-w64.cmake" \
   -DZelkarin_DIR="$kit/lib/cmake/Zelkarin" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >/dev/null
@@ -140,11 +142,12 @@ code=$(product_code "$msi")
 }
 echo "   installed over a rebuilt package of $version: one uninstall entry, $code"
 
-for name in zelkarin.exe README.cmd; do
+for name in zelkarin.exe README.cmd LICENSE.txt; do
   shipped=$(find "$scratch/msi-content" -name "$name")
   cmp -s "$shipped" "$folder/$name" || { echo "Program Files\\Zelkarin\\$name is not the package's" >&2; exit 1; }
 done
 cmp -s "$folder/README.cmd" window/README.cmd || { echo "README.cmd is not window/README.cmd" >&2; exit 1; }
+cmp -s "$folder/LICENSE.txt" LICENSE || { echo "LICENSE.txt is not the source's LICENSE" >&2; exit 1; }
 echo "   Program Files\\Zelkarin: $(cd "$folder" && ls | tr '\n' ' ')"
 
 mapfile -t shortcuts < <(find "$drive_c/ProgramData/Microsoft/Windows/Start Menu" \

@@ -2,7 +2,7 @@
 # Makes the Windows installer from packaging/windows/zelkarin.wxs:
 #   scripts/make-msi.sh <zelkarin.exe> <version> <output.msi> [<web host>]
 # The program is taken as given (scripts/package.sh passes a stripped copy),
-# README.cmd from window/. Each run gives the package a new ProductCode; the
+# README.cmd from window/, LICENSE.txt from the source's LICENSE. Each run gives the package a new ProductCode; the
 # UpgradeCode is fixed in the source.
 set -euo pipefail
 program=$(realpath "$1")
@@ -16,7 +16,8 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cp "$program" "$stage/zelkarin.exe"
 cp "$src/window/README.cmd" "$stage/README.cmd"
-defines=(-D "Version=$version" -D Program=zelkarin.exe -D Readme=README.cmd)
+cp "$src/LICENSE" "$stage/LICENSE.txt"
+defines=(-D "Version=$version" -D Program=zelkarin.exe -D Readme=README.cmd -D Licence=LICENSE.txt)
 [ -z "$web_host" ] || defines+=(-D "WebHost=$web_host")
 (cd "$stage" && wixl -a x64 "${defines[@]}" -o "$stage/out.msi" "$src/packaging/windows/zelkarin.wxs")
 

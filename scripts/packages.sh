@@ -2,6 +2,9 @@
 BUILD_PACKAGES=(cmake ninja-build g++ make pkg-config)
 QT_PACKAGES=(qt6-base-dev libgl-dev fonts-wqy-microhei)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth)
+# The ABI check of the shared build against abi/ (scripts/abi.sh: abidw and
+# abidiff; clang describes the installed headers' types).
+ABI_PACKAGES=(abigail-tools clang)
 # Making and checking the Debian packages, and the API reference.
 PACKAGE_PACKAGES=(dpkg-dev file binutils lintian desktop-file-utils appstream doxygen
   man-db)

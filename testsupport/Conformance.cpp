@@ -423,6 +423,40 @@ TEST_P(ComponentConformance, DeleteRemovesFilesOnly) {
   }
 }
 
+// The caller's own links: followed by every look and read, acted on as
+// links by DeleteFile and MoveFile, copied as the bytes they lead to.
+TEST_P(ComponentConformance, TheCallersOwnLinksAreFollowedAndDeletedAsLinks) {
+  if (!traits_.links) GTEST_SKIP() << "the component has no links";
+  Put("t.txt", "abc");
+  MakeFolder("d");
+  Put("d/in.txt", "in");
+  scratch_->MakeLink(P("lf"), P("t.txt"), false);
+  scratch_->MakeLink(P("ld"), P("d"), true);
+  scratch_->MakeLink(P("dangling"), P("nothing"), false);
+
+  struct Look {
+    const char* name;
+    bool file, folder;
+  } looks[] = {{"lf", true, false}, {"ld", false, true}, {"dangling", false, false}};
+  for (const Look& l : looks) {
+    EXPECT_EQ(fs_->FileExists(P(l.name)), l.file) << l.name;
+    EXPECT_EQ(fs_->FolderExists(P(l.name)), l.folder) << l.name;
+  }
+  EXPECT_EQ(fs_->GetFile(P("lf"))->Size(), 3);
+  EXPECT_EQ(fs_->GetFolder(P("ld"))->Files()->Count(), 1);
+  EXPECT_EQ(Get("lf"), "abc");
+  EXPECT_EQ(FailureOf([&] { fs_->GetFile(P("dangling")); }), kFileNotFound);
+
+  fs_->CopyFile(P("lf"), P("copy.txt"), false);
+  EXPECT_EQ(Get("copy.txt"), "abc");
+  fs_->MoveFile(P("lf"), P("moved"));
+  EXPECT_FALSE(Exists("lf"));
+  EXPECT_EQ(Get("moved"), "abc");
+  fs_->DeleteFile(P("moved"), false);
+  EXPECT_FALSE(fs_->FileExists(P("moved")));
+  EXPECT_EQ(Get("t.txt"), "abc");  // the target stays
+}
+
 TEST_P(ComponentConformance, AReadOnlyFileGoesOnlyWithForce) {
   Put("ro", "r");
   scratch_->SetReadOnly(P("ro"), true);

@@ -43,6 +43,13 @@ class Scratch {
   // A path of the system that names a device, not a file ("" where the
   // component has none): no text file for any component.
   virtual std::string DevicePath() const { return ""; }
+  // Makes a symbolic link at `link` that leads to the absolute path
+  // `target` (a folder when `folder` is true), the caller's own. Only where
+  // the component has links (Traits::links).
+  virtual void MakeLink(const std::string& link, const std::string& target, bool folder) {
+    static_cast<void>(link), static_cast<void>(target), static_cast<void>(folder);
+    ADD_FAILURE() << "this component has no links";
+  }
 };
 
 // The rules that legitimately differ between systems.
@@ -71,6 +78,10 @@ struct Traits {
   // Drives have letters ("C:"), as on Windows; elsewhere a drive is named
   // by the path of its root.
   bool driveLetters = false;
+  // The system has symbolic links (Scratch::MakeLink): the tests and
+  // lookups follow them, DeleteFile and MoveFile act on the link itself,
+  // a copy takes its target's bytes. The in-memory component has none.
+  bool links = true;
 };
 
 struct Setup {

@@ -28,7 +28,11 @@ Setup Memory() {
           [](const platform::Ref<platform::FileSystem>& fs) -> std::unique_ptr<Scratch> {
             return std::make_unique<MemoryScratch>(static_cast<MemoryFileSystem&>(*fs));
           },
-          Traits{}};
+          [] {
+            Traits traits;
+            traits.links = false;
+            return traits;
+          }()};
 }
 
 INSTANTIATE_TEST_SUITE_P(Memory, ComponentConformance, ::testing::Values(Memory()), SetupName);

@@ -20,6 +20,9 @@ class TempScratch final : public Scratch {
     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes)), 0) << path;
   }
   std::string DevicePath() const override { return "/dev/null"; }
+  void MakeLink(const std::string& link, const std::string& target, bool) override {
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0) << link;
+  }
 
  private:
   TempFolder tmp_{"zk-conform"};

@@ -1,5 +1,5 @@
 // The Windows file-system component (Windows path syntax), written on the
-// Win32 wide-character API only. docs/windows.md gives its decisions.
+// Win32 wide-character API only. docs/component.md gives its behaviour.
 #pragma once
 
 #include "platform/FileSystem.h"

@@ -40,13 +40,34 @@ class DriveCScratch final : public Scratch {
     ASSERT_TRUE(ok) << path << ": error " << error;
   }
   std::string DevicePath() const override { return "\\\\.\\NUL"; }
+  void MakeLink(const std::string& link, const std::string& target, bool folder) override {
+    const DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE |
+                        (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
+    ASSERT_TRUE(CreateSymbolicLinkW(Api(link).c_str(), W(target).c_str(), flags))
+        << link << ": error " << GetLastError();
+  }
 
  private:
   std::string root_;
 };
 
+// Whether the system makes symbolic links for this user: Windows does
+// (unprivileged in developer mode, or with the privilege); Wine answers
+// CreateSymbolicLinkW with success and makes nothing.
+bool SystemMakesLinks() {
+  const std::string root = MakeScratchFolder("zk-links");
+  const std::wstring link = Api(root + "\\probe");
+  const bool made = CreateSymbolicLinkW(link.c_str(), W(root).c_str(),
+                                        SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE |
+                                            SYMBOLIC_LINK_FLAG_DIRECTORY) &&
+                    GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+  RemoveTree(W(root));
+  return made;
+}
+
 Setup Win32() {
   Traits traits;
+  traits.links = SystemMakesLinks();
   traits.caseSensitive = false;
   traits.starDotStarMatchesAll = true;
   traits.leadingDotHidden = false;
