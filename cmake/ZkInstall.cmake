@@ -106,7 +106,8 @@ function(zk_install_package)
     string(APPEND ZK_PC_LIBS " -l${lib}")
   endforeach()
   # Then the system's libraries that they need beyond the C and C++ ones
-  # (the global property ZK_SYSTEM_LIBS, which a module appends to).
+  # (the global property ZK_SYSTEM_LIBS, which a module appends to:
+  # version.dll and mpr.dll for the Windows component).
   get_property(system_libs GLOBAL PROPERTY ZK_SYSTEM_LIBS)
   foreach(lib IN LISTS system_libs)
     string(APPEND ZK_PC_LIBS " -l${lib}")

@@ -168,6 +168,61 @@ platform::Ref<platform::DriveCollection> pFileSystemObject::Drives() {
                });
 }
 
+std::string pFileSystemObject::BuildPath(const std::string& Path, const std::string& Name) {
+  return Guard(*moKolLog, "BuildPath", std::string(),
+               [&](std::string&, std::string& result) { result = moFS->BuildPath(Path, Name); });
+}
+
+std::string pFileSystemObject::GetAbsolutePathName(const std::string& Path) {
+  return Guard(
+      *moKolLog, "GetAbsolutePathName", std::string(),
+      [&](std::string&, std::string& result) { result = moFS->GetAbsolutePathName(Path); });
+}
+
+std::string pFileSystemObject::GetBaseName(const std::string& Path) {
+  return Guard(*moKolLog, "GetBaseName", std::string(),
+               [&](std::string&, std::string& result) { result = moFS->GetBaseName(Path); });
+}
+
+std::string pFileSystemObject::GetExtensionName(const std::string& Path) {
+  return Guard(*moKolLog, "GetExtensionName", std::string(),
+               [&](std::string&, std::string& result) { result = moFS->GetExtensionName(Path); });
+}
+
+std::string pFileSystemObject::GetFileName(const std::string& Path) {
+  return Guard(*moKolLog, "GetFileName", std::string(),
+               [&](std::string&, std::string& result) { result = moFS->GetFileName(Path); });
+}
+
+std::string pFileSystemObject::GetParentFolderName(const std::string& Path) {
+  return Guard(
+      *moKolLog, "GetParentFolderName", std::string(),
+      [&](std::string&, std::string& result) { result = moFS->GetParentFolderName(Path); });
+}
+
+std::string pFileSystemObject::GetDriveName(const std::string& Path) {
+  return Guard(*moKolLog, "GetDriveName", std::string(),
+               [&](std::string&, std::string& result) { result = moFS->GetDriveName(Path); });
+}
+
+std::string pFileSystemObject::GetTempName() {
+  return Guard(*moKolLog, "GetTempName", std::string(),
+               [&](std::string&, std::string& result) { result = moFS->GetTempName(); });
+}
+
+std::shared_ptr<pFolder> pFileSystemObject::GetSpecialFolder(std::int32_t SpecialFolder) {
+  return Guard(*moKolLog, "GetSpecialFolder", std::shared_ptr<pFolder>(),
+               [&](std::string& step, std::shared_ptr<pFolder>& result) {
+                 MakeWrapper(step, result, "New pFolder", "FS.GetSpecialFolder",
+                             [&] { return moFS->GetSpecialFolder(SpecialFolder); });
+               });
+}
+
+std::string pFileSystemObject::GetFileVersion(const std::string& FileName) {
+  return Guard(*moKolLog, "GetFileVersion", std::string(),
+               [&](std::string&, std::string& result) { result = moFS->GetFileVersion(FileName); });
+}
+
 std::string pFileSystemObject::mGEMkDir(const std::string& path) {
   platform::PathSyntax syntax{};
   fsobj::detail::ChainStart chain;

@@ -90,6 +90,40 @@ class ZK_FSOBJ_EXPORT pFileSystemObject {
   void CopyFile(const std::string& Source, const std::string& Destination,
                 bool OverWriteFiles = true);
 
+  /// @{
+  /// Path texts, each the component's own (platform::FileSystem) in its
+  /// syntax: nothing is asked of the file system but, for
+  /// GetAbsolutePathName, the current directory. After a failure (in
+  /// practice only memory running out, or a current directory that cannot
+  /// be read) the result is "".
+  ///
+  /// Path and Name joined with one separator ("c:\a" and "b" give
+  /// "c:\a\b").
+  std::string BuildPath(const std::string& Path, const std::string& Name);
+  /// Path made full against the current directory ("." and ".." resolved).
+  std::string GetAbsolutePathName(const std::string& Path);
+  /// The last component without its extension ("b" for "c:\a\b.txt").
+  std::string GetBaseName(const std::string& Path);
+  /// The extension of the last component ("txt" for "c:\a\b.txt").
+  std::string GetExtensionName(const std::string& Path);
+  /// The last component ("b.txt" for "c:\a\b.txt").
+  std::string GetFileName(const std::string& Path);
+  /// Path without its last component ("c:\a" for "c:\a\b.txt").
+  std::string GetParentFolderName(const std::string& Path);
+  /// The drive part ("c:", "\\server\share"); "" on Linux.
+  std::string GetDriveName(const std::string& Path);
+  /// A random name for a temporary file ("radB93C4.tmp"); nothing is made.
+  std::string GetTempName();
+  /// @}
+  /// The special folder SpecialFolder (platform::specialfolder: 0 the
+  /// Windows folder, 1 the system folder, 2 the temporary folder) in a new
+  /// wrapper; when the component has none (on Linux 0 and 1: 5), the
+  /// wrapper comes back without an object (IsObjReady False).
+  std::shared_ptr<pFolder> GetSpecialFolder(std::int32_t SpecialFolder);
+  /// The version FileName carries ("a.b.c.d"); "" for a file without one
+  /// (every file on Linux) and after a failure (53 for a missing file).
+  std::string GetFileVersion(const std::string& FileName);
+
   /// True exactly when the facade holds its component.
   bool IsObjReady() const noexcept { return moFS != nullptr; }
 

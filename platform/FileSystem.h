@@ -46,6 +46,13 @@ inline constexpr std::int32_t kForWriting = 2;    ///< empties the file
 inline constexpr std::int32_t kForAppending = 8;  ///< writes after the end
 }  // namespace iomode
 
+/// The folders of GetSpecialFolder.
+namespace specialfolder {
+inline constexpr std::int32_t kWindowsFolder = 0;    ///< where the system is installed
+inline constexpr std::int32_t kSystemFolder = 1;     ///< the system's libraries and drivers
+inline constexpr std::int32_t kTemporaryFolder = 2;  ///< where temporary files go
+}  // namespace specialfolder
+
 class File;
 class Folder;
 class Drive;
@@ -294,6 +301,61 @@ class ZK_PLATFORM_EXPORT FileSystem {
   /// The drives of the system (a snapshot).
   virtual Ref<DriveCollection> Drives() { Raise(err::kInvalidCall); }
   /// @}
+
+  /// @{
+  /// Path texts in the component's syntax (Syntax()), taken apart and put
+  /// together by their text alone: nothing is asked of the file system, the
+  /// path need not exist, and the letters stay as they were given.
+  /// Separators at the end of `path` are passed over: "c:\a\b" followed
+  /// by a separator names "b". They fail only where memory runs out (7). The defaults are
+  /// platform/core/PathText.h over Syntax(); a component has no reason to
+  /// replace them.
+  ///
+  /// `path` and `name` joined with one separator, put in only where neither
+  /// has one (none after a bare drive "c:"); an empty side gives the other.
+  virtual std::string BuildPath(const std::string& path, const std::string& name);
+  /// The last component: "b.txt" for "c:\a\b.txt"; "" for a root, a bare
+  /// drive and "".
+  virtual std::string GetFileName(const std::string& path);
+  /// The last component without its extension ("b" for "c:\a\b.txt").
+  /// In POSIX syntax a leading dot belongs to the name (".profile").
+  virtual std::string GetBaseName(const std::string& path);
+  /// The text after the last component's last dot ("txt"); "" for none.
+  virtual std::string GetExtensionName(const std::string& path);
+  /// The path without its last component: "c:\a" for "c:\a\b", the root
+  /// with its separator for a component of the root ("/" for "/a", "c:" and
+  /// a backslash for "c:\a"); "" for a root, a bare drive and one relative
+  /// component.
+  virtual std::string GetParentFolderName(const std::string& path);
+  /// The drive part: "c:" for "c:\a", "\\server\share" for
+  /// "\\server\share\a", "" where there is none; always "" in POSIX
+  /// syntax, which has no drive part.
+  virtual std::string GetDriveName(const std::string& path);
+  /// A random name for a temporary file: "rad", five hexadecimal digits,
+  /// ".tmp" ("radB93C4.tmp"). Nothing is made.
+  virtual std::string GetTempName();
+  /// @}
+
+  /// `path` made full against the component's current directory, by its
+  /// text ("." and ".." resolved, separators made one, none at the end
+  /// but for a root; in Windows syntax trailing dots and blanks of each
+  /// component go and "c:x" is taken below drive c:'s current directory);
+  /// "" gives the current directory itself. Only the current directory is
+  /// asked of the system: its failure (76 for one that was removed) passes
+  /// on. The default reads the current directory as GetFolder(".") names
+  /// it.
+  virtual std::string GetAbsolutePathName(const std::string& path);
+
+  /// The special folder `folder` (specialfolder): the Windows folder (0),
+  /// the system folder (1) or the temporary folder (2). Any other number is
+  /// 5, and so is a folder the system has none of (on Linux, 0 and 1); a
+  /// folder that is missing is 76. The default has none: 5.
+  virtual Ref<Folder> GetSpecialFolder(std::int32_t folder);
+  /// The version of the file `path` as "major.minor.build.revision", from
+  /// the version information the file carries; "" for a file without any
+  /// (on Linux, every file). A missing file is 53 (76 for a missing
+  /// folder). The default gets the file (GetFile) and answers "".
+  virtual std::string GetFileVersion(const std::string& path);
 };
 
 }  // namespace platform

@@ -915,5 +915,126 @@ TEST_P(ComponentConformance, StreamOpening) {
   EXPECT_EQ(Get("f.txt"), "");
 }
 
+// --- Path texts, special folders and file versions ------------------------
+
+// The drive part of the scratch folder in Windows syntax ("C:"), "" where
+// it has none.
+std::string DriveOf(const platform::Ref<platform::FileSystem>& fs, const std::string& dir) {
+  if (fs->Syntax() != platform::PathSyntax::Windows || dir.size() < 2 || dir[1] != ':') return {};
+  return dir.substr(0, 2);
+}
+
+TEST_P(ComponentConformance, PathTextsFollowTheComponentsSyntax) {
+  const bool windows = fs_->Syntax() == platform::PathSyntax::Windows;
+  const std::string drive = DriveOf(fs_, dir_);
+  // None of them asks the file system: the folder "d" is not there.
+  const struct {
+    const char* what;
+    std::string got, expected;
+  } cases[] = {
+      {"BuildPath", fs_->BuildPath(dir_, "a"), P("a")},
+      {"BuildPath, separators on both sides", fs_->BuildPath(dir_ + sep_, Sep("/d/b")), P("d/b")},
+      {"BuildPath, no folder", fs_->BuildPath("", "a"), "a"},
+      {"GetFileName", fs_->GetFileName(P("d/b.txt")), "b.txt"},
+      {"GetFileName, written as a folder", fs_->GetFileName(P("d/b") + sep_), "b"},
+      {"GetFileName, empty", fs_->GetFileName(""), ""},
+      {"GetBaseName", fs_->GetBaseName(P("d/b.tar.gz")), "b.tar"},
+      {"GetExtensionName", fs_->GetExtensionName(P("d/b.tar.gz")), "gz"},
+      {"GetExtensionName, none", fs_->GetExtensionName(P("d/b")), ""},
+      {"GetBaseName, leading dot", fs_->GetBaseName(P("d/.profile")), windows ? "" : ".profile"},
+      {"GetExtensionName, leading dot", fs_->GetExtensionName(P("d/.profile")),
+       windows ? "profile" : ""},
+      {"GetParentFolderName", fs_->GetParentFolderName(P("d/b.txt")), P("d")},
+      {"GetParentFolderName, written as a folder", fs_->GetParentFolderName(P("d") + sep_), dir_},
+      {"GetParentFolderName, one relative name", fs_->GetParentFolderName("b"), ""},
+      {"GetDriveName", fs_->GetDriveName(P("d/b")), drive},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+
+  // A root has no name and no parent.
+  const std::string root = windows ? (drive.empty() ? std::string() : drive + "\\") : "/";
+  if (!root.empty()) {
+    EXPECT_EQ(fs_->GetFileName(root), "");
+    EXPECT_EQ(fs_->GetParentFolderName(root), "");
+    EXPECT_EQ(fs_->GetParentFolderName(fs_->BuildPath(root, "a")), root);
+  }
+
+  const std::string temp = fs_->GetTempName();
+  EXPECT_EQ(temp.size(), 12u) << temp;
+  EXPECT_EQ(temp.rfind("rad", 0), 0u) << temp;
+  EXPECT_FALSE(fs_->FileExists(fs_->BuildPath(dir_, temp))) << "nothing is made";
+}
+
+TEST_P(ComponentConformance, AbsolutePathNamesAreThePathsOfTheObjects) {
+  MakeFolder("d");
+  Put("d/f", "x");
+  const std::string here = fs_->GetFolder(".")->Path();
+  const struct {
+    std::string path, expected;
+  } cases[] = {
+      {P("d/./f"), P("d/f")},
+      {P("d/../d/f"), P("d/f")},
+      {P("d") + sep_, P("d")},
+      {dir_ + Sep("//d//f"), P("d/f")},
+      {P("none/x"), P("none/x")},  // need not exist
+      {P("d/*.txt"), P("d/*.txt")},
+      {"", here},
+      {".", here},
+      {"x", fs_->BuildPath(here, "x")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fs_->GetAbsolutePathName(c.path), c.expected) << c.path;
+  EXPECT_EQ(fs_->GetAbsolutePathName(P("d")), fs_->GetFolder(P("d"))->Path());
+  EXPECT_EQ(fs_->GetAbsolutePathName(P("d/f")), fs_->GetFile(P("d/f"))->Path());
+  // Trailing dots and blanks go where the system drops them.
+  EXPECT_EQ(fs_->GetAbsolutePathName(P("d. /f")), traits_.windowsNames ? P("d/f") : P("d. /f"));
+}
+
+TEST_P(ComponentConformance, SpecialFoldersThatTheComponentHas) {
+  for (const int folder : {-1, 3, 100}) {
+    EXPECT_EQ(FailureOf([&] { fs_->GetSpecialFolder(folder); }), kInvalidCall) << folder;
+  }
+  const struct {
+    int folder;
+    bool has;
+  } cases[] = {
+      {platform::specialfolder::kWindowsFolder, traits_.systemFolders},
+      {platform::specialfolder::kSystemFolder, traits_.systemFolders},
+      {platform::specialfolder::kTemporaryFolder, traits_.temporaryFolder},
+  };
+  for (const auto& c : cases) {
+    platform::Ref<platform::Folder> folder;
+    ASSERT_EQ(FailureOf([&] { folder = fs_->GetSpecialFolder(c.folder); }),
+              c.has ? 0 : kInvalidCall)
+        << c.folder;
+    if (!c.has) continue;
+    ASSERT_TRUE(folder) << c.folder;
+    const std::string path = folder->Path();
+    EXPECT_TRUE(fs_->FolderExists(path)) << path;
+    EXPECT_EQ(fs_->GetAbsolutePathName(path), path) << "a full path";
+  }
+}
+
+TEST_P(ComponentConformance, FileVersionOfFilesWithoutOne) {
+  Put("t.txt", "text");
+  MakeFolder("d");
+  const struct {
+    std::string path;
+    int failure;
+  } cases[] = {
+      {P("t.txt"), 0},
+      {P("none"), kFileNotFound},
+      {P("none/t.txt"), kPathNotFound},
+      {P("d"), kFileNotFound},
+      {"", kFileNotFound},
+  };
+  for (const auto& c : cases) {
+    std::string version = "unset";
+    EXPECT_EQ(FailureOf([&] { version = fs_->GetFileVersion(c.path); }), c.failure) << c.path;
+    if (c.failure == 0) {
+      EXPECT_EQ(version, "") << c.path;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zk_test

@@ -82,6 +82,12 @@ struct Traits {
   // lookups follow them, DeleteFile and MoveFile act on the link itself,
   // a copy takes its target's bytes. The in-memory component has none.
   bool links = true;
+  // GetSpecialFolder has the Windows folder (0) and the system folder (1),
+  // as on Windows; elsewhere they fail with 5.
+  bool systemFolders = false;
+  // GetSpecialFolder has the temporary folder (2); a component over no
+  // system fails with 5.
+  bool temporaryFolder = true;
 };
 
 struct Setup {

@@ -353,6 +353,40 @@ class FaultyFileSystem final : public platform::FileSystem {
     return std::make_shared<FaultyDriveCollection>(std::move(drives), plan_);
   }
 
+  // The path texts, special folders and file versions, each the inner
+  // component's own.
+  std::string BuildPath(const std::string& path, const std::string& name) override {
+    return Call(*plan_, "FS.BuildPath", [&] { return in_->BuildPath(path, name); });
+  }
+  std::string GetAbsolutePathName(const std::string& path) override {
+    return Call(*plan_, "FS.GetAbsolutePathName", [&] { return in_->GetAbsolutePathName(path); });
+  }
+  std::string GetBaseName(const std::string& path) override {
+    return Call(*plan_, "FS.GetBaseName", [&] { return in_->GetBaseName(path); });
+  }
+  std::string GetExtensionName(const std::string& path) override {
+    return Call(*plan_, "FS.GetExtensionName", [&] { return in_->GetExtensionName(path); });
+  }
+  std::string GetFileName(const std::string& path) override {
+    return Call(*plan_, "FS.GetFileName", [&] { return in_->GetFileName(path); });
+  }
+  std::string GetParentFolderName(const std::string& path) override {
+    return Call(*plan_, "FS.GetParentFolderName", [&] { return in_->GetParentFolderName(path); });
+  }
+  std::string GetDriveName(const std::string& path) override {
+    return Call(*plan_, "FS.GetDriveName", [&] { return in_->GetDriveName(path); });
+  }
+  std::string GetTempName() override {
+    return Call(*plan_, "FS.GetTempName", [&] { return in_->GetTempName(); });
+  }
+  Ref<platform::Folder> GetSpecialFolder(std::int32_t folder) override {
+    return Wrap(Call(*plan_, "FS.GetSpecialFolder", [&] { return in_->GetSpecialFolder(folder); }),
+                plan_);
+  }
+  std::string GetFileVersion(const std::string& path) override {
+    return Call(*plan_, "FS.GetFileVersion", [&] { return in_->GetFileVersion(path); });
+  }
+
  private:
   Ref<platform::FileSystem> in_;
   Plan plan_;

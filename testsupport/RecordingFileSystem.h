@@ -27,6 +27,7 @@
 
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
+#include "platform/core/PathText.h"
 
 namespace zk_test {
 
@@ -328,6 +329,53 @@ class RecordingFileSystem final : public platform::FileSystem {
     auto c = std::make_shared<ScriptedDriveCollection>();
     c->items.assign(drives.begin(), drives.end());
     return c;
+  }
+
+  // The path texts answer as FileSystem's defaults do, GetAbsolutePathName
+  // against `currentDirectory`; GetSpecialFolder gives the scripted folder
+  // whose path is `specialFolders[folder]` (else 5); GetFileVersion gives
+  // `versions[path]` for a scripted file (else 53).
+  std::string currentDirectory = R"(D:\work)";
+  std::map<std::int32_t, std::string> specialFolders;
+  std::map<std::string, std::string> versions;
+
+  std::string BuildPath(const std::string& p, const std::string& n) override {
+    return Record("BuildPath", {p, n}), FileSystem::BuildPath(p, n);
+  }
+  std::string GetAbsolutePathName(const std::string& p) override {
+    Record("GetAbsolutePathName", {p});
+    return platform::core::pathtext::GetAbsolutePathName(syntax_, p, currentDirectory);
+  }
+  std::string GetBaseName(const std::string& p) override {
+    return Record("GetBaseName", {p}), FileSystem::GetBaseName(p);
+  }
+  std::string GetExtensionName(const std::string& p) override {
+    return Record("GetExtensionName", {p}), FileSystem::GetExtensionName(p);
+  }
+  std::string GetFileName(const std::string& p) override {
+    return Record("GetFileName", {p}), FileSystem::GetFileName(p);
+  }
+  std::string GetParentFolderName(const std::string& p) override {
+    return Record("GetParentFolderName", {p}), FileSystem::GetParentFolderName(p);
+  }
+  std::string GetDriveName(const std::string& p) override {
+    return Record("GetDriveName", {p}), FileSystem::GetDriveName(p);
+  }
+  std::string GetTempName() override {
+    return Record("GetTempName", {}), FileSystem::GetTempName();
+  }
+  Ref<platform::Folder> GetSpecialFolder(std::int32_t folder) override {
+    Record("GetSpecialFolder", {std::to_string(folder)});
+    const auto path = specialFolders.find(folder);
+    if (path == specialFolders.end()) platform::Raise(platform::err::kInvalidCall);
+    if (auto it = folders.find(path->second); it != folders.end()) return it->second;
+    platform::Raise(platform::err::kPathNotFound);
+  }
+  std::string GetFileVersion(const std::string& p) override {
+    Record("GetFileVersion", {p});
+    if (files.count(p) == 0) platform::Raise(platform::err::kFileNotFound);
+    const auto it = versions.find(p);
+    return it == versions.end() ? std::string() : it->second;
   }
 
  private:

@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
-# Runs P8 on the Windows window under Wine, on an Xvfb of its own:
-#   bench/win32/run.sh [build folder]     (default build-windows)
-# The build is a Windows cross build with the tests (docs/windows.md); the
-# prefix is the build's own, as scripts/wine-ctest.sh sets it up.
+# Runs the Windows benchmarks under Wine in the build's own prefix, as
+# scripts/wine-ctest.sh sets it up:
+#   bench/win32/run.sh [build folder] [chain|window|all]   (default build-windows all)
+# chain: P3 on the Windows component (the chain over levels that are
+# present against CreateDirectoryW); window: P8 on the Windows window, on
+# an Xvfb of its own. The build is a Windows cross build with the tests
+# (docs/windows.md).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(cd "${1:-build-windows}" && pwd)
+which=${2:-all}
 source scripts/wine-env.sh
 zk_wine_setup "$build"
 trap zk_stop_wine EXIT
-zk_start_xvfb 1280x800x24
+if [ "$which" != chain ]; then
+  zk_start_xvfb 1280x800x24
+fi
 zk_prepare_prefix
-"$wine" "$build/bench/win32/zk_bench_window_win32.exe" | tr -d '\r'
+if [ "$which" != window ]; then
+  "$wine" "$build/bench/win32/zk_bench_chain_win32.exe" | tr -d '\r'
+fi
+if [ "$which" != chain ]; then
+  "$wine" "$build/bench/win32/zk_bench_window_win32.exe" | tr -d '\r'
+fi

@@ -86,6 +86,23 @@ const Operation kOperations[] = {
        return w && !w->IsObjReady();
      }},
     {"Drives", "", [](pFileSystemObject& f) { return f.Drives() == nullptr; }},
+    {"BuildPath", "", [](pFileSystemObject& f) { return f.BuildPath("p", "q").empty(); }},
+    {"GetAbsolutePathName", "",
+     [](pFileSystemObject& f) { return f.GetAbsolutePathName("p").empty(); }},
+    {"GetBaseName", "", [](pFileSystemObject& f) { return f.GetBaseName("p").empty(); }},
+    {"GetExtensionName", "",
+     [](pFileSystemObject& f) { return f.GetExtensionName("p.q").empty(); }},
+    {"GetFileName", "", [](pFileSystemObject& f) { return f.GetFileName("p").empty(); }},
+    {"GetParentFolderName", "",
+     [](pFileSystemObject& f) { return f.GetParentFolderName(R"(c:\p\q)").empty(); }},
+    {"GetDriveName", "", [](pFileSystemObject& f) { return f.GetDriveName(R"(c:\p)").empty(); }},
+    {"GetTempName", "", [](pFileSystemObject& f) { return f.GetTempName().empty(); }},
+    {"GetSpecialFolder", "FS.GetSpecialFolder",
+     [](pFileSystemObject& f) {
+       auto w = f.GetSpecialFolder(2);
+       return w && !w->IsObjReady();
+     }},
+    {"GetFileVersion", "", [](pFileSystemObject& f) { return f.GetFileVersion("p").empty(); }},
 };
 
 TEST_F(FacadeFixture, EveryOperationTurnsAFailureIntoLastErrAndTheNeutralResult) {
@@ -198,6 +215,49 @@ TEST_F(FacadeFixture, WrappersComeBackFilledOnSuccess) {
   EXPECT_EQ(fs_.LastErr(), "pFileSystemObject.GetFolder[FS.GetFolder]Path not found");
   fs_.GetFile("again");
   EXPECT_EQ(fs_.LastErr(), "");
+}
+
+TEST_F(FacadeFixture, PathTextsSpecialFoldersAndVersionsComeFromTheComponent) {
+  fake_->AddFile(R"(c:\app.exe)");
+  fake_->versions[R"(c:\app.exe)"] = "1.2.3.4";
+  fake_->AddFolder(R"(c:\tmp)");
+  fake_->specialFolders[2] = R"(c:\tmp)";
+  EXPECT_EQ(fs_.BuildPath(R"(c:\a)", "b"), R"(c:\a\b)");
+  EXPECT_EQ(fs_.GetAbsolutePathName(R"(x\..\y)"), R"(D:\work\y)");
+  EXPECT_EQ(fs_.GetBaseName(R"(c:\a\b.txt)"), "b");
+  EXPECT_EQ(fs_.GetExtensionName(R"(c:\a\b.txt)"), "txt");
+  EXPECT_EQ(fs_.GetFileName(R"(c:\a\b.txt)"), "b.txt");
+  EXPECT_EQ(fs_.GetParentFolderName(R"(c:\a\b.txt)"), R"(c:\a)");
+  EXPECT_EQ(fs_.GetDriveName(R"(\\srv\share\a)"), R"(\\srv\share)");
+  EXPECT_EQ(fs_.GetTempName().substr(0, 3), "rad");
+  auto temp = fs_.GetSpecialFolder(2);
+  ASSERT_TRUE(temp && temp->IsObjReady());
+  EXPECT_EQ(temp->Path(), R"(c:\tmp)");
+  EXPECT_EQ(fs_.GetFileVersion(R"(c:\app.exe)"), "1.2.3.4");
+  EXPECT_EQ(fs_.LastErr(), "");
+  const std::vector<Call> expected = {
+      {"BuildPath", {R"(c:\a)", "b"}},
+      {"GetAbsolutePathName", {R"(x\..\y)"}},
+      {"GetBaseName", {R"(c:\a\b.txt)"}},
+      {"GetExtensionName", {R"(c:\a\b.txt)"}},
+      {"GetFileName", {R"(c:\a\b.txt)"}},
+      {"GetParentFolderName", {R"(c:\a\b.txt)"}},
+      {"GetDriveName", {R"(\\srv\share\a)"}},
+      {"GetTempName", {}},
+      {"GetSpecialFolder", {"2"}},
+      {"GetFileVersion", {R"(c:\app.exe)"}},
+  };
+  EXPECT_EQ(fake_->calls, expected);
+
+  // A folder the component has none of, and a file it does not find.
+  auto windows = fs_.GetSpecialFolder(0);
+  ASSERT_TRUE(windows);
+  EXPECT_FALSE(windows->IsObjReady());
+  EXPECT_EQ(fs_.LastErr(),
+            "pFileSystemObject.GetSpecialFolder[FS.GetSpecialFolder]"
+            "Invalid procedure call or argument");
+  EXPECT_EQ(fs_.GetFileVersion(R"(c:\none.exe)"), "");
+  EXPECT_EQ(fs_.LastErr(), "pFileSystemObject.GetFileVersion[]File not found");
 }
 
 }  // namespace

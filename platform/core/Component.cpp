@@ -6,6 +6,7 @@
 #include "platform/Failure.h"
 #include "platform/core/BufferedTextStream.h"
 #include "platform/core/Drives.h"
+#include "platform/core/PathText.h"
 
 namespace platform::core {
 namespace {
@@ -302,6 +303,29 @@ Ref<platform::Drive> Component::GetDrive(const std::string& spec) {
 }
 
 Ref<DriveCollection> Component::Drives() { return ListDrives(DrivesOf(primitives_)); }
+
+std::string Component::GetAbsolutePathName(const std::string& path) {
+  const Location here = LocateOrRaise(System(), ".");
+  return pathtext::GetAbsolutePathName(Syntax(), path, here.full, [this](const std::string& drive) {
+    Location location;
+    return System().Locate(drive, location) == 0 ? location.full : std::string();
+  });
+}
+
+Ref<Folder> Component::GetSpecialFolder(std::int32_t folder) {
+  if (folder < specialfolder::kWindowsFolder || folder > specialfolder::kTemporaryFolder) {
+    Raise(err::kInvalidCall);
+  }
+  SpecialPrimitives* special = System().Special();
+  if (special == nullptr) Raise(err::kInvalidCall);
+  return GetFolder(special->SpecialFolder(folder));
+}
+
+std::string Component::GetFileVersion(const std::string& path) {
+  const Ref<File> file = GetFile(path);  // 53, or 76 for a missing folder
+  SpecialPrimitives* special = System().Special();
+  return special == nullptr ? std::string() : special->FileVersion(file->Path());
+}
 
 Ref<FileSystem> MakeComponent(std::shared_ptr<Primitives> primitives) {
   return std::make_shared<Component>(std::move(primitives));

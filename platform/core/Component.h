@@ -56,6 +56,15 @@ class ZK_PLATFORM_EXPORT Component : public FileSystem {
   Ref<DriveCollection> Drives() override;
   /// @}
 
+  /// @{ The current directory from the primitives (Locate(".")), and a
+  /// drive's own one from Locate("c:"); the special folders and file
+  /// versions from Primitives::Special(), a missing special folder 76.
+  /// The other path texts are FileSystem's own, over Syntax().
+  std::string GetAbsolutePathName(const std::string& path) override;
+  Ref<Folder> GetSpecialFolder(std::int32_t folder) override;
+  std::string GetFileVersion(const std::string& path) override;
+  /// @}
+
  protected:
   /// The primitives the component works over.
   Primitives& System() const noexcept { return *primitives_; }

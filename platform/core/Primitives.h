@@ -23,6 +23,7 @@
 #include "platform/FileSystem.h"
 #include "platform/core/ByteChannel.h"
 #include "platform/core/DrivePrimitives.h"
+#include "platform/core/SpecialPrimitives.h"
 #include "zk_platform_export.h"
 
 namespace platform::core {
@@ -163,6 +164,11 @@ class ZK_PLATFORM_EXPORT Primitives {
   /// null where the system has none, and every drive member of the
   /// component then fails with 5.
   virtual DrivePrimitives* Drives() { return nullptr; }
+  /// @}
+
+  /// @{ The system's special folders and the version information of files
+  /// (SpecialPrimitives.h); null for a system that has neither.
+  virtual SpecialPrimitives* Special() noexcept { return nullptr; }
   /// @}
 };
 

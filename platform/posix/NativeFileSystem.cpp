@@ -19,6 +19,7 @@
 #include "platform/posix/NativeTextStream.h"
 #include "platform/posix/Paths.h"
 #include "platform/posix/Resolve.h"
+#include "platform/posix/SpecialFolders.h"
 
 namespace platform::posix {
 namespace {
@@ -102,6 +103,9 @@ class PosixPrimitives final : public core::Primitives {
   }
   // No short names on POSIX.
   std::string ShortPathOf(const std::string& full) override { return full; }
+
+  // The temporary folder; no Windows or system folder, no file versions.
+  core::SpecialPrimitives* Special() noexcept override { return &SpecialFolders(); }
 
   std::unique_ptr<core::OpenFolder> Open(const std::string& full, core::Access access) override {
     if (access == core::Access::kRead) {

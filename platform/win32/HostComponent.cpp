@@ -2,7 +2,7 @@
 // under kFileSystemObjectName (see platform/HostComponent.h).
 #include "platform/HostComponent.h"
 
-#include "platform/win32/WinFileSystem.h"
+#include "platform/win32/WinPrimitives.h"
 #include "zk_win32_export.h"
 
 namespace platform::host {

@@ -1,5 +1,8 @@
 #include "platform/win32/WinError.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/Failure.h"
 
 namespace platform::win32 {
@@ -17,6 +20,54 @@ wchar_t DriveLetter(const std::wstring& path) noexcept {
   return 0;
 }
 
+// The failure number of each system code that has one of its own; every
+// other code is 75.
+struct Mapping {
+  DWORD error;
+  std::int32_t number;
+};
+constexpr Mapping kMappings[] = {
+    {ERROR_FILE_NOT_FOUND, err::kFileNotFound},
+    {ERROR_PATH_NOT_FOUND, err::kPathNotFound},
+    {ERROR_BAD_NETPATH, err::kPathNotFound},
+    {ERROR_BAD_NET_NAME, err::kPathNotFound},
+    {ERROR_DIRECTORY, err::kPathNotFound},
+    {ERROR_ACCESS_DENIED, err::kPermissionDenied},
+    {ERROR_SHARING_VIOLATION, err::kPermissionDenied},
+    {ERROR_LOCK_VIOLATION, err::kPermissionDenied},
+    {ERROR_WRITE_PROTECT, err::kPermissionDenied},
+    {ERROR_DELETE_PENDING, err::kPermissionDenied},
+    {ERROR_PRIVILEGE_NOT_HELD, err::kPermissionDenied},
+    {ERROR_CANT_ACCESS_FILE, err::kPermissionDenied},
+    {ERROR_CURRENT_DIRECTORY, err::kPermissionDenied},
+    {ERROR_DIR_NOT_EMPTY, err::kPermissionDenied},
+    {ERROR_FILE_EXISTS, err::kFileAlreadyExists},
+    {ERROR_ALREADY_EXISTS, err::kFileAlreadyExists},
+    {ERROR_DISK_FULL, err::kDiskFull},
+    {ERROR_HANDLE_DISK_FULL, err::kDiskFull},
+    {kErrorDiskQuotaExceeded, err::kDiskFull},
+    {ERROR_INVALID_NAME, err::kBadFileName},
+    {ERROR_BAD_PATHNAME, err::kBadFileName},
+    {ERROR_FILENAME_EXCED_RANGE, err::kBadFileName},
+    {ERROR_INVALID_HANDLE, err::kBadFileName},
+    {ERROR_INVALID_DRIVE, err::kDeviceUnavailable},
+    {ERROR_BAD_UNIT, err::kDeviceUnavailable},
+    {ERROR_DEV_NOT_EXIST, err::kDeviceUnavailable},
+    {ERROR_NOT_READY, err::kDiskNotReady},
+    {ERROR_NOT_ENOUGH_MEMORY, err::kOutOfMemory},
+    {ERROR_OUTOFMEMORY, err::kOutOfMemory},
+    {ERROR_INVALID_PARAMETER, err::kInvalidCall},
+    {ERROR_HANDLE_EOF, err::kInputPastEnd},
+};
+
+// The codes that say that what was asked for is not there: the file, a
+// folder on its way, its drive, its share.
+constexpr DWORD kNotThere[] = {
+    ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_BAD_NETPATH,   ERROR_BAD_NET_NAME,
+    ERROR_DIRECTORY,      ERROR_INVALID_NAME,   ERROR_BAD_PATHNAME,  ERROR_INVALID_DRIVE,
+    ERROR_BAD_UNIT,       ERROR_DEV_NOT_EXIST,  ERROR_NOT_READY,
+};
+
 bool DriveIsThere(wchar_t letter) noexcept {
   const int index = (letter >= L'a') ? letter - L'a' : letter - L'A';
   return (GetLogicalDrives() >> index) & 1u;
@@ -25,52 +76,10 @@ bool DriveIsThere(wchar_t letter) noexcept {
 }  // namespace
 
 std::int32_t FailureNumber(DWORD error) noexcept {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-      return err::kFileNotFound;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_DIRECTORY:
-      return err::kPathNotFound;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-    case ERROR_DELETE_PENDING:
-    case ERROR_PRIVILEGE_NOT_HELD:
-    case ERROR_CANT_ACCESS_FILE:
-    case ERROR_CURRENT_DIRECTORY:
-    case ERROR_DIR_NOT_EMPTY:
-      return err::kPermissionDenied;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return err::kFileAlreadyExists;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-    case kErrorDiskQuotaExceeded:
-      return err::kDiskFull;
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_INVALID_HANDLE:
-      return err::kBadFileName;
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_UNIT:
-    case ERROR_DEV_NOT_EXIST:
-      return err::kDeviceUnavailable;
-    case ERROR_NOT_READY:
-      return err::kDiskNotReady;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return err::kOutOfMemory;
-    case ERROR_INVALID_PARAMETER:
-      return err::kInvalidCall;
-    case ERROR_HANDLE_EOF:
-      return err::kInputPastEnd;
-    default:
-      return err::kPathFileAccess;
+  for (const Mapping& m : kMappings) {
+    if (m.error == error) return m.number;
   }
+  return err::kPathFileAccess;
 }
 
 std::int32_t ErrorNumber(DWORD error, const std::wstring& path) noexcept {
@@ -88,22 +97,7 @@ void RaiseError(DWORD error, const std::wstring& path) { Raise(ErrorNumber(error
 void RaiseLastError(const std::wstring& path) { RaiseError(GetLastError(), path); }
 
 bool IsNotThere(DWORD error) noexcept {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_DIRECTORY:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_UNIT:
-    case ERROR_DEV_NOT_EXIST:
-    case ERROR_NOT_READY:
-      return true;
-    default:
-      return false;
-  }
+  return std::find(std::begin(kNotThere), std::end(kNotThere), error) != std::end(kNotThere);
 }
 
 }  // namespace platform::win32

@@ -11,6 +11,7 @@
 #include "platform/Failure.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinPaths.h"
+#include "platform/win32/WinText.h"
 
 namespace platform::win32 {
 namespace {
@@ -177,18 +178,19 @@ void RaiseFileMissing(const std::wstring& full) {
   RaiseError(ERROR_FILE_NOT_FOUND, full);
 }
 
-FolderHold::FolderHold(const std::wstring& full)
-    : handle_(CreateFileW(ApiPath(full).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
-  if (!handle_) {
+UniqueHandle HoldFolder(const std::wstring& full) {
+  UniqueHandle h(CreateFileW(ApiPath(full).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h) {
     const DWORD e = GetLastError();
-    if (IsNotThere(e)) RaiseError(ERROR_PATH_NOT_FOUND, full);
+    if (IsNotThere(e)) return {};
     RaiseError(e, full);
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle_.Get(), &info)) RaiseLastError(full);
-  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) RaiseError(ERROR_PATH_NOT_FOUND, full);
+  if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError(full);
+  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+  return h;
 }
 
 std::vector<std::wstring> ListFolder(const std::wstring& full, Kind kind,
@@ -218,37 +220,28 @@ std::vector<std::wstring> ListFolder(const std::wstring& full, Kind kind,
   return names;
 }
 
-std::int64_t TreeSize(const std::wstring& full) {
-  std::int64_t total = 0;
-  std::vector<std::wstring> pending{full};
-  bool top = true;
-  while (!pending.empty()) {
-    const std::wstring folder = std::move(pending.back());
-    pending.pop_back();
-    WIN32_FIND_DATAW data;
-    UniqueFind find;
-    try {
-      find = FindFirst(folder, L"*", data);
-    } catch (const Failure& f) {
-      // A folder that went away during the walk is passed over.
-      if (!top && (f.Number() == err::kPathNotFound || f.Number() == err::kFileNotFound)) continue;
-      throw;
-    }
-    top = false;
-    if (!find) continue;
-    do {
-      if (IsDotEntry(data.cFileName)) continue;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        pending.push_back(Join(folder, data.cFileName));
-      } else {
-        const std::int64_t size = SizeOf(data.nFileSizeHigh, data.nFileSizeLow);
-        if (size < 0 || __builtin_add_overflow(total, size, &total)) Raise(err::kOverflow);
-      }
-    } while (FindNextFileW(find.get(), &data));
-    if (const DWORD e = GetLastError(); e != ERROR_NO_MORE_FILES) RaiseError(e, folder);
+bool ReadTreeEntries(const std::wstring& full, std::vector<core::TreeEntry>& entries) {
+  WIN32_FIND_DATAW data;
+  UniqueFind find;
+  try {
+    find = FindFirst(full, L"*", data);
+  } catch (const Failure& f) {
+    if (f.Number() == err::kPathNotFound || f.Number() == err::kFileNotFound) return false;
+    throw;
   }
-  return total;
+  if (!find) return true;
+  do {
+    // A link is neither counted nor walked: it is no entry of the tree.
+    if (IsDotEntry(data.cFileName) || (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      continue;
+    }
+    const bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    const std::int64_t size = folder ? -1 : SizeOf(data.nFileSizeHigh, data.nFileSizeLow);
+    if (!folder && size < 0) Raise(err::kOverflow);  // 2^63 bytes or more: no sum holds it
+    entries.push_back({Utf8(data.cFileName), folder, size});
+  } while (FindNextFileW(find.get(), &data));
+  if (const DWORD e = GetLastError(); e != ERROR_NO_MORE_FILES) RaiseError(e, full);
+  return true;
 }
 
 void CopyOne(const std::wstring& source, const std::wstring& destination, bool overwrite) {

@@ -1,5 +1,5 @@
-// The file-system work behind the Windows component's members, on full
-// paths (WinPaths.h). Every function throws platform::Failure with the
+// The file-system work behind the Windows primitives (WinPrimitives.h), on
+// full paths (WinPaths.h). Every function throws platform::Failure with the
 // numbers of WinError.h.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/core/Primitives.h"
 #include "platform/win32/WinApi.h"
 
 namespace platform::win32 {
@@ -46,14 +47,11 @@ class UniqueHandle {
 
 // What a path names after following links (symbolic links, junctions).
 // A file is a file of a disk; devices are kOther, neither file nor folder.
-enum class Kind { kMissing, kFile, kFolder, kOther };
+using core::Kind;
 
-struct Status {
-  Kind kind = Kind::kMissing;
+// The status of an entry with the system's attributes (FILE_ATTRIBUTE_*).
+struct Status : core::Status {
   DWORD attributes = 0;
-  std::int64_t size = 0;
-  DateTime created;
-  DateTime modified;
 };
 
 // The status of `full` after following links, read anew. Returns false
@@ -66,31 +64,27 @@ Kind Probe(const std::wstring& full);
 // its folder is missing too (68 for a drive that is not there).
 [[noreturn]] void RaiseFileMissing(const std::wstring& full);
 
-// Holds the folder `full` open for the length of an operation over its
-// entries, without letting it be deleted or renamed (no delete sharing), so
-// that the folder cannot be swapped for another (or for a link) while the
-// operation runs. A folder that is not there fails with 76.
-class FolderHold {
- public:
-  explicit FolderHold(const std::wstring& full);
-
- private:
-  UniqueHandle handle_;
-};
+// Opens the folder `full` (following links) to hold it for the length of
+// an operation over its entries, without letting it be deleted or renamed
+// (no delete sharing), so that the folder cannot be swapped for another (or
+// for a link) while the operation runs. An empty handle where it is not
+// there or is no folder; fails where the system refuses it otherwise (70
+// ...).
+UniqueHandle HoldFolder(const std::wstring& full);
 
 // The names of the entries of the folder `full` that are of `kind` (after
 // following links) and that the system's wildcard matching takes for
 // `pattern` ("*.*" takes names without a dot too; short names match as
 // well), sorted by name without regard to case. The caller holds the folder
-// (FolderHold). No match is an empty list.
+// (HoldFolder). No match is an empty list.
 std::vector<std::wstring> ListFolder(const std::wstring& full, Kind kind,
                                      const std::wstring& pattern = L"*");
 
-// The bytes of every file below the folder `full`, at any depth; links
-// below the top (symbolic links, junctions) are neither counted nor
-// walked. A folder on the way that cannot be read fails (70); a sum past
-// 2^63-1 fails with 6.
-std::int64_t TreeSize(const std::wstring& full);
+// The entries of the folder `full` as a walk over a tree sees them: its
+// folders and files; a link (symbolic link, junction) is left out.
+// False when the folder is not there (any more); fails where it cannot be
+// read (70).
+bool ReadTreeEntries(const std::wstring& full, std::vector<core::TreeEntry>& entries);
 
 // Copies the file `source` to the path `destination` with CopyFileExW into
 // a temporary file beside the destination, which then takes the

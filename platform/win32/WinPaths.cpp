@@ -17,6 +17,8 @@ constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
 
 bool IsSep(wchar_t c) noexcept { return c == L'\\' || c == L'/'; }
 
+wchar_t AsciiUpper(wchar_t c) noexcept { return c >= L'a' && c <= L'z' ? c - (L'a' - L'A') : c; }
+
 bool IsLetter(wchar_t c) noexcept { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
 bool HasDrive(std::wstring_view t) noexcept {
@@ -47,12 +49,17 @@ std::wstring DrivePart(const std::wstring& cwd) {
 }
 
 std::wstring FullPathName(const std::wstring& text) {
-  std::vector<wchar_t> buf(MAX_PATH);
+  // Room for the text made full below a current directory of MAX_PATH: one
+  // call as a rule, however long the text.
+  std::wstring buf(text.size() + MAX_PATH, L'\0');
   for (;;) {
     DWORD n = GetFullPathNameW(text.c_str(), static_cast<DWORD>(buf.size()), buf.data(), nullptr);
     if (n == 0) RaiseLastError(text);
-    if (n < buf.size()) return std::wstring(buf.data(), n);
-    buf.resize(n + 1);
+    if (n < buf.size()) {
+      buf.resize(n);
+      return buf;
+    }
+    buf.assign(n + 1, L'\0');
   }
 }
 
@@ -101,6 +108,14 @@ void ForEachComponent(std::wstring_view text, Each each) {
   }
 }
 
+// Whether a component of `text` ends in a dot or a blank.
+bool HasTrailingDotOrBlank(std::wstring_view text) noexcept {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (IsDotOrBlank(text[i]) && (i + 1 == text.size() || IsSep(text[i + 1]))) return true;
+  }
+  return false;
+}
+
 // `text` with the trailing dots and blanks of each component dropped, the
 // drive part ("C:") left as it is.
 std::wstring TrimComponents(std::wstring_view text) {
@@ -128,11 +143,14 @@ void RefuseSpecialNames(std::wstring_view text) {
     text.remove_prefix(kLongPrefix.size());
   }
   if (HasDrive(text)) text.remove_prefix(2);
-  bool bad = false;
-  ForEachComponent(text, [&](std::wstring_view name, wchar_t) {
-    bad = bad || name.find(L':') != std::wstring_view::npos || IsReservedName(name);
-  });
-  if (bad) Raise(err::kBadFileName);
+  if (text.find(L':') != std::wstring_view::npos) Raise(err::kBadFileName);
+  // A reserved name is 3 units long at least.
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !IsSep(text[i])) continue;
+    if (i - start >= 3 && IsReservedName(text.substr(start, i - start))) Raise(err::kBadFileName);
+    start = i + 1;
+  }
 }
 
 FullPath NormaliseWide(std::wstring w) {
@@ -144,7 +162,7 @@ FullPath NormaliseWide(std::wstring w) {
     path.folderOnly = EndsAsFolder(w);
     path.full = w.substr(kLongPrefix.size());
   } else {
-    if (!StartsWith(w, kDevicePrefix)) w = TrimComponents(w);
+    if (!StartsWith(w, kDevicePrefix) && HasTrailingDotOrBlank(w)) w = TrimComponents(w);
     path.folderOnly = EndsAsFolder(w);
     if (!(w.size() >= 2 && IsSep(w[0]) && IsSep(w[1])) &&
         !(HasDrive(w) && w.size() >= 3 && IsSep(w[2]))) {
@@ -176,20 +194,45 @@ FullPath CheckedPath(std::string_view text) {
 }
 
 bool IsReservedName(std::wstring_view name) noexcept {
-  name = Trimmed(name);
-  if (const std::size_t dot = name.find(L'.'); dot != std::wstring_view::npos) {
-    name = name.substr(0, dot);
+  using namespace std::string_view_literals;
+  // The part before the first dot, without the blanks that end it: the
+  // name without its trailing dots and blanks and without its extension.
+  std::size_t base = 0;
+  while (base < name.size() && name[base] != L'.') ++base;
+  while (base > 0 && name[base - 1] == L' ') --base;
+  name = name.substr(0, base);
+  // Every reserved name is 3, 4, 6 or 7 units long: most names are out
+  // before any comparison. A name in ASCII compares in capitals; any other
+  // goes to SameText.
+  if (name.size() != 3 && name.size() != 4 && name.size() != 6 && name.size() != 7) return false;
+  wchar_t capitals[7];
+  bool ascii = true;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    ascii = ascii && name[i] < 0x80;
+    capitals[i] = AsciiUpper(name[i]);
   }
-  while (!name.empty() && name.back() == L' ') name.remove_suffix(1);
-  for (const wchar_t* reserved : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
-    if (SameText(name, reserved)) return true;
+  // Whether the name starts with `reserved`, a text in capitals.
+  const auto is = [&](std::wstring_view reserved) {
+    if (!ascii) return SameText(name.substr(0, reserved.size()), reserved);
+    for (std::size_t i = 0; i < reserved.size(); ++i) {
+      if (capitals[i] != reserved[i]) return false;
+    }
+    return true;
+  };
+  switch (name.size()) {
+    case 3:
+      return is(L"CON"sv) || is(L"PRN"sv) || is(L"AUX"sv) || is(L"NUL"sv);
+    case 4: {
+      const wchar_t n = name[3];
+      const bool digit =
+          (n >= L'0' && n <= L'9') || n == L'\u00b9' || n == L'\u00b2' || n == L'\u00b3';
+      return digit && (is(L"COM"sv) || is(L"LPT"sv));
+    }
+    case 6:
+      return is(L"CONIN$"sv);
+    default:
+      return is(L"CONOUT$"sv);
   }
-  if (name.size() == 4 &&
-      (SameText(name.substr(0, 3), L"COM") || SameText(name.substr(0, 3), L"LPT"))) {
-    const wchar_t n = name[3];
-    return (n >= L'0' && n <= L'9') || n == L'\u00b9' || n == L'\u00b2' || n == L'\u00b3';
-  }
-  return false;
 }
 
 std::wstring ApiPath(const std::wstring& full) {
@@ -246,9 +289,17 @@ bool HasWildcard(std::wstring_view name) noexcept {
 }
 
 bool SameText(std::wstring_view a, std::wstring_view b) noexcept {
-  if (a.size() > 0x7fffffff || b.size() > 0x7fffffff) return false;
-  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+  if (a.size() != b.size()) return false;
+  // ASCII compares here as the system compares it; from the first other
+  // character on, the system compares.
+  std::size_t i = 0;
+  for (; i < a.size() && a[i] < 0x80 && b[i] < 0x80; ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  if (i == a.size()) return true;
+  if (a.size() > 0x7fffffff) return false;
+  return CompareStringOrdinal(a.data() + i, static_cast<int>(a.size() - i), b.data() + i,
+                              static_cast<int>(b.size() - i), TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace platform::win32

@@ -1,5 +1,6 @@
 #include "platform/win32/WinText.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "platform/Failure.h"
@@ -13,9 +14,15 @@ int CheckedLength(std::size_t size) {
   return static_cast<int>(size);
 }
 
+// ASCII is the same in UTF-8 and UTF-16: such texts convert here, one unit
+// for one byte, and only the others go to the system.
+bool IsAscii(char c) noexcept { return static_cast<unsigned char>(c) < 0x80; }
+bool IsAsciiUnit(wchar_t c) noexcept { return c < 0x80; }
+
 std::wstring ToWide(std::string_view text, DWORD flags) {
   if (text.empty()) return {};
   const int in = CheckedLength(text.size());
+  if (std::all_of(text.begin(), text.end(), IsAscii)) return std::wstring(text.begin(), text.end());
   const int n = MultiByteToWideChar(CP_UTF8, flags, text.data(), in, nullptr, 0);
   if (n <= 0) Raise(err::kBadFileName);
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
@@ -33,6 +40,11 @@ std::wstring Wide(std::string_view text) {
 std::string Utf8(std::wstring_view text) {
   if (text.empty()) return {};
   const int in = CheckedLength(text.size());
+  if (std::all_of(text.begin(), text.end(), IsAsciiUnit)) {
+    std::string ascii(text.size(), '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) ascii[i] = static_cast<char>(text[i]);
+    return ascii;
+  }
   const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), in, nullptr, 0, nullptr, nullptr);
   if (n <= 0) Raise(err::kBadFileName);
   std::string utf8(static_cast<std::size_t>(n), '\0');

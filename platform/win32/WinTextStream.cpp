@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "platform/Failure.h"
-#include "platform/core/BufferedTextStream.h"
 #include "platform/win32/WinApi.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinFileOps.h"
@@ -57,7 +56,8 @@ class HandleChannel final : public core::ByteChannel {
 
 }  // namespace
 
-Ref<TextStream> OpenTextStream(const std::wstring& full, std::int32_t ioMode, bool create) {
+std::unique_ptr<core::ByteChannel> OpenFileChannel(const std::wstring& full, std::int32_t ioMode,
+                                                   bool create) {
   DWORD access = 0;
   switch (ioMode) {
     case iomode::kForReading:
@@ -106,8 +106,7 @@ Ref<TextStream> OpenTextStream(const std::wstring& full, std::int32_t ioMode, bo
       RaiseLastError(full);
     }
   }
-  return core::MakeBufferedTextStream(std::make_unique<HandleChannel>(std::move(h)),
-                                     ioMode == iomode::kForReading);
+  return std::make_unique<HandleChannel>(std::move(h));
 }
 
 }  // namespace platform::win32

@@ -3,6 +3,7 @@
 // the platform's wildcards, sharing) and its failure numbers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,35 @@ TEST_F(Win32Component, TextStreamsOpenOnlyFilesOfADisk) {
         << c.path << " mode " << c.mode;
   }
   EXPECT_EQ(Names(), (std::vector<std::string>{"dir"})) << "nothing made on the way";
+}
+
+// A path of the device namespace holds no file of a disk: as a source, as a
+// destination and as a folder, every member answers as for a missing file,
+// and nothing is made or removed on the way.
+TEST_F(Win32Component, DevicePathsAreNoFilesToCopyMoveOrDelete) {
+  Put("a.txt", "alpha");
+  const struct {
+    const char* what;
+    std::function<void()> run;
+    std::int32_t number;
+  } cases[] = {
+      {"copy from", [&] { fs_->CopyFile("\\\\.\\NUL", P("b.txt"), true); }, err::kFileNotFound},
+      {"copy to", [&] { fs_->CopyFile(P("a.txt"), "\\\\.\\NUL", true); }, err::kFileNotFound},
+      {"copy into", [&] { fs_->CopyFile(P("a.txt"), "\\\\.\\pipe\\", true); }, err::kFileNotFound},
+      {"move from", [&] { fs_->MoveFile("\\\\.\\NUL", P("b.txt")); }, err::kFileNotFound},
+      {"move to", [&] { fs_->MoveFile(P("a.txt"), "\\\\.\\NUL"); }, err::kFileNotFound},
+      {"delete", [&] { fs_->DeleteFile("\\\\.\\NUL", true); }, err::kFileNotFound},
+      {"delete a wildcard", [&] { fs_->DeleteFile("\\\\.\\pipe\\*", true); }, err::kFileNotFound},
+      {"get the file", [&] { fs_->GetFile("\\\\.\\NUL"); }, err::kFileNotFound},
+      {"get the folder", [&] { fs_->GetFolder("\\\\.\\NUL"); }, err::kPathNotFound},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FailureOf(c.run), c.number) << c.what;
+  }
+  EXPECT_FALSE(fs_->FileExists("\\\\.\\NUL"));
+  EXPECT_FALSE(fs_->FolderExists("\\\\.\\NUL"));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt"}));
+  EXPECT_EQ(Get("a.txt"), "alpha");
 }
 
 }  // namespace

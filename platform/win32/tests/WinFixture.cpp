@@ -4,12 +4,11 @@
 #include <vector>
 
 #include "platform/Failure.h"
-#include "platform/win32/WinFileSystem.h"
+#include "platform/win32/WinPrimitives.h"
 
 namespace zk_test {
-namespace {
 
-std::string N(const std::wstring& w) {
+std::string U(const std::wstring& w) {
   const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
                                     nullptr, nullptr);
   std::string s(static_cast<size_t>(n), '\0');
@@ -17,8 +16,6 @@ std::string N(const std::wstring& w) {
                       nullptr);
   return s;
 }
-
-}  // namespace
 
 void RemoveTree(const std::wstring& path) {
   const std::wstring api = L"\\\\?\\" + path;
@@ -118,7 +115,7 @@ std::vector<std::string> WinScratch::Names(const std::string& folder) const {
   if (h == INVALID_HANDLE_VALUE) return names;
   do {
     const std::wstring name = data.cFileName;
-    if (name != L"." && name != L"..") names.push_back(N(name));
+    if (name != L"." && name != L"..") names.push_back(U(name));
   } while (FindNextFileW(h, &data));
   FindClose(h);
   std::sort(names.begin(), names.end());

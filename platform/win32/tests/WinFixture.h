@@ -15,6 +15,8 @@ namespace zk_test {
 
 // The UTF-16 form of a UTF-8 test text.
 std::wstring W(const std::string& utf8);
+// The UTF-8 form of a UTF-16 name, as the system gave it.
+std::string U(const std::wstring& w);
 
 // Makes a new, empty folder C:\<prefix>-<process>-<n> and returns its path
 // (empty, and the test failed, when it cannot).

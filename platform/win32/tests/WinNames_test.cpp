@@ -21,16 +21,8 @@ namespace {
 namespace err = platform::err;
 using Entries = std::vector<std::string>;
 using zk_test::FailureOf;
+using zk_test::U;
 using zk_test::W;
-
-std::string U(const std::wstring& w) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
-                      nullptr);
-  return s;
-}
 
 // Every entry below `folder` at any depth ("d", "d\e.txt"), as the folder
 // stores it, found with FindFirstFileW through the "\\?\" form (where no

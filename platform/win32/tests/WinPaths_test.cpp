@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/CurrentDirectory.h"
 #include "platform/Failure.h"
 #include "testsupport/Failures.h"
@@ -77,6 +79,22 @@ TEST_F(WinPaths, RootsPartsAndTheLongForm) {
   EXPECT_EQ(FromApiPath(L"\\\\?\\C:\\PROGRA~1"), L"C:\\PROGRA~1");
 }
 
+TEST(WinPathNames, CompareWithoutCaseAsTheSystemCompares) {
+  using Pair = std::pair<const wchar_t*, const wchar_t*>;
+  for (const Pair& p : {Pair{L"abc", L"ABC"}, Pair{L"a-b_c~1", L"A-B_C~1"}, Pair{L"", L""},
+                        Pair{L"@[`{", L"@[`{"},
+                        // beyond ASCII by the system's table, and the ASCII after it
+                        Pair{L"caf\u00e9", L"CAF\u00c9"}, Pair{L"\u00e9x", L"\u00c9X"}}) {
+    EXPECT_TRUE(SameText(p.first, p.second)) << ::testing::PrintToString(std::wstring(p.first));
+  }
+  for (const Pair& p : {Pair{L"abc", L"abd"}, Pair{L"abc", L"abcd"},
+                        Pair{L"[", L"{"},  // no letters: no case
+                        Pair{L"ab\u00e9", L"AB\u00eb"},
+                        Pair{L"stra\u00dfe", L"STRASSE"}}) {  // one unit is one unit
+    EXPECT_FALSE(SameText(p.first, p.second)) << ::testing::PrintToString(std::wstring(p.first));
+  }
+}
+
 TEST_F(WinPaths, ReservedNamesAndColonsAreRefusedInEveryComponent) {
   const struct {
     const char* text;
@@ -104,6 +122,17 @@ TEST_F(WinPaths, ReservedNamesAndColonsAreRefusedInEveryComponent) {
       {"C:\\x.NUL", false},
       {"C:\\ NUL", false},
       {"\\\\.\\COM1", false},  // the device namespace is a device by its form
+      // Each length a reserved name has, in any case, and its near misses.
+      {"C:\\coM9.x.y", true},
+      {"C:\\COM\xC2\xB9", true},
+      {"C:\\CONIN$ .a", true},
+      {"C:\\ConOut$", true},
+      {"C:\\COMX", false},
+      {"C:\\CON\xC2\xB9", false},
+      {"C:\\CONINX", false},
+      {"C:\\CONOUTX", false},
+      {"C:\\C\xC3\x96N", false},
+      {"C:\\NU", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(zk_test::FailureOf([&] { CheckedPath(c.text); }),
