@@ -15,7 +15,10 @@
 //      unlinkat() over them;
 //   PV the Drives collection with every member of every drive read,
 //      against one read of /proc/self/mountinfo and a statvfs() and a
-//      statfs() per drive; the time of each drive is reported beside it.
+//      statfs() per drive; the time of each drive is reported beside it;
+//   PA a file's Attributes, DateLastAccessed and Type (the shared MIME
+//      database of the system) through pFile, against one lstat() and one
+//      statx(), which the attributes and the access time need at least.
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -550,6 +553,39 @@ void DrivesAnchor(benchmark::State& state) {
   state.counters["drives"] = static_cast<double>(paths.size());
 }
 
+// ---- PA: the attribute reads of one file.
+
+void AttributeReadsOurs(benchmark::State& state) {
+  auto goFS = MakeFacade();
+  auto oFile = goFS->GetFile(PresentFile());
+  std::int32_t bits = 0;
+  std::string type;
+  for (auto _ : state) {
+    bits = oFile->Attributes();
+    platform::DateTime accessed = oFile->DateLastAccessed();
+    type = oFile->Type();
+    benchmark::DoNotOptimize(bits);
+    benchmark::DoNotOptimize(accessed);
+    benchmark::DoNotOptimize(type.data());
+  }
+  zkbench::Check(state, (bits & platform::attr::kArchive) != 0 && !type.empty(),
+                 "Attributes " + std::to_string(bits) + ", Type " + type);
+}
+
+void AttributeReadsAnchor(benchmark::State& state) {
+  const std::string& path = PresentFile();
+  int rc = 0;
+  for (auto _ : state) {
+    struct stat own;
+    struct statx stx;
+    rc = ::lstat(path.c_str(), &own) |
+         ::statx(AT_FDCWD, path.c_str(), 0, STATX_MODE | STATX_ATIME, &stx);
+    benchmark::DoNotOptimize(own.st_mode);
+    benchmark::DoNotOptimize(stx.stx_atime);
+  }
+  zkbench::Check(state, rc == 0, "stat failed");
+}
+
 const bool registered = [] {
   using zkbench::Bench;
   using zkbench::Pair;
@@ -625,6 +661,10 @@ const bool registered = [] {
   Bench("PV/ours", DrivesOurs);
   Bench("PV/anchor", DrivesAnchor);
   Pair("PV Drives, every member of every drive", "PV/ours", "PV/anchor", 0);
+
+  Bench("PA/ours", AttributeReadsOurs, benchmark::kNanosecond);
+  Bench("PA/anchor", AttributeReadsAnchor, benchmark::kNanosecond);
+  Pair("PA Attributes + DateLastAccessed + Type vs lstat + statx", "PA/ours", "PA/anchor", 0);
   return true;
 }();
 

@@ -14,4 +14,9 @@ std::string pFile::ShortName() const { return Need(Obj).ShortName(); }
 std::string pFile::ShortPath() const { return Need(Obj).ShortPath(); }
 std::int32_t pFile::Size() const { return fsobj::detail::ToInt32(Need(Obj).Size()); }
 
+std::int32_t pFile::Attributes() const { return Need(Obj).Attributes(); }
+void pFile::Attributes(std::int32_t Value) const { Need(Obj).SetAttributes(Value); }
+platform::DateTime pFile::DateLastAccessed() const { return Need(Obj).DateLastAccessed(); }
+std::string pFile::Type() const { return Need(Obj).Type(); }
+platform::Ref<platform::Folder> pFile::ParentFolder() const { return Need(Obj).ParentFolder(); }
 platform::Ref<platform::Drive> pFile::Drive() const { return Need(Obj).Drive(); }

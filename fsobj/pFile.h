@@ -33,6 +33,23 @@ class ZK_FSOBJ_EXPORT pFile {
   std::string ShortPath() const;
   /// The size in bytes; a size beyond 2,147,483,647 fails with 6 (Overflow).
   std::int32_t Size() const;
+  /// @{ Attributes and the reads beside them.
+  /// The attribute bits (platform::attr: ReadOnly 1, Hidden 2, System 4,
+  /// Archive 32, Alias 1024, Compressed 2048; the component's documentation
+  /// gives their meaning on each system).
+  std::int32_t Attributes() const;
+  /// Sets the bits the system lets a program set (ReadOnly, Hidden, System,
+  /// Archive at most) to those of `Value`; the others are ignored. A change
+  /// the system refuses fails with 70.
+  void Attributes(std::int32_t Value) const;
+  /// When the file was last read, as far as the file system records it.
+  platform::DateTime DateLastAccessed() const;
+  /// The system's description of the file's type; "TXT File" for an
+  /// extension the system does not know, "File" without one.
+  std::string Type() const;
+  /// The folder that holds the file, the component's own object.
+  platform::Ref<platform::Folder> ParentFolder() const;
+  /// @}
   /// True exactly when Obj holds an object. Never fails.
   bool IsObjReady() const noexcept { return Obj != nullptr; }
 

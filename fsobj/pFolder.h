@@ -41,6 +41,18 @@ class ZK_FSOBJ_EXPORT pFolder {
   bool IsRootFolder() const;
   /// The folders directly in the folder, in the component's order.
   platform::Ref<platform::FolderCollection> SubFolders() const;
+  /// @{ Attributes and the reads beside them.
+  /// The attribute bits (platform::attr), Directory (16) always among them.
+  std::int32_t Attributes() const;
+  /// Sets the bits the system lets a program set (ReadOnly, Hidden, System,
+  /// Archive at most) to those of `Value`; the others are ignored. A change
+  /// the system refuses fails with 70.
+  void Attributes(std::int32_t Value) const;
+  /// When the folder was last read, as far as the file system records it.
+  platform::DateTime DateLastAccessed() const;
+  /// The system's description of a folder; "File Folder" where it has none.
+  std::string Type() const;
+  /// @}
   /// True exactly when Obj holds an object. Never fails.
   bool IsObjReady() const noexcept { return Obj != nullptr; }
 

@@ -46,6 +46,21 @@ inline constexpr std::int32_t kForWriting = 2;    ///< empties the file
 inline constexpr std::int32_t kForAppending = 8;  ///< writes after the end
 }  // namespace iomode
 
+/// The attribute bits of files and folders (File::Attributes). Which ones a
+/// system reports and which ones it lets a program set differ; each
+/// component's documentation says.
+namespace attr {
+inline constexpr std::int32_t kNormal = 0;         ///< no bit set
+inline constexpr std::int32_t kReadOnly = 1;       ///< goes only with force
+inline constexpr std::int32_t kHidden = 2;         ///< left out of ordinary listings
+inline constexpr std::int32_t kSystem = 4;         ///< belongs to the system
+inline constexpr std::int32_t kVolume = 8;         ///< a volume label
+inline constexpr std::int32_t kDirectory = 16;     ///< a folder
+inline constexpr std::int32_t kArchive = 32;       ///< changed since the last backup
+inline constexpr std::int32_t kAlias = 1024;       ///< a link to another entry
+inline constexpr std::int32_t kCompressed = 2048;  ///< stored compressed
+}  // namespace attr
+
 /// The folders of GetSpecialFolder.
 namespace specialfolder {
 inline constexpr std::int32_t kWindowsFolder = 0;    ///< where the system is installed
@@ -164,6 +179,29 @@ class ZK_PLATFORM_EXPORT File {
   /// Deletes the file; a file without write permission goes only with force.
   virtual void Delete(bool force) = 0;
 
+  /// @{ Attributes and the reads beside them. The defaults fail with 5,
+  /// for a component that has none of them.
+  ///
+  /// The attribute bits (attr) of the file as the system has them; never
+  /// Directory.
+  virtual std::int32_t Attributes() { Raise(err::kInvalidCall); }
+  /// Sets the bits the system lets a program set to those of `value`; the
+  /// other bits of `value` are ignored, as the platform ignores them. A
+  /// change like any other: one the system refuses is 70.
+  virtual void SetAttributes(std::int32_t value) {
+    static_cast<void>(value);
+    Raise(err::kInvalidCall);
+  }
+  /// When the file was last read, as far as the file system records it.
+  virtual DateTime DateLastAccessed() { Raise(err::kInvalidCall); }
+  /// The system's description of the file's type ("Plain text document");
+  /// for a name the system knows no type of, "<EXT> File" with the
+  /// extension in upper case ("XYZ File"), or "File" without an extension.
+  virtual std::string Type() { Raise(err::kInvalidCall); }
+  /// The folder that holds the file.
+  virtual Ref<Folder> ParentFolder() { Raise(err::kInvalidCall); }
+  /// @}
+
   /// @{ Drives.
   /// The drive that holds the file; 5 for a component without drives.
   virtual Ref<platform::Drive> Drive() { Raise(err::kInvalidCall); }
@@ -186,6 +224,24 @@ class ZK_PLATFORM_EXPORT Folder {
   virtual Ref<FolderCollection> SubFolders() = 0;  ///< the folders directly in it
   virtual Ref<Folder> ParentFolder() = 0;          ///< empty for a root folder
   virtual bool IsRootFolder() = 0;                 ///< true for a root folder
+
+  /// @{ Attributes and the reads beside them, as those of File; the
+  /// defaults fail with 5, for a component that has none of them.
+  ///
+  /// The attribute bits (attr) of the folder as the system has them;
+  /// always Directory.
+  virtual std::int32_t Attributes() { Raise(err::kInvalidCall); }
+  /// Sets the bits the system lets a program set to those of `value`; the
+  /// other bits of `value` are ignored. One the system refuses is 70.
+  virtual void SetAttributes(std::int32_t value) {
+    static_cast<void>(value);
+    Raise(err::kInvalidCall);
+  }
+  /// When the folder was last read, as far as the file system records it.
+  virtual DateTime DateLastAccessed() { Raise(err::kInvalidCall); }
+  /// The system's description of a folder; "File Folder" where it has none.
+  virtual std::string Type() { Raise(err::kInvalidCall); }
+  /// @}
 
   /// @{ Drives.
   /// The drive that holds the folder; 5 for a component without drives.

@@ -1,6 +1,8 @@
 #include "testsupport/Conformance.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -484,6 +486,71 @@ TEST_P(ComponentConformance, AReadOnlyFileGoesOnlyWithForce) {
   EXPECT_EQ(Entries(), (Names{"a.txt", "b.txt", "c.txt", "keep.log"}));
   fs_->DeleteFile(P("*.txt"), true);
   EXPECT_EQ(Entries(), Names{"keep.log"});
+}
+
+// --- Attributes and the reads beside them -------------------------------------
+
+TEST_P(ComponentConformance, ReadOnlySetAndReadBackRefusesADeleteWithoutForce) {
+  using namespace platform::attr;
+  Put("a.txt", "A");
+  Put("b.txt", "B");
+  auto file = fs_->GetFile(P("a.txt"));
+  EXPECT_EQ(file->Attributes() & (kReadOnly | kDirectory | kAlias | kVolume), 0);
+  file->SetAttributes(file->Attributes() | kReadOnly);
+  EXPECT_EQ(file->Attributes() & kReadOnly, kReadOnly);
+  EXPECT_EQ(fs_->GetFile(P("a.txt"))->Attributes() & kReadOnly, kReadOnly)
+      << "another object of the same file sees it";
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P("a.txt"), false); }), kPermissionDenied);
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P("?.txt"), false); }), kPermissionDenied);
+  EXPECT_EQ(FailureOf([&] { file->Delete(false); }), kPermissionDenied);
+  EXPECT_EQ(Entries(), (Names{"a.txt", "b.txt"}));
+
+  // The bits that say what an entry is cannot be set, nor ReadOnly kept by
+  // a value without it.
+  file->SetAttributes(kDirectory | kAlias | kVolume);
+  EXPECT_EQ(file->Attributes() & (kReadOnly | kDirectory | kAlias | kVolume), 0);
+  fs_->DeleteFile(P("a.txt"), false);
+  EXPECT_EQ(Entries(), Names{"b.txt"});
+  EXPECT_EQ(FailureOf([&] { file->Attributes(); }), kFileNotFound);
+  EXPECT_EQ(FailureOf([&] { file->SetAttributes(kReadOnly); }), kFileNotFound);
+
+  // What the scratch folder calls read-only is the component's ReadOnly.
+  scratch_->SetReadOnly(P("b.txt"), true);
+  EXPECT_EQ(fs_->GetFile(P("b.txt"))->Attributes() & kReadOnly, kReadOnly);
+  scratch_->SetReadOnly(P("b.txt"), false);
+  EXPECT_EQ(fs_->GetFile(P("b.txt"))->Attributes() & kReadOnly, 0);
+
+  MakeFolder("d");
+  auto folder = fs_->GetFolder(P("d"));
+  EXPECT_EQ(folder->Attributes() & (kDirectory | kAlias), kDirectory);
+  folder->SetAttributes(kNormal);
+  EXPECT_EQ(folder->Attributes() & kDirectory, kDirectory) << "a folder stays a folder";
+}
+
+TEST_P(ComponentConformance, ParentFolderTypeAndLastAccess) {
+  MakeFolder("sub");
+  Put("sub/noext", "x");
+  Put("sub/a.zk-unknown-extension", "x");
+  auto file = fs_->GetFile(P("sub/noext"));
+  EXPECT_EQ(file->ParentFolder()->Path(), P("sub"));
+  EXPECT_EQ(file->ParentFolder()->ParentFolder()->Path(), dir_);
+  EXPECT_EQ(file->Type(), "File");
+  EXPECT_EQ(fs_->GetFile(P("sub/a.zk-unknown-extension"))->Type(), "ZK-UNKNOWN-EXTENSION File");
+  EXPECT_FALSE(fs_->GetFolder(P("sub"))->Type().empty());
+
+  // A file just written was last read no earlier than an hour before it
+  // was written.
+  const platform::DateTime accessed = file->DateLastAccessed();
+  EXPECT_GE(accessed, file->DateLastModified() - std::chrono::hours(1));
+  EXPECT_GE(fs_->GetFolder(P("sub"))->DateLastAccessed(),
+            fs_->GetFolder(P("sub"))->DateLastModified() - std::chrono::hours(1));
+
+  fs_->DeleteFile(P("sub/noext"), false);
+  for (const auto& read : {std::function<void()>([&] { file->Type(); }),
+                           std::function<void()>([&] { file->DateLastAccessed(); }),
+                           std::function<void()>([&] { file->ParentFolder(); })}) {
+    EXPECT_EQ(FailureOf(read), kFileNotFound) << "a read after the file went away";
+  }
 }
 
 // --- Wildcards --------------------------------------------------------------

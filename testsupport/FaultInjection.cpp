@@ -180,6 +180,21 @@ class FaultyFile final : public platform::File {
   Ref<platform::Drive> Drive() override {
     return Wrap(Call(*plan_, "File.Drive", [&] { return in_->Drive(); }), plan_);
   }
+  std::int32_t Attributes() override {
+    return Call(*plan_, "File.Attributes", [&] { return in_->Attributes(); });
+  }
+  void SetAttributes(std::int32_t value) override {
+    Call(*plan_, "File.SetAttributes", [&] { in_->SetAttributes(value); });
+  }
+  platform::DateTime DateLastAccessed() override {
+    return Call(*plan_, "File.DateLastAccessed", [&] { return in_->DateLastAccessed(); });
+  }
+  std::string Type() override {
+    return Call(*plan_, "File.Type", [&] { return in_->Type(); });
+  }
+  Ref<platform::Folder> ParentFolder() override {
+    return Wrap(Call(*plan_, "File.ParentFolder", [&] { return in_->ParentFolder(); }), plan_);
+  }
 
  private:
   Ref<platform::File> in_;
@@ -251,6 +266,18 @@ class FaultyFolder final : public platform::Folder {
   }
   bool IsRootFolder() override {
     return Call(*plan_, "Folder.IsRootFolder", [&] { return in_->IsRootFolder(); });
+  }
+  std::int32_t Attributes() override {
+    return Call(*plan_, "Folder.Attributes", [&] { return in_->Attributes(); });
+  }
+  void SetAttributes(std::int32_t value) override {
+    Call(*plan_, "Folder.SetAttributes", [&] { in_->SetAttributes(value); });
+  }
+  platform::DateTime DateLastAccessed() override {
+    return Call(*plan_, "Folder.DateLastAccessed", [&] { return in_->DateLastAccessed(); });
+  }
+  std::string Type() override {
+    return Call(*plan_, "Folder.Type", [&] { return in_->Type(); });
   }
 
  private:

@@ -38,5 +38,35 @@ Setup Memory() {
 
 INSTANTIATE_TEST_SUITE_P(Memory, ComponentConformance, ::testing::Values(Memory()), SetupName);
 
+// What only the memory component does with attributes: it keeps the four
+// bits a program may set, a move takes them along, a copy and a new file
+// at the same name start without.
+TEST(MemoryAttributes, WhatIsSetIsKeptInTheTree) {
+  using namespace platform::attr;
+  MemoryFileSystem fs;
+  fs.OpenTextFile("/a", platform::iomode::kForWriting, true)->Close();
+  fs.CreateFolder("/d");
+  auto file = fs.GetFile("/a");
+  EXPECT_EQ(file->Attributes(), kNormal);
+  file->SetAttributes(kReadOnly | kHidden | kSystem | kArchive | kAlias | kCompressed);
+  EXPECT_EQ(file->Attributes(), kReadOnly | kHidden | kSystem | kArchive);
+  EXPECT_EQ(fs.Tree().readOnly.count("/a"), 1u) << "ReadOnly is the tree's read-only set";
+  file->SetAttributes(kHidden | kArchive);
+  EXPECT_EQ(fs.Tree().readOnly.count("/a"), 0u);
+
+  fs.CopyFile("/a", "/copy", false);
+  EXPECT_EQ(fs.GetFile("/copy")->Attributes(), kNormal);
+  fs.MoveFile("/a", "/d/moved");
+  EXPECT_EQ(fs.GetFile("/d/moved")->Attributes(), kHidden | kArchive);
+  fs.OpenTextFile("/a", platform::iomode::kForWriting, true)->Close();
+  EXPECT_EQ(fs.GetFile("/a")->Attributes(), kNormal);
+
+  auto folder = fs.GetFolder("/d");
+  folder->SetAttributes(kReadOnly | kHidden);
+  EXPECT_EQ(folder->Attributes(), kDirectory | kReadOnly | kHidden);
+  EXPECT_EQ(folder->Type(), "File Folder");
+  EXPECT_EQ(fs.GetFile("/d/moved")->Type(), "File");
+}
+
 }  // namespace
 }  // namespace zk_test

@@ -6,6 +6,7 @@
 
 #include "platform/Failure.h"
 #include "platform/Wildcard.h"
+#include "platform/core/AttributePrimitives.h"
 #include "platform/core/Primitives.h"
 
 namespace zk_test {
@@ -38,6 +39,7 @@ void Remove(MemoryTree& tree, const std::string& file) {
   tree.files.erase(file);
   tree.readOnly.erase(file);
   tree.sizes.erase(file);
+  tree.attributes.erase(file);
 }
 
 // The fixed instant every object reports for its dates.
@@ -97,12 +99,59 @@ class MemoryChannel final : public core::ByteChannel {
   std::size_t pos_ = 0;
 };
 
+// The attributes in memory: what was set, kept in the tree.
+class MemoryAttributes final : public core::AttributePrimitives {
+ public:
+  explicit MemoryAttributes(std::shared_ptr<MemoryTree> tree) : tree_(std::move(tree)) {}
+
+  std::int32_t Settable() const noexcept override {
+    return platform::attr::kReadOnly | platform::attr::kHidden | platform::attr::kSystem |
+           platform::attr::kArchive;
+  }
+  bool AttributesOf(const std::string& full, std::int32_t& bits) override {
+    if (!Exists(full)) return false;
+    const auto it = tree_->attributes.find(full);
+    bits = it != tree_->attributes.end() ? it->second : 0;
+    if (tree_->readOnly.count(full)) bits |= platform::attr::kReadOnly;
+    return true;
+  }
+  bool SetAttributesOf(const std::string& full, std::int32_t bits) override {
+    if (!Exists(full)) return false;
+    if (tree_->files.count(full)) {
+      if ((bits & platform::attr::kReadOnly) != 0) {
+        tree_->readOnly.insert(full);
+      } else {
+        tree_->readOnly.erase(full);
+      }
+      bits &= ~platform::attr::kReadOnly;
+    }
+    if (bits == 0) {
+      tree_->attributes.erase(full);
+    } else {
+      tree_->attributes[full] = bits;
+    }
+    return true;
+  }
+  bool LastAccessedOf(const std::string& full, platform::DateTime& when) override {
+    if (!Exists(full)) return false;
+    when = FixedDate();
+    return true;
+  }
+  std::string TypeOf(const std::string&, bool) override { return {}; }
+
+ private:
+  bool Exists(const std::string& full) const {
+    return tree_->files.count(full) != 0 || tree_->folders.count(full) != 0;
+  }
+  std::shared_ptr<MemoryTree> tree_;
+};
+
 // The primitives in memory: every folder "opened" by its path, every
 // change made on the tree at once.
 class MemoryPrimitives final : public core::Primitives, public core::DrivePrimitives {
  public:
   MemoryPrimitives(std::shared_ptr<MemoryTree> tree, std::string cwd)
-      : tree_(std::move(tree)), cwd_(std::move(cwd)) {}
+      : tree_(std::move(tree)), cwd_(std::move(cwd)), attributes_(tree_) {}
 
   platform::PathSyntax Syntax() const noexcept override { return platform::PathSyntax::Posix; }
 
@@ -237,6 +286,8 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
     if (tree_->files.count(to) || tree_->folders.count(to)) Raise(err::kFileAlreadyExists);
     tree_->files[to] = tree_->files.at(from);
     if (tree_->readOnly.count(from)) tree_->readOnly.insert(to);
+    if (auto bits = tree_->attributes.find(from); bits != tree_->attributes.end())
+      tree_->attributes[to] = bits->second;
     if (auto sparse = tree_->sizes.find(from); sparse != tree_->sizes.end())
       tree_->sizes[to] = sparse->second;
     Remove(*tree_, from);
@@ -275,6 +326,8 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
     return std::make_unique<MemoryChannel>(tree_, full);
   }
 
+  core::AttributePrimitives* Attributes() override { return &attributes_; }
+
   // One drive, "/": a RAM disk of 1 TiB whose free space is what the files
   // do not take.
   core::DrivePrimitives* Drives() override { return this; }
@@ -310,6 +363,7 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
  private:
   std::shared_ptr<MemoryTree> tree_;
   std::string cwd_;
+  MemoryAttributes attributes_;
 };
 
 }  // namespace

@@ -8,7 +8,9 @@
 // read-only file goes only with force and is not replaced by a copy. The
 // primitives' failures: 53 for a missing file, 76 for a missing folder or
 // parent, 58 for a destination that may not be replaced, 70 for a copy onto
-// itself and a read-only file, 52 for a path holding a NUL. One drive,
+// itself and a read-only file, 52 for a path holding a NUL. Attributes
+// are what was set (ReadOnly, Hidden, System and Archive can be), the
+// last access is the fixed date, and Type is the fallback text. One drive,
 // "/": a RAM disk ("memory") of 1 TiB, free what the files do not take. It
 // passes the conformance suite (Conformance.h).
 #pragma once
@@ -32,6 +34,10 @@ struct MemoryTree {
   // Files whose Size is this instead of the length of their bytes (a sparse
   // file, whose bytes are not held).
   std::map<std::string, std::int64_t> sizes;
+  // The attribute bits set on a file or folder other than a file's
+  // ReadOnly, which is `readOnly` (Hidden, System, Archive; ReadOnly of a
+  // folder). A move takes them along, a copy starts without.
+  std::map<std::string, std::int32_t> attributes;
 };
 
 // The component over primitives in memory: the behaviour it shows is the

@@ -82,6 +82,19 @@ struct ScriptedFile final : platform::File {
   }
   Ref<platform::Drive> drive;  // what Drive() gives
   Ref<platform::Drive> Drive() override { return Enter("Drive"), drive; }
+  // Attributes and the reads beside them.
+  std::int32_t attributes = 0;
+  DateTime accessed{};
+  std::string type;
+  Ref<platform::Folder> parent;
+  std::int32_t Attributes() override { return Enter("Attributes"), attributes; }
+  void SetAttributes(std::int32_t value) override {
+    Enter("SetAttributes");
+    attributes = value;
+  }
+  DateTime DateLastAccessed() override { return Enter("DateLastAccessed"), accessed; }
+  std::string Type() override { return Enter("Type"), type; }
+  Ref<platform::Folder> ParentFolder() override { return Enter("ParentFolder"), parent; }
 };
 
 struct ScriptedFolder final : platform::Folder {
@@ -116,6 +129,22 @@ struct ScriptedFolder final : platform::Folder {
   bool IsRootFolder() override { return root; }
   Ref<platform::Drive> drive;  // what Drive() gives
   Ref<platform::Drive> Drive() override { return drive; }
+  // Attributes and the reads beside them; each fails with `failure` while
+  // it is set.
+  std::int32_t attributes = platform::attr::kDirectory;
+  DateTime accessed{};
+  std::string type;
+  std::optional<Failure> failure;
+  std::int32_t Attributes() override { return Check(), attributes; }
+  void SetAttributes(std::int32_t value) override {
+    Check();
+    attributes = value;
+  }
+  DateTime DateLastAccessed() override { return Check(), accessed; }
+  std::string Type() override { return Check(), type; }
+  void Check() const {
+    if (failure) throw *failure;
+  }
 };
 
 // A drive whose every member fails with `failure` while it is set. The

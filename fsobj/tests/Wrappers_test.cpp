@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -96,6 +97,53 @@ TEST(FolderWrapper, EmptyFailsEveryRead) {
       [&] { folder.DateCreated(); }, [&] { folder.Size(); },         [&] { folder.ShortName(); },
   };
   for (const auto& read : reads) EXPECT_EQ(NumberOf(read), platform::err::kObjectNotSet);
+}
+
+TEST(Wrappers, AttributesAndTheReadsBesideThemPassTheComponentsAnswers) {
+  pFile file;
+  pFolder folder;
+  const std::function<void()> members[] = {
+      [&] { file.Attributes(); },       [&] { file.Attributes(1); },
+      [&] { file.DateLastAccessed(); }, [&] { file.Type(); },
+      [&] { file.ParentFolder(); },     [&] { folder.Attributes(); },
+      [&] { folder.Attributes(1); },    [&] { folder.DateLastAccessed(); },
+      [&] { folder.Type(); },
+  };
+  for (const auto& member : members) EXPECT_EQ(NumberOf(member), platform::err::kObjectNotSet);
+
+  const platform::DateTime when{std::chrono::seconds(1'400'000'000)};
+  auto parent = std::make_shared<ScriptedFolder>();
+  auto fileObj = std::make_shared<ScriptedFile>();
+  fileObj->attributes = platform::attr::kReadOnly | platform::attr::kArchive;
+  fileObj->accessed = when;
+  fileObj->type = "plain text document";
+  fileObj->parent = parent;
+  file.Obj = fileObj;
+  parent->attributes = platform::attr::kDirectory | platform::attr::kHidden;
+  parent->accessed = when;
+  parent->type = "File Folder";
+  folder.Obj = parent;
+  EXPECT_EQ(file.Attributes(), 33);
+  EXPECT_EQ(file.DateLastAccessed(), when);
+  EXPECT_EQ(file.Type(), "plain text document");
+  EXPECT_EQ(file.ParentFolder(), parent) << "the component's own object, unwrapped";
+  EXPECT_EQ(folder.Attributes(), 18);
+  EXPECT_EQ(folder.DateLastAccessed(), when);
+  EXPECT_EQ(folder.Type(), "File Folder");
+  // The value goes to the component as it is; the component decides which
+  // bits it sets.
+  file.Attributes(-1);
+  EXPECT_EQ(fileObj->attributes, -1);
+  folder.Attributes(0);
+  EXPECT_EQ(parent->attributes, 0);
+
+  fileObj->failure = Failure(70);
+  parent->failure = Failure(76);
+  EXPECT_EQ(NumberOf([&] { file.Attributes(1); }), 70) << "a refused change passes to the caller";
+  EXPECT_EQ(NumberOf([&] { file.Type(); }), 70);
+  EXPECT_EQ(NumberOf([&] { folder.Attributes(); }), 76);
+  EXPECT_EQ(NumberOf([&] { folder.DateLastAccessed(); }), 76);
+  EXPECT_EQ(fileObj->attributes, -1);
 }
 
 // A stream whose members fail while `failure` is set.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/core/Attributes.h"
 #include "platform/core/BufferedTextStream.h"
 #include "platform/core/Drives.h"
 #include "platform/core/PathText.h"
@@ -121,6 +122,24 @@ class PathBound : public Interface {
     return DriveOf(DrivesOf(system_), full_);
   }
 
+  // Attributes and the reads beside them (platform/core/Attributes.h).
+  std::int32_t Attributes() override {
+    Require();
+    return ReadAttributes(system_->Attributes(), full_, kind == Kind::kFolder);
+  }
+  void SetAttributes(std::int32_t value) override {
+    Require();
+    WriteAttributes(system_->Attributes(), full_, kind == Kind::kFolder, value);
+  }
+  DateTime DateLastAccessed() override {
+    Require();
+    return ReadLastAccessed(system_->Attributes(), full_, kind == Kind::kFolder);
+  }
+  std::string Type() override {
+    Require();
+    return TypeText(system_->Attributes(), system_->StoredName(full_), kind == Kind::kFolder);
+  }
+
  protected:
   Status Require() const {
     Status status;
@@ -142,6 +161,10 @@ class BoundFile final : public PathBound<File, Kind::kFile, err::kFileNotFound> 
     const std::unique_ptr<OpenFolder> folder =
         system_->Open(system_->ParentOf(full_), Access::kEntries);
     system_->DeleteAt(*folder, LastComponent(system_->Syntax(), full_), force);
+  }
+  Ref<Folder> ParentFolder() override {
+    Require();
+    return MakeFolder(system_, system_->ParentOf(full_));
   }
 };
 

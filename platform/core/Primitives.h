@@ -28,6 +28,8 @@
 
 namespace platform::core {
 
+class AttributePrimitives;
+
 /// What a path names after following links. A file is a regular file (a
 /// file of a disk); devices, pipes and sockets are kOther.
 enum class Kind { kMissing, kFile, kFolder, kOther };
@@ -157,6 +159,12 @@ class ZK_PLATFORM_EXPORT Primitives {
   /// Only regular files: a folder is 70; a pipe, a socket or a device 53.
   virtual std::unique_ptr<ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
                                                 bool create) = 0;
+  /// @}
+
+  /// @{ Attributes (AttributePrimitives.h): the system's attribute reads and
+  /// writes, or null where it has none (the members that need them fail
+  /// with 5 then, and Type gives its fallback text).
+  virtual AttributePrimitives* Attributes() { return nullptr; }
   /// @}
 
   /// @{ Drives.

@@ -15,6 +15,7 @@
 #include "platform/posix/Errno.h"
 #include "platform/posix/Fd.h"
 #include "platform/posix/Inspect.h"
+#include "platform/posix/NativeAttributes.h"
 #include "platform/posix/NativeDrives.h"
 #include "platform/posix/NativeTextStream.h"
 #include "platform/posix/Paths.h"
@@ -177,6 +178,9 @@ class PosixPrimitives final : public core::Primitives {
                                               bool create) override {
     return OpenTextChannel(full, ioMode, create);
   }
+
+  // Attributes (NativeAttributes.h).
+  core::AttributePrimitives* Attributes() override { return &TheNativeAttributes(); }
 
   // The mounted file systems (NativeDrives.h).
   core::DrivePrimitives* Drives() override { return drives_.get(); }

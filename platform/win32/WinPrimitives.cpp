@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "platform/Failure.h"
+#include "platform/core/AttributePrimitives.h"
 #include "platform/core/Component.h"
 #include "platform/win32/WinApi.h"
+#include "platform/win32/WinAttributes.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinFileOps.h"
 #include "platform/win32/WinPaths.h"
@@ -192,6 +194,30 @@ std::int32_t WinPrimitives::MakeFolder(const std::string& full) noexcept {
 std::unique_ptr<core::ByteChannel> WinPrimitives::OpenFile(const std::string& full,
                                                            std::int32_t ioMode, bool create) {
   return OpenFileChannel(WideOf(full), ioMode, create);
+}
+
+// The attribute primitives: the full paths in UTF-16 as every primitive
+// takes them, the work in WinAttributes.cpp.
+class WinAttributePrimitives final : public core::AttributePrimitives {
+ public:
+  std::int32_t Settable() const noexcept override { return SettableAttributes(); }
+  bool AttributesOf(const std::string& full, std::int32_t& bits) override {
+    return win32::AttributesOf(WideOf(full), bits);
+  }
+  bool SetAttributesOf(const std::string& full, std::int32_t bits) override {
+    return win32::SetAttributesOf(WideOf(full), bits);
+  }
+  bool LastAccessedOf(const std::string& full, DateTime& when) override {
+    return win32::LastAccessedOf(WideOf(full), when);
+  }
+  std::string TypeOf(const std::string& name, bool folder) override {
+    return Utf8(win32::TypeOf(Wide(name), folder));
+  }
+};
+
+core::AttributePrimitives* WinPrimitives::Attributes() {
+  static WinAttributePrimitives attributes;
+  return &attributes;
 }
 
 Ref<FileSystem> MakeFileSystem() { return core::MakeComponent(std::make_shared<WinPrimitives>()); }

@@ -66,6 +66,11 @@ class WinPrimitives final : public core::Primitives {
   std::unique_ptr<core::ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
                                               bool create) override;
 
+  // Attributes (WinAttributes.h): the system's bits, ReadOnly, Hidden,
+  // System and Archive settable, the last access time, Type from the
+  // registry's file classes.
+  core::AttributePrimitives* Attributes() override;
+
   // The Windows, system and temporary folders and the files' VERSIONINFO.
   core::SpecialPrimitives* Special() noexcept override { return &SpecialFolders(); }
 
