@@ -97,11 +97,31 @@ void pFileSystemObject::DeleteFile(const std::string& FileSpec, bool Force) {
 }
 
 std::shared_ptr<pTextStream> pFileSystemObject::OpenTextFile(const std::string& FileName,
-                                                             std::int32_t IOMode, bool Create) {
+                                                             std::int32_t IOMode, bool Create,
+                                                             std::int32_t Format) {
   return Guard(*moKolLog, "OpenTextFile", std::shared_ptr<pTextStream>(),
                [&](std::string& step, std::shared_ptr<pTextStream>& result) {
-                 MakeWrapper(step, result, "New pTextStream", "FS.OpenTextFile",
-                             [&] { return moFS->OpenTextFile(FileName, IOMode, Create); });
+                 MakeWrapper(step, result, "New pTextStream", "FS.OpenTextFile", [&] {
+                   return moFS->OpenTextFile(FileName, IOMode, Create, Format);
+                 });
+               });
+}
+
+std::shared_ptr<pTextStream> pFileSystemObject::CreateTextFile(const std::string& FileName,
+                                                               bool Overwrite, bool Unicode) {
+  return Guard(*moKolLog, "CreateTextFile", std::shared_ptr<pTextStream>(),
+               [&](std::string& step, std::shared_ptr<pTextStream>& result) {
+                 MakeWrapper(step, result, "New pTextStream", "FS.CreateTextFile",
+                             [&] { return moFS->CreateTextFile(FileName, Overwrite, Unicode); });
+               });
+}
+
+std::shared_ptr<pTextStream> pFileSystemObject::GetStandardStream(
+    std::int32_t StandardStreamType) {
+  return Guard(*moKolLog, "GetStandardStream", std::shared_ptr<pTextStream>(),
+               [&](std::string& step, std::shared_ptr<pTextStream>& result) {
+                 MakeWrapper(step, result, "New pTextStream", "FS.GetStandardStream",
+                             [&] { return moFS->GetStandardStream(StandardStreamType); });
                });
 }
 

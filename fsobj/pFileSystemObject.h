@@ -65,9 +65,23 @@ class ZK_FSOBJ_EXPORT pFileSystemObject {
   /// Deletes the file FileSpec; a read-only file goes only with Force.
   void DeleteFile(const std::string& FileSpec, bool Force = false);
   /// The open stream in a new wrapper. When the component refuses, the
-  /// wrapper comes back without a stream (IsObjReady False).
+  /// wrapper comes back without a stream (IsObjReady False). Format is the
+  /// file's text form (platform::tristate): -2 the component's own (UTF-8),
+  /// -1 UTF-16LE with a byte-order mark, 0 the system's 8-bit form; another
+  /// value is refused with 5.
   std::shared_ptr<pTextStream> OpenTextFile(const std::string& FileName, std::int32_t IOMode,
-                                            bool Create = false);
+                                            bool Create = false,
+                                            std::int32_t Format = platform::tristate::kUseDefault);
+  /// A new file FileName open for writing, in a new wrapper: UTF-16LE with
+  /// a byte-order mark with Unicode, else the system's 8-bit form. An
+  /// existing file is emptied only with Overwrite (else 58, and the file
+  /// stays as it was). A refusal comes back as OpenTextFile's does.
+  std::shared_ptr<pTextStream> CreateTextFile(const std::string& FileName, bool Overwrite = true,
+                                              bool Unicode = false);
+  /// The process's standard input (0), output (1) or error (2) in a new
+  /// wrapper; another number is refused with 5 (the wrapper without a
+  /// stream). Closing it leaves the process's stream open.
+  std::shared_ptr<pTextStream> GetStandardStream(std::int32_t StandardStreamType);
   /// The file in a new wrapper; when there is none, the wrapper comes back
   /// without an object (IsObjReady False).
   std::shared_ptr<pFile> GetFile(const std::string& FilePath);

@@ -48,3 +48,23 @@ void pTextStream::WriteLine(const std::string& Text) {
 void pTextStream::WriteBlankLines(std::int32_t Lines) {
   Guard<fsobj::detail::NoResult>(lastErr_, [&] { Need(Obj).WriteBlankLines(Lines); });
 }
+
+std::string pTextStream::Read(std::int32_t Characters) {
+  return Guard<std::string>(lastErr_, [&] { return Need(Obj).Read(Characters); });
+}
+
+void pTextStream::Skip(std::int32_t Characters) {
+  Guard<fsobj::detail::NoResult>(lastErr_, [&] { Need(Obj).Skip(Characters); });
+}
+
+void pTextStream::SkipLine() {
+  Guard<fsobj::detail::NoResult>(lastErr_, [&] { Need(Obj).SkipLine(); });
+}
+
+std::int32_t pTextStream::Line() {
+  return Guard<std::int32_t>(lastErr_, [&] { return Need(Obj).Line(); });
+}
+
+std::int32_t pTextStream::Column() {
+  return Guard<std::int32_t>(lastErr_, [&] { return Need(Obj).Column(); });
+}

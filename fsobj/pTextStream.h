@@ -10,9 +10,10 @@
 
 /// pTextStream: an open text stream of the file-system component.
 ///
-/// The guarded members (the end tests, the reads and the writes) never fail:
-/// on a failure they record its bare description in LastErr and return False
-/// or ""; when they complete they empty LastErr. CloseObj lets a failure pass.
+/// The guarded members (the end tests, the reads, the skips, the writes and
+/// the position) never fail: on a failure they record its bare description
+/// in LastErr and return False, "" or 0; when they complete they empty
+/// LastErr. CloseObj lets a failure pass.
 class ZK_FSOBJ_EXPORT pTextStream {
  public:
   /// The wrapped stream; set by pFileSystemObject::OpenTextFile.
@@ -39,6 +40,17 @@ class ZK_FSOBJ_EXPORT pTextStream {
   void WriteLine(const std::string& Text);
   /// Writes Lines line ends.
   void WriteBlankLines(std::int32_t Lines);
+  /// The next Characters characters (fewer at the end of the stream); ""
+  /// after a failure (62 at the end, 5 for a negative count).
+  std::string Read(std::int32_t Characters);
+  /// Passes over the next Characters characters (fewer at the end).
+  void Skip(std::int32_t Characters);
+  /// Passes over the rest of the line and its line end.
+  void SkipLine();
+  /// The line the stream is at, from 1; 0 after a failure.
+  std::int32_t Line();
+  /// The column the stream is at, from 1; 0 after a failure.
+  std::int32_t Column();
 
   /// True exactly when Obj holds a stream. Never fails.
   bool IsObjReady() const noexcept { return Obj != nullptr; }

@@ -61,6 +61,19 @@ inline constexpr std::int32_t kAlias = 1024;       ///< a link to another entry
 inline constexpr std::int32_t kCompressed = 2048;  ///< stored compressed
 }  // namespace attr
 
+/// The text formats of a stream (OpenTextFile's format). A stream's text
+/// is UTF-8 at this interface whatever the file's form.
+namespace tristate {
+/// The system's default: the 8-bit form, as kFalse.
+inline constexpr std::int32_t kUseDefault = -2;
+/// UTF-16LE with a byte-order mark: a stream that reads skips a mark at
+/// the start; one that writes writes the mark first, unless it appends to
+/// a file that has bytes already.
+inline constexpr std::int32_t kTrue = -1;
+/// The system's 8-bit form: UTF-8 on POSIX systems (the bytes as they
+/// are), the ANSI code page on Windows.
+inline constexpr std::int32_t kFalse = 0;
+}  // namespace tristate
 /// The folders of GetSpecialFolder.
 namespace specialfolder {
 inline constexpr std::int32_t kWindowsFolder = 0;    ///< where the system is installed
@@ -269,6 +282,18 @@ class ZK_PLATFORM_EXPORT Folder {
 ///   the member that passes bytes on, or at the latest by Close, and the
 ///   bytes stay to be tried again. A stream released without Close writes
 ///   what it holds.
+/// - Texts are UTF-8 whatever the file's form (tristate). Characters are
+///   Unicode characters: a UTF-8 sequence or a UTF-16 surrogate pair is
+///   one. What is not well formed is read, never dropped and never a
+///   failure: in a UTF-16 file a lone surrogate and an odd byte at the end
+///   each read as U+FFFD; in a UTF-8 file a byte that begins no well-formed
+///   sequence is one character, handed out as it is. Written to a UTF-16
+///   file, such a byte becomes U+FFFD; a character cut between two writes
+///   is written whole with the second.
+/// - Line and Column say where the stream is, from 1: Line counts the line
+///   ends (LF) read or written, plus one; Column the characters read or
+///   written since the last line end, plus one (a CR is a character until
+///   its LF ends the line).
 class ZK_PLATFORM_EXPORT TextStream {
  public:
   virtual ~TextStream() = default;
@@ -280,6 +305,22 @@ class ZK_PLATFORM_EXPORT TextStream {
   virtual void Write(const std::string& text) = 0;       ///< text as it is
   virtual void WriteLine(const std::string& text) = 0;   ///< text, CR LF
   virtual void WriteBlankLines(std::int32_t lines) = 0;  ///< `lines` times CR LF
+
+  /// The next `characters` characters, or what is left when fewer are; 62
+  /// at the end, 5 for a negative count (Read(0) is "" before the end).
+  virtual std::string Read(std::int32_t characters) = 0;
+  /// Passes over the next `characters` characters, or what is left when
+  /// fewer are; 62 at the end, 5 for a negative count.
+  virtual void Skip(std::int32_t characters) = 0;
+  /// Passes over the rest of the line and its line end (the rest of the
+  /// stream when no line end follows); 62 at the end. Lets the window
+  /// process its events while it passes a long line, as ReadLine does.
+  virtual void SkipLine() = 0;
+  /// The line the stream is at, from 1. 52 after Close; on a stream that
+  /// a failed read broke, that failure's number; 6 past 2^31-1 lines.
+  virtual std::int32_t Line() = 0;
+  /// The column the stream is at, from 1; fails as Line does.
+  virtual std::int32_t Column() = 0;
 };
 
 /// The file system. Paths are given in the component's own syntax.
@@ -335,6 +376,30 @@ class ZK_PLATFORM_EXPORT FileSystem {
   /// only with `create`.
   virtual Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode,
                                        bool create) = 0;
+
+  /// @{ Text streams in a chosen form (tristate).
+  /// OpenTextFile with the file's text format: tristate::kUseDefault the
+  /// component's own form, the one OpenTextFile without a format uses
+  /// (UTF-8 bytes as they are, on every system); tristate::kTrue UTF-16LE
+  /// with a byte-order mark; tristate::kFalse the system's 8-bit form (UTF-8
+  /// on POSIX, the ANSI code page on Windows). Another format fails with 5
+  /// before anything is opened, made or emptied. The default takes only
+  /// kUseDefault.
+  virtual Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode, bool create,
+                                       std::int32_t format);
+  /// Makes the file `path` and opens it for writing, in UTF-16LE with a
+  /// byte-order mark with `unicode`, else in the system's 8-bit form. An
+  /// existing file is emptied with `overwrite`, else the call fails with 58
+  /// and the file stays as it was; a missing folder is 76. The default
+  /// fails with 5.
+  virtual Ref<TextStream> CreateTextFile(const std::string& path, bool overwrite = true,
+                                         bool unicode = false);
+  /// The process's standard input (0, for reading), output (1) or error (2,
+  /// both for writing), in the component's own form. Close leaves the
+  /// process's stream open. Another number, and a component without
+  /// standard streams (the default), fail with 5.
+  virtual Ref<TextStream> GetStandardStream(std::int32_t which);
+  /// @}
 
   /// @{ Drives. A drive is named as the system names it: on Windows by
   /// its letter (`C`, `C:` or `C:\`, in either case) or as a share

@@ -1,5 +1,5 @@
-// The defaults of the component's path texts, special folders and file
-// versions (FileSystem.h): the text routines of platform/core/PathText.h in
+// The defaults of the component's path texts, special folders, file
+// versions and text streams in a chosen form (FileSystem.h): the text routines of platform/core/PathText.h in
 // the component's syntax, and the answers of a component that knows no
 // system folders and no version information.
 #include "platform/FileSystem.h"
@@ -38,6 +38,18 @@ std::string FileSystem::GetAbsolutePathName(const std::string& path) {
 }
 
 Ref<Folder> FileSystem::GetSpecialFolder(std::int32_t) { Raise(err::kInvalidCall); }
+
+Ref<TextStream> FileSystem::OpenTextFile(const std::string& path, std::int32_t ioMode,
+                                         bool create, std::int32_t format) {
+  if (format != tristate::kUseDefault) Raise(err::kInvalidCall);
+  return OpenTextFile(path, ioMode, create);
+}
+
+Ref<TextStream> FileSystem::CreateTextFile(const std::string&, bool, bool) {
+  Raise(err::kInvalidCall);
+}
+
+Ref<TextStream> FileSystem::GetStandardStream(std::int32_t) { Raise(err::kInvalidCall); }
 
 std::string FileSystem::GetFileVersion(const std::string& path) {
   GetFile(path);

@@ -982,6 +982,131 @@ TEST_P(ComponentConformance, StreamOpening) {
   EXPECT_EQ(Get("f.txt"), "");
 }
 
+// --- Text streams: characters, Read, Skip, SkipLine, Line and Column ---------
+
+// Read and Skip take characters, SkipLine the rest of a line with its line
+// end; Line and Column say where the stream is, from 1.
+TEST_P(ComponentConformance, StreamReadSkipAndThePosition) {
+  Put("f.txt", "abc\r\ndefgh\nskipped line\n\nx\ry\nlast");
+  auto in = Open("f.txt", iomode::kForReading);
+  struct Step {
+    std::function<std::string()> read;
+    std::string text;
+    std::int32_t line, column;
+  } steps[] = {
+      {[&] { return in->Read(0); }, "", 1, 1},
+      {[&] { return in->Read(2); }, "ab", 1, 3},
+      {[&] { return in->Read(2); }, "c\r", 1, 5},  // a CR is a character until its LF
+      {[&] { return in->Read(1); }, "\n", 2, 1},
+      {[&] { return in->Skip(2), std::string(); }, "", 2, 3},
+      {[&] { return in->Read(3); }, "fgh", 2, 6},
+      {[&] { return in->SkipLine(), std::string(); }, "", 3, 1},
+      {[&] { return in->SkipLine(), std::string(); }, "", 4, 1},
+      {[&] { return in->ReadLine(); }, "", 5, 1},
+      {[&] { return in->Read(3); }, "x\ry", 5, 4},
+      {[&] { return in->ReadLine(); }, "", 6, 1},
+      {[&] { return in->Read(100); }, "last", 6, 5},  // what is left
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    EXPECT_EQ(steps[i].read(), steps[i].text) << "step " << i;
+    EXPECT_EQ(in->Line(), steps[i].line) << "step " << i;
+    EXPECT_EQ(in->Column(), steps[i].column) << "step " << i;
+  }
+  // At the end every read fails with 62 and moves nothing.
+  const std::function<void()> atEnd[] = {[&] { in->Read(1); }, [&] { in->Read(0); },
+                                         [&] { in->Skip(1); }, [&] { in->SkipLine(); }};
+  for (const auto& read : atEnd) EXPECT_EQ(FailureOf(read), kInputPastEnd);
+  EXPECT_EQ(in->Column(), 5);
+  in->Close();
+
+  auto again = Open("f.txt", iomode::kForReading);
+  EXPECT_EQ(FailureOf([&] { again->Read(-1); }), kInvalidCall);
+  EXPECT_EQ(FailureOf([&] { again->Skip(-1); }), kInvalidCall);
+  EXPECT_EQ(again->ReadLine(), "abc") << "a refused count consumed nothing";
+  again->Skip(1000);
+  EXPECT_TRUE(again->AtEndOfStream());
+  EXPECT_EQ(again->Line(), 6);
+  EXPECT_EQ(again->Column(), 5);
+  again->Close();
+
+  Put("one.txt", "only");
+  auto one = Open("one.txt", iomode::kForReading);
+  one->SkipLine();
+  EXPECT_TRUE(one->AtEndOfStream()) << "the last line needs no line end";
+  EXPECT_EQ(one->Column(), 5);
+}
+
+TEST_P(ComponentConformance, StreamTheNewMembersGoOneWayAndEndWithClose) {
+  Put("f.txt", "x\n");
+  auto in = Open("f.txt", iomode::kForReading);
+  auto out = Open("g.txt", iomode::kForWriting, true);
+  const std::function<void()> reads[] = {[&] { out->Read(1); }, [&] { out->Skip(1); },
+                                         [&] { out->SkipLine(); }};
+  for (const auto& read : reads) EXPECT_EQ(FailureOf(read), kBadFileMode);
+  EXPECT_EQ(out->Line(), 1) << "the position is either stream's";
+  EXPECT_EQ(in->Column(), 1);
+  in->Close();
+  out->Close();
+  const std::function<void()> members[] = {
+      [&] { in->Read(1); }, [&] { in->Skip(1); },    [&] { in->SkipLine(); },
+      [&] { in->Line(); },  [&] { in->Column(); }, [&] { out->Line(); },
+      [&] { out->Column(); }};
+  for (const auto& member : members) EXPECT_EQ(FailureOf(member), kBadFileName);
+  EXPECT_EQ(Get("g.txt"), "");
+}
+
+TEST_P(ComponentConformance, StreamAWriterCountsLinesAndColumns) {
+  auto out = Open("out.txt", iomode::kForWriting, true);
+  out->Write("abc");
+  EXPECT_EQ(out->Column(), 4);
+  out->WriteLine("d");
+  EXPECT_EQ(out->Line(), 2);
+  EXPECT_EQ(out->Column(), 1);
+  out->WriteBlankLines(3);
+  out->Write("x\ny");
+  EXPECT_EQ(out->Line(), 6);
+  EXPECT_EQ(out->Column(), 2);
+  out->Close();
+  EXPECT_EQ(Get("out.txt"), "abcd\r\n\r\n\r\n\r\nx\ny");
+}
+
+// In UTF-8 a character is a sequence of one to four bytes, also where the
+// buffer's end cuts one; a byte that begins none is one character, handed
+// out as it is, and nothing after it is lost.
+TEST_P(ComponentConformance, StreamUtf8CharactersAreCharacters) {
+  if (!traits_.defaultTextIsUtf8) GTEST_SKIP() << "the default text format is 8-bit";
+  const std::string e = "\xC3\xA9", euro = "\xE2\x82\xAC", smile = "\xF0\x9F\x98\x80";
+  Put("f.txt", "a" + e + euro + smile + "\n" + e + "\xFF\x80" + euro);
+  auto in = Open("f.txt", iomode::kForReading);
+  EXPECT_EQ(in->Read(3), "a" + e + euro);
+  EXPECT_EQ(in->Read(1), smile);
+  EXPECT_EQ(in->Column(), 5);
+  in->Skip(2);
+  EXPECT_EQ(in->Read(2), "\xFF\x80");
+  EXPECT_EQ(in->Read(9), euro);
+  EXPECT_EQ(in->Line(), 2);
+  EXPECT_EQ(in->Column(), 5);
+  in->Close();
+
+  for (std::size_t at : {65533u, 65534u, 65535u, 65536u}) {
+    const std::string before(at, 'a');
+    Put("cut.txt", before + smile + e + "z");
+    auto cut = Open("cut.txt", iomode::kForReading);
+    cut->Skip(static_cast<std::int32_t>(at));
+    EXPECT_EQ(cut->Read(1), smile) << at;
+    EXPECT_EQ(cut->Read(1), e) << at;
+    EXPECT_EQ(cut->Column(), static_cast<std::int32_t>(at) + 3) << at;
+    EXPECT_EQ(cut->ReadAll(), "z") << at;
+  }
+
+  auto out = Open("w.txt", iomode::kForWriting, true);
+  out->Write(smile.substr(0, 2));  // one character in two writes
+  out->Write(smile.substr(2) + "\xFF");
+  EXPECT_EQ(out->Column(), 3);
+  out->Close();
+  EXPECT_EQ(Get("w.txt"), smile + "\xFF") << "the bytes as they are";
+}
+
 // --- Path texts, special folders and file versions ------------------------
 
 // The drive part of the scratch folder in Windows syntax ("C:"), "" where
@@ -1104,4 +1229,112 @@ TEST_P(ComponentConformance, FileVersionOfFilesWithoutOne) {
 }
 
 }  // namespace
+}  // namespace zk_test
+
+namespace zk_test {
+namespace {
+
+using platform::tristate::kFalse;
+using platform::tristate::kTrue;
+using platform::tristate::kUseDefault;
+
+// "é中" and U+1F600 in UTF-16LE, after its byte-order mark.
+const std::string kUtf16Text = std::string("\xFF\xFE\xE9\x00\x2D\x4E\x3D\xD8\x00\xDE\x0D\x00\x0A\x00", 14);
+const std::string kUtf8Text = "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80";
+
+}  // namespace
+
+// A text file in each form: UTF-16LE with its byte-order mark, read back as
+// UTF-8; the component's own form and the 8-bit form alike for ASCII.
+TEST_P(ComponentConformance, StreamFormatsWriteAndReadTheirForm) {
+  auto out = fs_->OpenTextFile(P("u.txt"), iomode::kForWriting, true, kTrue);
+  out->WriteLine(kUtf8Text);
+  out->Close();
+  EXPECT_EQ(Get("u.txt"), kUtf16Text);
+  auto in = fs_->OpenTextFile(P("u.txt"), iomode::kForReading, false, kTrue);
+  EXPECT_EQ(in->ReadLine(), kUtf8Text);
+  EXPECT_TRUE(in->AtEndOfStream());
+  in->Close();
+
+  // Appending to it adds no second mark.
+  auto more = fs_->OpenTextFile(P("u.txt"), iomode::kForAppending, false, kTrue);
+  more->Write("x");
+  more->Close();
+  EXPECT_EQ(Get("u.txt"), kUtf16Text + std::string("x\0", 2));
+
+  for (const std::int32_t format : {kUseDefault, kFalse}) {
+    auto plain = fs_->OpenTextFile(P("a.txt"), iomode::kForWriting, true, format);
+    plain->WriteLine("ascii");
+    plain->Close();
+    EXPECT_EQ(Get("a.txt"), "ascii\r\n") << format;
+    EXPECT_EQ(fs_->OpenTextFile(P("a.txt"), iomode::kForReading, false, format)->ReadLine(),
+              "ascii")
+        << format;
+  }
+}
+
+// A format that is none is refused before anything is made or emptied.
+TEST_P(ComponentConformance, StreamABadFormatTouchesNothing) {
+  Put("keep.txt", "kept");
+  for (const std::int32_t format : {1, -3, 2}) {
+    EXPECT_EQ(FailureOf([&] { fs_->OpenTextFile(P("new.txt"), iomode::kForWriting, true, format); }),
+              kInvalidCall)
+        << format;
+    EXPECT_EQ(FailureOf([&] { fs_->OpenTextFile(P("keep.txt"), iomode::kForWriting, false, format); }),
+              kInvalidCall)
+        << format;
+  }
+  EXPECT_FALSE(Exists("new.txt"));
+  EXPECT_EQ(Get("keep.txt"), "kept");
+}
+
+TEST_P(ComponentConformance, CreateTextFileMakesOrReplacesOnlyAsAsked) {
+  auto made = fs_->CreateTextFile(P("c.txt"), false, false);
+  made->Write("one");
+  made->Close();
+  EXPECT_EQ(Get("c.txt"), "one");
+
+  // An existing file without overwrite: 58, and it stays as it was.
+  EXPECT_EQ(FailureOf([&] { fs_->CreateTextFile(P("c.txt"), false, false); }), kFileAlreadyExists);
+  EXPECT_EQ(Get("c.txt"), "one");
+  MakeFolder("d");
+  EXPECT_EQ(FailureOf([&] { fs_->CreateTextFile(P("d"), false, false); }), kFileAlreadyExists);
+  EXPECT_EQ(FailureOf([&] { fs_->CreateTextFile(P("d"), true, false); }), kPermissionDenied);
+  EXPECT_EQ(FailureOf([&] { fs_->CreateTextFile(P("none/c.txt"), true, false); }), kPathNotFound);
+
+  // With overwrite the file is emptied; unicode writes UTF-16LE with its mark.
+  auto again = fs_->CreateTextFile(P("c.txt"), true, true);
+  again->WriteLine(kUtf8Text);
+  again->Close();
+  EXPECT_EQ(Get("c.txt"), kUtf16Text);
+  // The stream writes only.
+  auto only = fs_->CreateTextFile(P("w.txt"));
+  EXPECT_EQ(FailureOf([&] { only->ReadLine(); }), kBadFileMode);
+  only->Close();
+  EXPECT_EQ(Get("w.txt"), "");
+}
+
+TEST_P(ComponentConformance, GetStandardStreamTakesZeroToTwo) {
+  for (const std::int32_t which : {-1, 3}) {
+    EXPECT_EQ(FailureOf([&] { fs_->GetStandardStream(which); }), kInvalidCall) << which;
+  }
+  if (!traits_.standardStreams) {
+    EXPECT_EQ(FailureOf([&] { fs_->GetStandardStream(2); }), kInvalidCall);
+    return;
+  }
+  auto in = fs_->GetStandardStream(0);
+  EXPECT_EQ(FailureOf([&] { in->Write("x"); }), kBadFileMode);
+  in->Close();
+  for (const std::int32_t which : {1, 2}) {
+    auto out = fs_->GetStandardStream(which);
+    EXPECT_EQ(FailureOf([&] { out->ReadLine(); }), kBadFileMode) << which;
+    out->Write("");
+    out->Close();
+  }
+  // Closing the stream left the process's own open: a second one writes.
+  auto err = fs_->GetStandardStream(2);
+  err->Write("");
+  err->Close();
+}
+
 }  // namespace zk_test

@@ -82,6 +82,15 @@ struct Traits {
   // lookups follow them, DeleteFile and MoveFile act on the link itself,
   // a copy takes its target's bytes. The in-memory component has none.
   bool links = true;
+  // The default text format of a stream is UTF-8, bytes as they are: text
+  // that is no ASCII reads back as it was written, and bytes that are no
+  // UTF-8 are read as they are. Where the default is a code page of 8-bit
+  // characters (the ANSI code page on Windows), the cases with such text
+  // are left out.
+  bool defaultTextIsUtf8 = true;
+  // GetStandardStream gives the process's standard streams; a component
+  // over no process (in memory) fails with 5 for every number.
+  bool standardStreams = true;
   // GetSpecialFolder has the Windows folder (0) and the system folder (1),
   // as on Windows; elsewhere they fail with 5.
   bool systemFolders = false;

@@ -313,6 +313,21 @@ class FaultyStream final : public platform::TextStream {
   void WriteBlankLines(std::int32_t lines) override {
     Call(*plan_, "Stream.WriteBlankLines", [&] { in_->WriteBlankLines(lines); });
   }
+  std::string Read(std::int32_t characters) override {
+    return Call(*plan_, "Stream.Read", [&] { return in_->Read(characters); });
+  }
+  void Skip(std::int32_t characters) override {
+    Call(*plan_, "Stream.Skip", [&] { in_->Skip(characters); });
+  }
+  void SkipLine() override {
+    Call(*plan_, "Stream.SkipLine", [&] { in_->SkipLine(); });
+  }
+  std::int32_t Line() override {
+    return Call(*plan_, "Stream.Line", [&] { return in_->Line(); });
+  }
+  std::int32_t Column() override {
+    return Call(*plan_, "Stream.Column", [&] { return in_->Column(); });
+  }
 
  private:
   Ref<platform::TextStream> in_;
@@ -379,6 +394,20 @@ class FaultyFileSystem final : public platform::FileSystem {
     if (!drives) return nullptr;
     return std::make_shared<FaultyDriveCollection>(std::move(drives), plan_);
   }
+  Ref<platform::TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode, bool create,
+                                         std::int32_t format) override {
+    return Stream(Call(*plan_, "FS.OpenTextFile",
+                       [&] { return in_->OpenTextFile(path, ioMode, create, format); }));
+  }
+  Ref<platform::TextStream> CreateTextFile(const std::string& path, bool overwrite,
+                                           bool unicode) override {
+    return Stream(Call(*plan_, "FS.CreateTextFile",
+                       [&] { return in_->CreateTextFile(path, overwrite, unicode); }));
+  }
+  Ref<platform::TextStream> GetStandardStream(std::int32_t which) override {
+    return Stream(
+        Call(*plan_, "FS.GetStandardStream", [&] { return in_->GetStandardStream(which); }));
+  }
 
   // The path texts, special folders and file versions, each the inner
   // component's own.
@@ -415,6 +444,11 @@ class FaultyFileSystem final : public platform::FileSystem {
   }
 
  private:
+  Ref<platform::TextStream> Stream(Ref<platform::TextStream> stream) {
+    if (!stream) return nullptr;
+    return std::make_shared<FaultyStream>(std::move(stream), plan_);
+  }
+
   Ref<platform::FileSystem> in_;
   Plan plan_;
 };

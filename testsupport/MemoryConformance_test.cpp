@@ -31,6 +31,7 @@ Setup Memory() {
           [] {
             Traits traits;
             traits.links = false;
+            traits.standardStreams = false;
             traits.temporaryFolder = false;  // no system behind it
             return traits;
           }()};

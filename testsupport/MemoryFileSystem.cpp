@@ -313,7 +313,11 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
   }
   std::unique_ptr<core::ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
                                               bool create) override {
+    if ((ioMode & core::kNewFileOnly) && Probe(full) != core::Kind::kMissing) {
+      Raise(err::kFileAlreadyExists);
+    }
     if (tree_->folders.count(full)) Raise(err::kPermissionDenied);
+    ioMode &= ~core::kNewFileOnly;
     if (!tree_->files.count(full)) {
       if (!tree_->folders.count(Parent(full))) Raise(err::kPathNotFound);
       if (!create) Raise(err::kFileNotFound);

@@ -236,6 +236,12 @@ struct ScriptedStream final : platform::TextStream {
     if (blankLinesFailure) throw *blankLinesFailure;
     for (int i = 0; i < n; ++i) written += "\r\n";
   }
+  // The members the window does not use.
+  std::string Read(std::int32_t) override { platform::Raise(platform::err::kInvalidCall); }
+  void Skip(std::int32_t) override { platform::Raise(platform::err::kInvalidCall); }
+  void SkipLine() override { platform::Raise(platform::err::kInvalidCall); }
+  std::int32_t Line() override { platform::Raise(platform::err::kInvalidCall); }
+  std::int32_t Column() override { platform::Raise(platform::err::kInvalidCall); }
 };
 
 // One OpenTextFile call, for comparing with what a test expects.
@@ -339,6 +345,7 @@ class RecordingFileSystem final : public platform::FileSystem {
     f->name = f->path = p;
     return f;
   }
+  using platform::FileSystem::OpenTextFile;
   Ref<platform::TextStream> OpenTextFile(const std::string& p, std::int32_t mode,
                                          bool create) override {
     Record("OpenTextFile", {p, std::to_string(mode), Bool(create)});

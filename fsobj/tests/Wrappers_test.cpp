@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fsobj/pDrive.h"
 #include "fsobj/pFile.h"
@@ -165,6 +166,13 @@ struct FakeStream final : platform::TextStream {
     Check();
     while (n-- > 0) written += "\r\n";
   }
+  std::string Read(std::int32_t n) override { return Check(), std::string(n, 'r'); }
+  void Skip(std::int32_t n) override { Check(), skipped += n; }
+  void SkipLine() override { Check(), ++skippedLines; }
+  std::int32_t Line() override { return Check(), 3; }
+  std::int32_t Column() override { return Check(), 7; }
+  std::int32_t skipped = 0;
+  int skippedLines = 0;
 };
 
 TEST(TextStreamWrapper, EmptyWrapperGivesNeutralResultsAndADescription) {
@@ -302,6 +310,47 @@ TEST(DriveWrapper, TheDriveOfAFileAndOfAFolder) {
   EXPECT_EQ(folder.Drive(), drive);
   fileObj->failure = platform::Failure(platform::err::kFileNotFound);
   EXPECT_EQ(NumberOf([&] { file.Drive(); }), platform::err::kFileNotFound);
+}
+
+// Read, Skip, SkipLine, Line and Column: the stream's answer when it
+// completes; the neutral value ("", 0) and the bare description when it
+// fails, on an empty wrapper too; a later success empties LastErr.
+TEST(TextStreamWrapper, ReadSkipAndPositionFollowThePattern) {
+  pTextStream empty;
+  EXPECT_EQ(empty.Read(2), "");
+  EXPECT_EQ(empty.LastErr(), "Object variable not set");
+  for (const auto& member : std::vector<std::function<void()>>{
+           [&] { empty.Skip(1); }, [&] { empty.SkipLine(); }}) {
+    member();
+    EXPECT_EQ(empty.LastErr(), "Object variable not set");
+  }
+  EXPECT_EQ(empty.Line(), 0);
+  EXPECT_EQ(empty.Column(), 0);
+  EXPECT_EQ(empty.LastErr(), "Object variable not set");
+
+  auto obj = std::make_shared<FakeStream>();
+  pTextStream s;
+  s.Obj = obj;
+  obj->raise = [] { throw Failure(62); };
+  EXPECT_EQ(s.Read(3), "");
+  EXPECT_EQ(s.LastErr(), "Input past end of file");
+  s.Skip(4);
+  s.SkipLine();
+  EXPECT_EQ(obj->skipped, 0);
+  obj->raise = [] { throw Failure(52); };
+  EXPECT_EQ(s.Column(), 0) << "a failing read of the position answers 0";
+  EXPECT_EQ(s.LastErr(), "Bad file name or number");
+
+  obj->raise = nullptr;
+  EXPECT_EQ(s.Line(), 3);
+  EXPECT_EQ(s.LastErr(), "");
+  EXPECT_EQ(s.Column(), 7);
+  EXPECT_EQ(s.Read(3), "rrr");
+  s.Skip(4);
+  s.SkipLine();
+  EXPECT_EQ(s.LastErr(), "");
+  EXPECT_EQ(obj->skipped, 4);
+  EXPECT_EQ(obj->skippedLines, 1);
 }
 
 }  // namespace

@@ -303,8 +303,25 @@ std::int32_t Component::CreateFolderLevel(const std::string& path) noexcept {
 
 Ref<TextStream> Component::OpenTextFile(const std::string& path, std::int32_t ioMode,
                                         bool create) {
-  if (ioMode != iomode::kForReading && ioMode != iomode::kForWriting &&
-      ioMode != iomode::kForAppending) {
+  return OpenTextFile(path, ioMode, create, tristate::kUseDefault);
+}
+
+// Every text stream of a path: the open mode and the format checked before
+// anything is opened, made or emptied. The component's own form
+// (kUseDefault) is the bytes as they are; kFalse is the system's 8-bit form.
+Ref<TextStream> Component::OpenTextFile(const std::string& path, std::int32_t ioMode, bool create,
+                                        std::int32_t format) {
+  return OpenStream(path, ioMode, create, format, false);
+}
+
+Ref<TextStream> Component::OpenStream(const std::string& path, std::int32_t mode, bool create,
+                                      std::int32_t format, bool onlyNew) {
+  if (mode != iomode::kForReading && mode != iomode::kForWriting &&
+      mode != iomode::kForAppending) {
+    Raise(err::kInvalidCall);
+  }
+  if (format != tristate::kUseDefault && format != tristate::kTrue &&
+      format != tristate::kFalse) {
     Raise(err::kInvalidCall);
   }
   if (path.empty()) Raise(create ? err::kBadFileName : err::kFileNotFound);
@@ -313,8 +330,25 @@ Ref<TextStream> Component::OpenTextFile(const std::string& path, std::int32_t io
     if (System().Probe(p.full) == Kind::kFolder) Raise(err::kPermissionDenied);
     System().RaiseMissing(p.full, Kind::kFolder);
   }
-  return MakeBufferedTextStream(System().OpenFile(p.full, ioMode, create),
-                                ioMode == iomode::kForReading);
+  std::shared_ptr<const EightBitCodec> codec;
+  if (format == tristate::kFalse) codec = System().EightBitText();
+  return MakeBufferedTextStream(System().OpenFile(p.full, onlyNew ? mode | kNewFileOnly : mode,
+                                                  create),
+                                mode == iomode::kForReading,
+                                format == tristate::kTrue ? tristate::kTrue : tristate::kFalse,
+                                std::move(codec));
+}
+
+Ref<TextStream> Component::CreateTextFile(const std::string& path, bool overwrite, bool unicode) {
+  return OpenStream(path, iomode::kForWriting, true, unicode ? tristate::kTrue : tristate::kFalse,
+                    !overwrite);
+}
+
+Ref<TextStream> Component::GetStandardStream(std::int32_t which) {
+  if (which < 0 || which > 2) Raise(err::kInvalidCall);
+  std::unique_ptr<ByteChannel> channel = System().StandardStream(which);
+  if (!channel) Raise(err::kInvalidCall);
+  return MakeBufferedTextStream(std::move(channel), which == 0);
 }
 
 bool Component::DriveExists(const std::string& spec) {

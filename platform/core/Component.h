@@ -48,6 +48,10 @@ class ZK_PLATFORM_EXPORT Component : public FileSystem {
   std::int32_t CreateFolderLevel(const std::string& path) noexcept override;
   Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode,
                                bool create) override;
+  Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode, bool create,
+                               std::int32_t format) override;
+  Ref<TextStream> CreateTextFile(const std::string& path, bool overwrite, bool unicode) override;
+  Ref<TextStream> GetStandardStream(std::int32_t which) override;
 
   /// @{ Drives (Drives.h), over the primitives' Drives(): 5 where they
   /// have none. A File's and a Folder's Drive is the drive that holds it.
@@ -66,6 +70,10 @@ class ZK_PLATFORM_EXPORT Component : public FileSystem {
   /// @}
 
  protected:
+  /// Every text stream of a path: OpenTextFile's checks, and with `onlyNew`
+  /// a file that must not be there yet (58).
+  Ref<TextStream> OpenStream(const std::string& path, std::int32_t ioMode, bool create,
+                             std::int32_t format, bool onlyNew);
   /// The primitives the component works over.
   Primitives& System() const noexcept { return *primitives_; }
 

@@ -23,6 +23,7 @@
 #include "platform/FileSystem.h"
 #include "platform/core/ByteChannel.h"
 #include "platform/core/DrivePrimitives.h"
+#include "platform/core/TextCodec.h"
 #include "platform/core/SpecialPrimitives.h"
 #include "zk_platform_export.h"
 
@@ -72,6 +73,11 @@ struct TreeEntry {
   bool folder = false;     ///< a folder itself, not a link to one
   std::int64_t size = -1;  ///< the bytes of a regular file; -1 for anything else
 };
+
+/// OR'd into OpenFile's ioMode (kForWriting, with create): the file must
+/// not be there yet. A name that is there, a link included, is 58; the new
+/// file is made without following a link.
+inline constexpr std::int32_t kNewFileOnly = 0x10000;
 
 class ZK_PLATFORM_EXPORT Primitives {
  public:
@@ -165,6 +171,22 @@ class ZK_PLATFORM_EXPORT Primitives {
   /// writes, or null where it has none (the members that need them fail
   /// with 5 then, and Type gives its fallback text).
   virtual AttributePrimitives* Attributes() { return nullptr; }
+  /// @}
+
+  /// @{ Text formats.
+  /// The system's 8-bit text form, for the streams of format 0 and -2
+  /// (MakeBufferedTextStream); null where it is UTF-8, whose bytes the
+  /// stream passes as they are (POSIX, and Windows with the UTF-8 code page).
+  virtual std::shared_ptr<const EightBitCodec> EightBitText() { return nullptr; }
+  /// @}
+
+  /// @{ The process's standard streams: a channel over input (0), output
+  /// (1) or error (2) whose Close leaves the process's own open; null where
+  /// the system has none.
+  virtual std::unique_ptr<ByteChannel> StandardStream(std::int32_t which) {
+    static_cast<void>(which);
+    return nullptr;
+  }
   /// @}
 
   /// @{ Drives.

@@ -20,6 +20,7 @@
 #include "platform/posix/NativeTextStream.h"
 #include "platform/posix/Paths.h"
 #include "platform/posix/Resolve.h"
+#include "platform/posix/StandardChannel.h"
 #include "platform/posix/SpecialFolders.h"
 
 namespace platform::posix {
@@ -177,6 +178,9 @@ class PosixPrimitives final : public core::Primitives {
   std::unique_ptr<core::ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
                                               bool create) override {
     return OpenTextChannel(full, ioMode, create);
+  }
+  std::unique_ptr<core::ByteChannel> StandardStream(std::int32_t which) override {
+    return StandardChannel(which);
   }
 
   // Attributes (NativeAttributes.h).

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/Failure.h"
+#include "platform/core/Primitives.h"
 #include "platform/posix/CopyMoveDelete.h"
 #include "platform/posix/Errno.h"
 #include "platform/posix/Fd.h"
@@ -108,7 +109,7 @@ UniqueFd OpenExistingOrRetry(const Entry& entry, int flags) {
 
 // Opens the file for OpenTextStream: the path resolved once (Resolve.h),
 // then every look and the open itself at the folder that resolution gave.
-UniqueFd OpenFile(const std::string& abs, int flags, bool create) {
+UniqueFd OpenFile(const std::string& abs, int flags, bool create, bool onlyNew) {
   if (LastComponent(abs).empty()) Raise(err::kPermissionDenied);  // the root folder
   const bool writing = (flags & O_ACCMODE) != O_RDONLY;
 
@@ -122,6 +123,7 @@ UniqueFd OpenFile(const std::string& abs, int flags, bool create) {
   {
     UniqueFd fd;
     if (OpenWithoutLinks(abs, (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK, fd)) {
+      if (onlyNew) Raise(err::kFileAlreadyExists);
       const struct stat st = RequireTextFile(fd.Get());
       // Another user's file asked to be created: the folder decides.
       if (!(create && writing && st.st_uid != ::geteuid())) {
@@ -152,6 +154,8 @@ UniqueFd OpenFile(const std::string& abs, int flags, bool create) {
       if (errno == EEXIST) continue;
       RaiseErrno(errno, Missing::kFolder);
     }
+    // A name that is there, whatever it is: no new file.
+    if (onlyNew) Raise(err::kFileAlreadyExists);
     if (S_ISLNK(found.st_mode)) {
       // Followed only as the trust rule allows (70 otherwise); then the
       // name it leads to is looked at as any other.
@@ -179,6 +183,8 @@ UniqueFd OpenFile(const std::string& abs, int flags, bool create) {
 
 std::unique_ptr<core::ByteChannel> OpenTextChannel(const std::string& abs, std::int32_t ioMode,
                                                    bool create) {
+  const bool onlyNew = (ioMode & core::kNewFileOnly) != 0;
+  ioMode &= ~core::kNewFileOnly;
   int flags = O_CLOEXEC | O_NOCTTY;
   switch (ioMode) {
     case iomode::kForReading:
@@ -193,7 +199,7 @@ std::unique_ptr<core::ByteChannel> OpenTextChannel(const std::string& abs, std::
     default:
       Raise(err::kInvalidCall);
   }
-  UniqueFd fd = OpenFile(abs, flags, create);
+  UniqueFd fd = OpenFile(abs, flags, create, onlyNew);
   return std::make_unique<FdChannel>(std::move(fd));
 }
 

@@ -1,15 +1,20 @@
 #include "platform/win32/WinPrimitives.h"
 
+#include "platform/win32/WinAnsiCodec.h"
+#include "platform/win32/WinStandardChannel.h"
+
 #include <utility>
 
 #include "platform/Failure.h"
 #include "platform/core/AttributePrimitives.h"
 #include "platform/core/Component.h"
+#include "platform/win32/WinAnsiCodec.h"
 #include "platform/win32/WinApi.h"
 #include "platform/win32/WinAttributes.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinFileOps.h"
 #include "platform/win32/WinPaths.h"
+#include "platform/win32/WinStandardChannel.h"
 #include "platform/win32/WinText.h"
 #include "platform/win32/WinTextStream.h"
 
@@ -190,6 +195,12 @@ std::int32_t WinPrimitives::MakeFolder(const std::string& full) noexcept {
     return CurrentFailure().Number();
   }
 }
+
+std::unique_ptr<core::ByteChannel> WinPrimitives::StandardStream(std::int32_t which) {
+  return StandardChannel(which);
+}
+
+std::shared_ptr<const core::EightBitCodec> WinPrimitives::EightBitText() { return AnsiCodec(); }
 
 std::unique_ptr<core::ByteChannel> WinPrimitives::OpenFile(const std::string& full,
                                                            std::int32_t ioMode, bool create) {

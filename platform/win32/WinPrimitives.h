@@ -63,6 +63,9 @@ class WinPrimitives final : public core::Primitives {
   void DeleteAt(core::OpenFolder& folder, const std::string& name, bool force) override;
   void DeleteListedAt(core::OpenFolder& folder, const std::string& name, bool force) override;
   std::int32_t MakeFolder(const std::string& full) noexcept override;
+  std::unique_ptr<core::ByteChannel> StandardStream(std::int32_t which) override;
+  // The ANSI code page's text (null where it is UTF-8).
+  std::shared_ptr<const core::EightBitCodec> EightBitText() override;
   std::unique_ptr<core::ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
                                               bool create) override;
 

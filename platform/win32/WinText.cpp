@@ -56,9 +56,19 @@ std::string AnsiCodePage(std::string_view text) noexcept {
   try {
     const UINT cp = GetACP();
     // Invalid UTF-8 becomes U+FFFD here, which the code page lacks.
-    const std::wstring wide = ToWide(text, 0);
+    std::wstring wide = ToWide(text, 0);
     if (wide.empty()) return {};
     if (cp == CP_UTF8) return Utf8(wide);
+    // No ANSI code page has a character beyond U+FFFF: each is one '?',
+    // not one for each half of its surrogate pair.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+      const bool pair = wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < wide.size() &&
+                        wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF;
+      wide[kept++] = pair ? L'?' : wide[i];
+      if (pair) ++i;
+    }
+    wide.resize(kept);
     const int in = CheckedLength(wide.size());
     const char fallback = '?';
     const int n = WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, wide.data(), in, nullptr, 0,
@@ -79,6 +89,43 @@ std::string AnsiCodePage(std::string_view text) noexcept {
       return {};
     }
   }
+}
+
+std::size_t AnsiWholeCharacters(std::string_view bytes) noexcept {
+  const UINT cp = GetACP();
+  CPINFO info;
+  if (!GetCPInfo(cp, &info) || info.MaxCharSize < 2) return bytes.size();
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (!IsDBCSLeadByteEx(cp, static_cast<BYTE>(bytes[i]))) {
+      ++i;
+    } else if (i + 1 == bytes.size()) {
+      return i;  // its second byte comes with the next bytes
+    } else {
+      i += 2;
+    }
+  }
+  return i;
+}
+
+std::string Utf8FromAnsiCodePage(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const UINT cp = GetACP();
+  const int in = CheckedLength(bytes.size());
+  const int n = MultiByteToWideChar(cp, 0, bytes.data(), in, nullptr, 0);
+  if (n > 0) {
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    if (MultiByteToWideChar(cp, 0, bytes.data(), in, wide.data(), n) == n) return Utf8(wide);
+  }
+  std::string utf8;
+  for (char c : bytes) {
+    if (static_cast<unsigned char>(c) < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += "\xEF\xBF\xBD";
+    }
+  }
+  return utf8;
 }
 
 }  // namespace platform::win32

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/Failure.h"
+#include "platform/core/Primitives.h"
 #include "platform/win32/WinApi.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinFileOps.h"
@@ -58,6 +59,8 @@ class HandleChannel final : public core::ByteChannel {
 
 std::unique_ptr<core::ByteChannel> OpenFileChannel(const std::wstring& full, std::int32_t ioMode,
                                                    bool create) {
+  const bool onlyNew = (ioMode & core::kNewFileOnly) != 0;
+  ioMode &= ~core::kNewFileOnly;
   DWORD access = 0;
   switch (ioMode) {
     case iomode::kForReading:
@@ -79,7 +82,9 @@ std::unique_ptr<core::ByteChannel> OpenFileChannel(const std::wstring& full, std
   if (ioMode != iomode::kForReading) CheckLinkOwner(full);
 
   // Mode 2 empties the file only once it is known to be a file of a disk.
-  const DWORD disposition = create ? OPEN_ALWAYS : OPEN_EXISTING;
+  // A file that must be new is made by the call that refuses a name that
+  // is there (a link included): 58.
+  const DWORD disposition = onlyNew ? CREATE_NEW : create ? OPEN_ALWAYS : OPEN_EXISTING;
   UniqueHandle h(CreateFileW(ApiPath(full).c_str(), access,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
