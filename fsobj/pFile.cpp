@@ -19,3 +19,4 @@ void pFile::Attributes(std::int32_t Value) const { Need(Obj).SetAttributes(Value
 platform::DateTime pFile::DateLastAccessed() const { return Need(Obj).DateLastAccessed(); }
 std::string pFile::Type() const { return Need(Obj).Type(); }
 platform::Ref<platform::Folder> pFile::ParentFolder() const { return Need(Obj).ParentFolder(); }
+platform::Ref<platform::Drive> pFile::Drive() const { return Need(Obj).Drive(); }

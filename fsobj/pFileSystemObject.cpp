@@ -168,6 +168,26 @@ void pFileSystemObject::CopyFile(const std::string& Source, const std::string& D
         [&](std::string&, auto&) { moFS->CopyFile(Source, Destination, OverWriteFiles); });
 }
 
+bool pFileSystemObject::DriveExists(const std::string& DriveSpec) {
+  return Guard(*moKolLog, "DriveExists", false,
+               [&](std::string&, bool& result) { result = moFS->DriveExists(DriveSpec); });
+}
+
+std::shared_ptr<pDrive> pFileSystemObject::GetDrive(const std::string& DriveSpec) {
+  return Guard(*moKolLog, "GetDrive", std::shared_ptr<pDrive>(),
+               [&](std::string& step, std::shared_ptr<pDrive>& result) {
+                 MakeWrapper(step, result, "New pDrive", "FS.GetDrive",
+                             [&] { return moFS->GetDrive(DriveSpec); });
+               });
+}
+
+platform::Ref<platform::DriveCollection> pFileSystemObject::Drives() {
+  return Guard(*moKolLog, "Drives", platform::Ref<platform::DriveCollection>(),
+               [&](std::string&, platform::Ref<platform::DriveCollection>& result) {
+                 result = moFS->Drives();
+               });
+}
+
 std::string pFileSystemObject::BuildPath(const std::string& Path, const std::string& Name) {
   return Guard(*moKolLog, "BuildPath", std::string(),
                [&](std::string&, std::string& result) { result = moFS->BuildPath(Path, Name); });

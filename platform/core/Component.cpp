@@ -6,6 +6,7 @@
 #include "platform/Failure.h"
 #include "platform/core/Attributes.h"
 #include "platform/core/BufferedTextStream.h"
+#include "platform/core/Drives.h"
 #include "platform/core/PathText.h"
 
 namespace platform::core {
@@ -116,6 +117,10 @@ class PathBound : public Interface {
   }
   DateTime DateCreated() override { return Require().created; }
   DateTime DateLastModified() override { return Require().modified; }
+  Ref<platform::Drive> Drive() override {
+    Require();
+    return DriveOf(DrivesOf(system_), full_);
+  }
 
   // Attributes and the reads beside them (platform/core/Attributes.h).
   std::int32_t Attributes() override {
@@ -345,6 +350,16 @@ Ref<TextStream> Component::GetStandardStream(std::int32_t which) {
   if (!channel) Raise(err::kInvalidCall);
   return MakeBufferedTextStream(std::move(channel), which == 0);
 }
+
+bool Component::DriveExists(const std::string& spec) {
+  return core::DriveExists(DrivesOf(primitives_), spec);
+}
+
+Ref<platform::Drive> Component::GetDrive(const std::string& spec) {
+  return core::GetDrive(DrivesOf(primitives_), spec);
+}
+
+Ref<DriveCollection> Component::Drives() { return ListDrives(DrivesOf(primitives_)); }
 
 std::string Component::GetAbsolutePathName(const std::string& path) {
   const Location here = LocateOrRaise(System(), ".");

@@ -16,6 +16,7 @@
 #include "platform/posix/Fd.h"
 #include "platform/posix/Inspect.h"
 #include "platform/posix/NativeAttributes.h"
+#include "platform/posix/NativeDrives.h"
 #include "platform/posix/NativeTextStream.h"
 #include "platform/posix/Paths.h"
 #include "platform/posix/Resolve.h"
@@ -180,6 +181,12 @@ class PosixPrimitives final : public core::Primitives {
 
   // Attributes (NativeAttributes.h).
   core::AttributePrimitives* Attributes() override { return &TheNativeAttributes(); }
+
+  // The mounted file systems (NativeDrives.h).
+  core::DrivePrimitives* Drives() override { return drives_.get(); }
+
+ private:
+  std::unique_ptr<core::DrivePrimitives> drives_ = MakeNativeDrives();
 };
 
 // The folder that holds the new one is resolved as every folder an
