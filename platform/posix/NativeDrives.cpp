@@ -192,8 +192,8 @@ class NativeDrives final : public core::DrivePrimitives {
       if (failure == err::kOutOfMemory) Raise(failure);
       return err::kInvalidCall;
     }
-    if (ReadTable()->At(p.abs) == nullptr) return err::kDeviceUnavailable;
-    key = std::move(p.abs);
+    if (ReadTable()->At(p.full) == nullptr) return err::kDeviceUnavailable;
+    key = std::move(p.full);
     return 0;
   }
 
