@@ -4,14 +4,16 @@
 // every class, struct and enumeration of the installed headers by a plain
 // pointer, so that the description holds each one in full, the virtual
 // tables of the interfaces that programs implement (FileSystem, File,
-// Folder, TextStream, Collection) included. The libraries' own
-// descriptions (abi/libzk_*.abi) hold what each library exports.
+// Folder, TextStream, Collection, Drive, DriveCollection) included. The
+// libraries' own descriptions (abi/libzk_*.abi) hold what each library
+// exports.
 //
 // Every type that a top-level declaration of an installed header defines
 // must be named here; scripts/abi.sh fails and names the header when one is
 // not.
 #include <zelkarin/errlog/KolLog.h>
 #include <zelkarin/errlog/VisibleText.h>
+#include <zelkarin/fsobj/pDrive.h>
 #include <zelkarin/fsobj/pFile.h>
 #include <zelkarin/fsobj/pFileSystemObject.h>
 #include <zelkarin/fsobj/pFolder.h>
@@ -31,12 +33,14 @@ extern "C" __attribute__((visibility("default"))) void zk_interface(
     platform::Failure*, platform::FileSystem*, platform::File*, platform::Folder*,
     platform::TextStream*, platform::Collection<platform::File>* files,
     platform::Collection<platform::Folder>* folders, platform::PathSyntax*, platform::LocalTime*,
+    platform::Drive*, platform::DriveCollection* drives,
     // errlog/
     KolLog*,
     // fsobj/
-    pFileSystemObject*, pFile*, pFolder*, pTextStream*) {
+    pFileSystemObject*, pFile*, pFolder*, pTextStream*, pDrive*) {
   // A class template is described in full only where it is made: walking
   // the collections makes them, as a program that lists a folder does.
   for (const auto& file : *files) (void)file;
   for (const auto& folder : *folders) (void)folder;
+  for (const auto& drive : *drives) (void)drive;
 }

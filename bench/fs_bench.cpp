@@ -13,6 +13,9 @@
 //      open() + close();
 //   PD DeleteFile of a wildcard that matches 2,000 files against a loop of
 //      unlinkat() over them;
+//   PV the Drives collection with every member of every drive read,
+//      against one read of /proc/self/mountinfo and a statvfs() and a
+//      statfs() per drive; the time of each drive is reported beside it;
 //   PA a file's Attributes, DateLastAccessed and Type (the shared MIME
 //      database of the system) through pFile, against one lstat() and one
 //      statx(), which the attributes and the access time need at least;
@@ -22,10 +25,16 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -567,6 +576,79 @@ void CopyTree(benchmark::State& state, bool ours) {
   zkbench::Check(state, CountFiles(copy) == CountFiles(source), "the copy is not whole");
 }
 
+// ---- PV: the drives of this machine.
+
+// Reads every member of `drive` (the component's own 64-bit reads); false
+// when one fails.
+bool ReadEveryMember(platform::Drive& drive, std::int64_t& sum) {
+  try {
+    sum += drive.AvailableSpace() + drive.FreeSpace() + drive.TotalSize() + drive.DriveType() +
+           drive.SerialNumber();
+    sum += static_cast<std::int64_t>(drive.DriveLetter().size() + drive.FileSystem().size() +
+                                     drive.Path().size() + drive.ShareName().size() +
+                                     drive.VolumeName().size());
+    sum += drive.IsReady() ? 1 : 0;
+    sum += drive.RootFolder() != nullptr ? 1 : 0;
+    return true;
+  } catch (const platform::Failure&) {
+    return false;
+  }
+}
+
+void DrivesOurs(benchmark::State& state) {
+  auto goFS = MakeFacade();
+  std::map<std::string, std::chrono::nanoseconds> perDrive;
+  std::int64_t sum = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    const platform::Ref<platform::DriveCollection> drives = goFS->Drives();
+    if (!zkbench::Check(state, drives != nullptr, "Drives: " + goFS->LastErr())) return;
+    const std::int32_t count = drives->Count();
+    for (std::int32_t i = 0; i < count; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      const platform::Ref<platform::Drive> drive = drives->Item(i);
+      ok = ReadEveryMember(*drive, sum) && ok;
+      perDrive[drive->Path()] += std::chrono::steady_clock::now() - start;
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  zkbench::Check(state, ok, "a member of a drive failed");
+  state.counters["drives"] = static_cast<double>(perDrive.size());
+  // The microseconds of each drive's twelve reads, per round.
+  for (const auto& [path, time] : perDrive) {
+    state.counters["us " + path] =
+        std::chrono::duration<double, std::micro>(time).count() / static_cast<double>(state.iterations());
+  }
+}
+
+// What any listing of the drives with their space and id must ask: the
+// mount table once, and statvfs and statfs of each drive.
+void DrivesAnchor(benchmark::State& state) {
+  std::vector<std::string> paths;
+  {
+    auto goFS = MakeFacade();
+    const platform::Ref<platform::DriveCollection> drives = goFS->Drives();
+    if (!zkbench::Check(state, drives != nullptr, "Drives: " + goFS->LastErr())) return;
+    for (const platform::Ref<platform::Drive> drive : *drives) paths.push_back(drive->Path());
+  }
+  bool ok = true;
+  std::int64_t sum = 0;
+  for (auto _ : state) {
+    std::ifstream table("/proc/self/mountinfo");
+    const std::string text((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
+    sum += static_cast<std::int64_t>(text.size());
+    for (const std::string& path : paths) {
+      struct statvfs vfs;
+      struct statfs sfs;
+      ok = ::statvfs(path.c_str(), &vfs) == 0 && ::statfs(path.c_str(), &sfs) == 0 && ok;
+      sum += static_cast<std::int64_t>(vfs.f_bavail + vfs.f_bfree + vfs.f_blocks);
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  zkbench::Check(state, ok, "statvfs or statfs failed");
+  state.counters["drives"] = static_cast<double>(paths.size());
+}
+
 // ---- PA: the attribute reads of one file.
 
 void AttributeReadsOurs(benchmark::State& state) {
@@ -671,6 +753,10 @@ const bool registered = [] {
   Pair("PD DeleteFile(f*, True) of 2,000 files", "PD/force/ours", "PD/anchor", 1.1);
   Pair("PD DeleteFile(f*, False): each file's mode read first", "PD/plain/ours", "PD/anchor", 0);
   Pair("PD DeleteFile(f*, True) vs unlinkat in name order", "PD/force/ours", "PD/anchor-sorted", 0);
+
+  Bench("PV/ours", DrivesOurs);
+  Bench("PV/anchor", DrivesAnchor);
+  Pair("PV Drives, every member of every drive", "PV/ours", "PV/anchor", 0);
 
   Bench("PA/ours", AttributeReadsOurs, benchmark::kNanosecond);
   Bench("PA/anchor", AttributeReadsAnchor, benchmark::kNanosecond);

@@ -105,11 +105,13 @@ function(zk_install_package)
   foreach(lib IN LISTS libraries)
     string(APPEND ZK_PC_LIBS " -l${lib}")
   endforeach()
-  # The system libraries they need beyond the default ones: version.dll
-  # for the Windows component's GetFileVersion.
-  if(WIN32)
-    string(APPEND ZK_PC_LIBS " -lversion")
-  endif()
+  # Then the system's libraries that they need beyond the C and C++ ones
+  # (the global property ZK_SYSTEM_LIBS, which a module appends to:
+  # version.dll and mpr.dll for the Windows component).
+  get_property(system_libs GLOBAL PROPERTY ZK_SYSTEM_LIBS)
+  foreach(lib IN LISTS system_libs)
+    string(APPEND ZK_PC_LIBS " -l${lib}")
+  endforeach()
   get_property(static_defines GLOBAL PROPERTY ZK_STATIC_DEFINES)
   list(JOIN static_defines " " ZK_PC_CFLAGS)
   configure_file("${PROJECT_SOURCE_DIR}/cmake/zelkarin.pc.in" "${config_dir}/zelkarin.pc" @ONLY)

@@ -19,6 +19,7 @@ void pFile::Attributes(std::int32_t Value) const { Need(Obj).SetAttributes(Value
 platform::DateTime pFile::DateLastAccessed() const { return Need(Obj).DateLastAccessed(); }
 std::string pFile::Type() const { return Need(Obj).Type(); }
 platform::Ref<platform::Folder> pFile::ParentFolder() const { return Need(Obj).ParentFolder(); }
+platform::Ref<platform::Drive> pFile::Drive() const { return Need(Obj).Drive(); }
 void pFile::Copy(const std::string& Destination, bool OverWrite) const {
   Need(Obj).Copy(Destination, OverWrite);
 }

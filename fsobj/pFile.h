@@ -71,4 +71,9 @@ class ZK_FSOBJ_EXPORT pFile {
   /// @}
   /// True exactly when Obj holds an object. Never fails.
   bool IsObjReady() const noexcept { return Obj != nullptr; }
+
+  /// @{ Drives.
+  /// The drive that holds the file, the component's own object.
+  platform::Ref<platform::Drive> Drive() const;
+  /// @}
 };

@@ -168,6 +168,26 @@ void pFileSystemObject::CopyFile(const std::string& Source, const std::string& D
         [&](std::string&, auto&) { moFS->CopyFile(Source, Destination, OverWriteFiles); });
 }
 
+bool pFileSystemObject::DriveExists(const std::string& DriveSpec) {
+  return Guard(*moKolLog, "DriveExists", false,
+               [&](std::string&, bool& result) { result = moFS->DriveExists(DriveSpec); });
+}
+
+std::shared_ptr<pDrive> pFileSystemObject::GetDrive(const std::string& DriveSpec) {
+  return Guard(*moKolLog, "GetDrive", std::shared_ptr<pDrive>(),
+               [&](std::string& step, std::shared_ptr<pDrive>& result) {
+                 MakeWrapper(step, result, "New pDrive", "FS.GetDrive",
+                             [&] { return moFS->GetDrive(DriveSpec); });
+               });
+}
+
+platform::Ref<platform::DriveCollection> pFileSystemObject::Drives() {
+  return Guard(*moKolLog, "Drives", platform::Ref<platform::DriveCollection>(),
+               [&](std::string&, platform::Ref<platform::DriveCollection>& result) {
+                 result = moFS->Drives();
+               });
+}
+
 void pFileSystemObject::DeleteFolder(const std::string& FolderSpec, bool Force) {
   Guard(*moKolLog, "DeleteFolder", NoResult{},
         [&](std::string&, auto&) { moFS->DeleteFolder(FolderSpec, Force); });

@@ -8,6 +8,7 @@
 
 #include "../errlog/KolLog.h"
 #include "../platform/FileSystem.h"
+#include "pDrive.h"
 #include "pFile.h"
 #include "pFolder.h"
 #include "pTextStream.h"
@@ -161,6 +162,22 @@ class ZK_FSOBJ_EXPORT pFileSystemObject {
 
   /// True exactly when the facade holds its component.
   bool IsObjReady() const noexcept { return moFS != nullptr; }
+
+  /// @{ Drives. A drive is named as the component names it: on Windows by
+  /// its letter (`C`, `C:`, `C:\`) or as a share (`\\server\share`), on
+  /// Linux by its mount point.
+  ///
+  /// Whether DriveSpec names a drive that is there. False for one that is
+  /// not, for a text that names no drive, and after a failure.
+  bool DriveExists(const std::string& DriveSpec);
+  /// The drive in a new wrapper; when there is none (68, or 5 for a text
+  /// that names no drive), the wrapper comes back without an object
+  /// (IsObjReady False). Steps "New pDrive", "FS.GetDrive".
+  std::shared_ptr<pDrive> GetDrive(const std::string& DriveSpec);
+  /// The component's collection of the drives (a snapshot); an empty
+  /// reference after a failure.
+  platform::Ref<platform::DriveCollection> Drives();
+  /// @}
 
  private:
   // Completes the path and asks the component for each level in turn.

@@ -23,6 +23,7 @@ std::int32_t pFolder::Attributes() const { return Need(Obj).Attributes(); }
 void pFolder::Attributes(std::int32_t Value) const { Need(Obj).SetAttributes(Value); }
 platform::DateTime pFolder::DateLastAccessed() const { return Need(Obj).DateLastAccessed(); }
 std::string pFolder::Type() const { return Need(Obj).Type(); }
+platform::Ref<platform::Drive> pFolder::Drive() const { return Need(Obj).Drive(); }
 void pFolder::Copy(const std::string& Destination, bool OverWriteFiles) const {
   Need(Obj).Copy(Destination, OverWriteFiles);
 }

@@ -76,4 +76,9 @@ class ZK_FSOBJ_EXPORT pFolder {
   /// @}
   /// True exactly when Obj holds an object. Never fails.
   bool IsObjReady() const noexcept { return Obj != nullptr; }
+
+  /// @{ Drives.
+  /// The drive that holds the folder, the component's own object.
+  platform::Ref<platform::Drive> Drive() const;
+  /// @}
 };

@@ -88,7 +88,7 @@ struct OpCase {
 // Arguments live outside the operations so that building them allocates
 // nothing while allocations are made to fail.
 const std::string kA = "/work/a.txt", kB = "/work/b.txt", kSub = "/work/sub",
-                  kNew = "/work/new/deeper", kRel = "rel/x", kW = "/work/w.txt",
+                  kNew = "/work/new/deeper", kRel = "rel/x", kW = "/work/w.txt", kRoot = "/",
                   kCopy = "/work/copy";
 
 std::vector<OpCase> FacadeCases() {
@@ -146,6 +146,19 @@ std::vector<OpCase> FacadeCases() {
        {"", "mGEMkDir(" + kRel + ")", "New pFolder", "FS.GetFolder"},
        [](pFileSystemObject& f) { return WrapperOutcome(f.CreateFolder(kRel)); },
        [](MemoryFileSystem& m) { return m.FolderExists("/work/" + kRel); }},
+      {"DriveExists",
+       {{"FS.DriveExists", ""}},
+       {""},
+       [](pFileSystemObject& f) { return BoolOutcome(f.DriveExists(kRoot)); }},
+      {"GetDrive",
+       {{"FS.GetDrive", "FS.GetDrive"}},
+       {"New pDrive", "FS.GetDrive"},
+       [](pFileSystemObject& f) { return WrapperOutcome(f.GetDrive(kRoot)); }},
+      // The collection is the component's own: whether one came back.
+      {"Drives",
+       {{"FS.Drives", ""}},
+       {""},
+       [](pFileSystemObject& f) { return BoolOutcome(f.Drives() != nullptr); }},
       {"CopyFolder",
        {{"FS.CopyFolder", ""}},
        {""},

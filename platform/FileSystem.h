@@ -84,6 +84,7 @@ inline constexpr std::int32_t kTemporaryFolder = 2;  ///< where temporary files 
 class File;
 class Folder;
 class TextStream;
+class Drive;
 
 /// A snapshot of a folder's items, taken when the collection is made, in the
 /// order the component enumerates them. Item(i) makes the i-th object
@@ -136,6 +137,54 @@ class Collection {
 using FileCollection = Collection<File>;      ///< a folder's files
 using FolderCollection = Collection<Folder>;  ///< a folder's subfolders
 
+/// @{ Drives.
+/// The kinds of drive a Drive's DriveType reports.
+namespace drivetype {
+inline constexpr std::int32_t kUnknown = 0;    ///< none of the others
+inline constexpr std::int32_t kRemovable = 1;  ///< a medium that can be taken out
+inline constexpr std::int32_t kFixed = 2;      ///< a fixed disk
+inline constexpr std::int32_t kNetwork = 3;    ///< a share of another machine
+inline constexpr std::int32_t kCDRom = 4;      ///< an optical disc
+inline constexpr std::int32_t kRamDisk = 5;    ///< a file system in memory
+}  // namespace drivetype
+
+/// A drive: a lettered drive or a share on Windows, a mounted file system
+/// on Linux (docs/native-component.md gives each member's meaning there).
+/// It is bound to its drive and asks the system anew on every read: once
+/// the drive is gone every member fails with 68; a drive without its
+/// medium answers DriveLetter, DriveType, IsReady, Path and ShareName and
+/// fails with 71 for the others.
+class ZK_PLATFORM_EXPORT Drive {
+ public:
+  virtual ~Drive() = default;
+  virtual std::int64_t AvailableSpace() = 0;  ///< bytes the caller may still use
+  virtual std::int64_t FreeSpace() = 0;       ///< bytes free on the drive
+  virtual std::int64_t TotalSize() = 0;       ///< bytes on the drive
+  virtual std::string DriveLetter() = 0;      ///< "C"; "" where drives have no letter
+  virtual std::int32_t DriveType() = 0;       ///< one of drivetype
+  virtual std::string FileSystem() = 0;       ///< the file system's type ("NTFS", "ext4")
+  virtual bool IsReady() = 0;                 ///< false for a drive without its medium
+  virtual std::string Path() = 0;             ///< `C:`, `\\server\share`, `/mnt/usb`
+  virtual Ref<Folder> RootFolder() = 0;       ///< the drive's root folder
+  /// The volume's serial number, its 32 bits read as a signed number.
+  virtual std::int32_t SerialNumber() = 0;
+  virtual std::string ShareName() = 0;   ///< the share of a network drive, else ""
+  virtual std::string VolumeName() = 0;  ///< the volume's label, "" where it has none
+};
+
+/// The drives of the system, a snapshot taken when the collection is made,
+/// in the system's order. Read by index (5 out of range) or by name: any
+/// text FileSystem::GetDrive takes for a drive of the snapshot; one that
+/// names no drive of it fails with 68 (5 for a text that names no drive
+/// at all).
+class ZK_PLATFORM_EXPORT DriveCollection : public Collection<Drive> {
+ public:
+  using Collection<Drive>::Item;
+  /// The drive named `name`.
+  virtual Ref<Drive> Item(const std::string& name) = 0;
+};
+/// @}
+
 /// A file, bound to its path. Every read asks the file system anew, so a read
 /// after the file went away fails.
 class ZK_PLATFORM_EXPORT File {
@@ -173,6 +222,11 @@ class ZK_PLATFORM_EXPORT File {
   virtual std::string Type() { Raise(err::kInvalidCall); }
   /// The folder that holds the file.
   virtual Ref<Folder> ParentFolder() { Raise(err::kInvalidCall); }
+  /// @}
+
+  /// @{ Drives.
+  /// The drive that holds the file; 5 for a component without drives.
+  virtual Ref<platform::Drive> Drive() { Raise(err::kInvalidCall); }
   /// @}
 
   /// @{ Copies and moves of the file itself, and its stream. Each fails
@@ -235,6 +289,11 @@ class ZK_PLATFORM_EXPORT Folder {
   virtual DateTime DateLastAccessed() { Raise(err::kInvalidCall); }
   /// The system's description of a folder; "File Folder" where it has none.
   virtual std::string Type() { Raise(err::kInvalidCall); }
+  /// @}
+
+  /// @{ Drives.
+  /// The drive that holds the folder; 5 for a component without drives.
+  virtual Ref<platform::Drive> Drive() { Raise(err::kInvalidCall); }
   /// @}
 
   /// @{ The folder as a tree. Each fails as DeleteFolder, CopyFolder and
@@ -405,6 +464,28 @@ class ZK_PLATFORM_EXPORT FileSystem {
   /// process's stream open. Another number, and a component without
   /// standard streams (the default), fail with 5.
   virtual Ref<TextStream> GetStandardStream(std::int32_t which);
+  /// @}
+
+  /// @{ Drives. A drive is named as the system names it: on Windows by
+  /// its letter (`C`, `C:` or `C:\`, in either case) or as a share
+  /// (`\\server\share`), on Linux by the path of its mount point.
+  /// The defaults are those of a component without drives: each fails
+  /// with 5.
+  ///
+  /// True when `spec` names a drive that is there (GetDrive would give it);
+  /// false for one that is not and for a text that names no drive.
+  virtual bool DriveExists(const std::string& spec) {
+    static_cast<void>(spec);
+    Raise(err::kInvalidCall);
+  }
+  /// The drive `spec` names; 68 when it is not there, 5 for a text that
+  /// names no drive.
+  virtual Ref<platform::Drive> GetDrive(const std::string& spec) {
+    static_cast<void>(spec);
+    Raise(err::kInvalidCall);
+  }
+  /// The drives of the system (a snapshot).
+  virtual Ref<DriveCollection> Drives() { Raise(err::kInvalidCall); }
   /// @}
 
   /// @{

@@ -75,6 +75,9 @@ struct Traits {
   // name ("NUL", "CON", "aux.txt", "COM1.txt") or a colon ("a.txt:stream")
   // is refused with 52 by every member. Elsewhere they are ordinary names.
   bool windowsNames = false;
+  // Drives have letters ("C:"), as on Windows; elsewhere a drive is named
+  // by the path of its root.
+  bool driveLetters = false;
   // The system has symbolic links (Scratch::MakeLink): the tests and
   // lookups follow them, DeleteFile and MoveFile act on the link itself,
   // a copy takes its target's bytes. The in-memory component has none.

@@ -83,6 +83,72 @@ auto Call(FaultPlan& plan, const char* member, Work&& work) -> decltype(work()) 
 Ref<platform::File> Wrap(Ref<platform::File> inner, const Plan& plan);
 Ref<platform::Folder> Wrap(Ref<platform::Folder> inner, const Plan& plan);
 Ref<platform::TextStream> WrapStream(Ref<platform::TextStream> inner, const Plan& plan);
+Ref<platform::Drive> Wrap(Ref<platform::Drive> inner, const Plan& plan);
+
+class FaultyDrive final : public platform::Drive {
+ public:
+  FaultyDrive(Ref<platform::Drive> inner, Plan plan)
+      : in_(std::move(inner)), plan_(std::move(plan)) {}
+  std::int64_t AvailableSpace() override {
+    return Call(*plan_, "Drive.AvailableSpace", [&] { return in_->AvailableSpace(); });
+  }
+  std::int64_t FreeSpace() override {
+    return Call(*plan_, "Drive.FreeSpace", [&] { return in_->FreeSpace(); });
+  }
+  std::int64_t TotalSize() override {
+    return Call(*plan_, "Drive.TotalSize", [&] { return in_->TotalSize(); });
+  }
+  std::string DriveLetter() override {
+    return Call(*plan_, "Drive.DriveLetter", [&] { return in_->DriveLetter(); });
+  }
+  std::int32_t DriveType() override {
+    return Call(*plan_, "Drive.DriveType", [&] { return in_->DriveType(); });
+  }
+  std::string FileSystem() override {
+    return Call(*plan_, "Drive.FileSystem", [&] { return in_->FileSystem(); });
+  }
+  bool IsReady() override {
+    return Call(*plan_, "Drive.IsReady", [&] { return in_->IsReady(); });
+  }
+  std::string Path() override {
+    return Call(*plan_, "Drive.Path", [&] { return in_->Path(); });
+  }
+  Ref<platform::Folder> RootFolder() override {
+    return Wrap(Call(*plan_, "Drive.RootFolder", [&] { return in_->RootFolder(); }), plan_);
+  }
+  std::int32_t SerialNumber() override {
+    return Call(*plan_, "Drive.SerialNumber", [&] { return in_->SerialNumber(); });
+  }
+  std::string ShareName() override {
+    return Call(*plan_, "Drive.ShareName", [&] { return in_->ShareName(); });
+  }
+  std::string VolumeName() override {
+    return Call(*plan_, "Drive.VolumeName", [&] { return in_->VolumeName(); });
+  }
+
+ private:
+  Ref<platform::Drive> in_;
+  Plan plan_;
+};
+
+class FaultyDriveCollection final : public platform::DriveCollection {
+ public:
+  FaultyDriveCollection(Ref<platform::DriveCollection> inner, Plan plan)
+      : in_(std::move(inner)), plan_(std::move(plan)) {}
+  std::int32_t Count() override {
+    return Call(*plan_, "Drives.Count", [&] { return in_->Count(); });
+  }
+  Ref<platform::Drive> Item(std::int32_t index) override {
+    return Wrap(Call(*plan_, "Drives.Item", [&] { return in_->Item(index); }), plan_);
+  }
+  Ref<platform::Drive> Item(const std::string& name) override {
+    return Wrap(Call(*plan_, "Drives.Item", [&] { return in_->Item(name); }), plan_);
+  }
+
+ private:
+  Ref<platform::DriveCollection> in_;
+  Plan plan_;
+};
 
 class FaultyFile final : public platform::File {
  public:
@@ -111,6 +177,9 @@ class FaultyFile final : public platform::File {
   }
   void Delete(bool force) override {
     Call(*plan_, "File.Delete", [&] { in_->Delete(force); });
+  }
+  Ref<platform::Drive> Drive() override {
+    return Wrap(Call(*plan_, "File.Drive", [&] { return in_->Drive(); }), plan_);
   }
   std::int32_t Attributes() override {
     return Call(*plan_, "File.Attributes", [&] { return in_->Attributes(); });
@@ -206,6 +275,9 @@ class FaultyFolder final : public platform::Folder {
   }
   Ref<platform::Folder> ParentFolder() override {
     return Wrap(Call(*plan_, "Folder.ParentFolder", [&] { return in_->ParentFolder(); }), plan_);
+  }
+  Ref<platform::Drive> Drive() override {
+    return Wrap(Call(*plan_, "Folder.Drive", [&] { return in_->Drive(); }), plan_);
   }
   bool IsRootFolder() override {
     return Call(*plan_, "Folder.IsRootFolder", [&] { return in_->IsRootFolder(); });
@@ -341,6 +413,17 @@ class FaultyFileSystem final : public platform::FileSystem {
     if (!stream) return nullptr;
     return std::make_shared<FaultyStream>(std::move(stream), plan_);
   }
+  bool DriveExists(const std::string& spec) override {
+    return Call(*plan_, "FS.DriveExists", [&] { return in_->DriveExists(spec); });
+  }
+  Ref<platform::Drive> GetDrive(const std::string& spec) override {
+    return Wrap(Call(*plan_, "FS.GetDrive", [&] { return in_->GetDrive(spec); }), plan_);
+  }
+  Ref<platform::DriveCollection> Drives() override {
+    auto drives = Call(*plan_, "FS.Drives", [&] { return in_->Drives(); });
+    if (!drives) return nullptr;
+    return std::make_shared<FaultyDriveCollection>(std::move(drives), plan_);
+  }
   Ref<platform::TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode, bool create,
                                          std::int32_t format) override {
     return Stream(Call(*plan_, "FS.OpenTextFile",
@@ -423,6 +506,11 @@ Ref<platform::File> Wrap(Ref<platform::File> inner, const Plan& plan) {
 Ref<platform::Folder> Wrap(Ref<platform::Folder> inner, const Plan& plan) {
   if (!inner) return nullptr;
   return std::make_shared<FaultyFolder>(std::move(inner), plan);
+}
+
+Ref<platform::Drive> Wrap(Ref<platform::Drive> inner, const Plan& plan) {
+  if (!inner) return nullptr;
+  return std::make_shared<FaultyDrive>(std::move(inner), plan);
 }
 
 }  // namespace

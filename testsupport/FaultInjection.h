@@ -1,7 +1,7 @@
 // A fault-injecting file-system component: a decorator over any component
 // whose n-th member call (counting every call of the file system and of
-// every file, folder, collection and stream it hands out, each wrapped in
-// turn) throws a chosen exception, either in place of the call or after the
+// every file, folder, drive, collection and stream it hands out, each
+// wrapped in turn) throws a chosen exception, either in place of the call or after the
 // call did its work.
 #pragma once
 

@@ -355,7 +355,7 @@ class MemoryTrees final : public core::TreePrimitives {
 
 // The primitives in memory: every folder "opened" by its path, every
 // change made on the tree at once.
-class MemoryPrimitives final : public core::Primitives {
+class MemoryPrimitives final : public core::Primitives, public core::DrivePrimitives {
  public:
   MemoryPrimitives(std::shared_ptr<MemoryTree> tree, std::string cwd)
       : tree_(std::move(tree)), cwd_(std::move(cwd)), attributes_(tree_), trees_(tree_) {}
@@ -540,6 +540,38 @@ class MemoryPrimitives final : public core::Primitives {
   core::AttributePrimitives* Attributes() override { return &attributes_; }
   // Folders as trees: the core's walk over the tree in memory.
   core::TreePrimitives* Trees() override { return &trees_; }
+
+  // One drive, "/": a RAM disk of 1 TiB whose free space is what the files
+  // do not take.
+  core::DrivePrimitives* Drives() override { return this; }
+  std::vector<std::string> ListDrives() override { return {"/"}; }
+  std::int32_t FindDrive(std::string_view spec, std::string& key) override {
+    core::Location at;
+    if (spec.empty() || Locate(spec, at) != 0) return err::kInvalidCall;
+    if (at.full != "/") return err::kDeviceUnavailable;
+    key = "/";
+    return 0;
+  }
+  bool Describe(const std::string& key, unsigned, core::DriveFacts& facts) override {
+    if (key != "/") return false;
+    facts = core::DriveFacts{};
+    facts.root = "/";
+    facts.type = platform::drivetype::kRamDisk;
+    facts.fileSystem = "memory";
+    return true;
+  }
+  core::DriveSpace SpaceOf(const std::string& key) override {
+    if (key != "/") Raise(err::kDeviceUnavailable);
+    core::DriveSpace space;
+    space.total = std::int64_t{1} << 40;
+    std::int64_t used = 0;
+    for (const auto& file : tree_->files) {
+      if (__builtin_add_overflow(used, SizeOf(*tree_, file.first), &used)) used = space.total;
+    }
+    space.free = space.available = std::max<std::int64_t>(0, space.total - used);
+    return space;
+  }
+  std::string DriveOf(const std::string&) override { return "/"; }
 
  private:
   std::shared_ptr<MemoryTree> tree_;

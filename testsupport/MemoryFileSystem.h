@@ -10,8 +10,9 @@
 // parent, 58 for a destination that may not be replaced, 70 for a copy onto
 // itself and a read-only file, 52 for a path holding a NUL. Attributes
 // are what was set (ReadOnly, Hidden, System and Archive can be), the
-// last access is the fixed date, and Type is the fallback text. It passes the
-// conformance suite (Conformance.h).
+// last access is the fixed date, and Type is the fallback text. One drive,
+// "/": a RAM disk ("memory") of 1 TiB, free what the files do not take. It
+// passes the conformance suite (Conformance.h).
 #pragma once
 
 #include <cstdint>

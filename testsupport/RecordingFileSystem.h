@@ -9,6 +9,8 @@
 //     (the scripted one if there is one); the folder list is left as it is.
 //   - OpenTextFile: the scripted stream, or 53.
 //   - CopyFile, MoveFile, DeleteFile: recorded only.
+//   - DriveExists / GetDrive: true for, or the scripted drive of, a spec
+//     scripted in `drives`, else false / 68; Drives: every scripted drive.
 // Every member records its call first, then calls `raise` (when set), which
 // may throw to fail that call; it can look at calls.back() to pick one.
 #pragma once
@@ -20,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Failure.h"
@@ -77,6 +80,8 @@ struct ScriptedFile final : platform::File {
     ++deletes;
     lastForce = force;
   }
+  Ref<platform::Drive> drive;  // what Drive() gives
+  Ref<platform::Drive> Drive() override { return Enter("Drive"), drive; }
   // Attributes and the reads beside them.
   std::int32_t attributes = 0;
   DateTime accessed{};
@@ -122,6 +127,8 @@ struct ScriptedFolder final : platform::Folder {
   }
   Ref<platform::Folder> ParentFolder() override { return parent; }
   bool IsRootFolder() override { return root; }
+  Ref<platform::Drive> drive;  // what Drive() gives
+  Ref<platform::Drive> Drive() override { return drive; }
   // Attributes and the reads beside them; each fails with `failure` while
   // it is set.
   std::int32_t attributes = platform::attr::kDirectory;
@@ -137,6 +144,51 @@ struct ScriptedFolder final : platform::Folder {
   std::string Type() override { return Check(), type; }
   void Check() const {
     if (failure) throw *failure;
+  }
+};
+
+// A drive whose every member fails with `failure` while it is set. The
+// members read are recorded in order.
+struct ScriptedDrive final : platform::Drive {
+  std::int64_t available = 0, free = 0, total = 0;
+  std::string letter, fileSystem, path, shareName, volumeName;
+  std::int32_t type = platform::drivetype::kFixed;
+  std::int32_t serial = 0;
+  bool ready = true;
+  Ref<platform::Folder> root;
+  std::optional<Failure> failure;
+  std::vector<std::string> reads;
+
+  void Enter(const char* member) {
+    reads.emplace_back(member);
+    if (failure) throw *failure;
+  }
+  std::int64_t AvailableSpace() override { return Enter("AvailableSpace"), available; }
+  std::int64_t FreeSpace() override { return Enter("FreeSpace"), free; }
+  std::int64_t TotalSize() override { return Enter("TotalSize"), total; }
+  std::string DriveLetter() override { return Enter("DriveLetter"), letter; }
+  std::int32_t DriveType() override { return Enter("DriveType"), type; }
+  std::string FileSystem() override { return Enter("FileSystem"), fileSystem; }
+  bool IsReady() override { return Enter("IsReady"), ready; }
+  std::string Path() override { return Enter("Path"), path; }
+  Ref<platform::Folder> RootFolder() override { return Enter("RootFolder"), root; }
+  std::int32_t SerialNumber() override { return Enter("SerialNumber"), serial; }
+  std::string ShareName() override { return Enter("ShareName"), shareName; }
+  std::string VolumeName() override { return Enter("VolumeName"), volumeName; }
+};
+
+struct ScriptedDriveCollection final : platform::DriveCollection {
+  std::vector<std::pair<std::string, Ref<platform::Drive>>> items;  // by spec
+  std::int32_t Count() override { return static_cast<std::int32_t>(items.size()); }
+  Ref<platform::Drive> Item(std::int32_t i) override {
+    if (i < 0 || i >= Count()) platform::Raise(platform::err::kInvalidCall);
+    return items[static_cast<std::size_t>(i)].second;
+  }
+  Ref<platform::Drive> Item(const std::string& name) override {
+    for (const auto& [spec, drive] : items) {
+      if (spec == name) return drive;
+    }
+    platform::Raise(platform::err::kDeviceUnavailable);
   }
 };
 
@@ -228,6 +280,13 @@ class RecordingFileSystem final : public platform::FileSystem {
   Ref<ScriptedStream> AddStream(const std::string& path) {
     return streams[path] = std::make_shared<ScriptedStream>();
   }
+  std::map<std::string, Ref<ScriptedDrive>> drives;  // by spec
+  // A scripted drive; its path defaults to the spec.
+  Ref<ScriptedDrive> AddDrive(const std::string& spec) {
+    auto d = std::make_shared<ScriptedDrive>();
+    d->path = spec;
+    return drives[spec] = d;
+  }
 
   // The first argument of every call of `member`, in order.
   std::vector<std::string> PathsOf(const std::string& member) const {
@@ -292,6 +351,20 @@ class RecordingFileSystem final : public platform::FileSystem {
     Record("OpenTextFile", {p, std::to_string(mode), Bool(create)});
     if (auto it = streams.find(p); it != streams.end()) return it->second;
     platform::Raise(platform::err::kFileNotFound);
+  }
+  bool DriveExists(const std::string& spec) override {
+    return Record("DriveExists", {spec}), drives.count(spec) > 0;
+  }
+  Ref<platform::Drive> GetDrive(const std::string& spec) override {
+    Record("GetDrive", {spec});
+    if (auto it = drives.find(spec); it != drives.end()) return it->second;
+    platform::Raise(platform::err::kDeviceUnavailable);
+  }
+  Ref<platform::DriveCollection> Drives() override {
+    Record("Drives", {});
+    auto c = std::make_shared<ScriptedDriveCollection>();
+    c->items.assign(drives.begin(), drives.end());
+    return c;
   }
 
   // Folders as trees: recorded only.

@@ -97,6 +97,13 @@ const Operation kOperations[] = {
        auto w = f.CreateFolder(R"(c:\p)");
        return w && !w->IsObjReady();
      }},
+    {"DriveExists", "", [](pFileSystemObject& f) { return !f.DriveExists("C"); }},
+    {"GetDrive", "FS.GetDrive",
+     [](pFileSystemObject& f) {
+       auto w = f.GetDrive("C");
+       return w && !w->IsObjReady();
+     }},
+    {"Drives", "", [](pFileSystemObject& f) { return f.Drives() == nullptr; }},
     {"BuildPath", "", [](pFileSystemObject& f) { return f.BuildPath("p", "q").empty(); }},
     {"GetAbsolutePathName", "",
      [](pFileSystemObject& f) { return f.GetAbsolutePathName("p").empty(); }},
@@ -150,6 +157,29 @@ TEST_F(FacadeFixture, EveryOperationTurnsAFailureIntoLastErrAndTheNeutralResult)
 }  // namespace
 
 namespace {
+
+TEST_F(FacadeFixture, DrivesReachTheComponent) {
+  const auto c = fake_->AddDrive("C:");
+  EXPECT_TRUE(fs_.DriveExists("C:"));
+  EXPECT_FALSE(fs_.DriveExists("Q:"));
+  EXPECT_EQ(fs_.LastErr(), "") << "a drive that is not there is no failure";
+  const std::shared_ptr<pDrive> drive = fs_.GetDrive("C:");
+  ASSERT_TRUE(drive && drive->IsObjReady());
+  EXPECT_EQ(drive->Obj, c);
+  const platform::Ref<platform::DriveCollection> drives = fs_.Drives();
+  ASSERT_TRUE(drives);
+  EXPECT_EQ(drives->Count(), 1);
+  EXPECT_EQ(fs_.LastErr(), "");
+  const std::shared_ptr<pDrive> missing = fs_.GetDrive("Q:");
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(missing->IsObjReady());
+  EXPECT_EQ(fs_.LastErr(), "pFileSystemObject.GetDrive[FS.GetDrive]Device unavailable");
+  const std::vector<Call> expected = {
+      {"DriveExists", {"C:"}}, {"DriveExists", {"Q:"}}, {"GetDrive", {"C:"}},
+      {"Drives", {}},          {"GetDrive", {"Q:"}},
+  };
+  EXPECT_EQ(fake_->calls, expected);
+}
 
 TEST_F(FacadeFixture, LifecycleOfTheLogAndTheComponent) {
   EXPECT_TRUE(fs_.IsObjReady());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fsobj/pDrive.h"
 #include "fsobj/pFile.h"
 #include "fsobj/pFolder.h"
 #include "fsobj/pTextStream.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using platform::Failure;
+using zk_test::ScriptedDrive;
 using zk_test::ScriptedFile;
 using zk_test::ScriptedFolder;
 
@@ -265,6 +267,100 @@ TEST(TextStreamWrapper, FailureThenSuccess) {
   EXPECT_EQ(s.LastErr(), "Path/File access error") << "CloseObj leaves LastErr alone";
   EXPECT_TRUE(s.IsObjReady()) << "CloseObj keeps Obj";
   EXPECT_EQ(obj->closes, 1);
+}
+
+TEST(DriveWrapper, EmptyThenFilledReadsEveryMemberAnew) {
+  pDrive drive;
+  EXPECT_FALSE(drive.IsObjReady());
+  const std::function<void()> reads[] = {
+      [&] { drive.AvailableSpace(); }, [&] { drive.FreeSpace(); },
+      [&] { drive.TotalSize(); },      [&] { drive.DriveLetter(); },
+      [&] { drive.DriveType(); },      [&] { drive.FileSystem(); },
+      [&] { drive.IsReady(); },        [&] { drive.Path(); },
+      [&] { drive.RootFolder(); },     [&] { drive.SerialNumber(); },
+      [&] { drive.ShareName(); },      [&] { drive.VolumeName(); },
+  };
+  for (const auto& read : reads) EXPECT_EQ(NumberOf(read), platform::err::kObjectNotSet);
+
+  auto obj = std::make_shared<ScriptedDrive>();
+  obj->available = 10;
+  obj->free = 20;
+  obj->total = 30;
+  obj->letter = "C";
+  obj->type = platform::drivetype::kNetwork;
+  obj->fileSystem = "NTFS";
+  obj->path = "C:";
+  obj->root = std::make_shared<ScriptedFolder>();
+  obj->serial = -123456789;  // the serial's 32 bits, the high one set
+  obj->shareName = R"(\\server\share)";
+  obj->volumeName = "DATA";
+  drive.Obj = obj;
+  EXPECT_TRUE(drive.IsObjReady());
+  EXPECT_EQ(drive.AvailableSpace(), 10);
+  EXPECT_EQ(drive.FreeSpace(), 20);
+  EXPECT_EQ(drive.TotalSize(), 30);
+  EXPECT_EQ(drive.DriveLetter(), "C");
+  EXPECT_EQ(drive.DriveType(), 3);
+  EXPECT_EQ(drive.FileSystem(), "NTFS");
+  EXPECT_TRUE(drive.IsReady());
+  EXPECT_EQ(drive.Path(), "C:");
+  EXPECT_EQ(drive.RootFolder(), obj->root) << "the component's own folder, unwrapped";
+  EXPECT_EQ(drive.SerialNumber(), -123456789);
+  EXPECT_EQ(drive.ShareName(), R"(\\server\share)");
+  EXPECT_EQ(drive.VolumeName(), "DATA");
+  EXPECT_EQ(obj->reads.size(), 12u) << "each read asks the component";
+  drive.Path();
+  EXPECT_EQ(obj->reads.size(), 13u) << "nothing is kept";
+
+  obj->failure = platform::Failure(platform::err::kDiskNotReady);
+  for (const auto& read : reads) {
+    EXPECT_EQ(NumberOf(read), platform::err::kDiskNotReady) << "failures pass to the caller";
+  }
+}
+
+TEST(DriveWrapper, SpaceIsNeverTruncated) {
+  struct Case {
+    std::int64_t bytes;
+    int failure;
+  } cases[] = {
+      {0, 0},
+      {2147483647, 0},
+      {2147483648LL, platform::err::kOverflow},
+      {(std::int64_t{1} << 40) + 7, platform::err::kOverflow},
+  };
+  for (const Case& c : cases) {
+    auto obj = std::make_shared<ScriptedDrive>();
+    obj->available = obj->free = obj->total = c.bytes;
+    pDrive drive;
+    drive.Obj = obj;
+    for (const auto& read : {+[](const pDrive& d) { return d.AvailableSpace(); },
+                             +[](const pDrive& d) { return d.FreeSpace(); },
+                             +[](const pDrive& d) { return d.TotalSize(); }}) {
+      std::int32_t value = -1;
+      EXPECT_EQ(NumberOf([&] { value = read(drive); }), c.failure) << c.bytes;
+      if (c.failure == 0) {
+        EXPECT_EQ(value, c.bytes);
+      }
+    }
+    EXPECT_EQ(obj->available, c.bytes) << "the component's own read keeps 64 bits";
+  }
+}
+
+TEST(DriveWrapper, TheDriveOfAFileAndOfAFolder) {
+  pFile file;
+  pFolder folder;
+  EXPECT_EQ(NumberOf([&] { file.Drive(); }), platform::err::kObjectNotSet);
+  EXPECT_EQ(NumberOf([&] { folder.Drive(); }), platform::err::kObjectNotSet);
+  auto drive = std::make_shared<ScriptedDrive>();
+  auto fileObj = std::make_shared<ScriptedFile>();
+  auto folderObj = std::make_shared<ScriptedFolder>();
+  fileObj->drive = folderObj->drive = drive;
+  file.Obj = fileObj;
+  folder.Obj = folderObj;
+  EXPECT_EQ(file.Drive(), drive);
+  EXPECT_EQ(folder.Drive(), drive);
+  fileObj->failure = platform::Failure(platform::err::kFileNotFound);
+  EXPECT_EQ(NumberOf([&] { file.Drive(); }), platform::err::kFileNotFound);
 }
 
 // Read, Skip, SkipLine, Line and Column: the stream's answer when it

@@ -7,6 +7,7 @@
 #include "platform/Failure.h"
 #include "platform/core/Attributes.h"
 #include "platform/core/BufferedTextStream.h"
+#include "platform/core/Drives.h"
 #include "platform/core/PathText.h"
 #include "platform/core/Trees.h"
 
@@ -120,6 +121,10 @@ class PathBound : public Interface {
   }
   DateTime DateCreated() override { return Require().created; }
   DateTime DateLastModified() override { return Require().modified; }
+  Ref<platform::Drive> Drive() override {
+    Require();
+    return DriveOf(DrivesOf(system_), full_);
+  }
 
   // Attributes and the reads beside them (platform/core/Attributes.h).
   std::int32_t Attributes() override {
@@ -420,6 +425,16 @@ Ref<TextStream> Component::GetStandardStream(std::int32_t which) {
   if (!channel) Raise(err::kInvalidCall);
   return MakeBufferedTextStream(std::move(channel), which == 0);
 }
+
+bool Component::DriveExists(const std::string& spec) {
+  return core::DriveExists(DrivesOf(primitives_), spec);
+}
+
+Ref<platform::Drive> Component::GetDrive(const std::string& spec) {
+  return core::GetDrive(DrivesOf(primitives_), spec);
+}
+
+Ref<DriveCollection> Component::Drives() { return ListDrives(DrivesOf(primitives_)); }
 
 void Component::DeleteFolder(const std::string& path, bool force) {
   DeleteFolders(System(), RequireTrees(System()), path, force);

@@ -53,6 +53,13 @@ class ZK_PLATFORM_EXPORT Component : public FileSystem {
   Ref<TextStream> CreateTextFile(const std::string& path, bool overwrite, bool unicode) override;
   Ref<TextStream> GetStandardStream(std::int32_t which) override;
 
+  /// @{ Drives (Drives.h), over the primitives' Drives(): 5 where they
+  /// have none. A File's and a Folder's Drive is the drive that holds it.
+  bool DriveExists(const std::string& spec) override;
+  Ref<platform::Drive> GetDrive(const std::string& spec) override;
+  Ref<DriveCollection> Drives() override;
+  /// @}
+
   /// @{ Folders as trees, over the primitives' Trees() (Trees.h); 5 where
   /// the primitives have none.
   void DeleteFolder(const std::string& path, bool force) override;

@@ -22,6 +22,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/core/ByteChannel.h"
+#include "platform/core/DrivePrimitives.h"
 #include "platform/core/TextCodec.h"
 #include "platform/core/SpecialPrimitives.h"
 #include "zk_platform_export.h"
@@ -187,6 +188,13 @@ class ZK_PLATFORM_EXPORT Primitives {
     static_cast<void>(which);
     return nullptr;
   }
+  /// @}
+
+  /// @{ Drives.
+  /// The system's drives (DrivePrimitives.h), owned by these primitives;
+  /// null where the system has none, and every drive member of the
+  /// component then fails with 5.
+  virtual DrivePrimitives* Drives() { return nullptr; }
   /// @}
 
   /// @{ The system's special folders and the version information of files

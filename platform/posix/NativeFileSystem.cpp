@@ -16,6 +16,7 @@
 #include "platform/posix/Fd.h"
 #include "platform/posix/Inspect.h"
 #include "platform/posix/NativeAttributes.h"
+#include "platform/posix/NativeDrives.h"
 #include "platform/posix/NativeTextStream.h"
 #include "platform/posix/PosixTrees.h"
 #include "platform/posix/Paths.h"
@@ -77,11 +78,7 @@ class PosixPrimitives final : public core::Primitives {
   PathSyntax Syntax() const noexcept override { return PathSyntax::Posix; }
 
   std::int32_t Locate(std::string_view text, core::Location& out) noexcept override {
-    NormalPath p;
-    if (const std::int32_t failure = TryNormalise(text, p)) return failure;
-    out.full = std::move(p.abs);
-    out.folderOnly = p.folderOnly;
-    return 0;
+    return TryNormalise(text, out);
   }
   std::string ParentOf(const std::string& full) override { return posix::ParentOf(full); }
   bool IsRoot(const std::string& full) noexcept override { return full == "/"; }
@@ -186,10 +183,14 @@ class PosixPrimitives final : public core::Primitives {
   // Attributes (NativeAttributes.h).
   core::AttributePrimitives* Attributes() override { return &TheNativeAttributes(); }
 
+  // The mounted file systems (NativeDrives.h).
+  core::DrivePrimitives* Drives() override { return drives_.get(); }
+
   // Folders as trees: descriptors all the way down (PosixTrees.h).
   core::TreePrimitives* Trees() override { return &trees_; }
 
  private:
+  std::unique_ptr<core::DrivePrimitives> drives_ = MakeNativeDrives();
   PosixTrees trees_;
 };
 

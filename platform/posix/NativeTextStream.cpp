@@ -13,55 +13,13 @@
 #include "platform/core/Primitives.h"
 #include "platform/posix/CopyMoveDelete.h"
 #include "platform/posix/Errno.h"
+#include "platform/posix/FdChannel.h"
 #include "platform/posix/Fd.h"
 #include "platform/posix/Paths.h"
 #include "platform/posix/Resolve.h"
 #include "platform/posix/SharedFolder.h"
 
 namespace platform::posix {
-namespace {
-
-// The stream's channel: a descriptor of a regular file.
-class FdChannel final : public core::ByteChannel {
- public:
-  explicit FdChannel(UniqueFd fd) noexcept : fd_(std::move(fd)) {}
-
-  std::size_t ReadSome(char* data, std::size_t size) override {
-    for (;;) {
-      const ssize_t n = ::read(fd_.Get(), data, size);
-      if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) RaiseErrno(errno);
-    }
-  }
-
-  std::size_t WriteSome(const char* data, std::size_t size) override {
-    for (;;) {
-      const ssize_t n = ::write(fd_.Get(), data, size);
-      if (n > 0) return static_cast<std::size_t>(n);
-      if (n == 0) Raise(err::kPathFileAccess);
-      if (errno != EINTR) RaiseErrno(errno);
-    }
-  }
-
-  void Close() override {
-    if (fd_.Close() != 0) RaiseErrno(errno);
-  }
-
-  std::int64_t Remaining() noexcept override {
-    struct stat st;
-    const off_t at = ::lseek(fd_.Get(), 0, SEEK_CUR);
-    if (at < 0 || ::fstat(fd_.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= at) {
-      return -1;
-    }
-    return static_cast<std::int64_t>(st.st_size - at);
-  }
-
- private:
-  UniqueFd fd_;
-};
-
-}  // namespace
-
 namespace {
 
 // What is not a regular file (or a folder, which is 70) is no text file:
@@ -200,7 +158,7 @@ std::unique_ptr<core::ByteChannel> OpenTextChannel(const std::string& abs, std::
       Raise(err::kInvalidCall);
   }
   UniqueFd fd = OpenFile(abs, flags, create, onlyNew);
-  return std::make_unique<FdChannel>(std::move(fd));
+  return MakeFdChannel(fd.Release(), true);
 }
 
 }  // namespace platform::posix

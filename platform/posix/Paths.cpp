@@ -58,13 +58,13 @@ bool AppendComponents(std::string& out, std::string_view text) {
 std::int32_t NormaliseInto(std::string_view text, NormalPath& result) {
   if (text.size() >= PATH_MAX) return err::kBadFileName;
   if (text.find('\0') != std::string_view::npos) return err::kBadFileName;
-  result.abs.clear();
+  result.full.clear();
   if (text.empty() || text.front() != '/') {
-    if (!AppendComponents(result.abs, CurrentDirectory())) return err::kBadFileName;
+    if (!AppendComponents(result.full, CurrentDirectory())) return err::kBadFileName;
   }
-  if (!AppendComponents(result.abs, text)) return err::kBadFileName;
-  if (result.abs.empty()) result.abs.push_back('/');
-  if (result.abs.size() >= PATH_MAX) return err::kBadFileName;  // the NUL counts too
+  if (!AppendComponents(result.full, text)) return err::kBadFileName;
+  if (result.full.empty()) result.full.push_back('/');
+  if (result.full.size() >= PATH_MAX) return err::kBadFileName;  // the NUL counts too
 
   std::string_view last = text.substr(text.rfind('/') + 1);  // npos + 1 == 0
   result.folderOnly = last.empty() || last == "." || last == "..";

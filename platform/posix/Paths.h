@@ -6,18 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Primitives.h"
+
 namespace platform::posix {
 
-struct NormalPath {
-  // Absolute and lexically normalised: "//" collapsed, "." dropped, ".."
-  // taking away the component before it (never above the root), no trailing
-  // "/" except for the root "/" itself. Symbolic links are not resolved, so
-  // "link/.." is the folder that holds the link.
-  std::string abs;
-  // The text ended in "/", "/." or "/.." (or was such a component alone):
-  // it can only name a folder.
-  bool folderOnly = false;
-};
+// A text made absolute and lexically normalised (core::Location): in
+// `full`, "//" collapsed, "." dropped, ".." taking away the component
+// before it (never above the root), no trailing "/" but the root's. Links
+// are not resolved, so "link/.." is the folder that holds the link.
+// `folderOnly`: the text ended in "/", "/." or "/..".
+using NormalPath = core::Location;
 
 // Normalises `text`, which must not be empty; a relative text is taken
 // relative to platform::CurrentDirectory(). Fails with 52, before any system

@@ -8,6 +8,7 @@
 
 #include "platform/CurrentDirectory.h"
 #include "platform/tests/NativeFixture.h"
+#include "testsupport/ScopedCurrentDirectory.h"
 
 namespace {
 
@@ -16,11 +17,7 @@ using platform::posix::Normalise;
 
 class PathsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = platform::SetCurrentDirectoryHook([] { return std::string("/work/dir"); });
-  }
-  void TearDown() override { platform::SetCurrentDirectoryHook(previous_); }
-  platform::CurrentDirectoryHook previous_;
+  zk_test::ScopedCurrentDirectory cwd_{"/work/dir"};
 };
 
 TEST_F(PathsTest, NormalisesByTheTextAlone) {
@@ -50,7 +47,7 @@ TEST_F(PathsTest, NormalisesByTheTextAlone) {
   };
   for (const Case& c : cases) {
     auto p = Normalise(c.text);
-    EXPECT_EQ(p.abs, c.abs) << c.text;
+    EXPECT_EQ(p.full, c.abs) << c.text;
     EXPECT_EQ(p.folderOnly, c.folderOnly) << c.text;
   }
 }

@@ -14,6 +14,7 @@
 #include "platform/FileSystem.h"
 #include "platform/core/Primitives.h"
 #include "platform/win32/SpecialFolders.h"
+#include "platform/win32/WinDrives.h"
 
 namespace platform::win32 {
 
@@ -75,6 +76,12 @@ class WinPrimitives final : public core::Primitives {
 
   // The Windows, system and temporary folders and the files' VERSIONINFO.
   core::SpecialPrimitives* Special() noexcept override { return &SpecialFolders(); }
+
+  // The lettered drives and the shares (WinDrives.h).
+  core::DrivePrimitives* Drives() override { return drives_.get(); }
+
+ private:
+  std::unique_ptr<core::DrivePrimitives> drives_ = MakeWinDrives();
 };
 
 // A new Windows component: the core's component over WinPrimitives, the

@@ -8,55 +8,11 @@
 #include "platform/core/Primitives.h"
 #include "platform/win32/WinApi.h"
 #include "platform/win32/WinError.h"
+#include "platform/win32/WinHandleChannel.h"
 #include "platform/win32/WinFileOps.h"
 #include "platform/win32/WinPaths.h"
 
 namespace platform::win32 {
-namespace {
-
-// The stream's channel: a handle of a file of a disk.
-class HandleChannel final : public core::ByteChannel {
- public:
-  explicit HandleChannel(UniqueHandle handle) noexcept : handle_(std::move(handle)) {}
-
-  std::size_t ReadSome(char* data, std::size_t size) override {
-    DWORD got = 0;
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (!ReadFile(handle_.Get(), data, want, &got, nullptr)) {
-      const DWORD e = GetLastError();
-      if (e == ERROR_HANDLE_EOF || e == ERROR_BROKEN_PIPE) return 0;
-      RaiseError(e);
-    }
-    return got;
-  }
-
-  std::size_t WriteSome(const char* data, std::size_t size) override {
-    DWORD written = 0;
-    const DWORD n = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (!WriteFile(handle_.Get(), data, n, &written, nullptr)) RaiseLastError();
-    if (written == 0) Raise(err::kPathFileAccess);
-    return written;
-  }
-
-  void Close() override {
-    if (!handle_.Close()) RaiseLastError();
-  }
-
-  std::int64_t Remaining() noexcept override {
-    LARGE_INTEGER size, at, zero{};
-    if (!GetFileSizeEx(handle_.Get(), &size) ||
-        !SetFilePointerEx(handle_.Get(), zero, &at, FILE_CURRENT) || size.QuadPart <= at.QuadPart) {
-      return -1;
-    }
-    return size.QuadPart - at.QuadPart;
-  }
-
- private:
-  UniqueHandle handle_;
-};
-
-}  // namespace
-
 std::unique_ptr<core::ByteChannel> OpenFileChannel(const std::wstring& full, std::int32_t ioMode,
                                                    bool create) {
   const bool onlyNew = (ioMode & core::kNewFileOnly) != 0;
@@ -111,7 +67,7 @@ std::unique_ptr<core::ByteChannel> OpenFileChannel(const std::wstring& full, std
       RaiseLastError(full);
     }
   }
-  return std::make_unique<HandleChannel>(std::move(h));
+  return MakeHandleChannel(h.Release(), true);
 }
 
 }  // namespace platform::win32

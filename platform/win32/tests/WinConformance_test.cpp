@@ -75,6 +75,7 @@ Setup Win32() {
   traits.questionMarksPerAstralCharacter = 2;
   traits.windowsNames = true;
   traits.systemFolders = true;
+  traits.driveLetters = true;
   return {"Win32", [] { return platform::CreateObject(platform::kFileSystemObjectName); },
           [](const platform::Ref<platform::FileSystem>&) -> std::unique_ptr<Scratch> {
             return std::make_unique<DriveCScratch>();

@@ -8,6 +8,7 @@
 
 #include "platform/CurrentDirectory.h"
 #include "platform/Failure.h"
+#include "testsupport/ScopedCurrentDirectory.h"
 #include "testsupport/Failures.h"
 
 namespace {
@@ -16,11 +17,7 @@ using namespace platform::win32;
 
 class WinPaths : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = platform::SetCurrentDirectoryHook([] { return std::string("C:\\work"); });
-  }
-  void TearDown() override { platform::SetCurrentDirectoryHook(previous_); }
-  platform::CurrentDirectoryHook previous_;
+  zk_test::ScopedCurrentDirectory cwd_{"C:\\work"};
 };
 
 TEST_F(WinPaths, TextsBecomeFullPaths) {

@@ -1,0 +1,66 @@
+#include "platform/win32/WinHandleChannel.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "platform/Failure.h"
+#include "platform/win32/WinError.h"
+
+namespace platform::win32 {
+namespace {
+
+class HandleChannel final : public core::ByteChannel {
+ public:
+  HandleChannel(HANDLE handle, bool owned) noexcept : handle_(handle), owned_(owned) {}
+  HandleChannel(const HandleChannel&) = delete;
+  HandleChannel& operator=(const HandleChannel&) = delete;
+  ~HandleChannel() override {
+    if (owned_ && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+
+  std::size_t ReadSome(char* data, std::size_t size) override {
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (!ReadFile(handle_, data, want, &got, nullptr)) {
+      const DWORD e = GetLastError();
+      if (e == ERROR_HANDLE_EOF || e == ERROR_BROKEN_PIPE) return 0;
+      RaiseError(e);
+    }
+    return got;
+  }
+
+  std::size_t WriteSome(const char* data, std::size_t size) override {
+    DWORD written = 0;
+    const DWORD n = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (!WriteFile(handle_, data, n, &written, nullptr)) RaiseLastError();
+    if (written == 0) Raise(err::kPathFileAccess);
+    return written;
+  }
+
+  void Close() override {
+    const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
+    if (owned_ && !CloseHandle(handle)) RaiseLastError();
+  }
+
+  std::int64_t Remaining() noexcept override {
+    LARGE_INTEGER size, at, zero{};
+    if (!GetFileSizeEx(handle_, &size) ||
+        !SetFilePointerEx(handle_, zero, &at, FILE_CURRENT) || size.QuadPart <= at.QuadPart) {
+      return -1;
+    }
+    return size.QuadPart - at.QuadPart;
+  }
+
+ private:
+  HANDLE handle_;
+  const bool owned_;
+};
+
+}  // namespace
+
+std::unique_ptr<core::ByteChannel> MakeHandleChannel(HANDLE handle, bool owned) {
+  return std::make_unique<HandleChannel>(handle, owned);
+}
+
+}  // namespace platform::win32
