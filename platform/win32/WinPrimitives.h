@@ -15,6 +15,7 @@
 #include "platform/core/Primitives.h"
 #include "platform/win32/SpecialFolders.h"
 #include "platform/win32/WinDrives.h"
+#include "platform/win32/WinTrees.h"
 
 namespace platform::win32 {
 
@@ -80,8 +81,13 @@ class WinPrimitives final : public core::Primitives {
   // The lettered drives and the shares (WinDrives.h).
   core::DrivePrimitives* Drives() override { return drives_.get(); }
 
+  // Folders as trees (WinTrees.h): directory handles that never follow a
+  // reparse point below the top of an operation.
+  core::TreePrimitives* Trees() override { return &trees_; }
+
  private:
   std::unique_ptr<core::DrivePrimitives> drives_ = MakeWinDrives();
+  WinTrees trees_;
 };
 
 // A new Windows component: the core's component over WinPrimitives, the

@@ -76,6 +76,7 @@ Setup Win32() {
   traits.windowsNames = true;
   traits.systemFolders = true;
   traits.driveLetters = true;
+  traits.trees = true;
   return {"Win32", [] { return platform::CreateObject(platform::kFileSystemObjectName); },
           [](const platform::Ref<platform::FileSystem>&) -> std::unique_ptr<Scratch> {
             return std::make_unique<DriveCScratch>();

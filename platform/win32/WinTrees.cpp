@@ -1,0 +1,455 @@
+#include "platform/win32/WinTrees.h"
+
+#include "platform/win32/WinApi.h"
+
+#include <winioctl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <cwchar>
+#include <utility>
+
+#include "platform/Failure.h"
+#include "platform/win32/WinError.h"
+#include "platform/win32/WinFileOps.h"
+#include "platform/win32/WinPaths.h"
+#include "platform/win32/WinText.h"
+
+namespace platform::win32 {
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+
+// A folder held by the walk: the directory handle and who it is.
+class HandleFolder final : public core::TreeFolder {
+ public:
+  HandleFolder(UniqueHandle h, const BY_HANDLE_FILE_INFORMATION& info) noexcept
+      : h_(std::move(h)), info_(info) {}
+  HANDLE Get() const noexcept { return h_.Get(); }
+  const BY_HANDLE_FILE_INFORMATION& Info() const noexcept { return info_; }
+
+ private:
+  UniqueHandle h_;
+  BY_HANDLE_FILE_INFORMATION info_;
+};
+
+HandleFolder& Of(core::TreeFolder& folder) noexcept { return static_cast<HandleFolder&>(folder); }
+
+// The full path the system has for the folder held by `folder` now.
+std::wstring PathOf(core::TreeFolder& folder) {
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(Of(folder).Get(), buf.data(),
+                                              static_cast<DWORD>(buf.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) RaiseLastError();
+    if (n < buf.size()) {
+      buf.resize(n);
+      return FromApiPath(buf);
+    }
+    buf.assign(n + 1, L'\0');
+  }
+}
+
+std::wstring At(core::TreeFolder& folder, const std::string& name) {
+  return Join(PathOf(folder), Wide(name));
+}
+
+// Opens the folder `full`, following a final reparse point only with
+// `follow`; null where it is missing, is no folder, or (without `follow`)
+// is a reparse point.
+std::unique_ptr<core::TreeFolder> OpenDir(const std::wstring& full, bool follow) {
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  UniqueHandle h(CreateFileW(ApiPath(full).c_str(), kFolderAccess, kShareAll, nullptr,
+                             OPEN_EXISTING, flags, nullptr));
+  if (!h) {
+    const DWORD e = GetLastError();
+    if (IsNotThere(e) || e == ERROR_DIRECTORY || e == ERROR_CANT_ACCESS_FILE) return nullptr;
+    RaiseError(e, full);
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError(full);
+  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
+  if (!follow && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return nullptr;
+  return std::make_unique<HandleFolder>(std::move(h), info);
+}
+
+core::TreeKind KindOfAttributes(DWORD attributes) noexcept {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return core::TreeKind::kLink;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return core::TreeKind::kFolder;
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return core::TreeKind::kOther;
+  return core::TreeKind::kFile;
+}
+
+bool IsDotEntry(const wchar_t* name) noexcept {
+  return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0;
+}
+
+// Every entry of the folder `full` that `pattern` matches, with its
+// attributes, in the order of the file system; nothing where the folder
+// went away meanwhile.
+template <typename Visit>
+void FindAll(const std::wstring& full, const std::wstring& pattern, Visit visit) {
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileExW(ApiPath(Join(full, pattern)).c_str(), FindExInfoBasic, &data,
+                              FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD e = GetLastError();
+    if (e == ERROR_FILE_NOT_FOUND || e == ERROR_NO_MORE_FILES || e == ERROR_PATH_NOT_FOUND) return;
+    RaiseError(e, full);
+  }
+  struct Closer {
+    HANDLE h;
+    ~Closer() { FindClose(h); }
+  } closer{h};
+  do {
+    if (!IsDotEntry(data.cFileName)) visit(data);
+  } while (FindNextFileW(h, &data));
+  if (const DWORD e = GetLastError(); e != ERROR_NO_MORE_FILES) RaiseError(e, full);
+}
+
+// The attributes of the entry `full` itself; false where it is missing.
+bool AttributesOf(const std::wstring& full, DWORD& attributes) {
+  attributes = GetFileAttributesW(ApiPath(full).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return true;
+  const DWORD e = GetLastError();
+  if (IsNotThere(e)) return false;
+  RaiseError(e, full);
+}
+
+// Removes the entry `api` (no folder) by `remove`; where the system refuses
+// for its read-only bit, the bit is cleared and the removal tried again
+// (and the bit put back where that fails too).
+template <typename RemoveFn>
+bool RemoveClearingReadOnly(const std::wstring& api, DWORD attributes, RemoveFn remove,
+                            DWORD& error) {
+  if (remove(api.c_str())) return true;
+  error = GetLastError();
+  if (error != ERROR_ACCESS_DENIED || !(attributes & FILE_ATTRIBUTE_READONLY)) return false;
+  if (!SetFileAttributesW(api.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) return false;
+  if (remove(api.c_str())) return true;
+  error = GetLastError();
+  SetFileAttributesW(api.c_str(), attributes);
+  return false;
+}
+
+BOOL DeleteFileFn(const wchar_t* p) { return DeleteFileW(p); }
+BOOL RemoveDirectoryFn(const wchar_t* p) { return RemoveDirectoryW(p); }
+
+// The reparse data of a symbolic link or a junction, as the system stores it.
+struct ReparseData {
+  ULONG tag;
+  USHORT length;
+  USHORT reserved;
+  USHORT substituteOffset;
+  USHORT substituteLength;
+  USHORT printOffset;
+  USHORT printLength;
+};
+
+// The target of the reparse point held by `h`, as a symbolic link to it is
+// made: the name it prints, or its substitute name without the "\??\" of
+// the object namespace. False where it is no reparse point (any more); 5
+// for a reparse point that is no link.
+bool LinkTarget(HANDLE h, const std::wstring& path, std::wstring& target) {
+  alignas(8) BYTE buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+  DWORD n = 0;
+  if (!DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer, &n,
+                       nullptr)) {
+    const DWORD e = GetLastError();
+    if (e == ERROR_NOT_A_REPARSE_POINT) return false;
+    if (e == ERROR_INVALID_FUNCTION || e == ERROR_NOT_SUPPORTED) Raise(err::kInvalidCall);
+    RaiseError(e, path);
+  }
+  ReparseData head;
+  if (n < sizeof head) Raise(err::kInvalidCall);
+  std::memcpy(&head, buffer, sizeof head);
+  std::size_t names = sizeof head;
+  if (head.tag == IO_REPARSE_TAG_SYMLINK) {
+    names += sizeof(ULONG);  // its flags: relative or not, kept by the target's own form
+  } else if (head.tag != IO_REPARSE_TAG_MOUNT_POINT) {
+    Raise(err::kInvalidCall);
+  }
+  const auto text = [&](USHORT offset, USHORT length) {
+    if (names + offset + length > n) Raise(err::kInvalidCall);
+    std::wstring s(length / sizeof(wchar_t), L'\0');
+    std::memcpy(s.data(), buffer + names + offset, length);
+    return s;
+  };
+  target = text(head.printOffset, head.printLength);
+  if (target.empty()) {
+    target = text(head.substituteOffset, head.substituteLength);
+    if (target.rfind(L"\\??\\", 0) == 0) target.erase(0, 4);
+  }
+  if (target.empty()) Raise(err::kInvalidCall);
+  return true;
+}
+
+// Makes `api` a symbolic link to `target`; 5 where the system makes none
+// for this caller.
+void MakeLink(const std::wstring& api, const std::wstring& target, bool folder,
+              const std::wstring& path) {
+  const DWORD kind = folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
+  BOOLEAN made =
+      CreateSymbolicLinkW(api.c_str(), target.c_str(),
+                          kind | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  // Systems from before unprivileged links do not know the flag.
+  if (!made && GetLastError() == ERROR_INVALID_PARAMETER) {
+    made = CreateSymbolicLinkW(api.c_str(), target.c_str(), kind);
+  }
+  if (!made) {
+    const DWORD e = GetLastError();
+    if (e == ERROR_PRIVILEGE_NOT_HELD || e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_FUNCTION ||
+        e == ERROR_INVALID_PARAMETER) {
+      Raise(err::kInvalidCall);
+    }
+    RaiseError(e, path);
+  }
+  // A system that answers with success and makes nothing makes no links.
+  if (GetFileAttributesW(api.c_str()) == INVALID_FILE_ATTRIBUTES) Raise(err::kInvalidCall);
+}
+
+std::wstring RandomName() {
+  static std::atomic<unsigned> counter{0};
+  wchar_t buf[64];
+  std::swprintf(buf, 64, L".zk-%08lx%08x%08llx", GetCurrentProcessId(), counter++,
+                static_cast<unsigned long long>(GetTickCount64()));
+  return buf;
+}
+
+}  // namespace
+
+std::unique_ptr<core::TreeFolder> WinTrees::OpenFolder(const std::string& full) {
+  const std::wstring path = Wide(full);
+  if (IsDevicePath(path)) RaiseError(ERROR_PATH_NOT_FOUND, path);
+  CheckLinkOwner(path);
+  std::unique_ptr<core::TreeFolder> folder = OpenDir(path, true);
+  if (!folder) RaiseError(ERROR_PATH_NOT_FOUND, path);
+  return folder;
+}
+
+std::unique_ptr<core::TreeFolder> WinTrees::OpenTop(core::TreeFolder& holder,
+                                                    const std::string& name) {
+  const std::wstring path = At(holder, name);
+  CheckLinkOwner(path);
+  return OpenDir(path, true);
+}
+
+std::vector<std::string> WinTrees::MatchFolders(core::TreeFolder& holder,
+                                                std::string_view pattern) {
+  std::vector<std::wstring> found;
+  FindAll(PathOf(holder), Wide(pattern), [&](const WIN32_FIND_DATAW& data) {
+    if (KindOfAttributes(data.dwFileAttributes) == core::TreeKind::kFolder) {
+      found.emplace_back(data.cFileName);
+    }
+  });
+  std::sort(found.begin(), found.end(), [](const std::wstring& a, const std::wstring& b) {
+    const int c = CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                       static_cast<int>(b.size()), TRUE);
+    return c == CSTR_LESS_THAN || (c == CSTR_EQUAL && a < b);
+  });
+  std::vector<std::string> names;
+  names.reserve(found.size());
+  for (const std::wstring& name : found) names.push_back(Utf8(name));
+  return names;
+}
+
+bool WinTrees::KindOf(core::TreeFolder& holder, const std::string& name, core::TreeKind& kind) {
+  DWORD attributes;
+  if (!AttributesOf(At(holder, name), attributes)) return false;
+  kind = KindOfAttributes(attributes);
+  return true;
+}
+
+core::FolderIdentity WinTrees::Identity(core::TreeFolder& folder) {
+  const BY_HANDLE_FILE_INFORMATION& info = Of(folder).Info();
+  return {info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+std::unique_ptr<core::TreeFolder> WinTrees::Child(core::TreeFolder& folder,
+                                                  const std::string& name) {
+  return OpenDir(At(folder, name), false);
+}
+
+std::unique_ptr<core::TreeFolder> WinTrees::Parent(core::TreeFolder& folder) {
+  const std::wstring path = PathOf(folder);
+  std::unique_ptr<core::TreeFolder> parent = OpenDir(win32::ParentOf(path), false);
+  if (!parent) Raise(err::kPathFileAccess);  // the folder was moved or removed under the walk
+  return parent;
+}
+
+void WinTrees::Read(core::TreeFolder& folder, std::vector<core::TreeItem>& items) {
+  FindAll(PathOf(folder), L"*", [&](const WIN32_FIND_DATAW& data) {
+    items.push_back(core::TreeItem{Utf8(data.cFileName), KindOfAttributes(data.dwFileAttributes)});
+  });
+}
+
+bool WinTrees::ReadOnly(core::TreeFolder& folder, const std::string& name) {
+  DWORD attributes;
+  if (!AttributesOf(At(folder, name), attributes)) return false;
+  return KindOfAttributes(attributes) == core::TreeKind::kFile &&
+         (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+bool WinTrees::Remove(core::TreeFolder& folder, const std::string& name) {
+  const std::wstring path = At(folder, name);
+  DWORD attributes;
+  if (!AttributesOf(path, attributes)) return true;
+  const core::TreeKind kind = KindOfAttributes(attributes);
+  if (kind == core::TreeKind::kFolder) return false;
+  // A link to a folder is a folder entry of its own.
+  const bool folderLink = kind == core::TreeKind::kLink && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  DWORD error = 0;
+  const std::wstring api = ApiPath(path);
+  if (RemoveClearingReadOnly(api, attributes, folderLink ? RemoveDirectoryFn : DeleteFileFn,
+                             error)) {
+    return true;
+  }
+  if (IsNotThere(error)) return true;
+  // Swapped for a folder since it was looked at.
+  if (DWORD now; AttributesOf(path, now) && KindOfAttributes(now) == core::TreeKind::kFolder) {
+    return false;
+  }
+  RaiseError(error, path);
+}
+
+void WinTrees::RemoveFolder(core::TreeFolder& folder, const std::string& name) {
+  const std::wstring path = At(folder, name);
+  const std::wstring api = ApiPath(path);
+  if (RemoveDirectoryW(api.c_str())) return;
+  DWORD error = GetLastError();
+  if (IsNotThere(error)) return;
+  if (error == ERROR_ACCESS_DENIED) {
+    DWORD attributes;
+    if (AttributesOf(path, attributes) && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        RemoveClearingReadOnly(api, attributes, RemoveDirectoryFn, error)) {
+      return;
+    }
+  }
+  // Something was put in it meanwhile, or it was swapped for what is no
+  // folder: the walk does not go after it.
+  if (error == ERROR_DIR_NOT_EMPTY || error == ERROR_DIRECTORY) Raise(err::kPathFileAccess);
+  RaiseError(error, path);
+}
+
+void WinTrees::MakeFolder(core::TreeFolder& to, const std::string& name) {
+  const std::wstring path = At(to, name);
+  if (!CreateDirectoryW(ApiPath(path).c_str(), nullptr)) RaiseLastError(path);
+}
+
+void WinTrees::FinishFolder(core::TreeFolder& original, core::TreeFolder& copy, bool keepOwner) {
+  const BY_HANDLE_FILE_INFORMATION& info = Of(original).Info();
+  const std::wstring path = PathOf(copy);
+  UniqueHandle h(CreateFileW(ApiPath(path).c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr,
+                             OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!h) RaiseLastError(path);
+  if (!SetFileTime(h.Get(), nullptr, keepOwner ? &info.ftLastAccessTime : nullptr,
+                   &info.ftLastWriteTime)) {
+    RaiseLastError(path);
+  }
+  h.Close();
+  const DWORD kept = info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                              FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+  if (kept && !SetFileAttributesW(ApiPath(path).c_str(), kept)) RaiseLastError(path);
+}
+
+bool WinTrees::CopyFile(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
+                        const std::string& toName, bool overwrite, bool /*keepOwner*/) {
+  const std::wstring source = At(from, name);
+  // Held without write or delete sharing until the copy is in place: it
+  // stays the file it is now, and is never a link the copy would follow.
+  UniqueHandle hold(CreateFileW(ApiPath(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!hold) {
+    const DWORD e = GetLastError();
+    if (IsNotThere(e)) return false;
+    DWORD attributes;
+    if (!AttributesOf(source, attributes) ||
+        KindOfAttributes(attributes) != core::TreeKind::kFile) {
+      return false;  // gone, or a folder or a link now
+    }
+    RaiseError(e, source);
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(hold.Get(), &info)) RaiseLastError(source);
+  if (KindOfAttributes(info.dwFileAttributes) != core::TreeKind::kFile) return false;
+  if (GetFileType(hold.Get()) != FILE_TYPE_DISK) Raise(err::kFileNotFound);
+  CopyOne(source, At(to, toName), overwrite);
+  return true;
+}
+
+bool WinTrees::CopyLink(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
+                        const std::string& toName, bool overwrite, bool keepOwner) {
+  const std::wstring source = At(from, name);
+  UniqueHandle link(CreateFileW(ApiPath(source).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr));
+  if (!link) {
+    const DWORD e = GetLastError();
+    if (IsNotThere(e)) return false;
+    RaiseError(e, source);
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(link.Get(), &info)) RaiseLastError(source);
+  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;  // swapped
+  std::wstring target;
+  if (!LinkTarget(link.Get(), source, target)) return false;
+  // A link moved keeps being one that the trust rule follows only where it
+  // did: its copy is the mover's, so another user's link is not moved.
+  if (keepOwner) CheckLinkOwner(source);
+  const bool folder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+
+  const std::wstring destination = At(to, toName);
+  DWORD there;
+  const bool exists = AttributesOf(destination, there);
+  if (exists && (!overwrite || KindOfAttributes(there) == core::TreeKind::kFolder)) {
+    Raise(err::kFileAlreadyExists);
+  }
+  // A link that replaces is made under a fresh name first, then renamed
+  // over the old entry in one step.
+  const std::wstring made = exists ? At(to, FreshName(to)) : destination;
+  const std::wstring api = ApiPath(made);
+  MakeLink(api, target, folder, made);
+  if (exists &&
+      !MoveFileExW(api.c_str(), ApiPath(destination).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD e = GetLastError();
+    if (folder) {
+      RemoveDirectoryW(api.c_str());
+    } else {
+      DeleteFileW(api.c_str());
+    }
+    RaiseError(e, destination);
+  }
+  return true;
+}
+
+bool WinTrees::Rename(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
+                      const std::string& toName) {
+  const std::wstring source = At(from, name);
+  const std::wstring destination = At(to, toName);
+  if (MoveFileExW(ApiPath(source).c_str(), ApiPath(destination).c_str(), 0)) return true;
+  const DWORD e = GetLastError();
+  if (e == ERROR_NOT_SAME_DEVICE) return false;
+  if (IsNotThere(e) && Probe(source) == Kind::kMissing) RaiseError(e, source);
+  RaiseError(e, destination);
+}
+
+std::string WinTrees::FreshName(core::TreeFolder& folder) {
+  const std::wstring path = PathOf(folder);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::wstring name = RandomName();
+    if (GetFileAttributesW(ApiPath(Join(path, name)).c_str()) == INVALID_FILE_ATTRIBUTES &&
+        IsNotThere(GetLastError())) {
+      return Utf8(name);
+    }
+  }
+  Raise(err::kPathFileAccess);
+}
+
+}  // namespace platform::win32
