@@ -23,33 +23,37 @@ namespace {
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 
-// A folder held by the walk: the directory handle and who it is.
+// A folder held by the walk: the directory handle, who it is, and the
+// path it was opened by.
 class HandleFolder final : public core::TreeFolder {
  public:
-  HandleFolder(UniqueHandle h, const BY_HANDLE_FILE_INFORMATION& info) noexcept
-      : h_(std::move(h)), info_(info) {}
+  HandleFolder(UniqueHandle h, const BY_HANDLE_FILE_INFORMATION& info,
+               std::wstring opened) noexcept
+      : h_(std::move(h)), info_(info), opened_(std::move(opened)) {}
   HANDLE Get() const noexcept { return h_.Get(); }
   const BY_HANDLE_FILE_INFORMATION& Info() const noexcept { return info_; }
+  const std::wstring& Opened() const noexcept { return opened_; }
 
  private:
   UniqueHandle h_;
   BY_HANDLE_FILE_INFORMATION info_;
+  std::wstring opened_;
 };
 
 HandleFolder& Of(core::TreeFolder& folder) noexcept { return static_cast<HandleFolder&>(folder); }
 
-// The full path the system has for the folder held by `folder` now.
+// The full path the system has for the folder held by `folder` now. Where
+// the system cannot say (Wine answers only for paths within MAX_PATH), the
+// path it was opened by.
 std::wstring PathOf(core::TreeFolder& folder) {
-  std::wstring buf(MAX_PATH, L'\0');
+  thread_local std::wstring buf;
+  if (buf.size() < MAX_PATH) buf.assign(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetFinalPathNameByHandleW(Of(folder).Get(), buf.data(),
                                               static_cast<DWORD>(buf.size()),
                                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) RaiseLastError();
-    if (n < buf.size()) {
-      buf.resize(n);
-      return FromApiPath(buf);
-    }
+    if (n == 0) return Of(folder).Opened();
+    if (n < buf.size()) return FromApiPath(std::wstring_view(buf.data(), n));
     buf.assign(n + 1, L'\0');
   }
 }
@@ -74,7 +78,7 @@ std::unique_ptr<core::TreeFolder> OpenDir(const std::wstring& full, bool follow)
   if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError(full);
   if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
   if (!follow && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return nullptr;
-  return std::make_unique<HandleFolder>(std::move(h), info);
+  return std::make_unique<HandleFolder>(std::move(h), info, full);
 }
 
 core::TreeKind KindOfAttributes(DWORD attributes) noexcept {

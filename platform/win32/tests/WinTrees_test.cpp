@@ -1,0 +1,93 @@
+// Folders as trees on Windows: what the directory handles of the walk
+// meet on this system beyond the conformance suite: paths longer than
+// MAX_PATH, names outside the ANSI code page, the attribute bits of
+// folders, and files that another program holds open.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Failure.h"
+#include "platform/win32/tests/WinFixture.h"
+
+namespace {
+
+namespace err = platform::err;
+using zk_test::FailureOf;
+using zk_test::W;
+
+class WinTrees : public zk_test::WinScratch {
+ protected:
+  DWORD SystemBits(const std::string& name) const {
+    return GetFileAttributesW((L"\\\\?\\" + W(P(name))).c_str());
+  }
+  void SetBits(const std::string& name, DWORD bits) const {
+    ASSERT_TRUE(SetFileAttributesW((L"\\\\?\\" + W(P(name))).c_str(), bits)) << name;
+  }
+};
+
+// Twelve levels of 40-character names (one of them outside the BMP) make a
+// path of more than 500 characters: the folder paths the walk asks the
+// system for are longer than MAX_PATH at every level below the sixth.
+TEST_F(WinTrees, TreesDeeperThanMaxPathAreCopiedMovedAndDeleted) {
+  const std::string level = "\xC3\xBC" "ber-\xF0\x9D\x84\x9E-" + std::string(32, 'n');
+  std::string path = "deep";
+  fs_->CreateFolder(P(path));
+  for (int i = 0; i < 12; ++i) {
+    path += "\\" + level;
+    fs_->CreateFolder(P(path));
+  }
+  ASSERT_GT(P(path).size(), 500u);
+  Put(path + "\\bottom.txt", "at the bottom");
+  const std::string below = path.substr(std::string("deep").size());
+
+  EXPECT_EQ(FailureOf([&] { fs_->CopyFolder(P("deep"), P("copy"), false); }), 0);
+  EXPECT_EQ(Get("copy" + below + "\\bottom.txt"), "at the bottom");
+  EXPECT_EQ(FailureOf([&] { fs_->MoveFolder(P("copy"), P("moved")); }), 0);
+  EXPECT_EQ(Get("moved" + below + "\\bottom.txt"), "at the bottom");
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P("moved"), false); }), 0);
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P("deep"), false); }), 0);
+  EXPECT_EQ(Names(), std::vector<std::string>{});
+}
+
+// A folder's read-only and hidden bits are no reason to stop a delete (only
+// a read-only file is), and its copy has them as the original has them.
+TEST_F(WinTrees, FolderBitsAreCopiedAndDoNotStopADelete) {
+  fs_->CreateFolder(P("t"));
+  fs_->CreateFolder(P("t\\marked"));
+  Put("t\\marked\\f.txt", "inside");
+  SetBits("t\\marked", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+
+  EXPECT_EQ(FailureOf([&] { fs_->CopyFolder(P("t"), P("c"), false); }), 0);
+  EXPECT_EQ(Get("c\\marked\\f.txt"), "inside");
+  const DWORD copied = SystemBits("c\\marked");
+  EXPECT_EQ(copied & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN),
+            static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(copied & FILE_ATTRIBUTE_READONLY, SystemBits("t\\marked") & FILE_ATTRIBUTE_READONLY);
+
+  for (const char* name : {"t", "c"}) {
+    EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P(name), false); }), 0) << name;
+  }
+  EXPECT_EQ(Names(), std::vector<std::string>{});
+}
+
+// A file that another program holds open without delete sharing stops a
+// delete with 70, even with force; what went before it stays deleted, the
+// rest stays, and the same delete goes through once the file is closed.
+TEST_F(WinTrees, AFileHeldOpenStopsADeleteUntilItIsClosed) {
+  fs_->CreateFolder(P("t"));
+  fs_->CreateFolder(P("t\\sub"));
+  Put("t\\sub\\held.txt", "held");
+  HANDLE held = CreateFileW((L"\\\\?\\" + W(P("t\\sub\\held.txt"))).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P("t"), true); }), err::kPermissionDenied);
+  EXPECT_EQ(Get("t\\sub\\held.txt"), "held");
+  CloseHandle(held);
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P("t"), true); }), 0);
+  EXPECT_EQ(Names(), std::vector<std::string>{});
+}
+
+}  // namespace
