@@ -301,6 +301,10 @@ bool WinTrees::ReadOnly(core::TreeFolder& folder, const std::string& name) {
 
 bool WinTrees::Remove(core::TreeFolder& folder, const std::string& name) {
   const std::wstring path = At(folder, name);
+  const std::wstring api = ApiPath(path);
+  // Most entries are files that go at the first try; the others are looked
+  // at once that fails.
+  if (DeleteFileW(api.c_str())) return true;
   DWORD attributes;
   if (!AttributesOf(path, attributes)) return true;
   const core::TreeKind kind = KindOfAttributes(attributes);
@@ -308,7 +312,6 @@ bool WinTrees::Remove(core::TreeFolder& folder, const std::string& name) {
   // A link to a folder is a folder entry of its own.
   const bool folderLink = kind == core::TreeKind::kLink && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   DWORD error = 0;
-  const std::wstring api = ApiPath(path);
   if (RemoveClearingReadOnly(api, attributes, folderLink ? RemoveDirectoryFn : DeleteFileFn,
                              error)) {
     return true;
