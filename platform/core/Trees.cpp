@@ -444,6 +444,7 @@ void MoveOne(Primitives& system, TreePrimitives& trees, const Sources& sources,
 }  // namespace
 
 std::int64_t MeasureTree(TreePrimitives& trees, std::unique_ptr<TreeFolder> top) {
+  if (!top) Raise(err::kInvalidCall);  // no top: a system without sizes
   return Measure(trees).Run(std::move(top));
 }
 

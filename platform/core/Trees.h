@@ -72,7 +72,7 @@ ZK_PLATFORM_EXPORT void MoveFolders(Primitives& system, TreePrimitives& trees,
 /// leaves any other by "..", checking that it comes back to the folder it
 /// came down from (75 where a folder was moved away while the walk was in
 /// it). An entry that goes away during the walk is passed over. A sum past
-/// 2^63 - 1 is 6.
+/// 2^63 - 1 is 6. A null `top` is 5.
 ZK_PLATFORM_EXPORT std::int64_t MeasureTree(TreePrimitives& trees, std::unique_ptr<TreeFolder> top);
 
 /// The tree primitives of `system`, or failure 5 where it has none.
