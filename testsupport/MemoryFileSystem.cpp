@@ -228,7 +228,7 @@ class MemoryTrees final : public core::TreePrimitives {
     const auto [filesFrom, filesTo] = Below(tree_->files, path);
     for (auto it = filesFrom; it != filesTo; ++it) {
       if (zk_test::Parent(it->first) == path) {
-        items.push_back({Leaf(it->first), core::TreeKind::kFile});
+        items.push_back({Leaf(it->first), core::TreeKind::kFile, SizeOf(*tree_, it->first)});
       }
     }
     const auto [foldersFrom, foldersTo] = Below(tree_->folders, path);
@@ -310,6 +310,16 @@ class MemoryTrees final : public core::TreePrimitives {
       core::TreeKind kind;
       if (!KindOf(folder, name, kind)) return name;
     }
+  }
+  // Sizes: the tree keeps them with the files, Read gives them.
+  std::unique_ptr<core::TreeFolder> OpenToRead(const std::string& full) override {
+    return OpenFolder(full);
+  }
+  bool FileSize(core::TreeFolder& folder, const std::string& name, std::int64_t& bytes) override {
+    const std::string path = Join(PathOf(folder), name);
+    if (!tree_->files.count(path)) return false;
+    bytes = SizeOf(*tree_, path);
+    return true;
   }
 
  private:

@@ -485,8 +485,15 @@ Ref<Folder> MakeFolder(std::shared_ptr<Primitives> primitives, std::string full)
 }
 
 std::int64_t TreeSize(Primitives& system, const std::string& full) {
-  // One open folder per level below the top and the names of its folders
-  // still to walk; no C++ frame per level.
+  // Where the system walks trees: two open folders at most, whatever the
+  // depth (Trees.h).
+  if (TreePrimitives* trees = system.Trees()) {
+    if (std::unique_ptr<TreeFolder> top = trees->OpenToRead(full)) {
+      return MeasureTree(*trees, std::move(top));
+    }
+  }
+  // Otherwise one open folder per level below the top and the names of its
+  // folders still to walk; no C++ frame per level.
   struct Level {
     std::unique_ptr<OpenFolder> folder;
     std::vector<std::string> folders;

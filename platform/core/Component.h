@@ -103,7 +103,10 @@ ZK_PLATFORM_EXPORT Ref<Folder> MakeFolder(std::shared_ptr<Primitives> primitives
 
 /// The bytes of every regular file below the folder `full`, at any depth,
 /// never following a link below the top; folders that go away during the
-/// walk are passed over. A sum past 2^63-1 is 6.
+/// walk are passed over. A sum past 2^63-1 is 6. Where the system has tree
+/// primitives with sizes this is MeasureTree (Trees.h), whatever the depth
+/// with a few descriptors, and a folder moved away while the walk is in it
+/// is 75; otherwise the walk holds one open folder per level.
 ZK_PLATFORM_EXPORT std::int64_t TreeSize(Primitives& primitives, const std::string& full);
 
 /// `folder` (full) joined with the one component `name` in `syntax`.

@@ -1,6 +1,6 @@
 /// \file
 /// What the walk over a tree (Trees.h: DeleteFolder, CopyFolder,
-/// MoveFolder) needs of a system, beside Primitives: folders opened one at
+/// MoveFolder, MeasureTree) needs of a system, beside Primitives: folders opened one at
 /// a time, each relative to the one before it and never through a link,
 /// and the changes made by name in an open folder.
 ///
@@ -52,6 +52,10 @@ enum class TreeKind {
 struct TreeItem {
   std::string name;
   TreeKind kind = TreeKind::kOther;
+  /// The bytes of a kFile where Read learnt them on the way (a system that
+  /// looks at the entry anyway, or keeps its sizes with its names); -1
+  /// where it did not, and for any other kind.
+  std::int64_t size = -1;
 };
 
 class ZK_PLATFORM_EXPORT TreePrimitives {
@@ -125,6 +129,26 @@ class ZK_PLATFORM_EXPORT TreePrimitives {
   /// A name that no entry of `folder` has, for a copy that is not whole
   /// yet.
   virtual std::string FreshName(TreeFolder& folder) = 0;
+  /// @}
+
+  /// @{ Sizes, for the size of a tree (MeasureTree in Trees.h). A system
+  /// overrides both or neither: where OpenToRead gives null, the core sums
+  /// a tree without the walk (Primitives::ReadTree).
+  /// The folder `full` opened for a reader: a link anywhere in it is
+  /// followed as any reader follows it (no trust rule: nothing is changed
+  /// through it); a missing folder, or what is no folder, is 76.
+  virtual std::unique_ptr<TreeFolder> OpenToRead(const std::string& full) {
+    static_cast<void>(full);
+    return nullptr;
+  }
+  /// The bytes of the regular file `name` of `folder`, never through a
+  /// link; false where it is gone or is no regular file (any more).
+  virtual bool FileSize(TreeFolder& folder, const std::string& name, std::int64_t& bytes) {
+    static_cast<void>(folder);
+    static_cast<void>(name);
+    static_cast<void>(bytes);
+    return false;
+  }
   /// @}
 };
 

@@ -1,5 +1,6 @@
 #include "platform/core/Trees.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -258,6 +259,71 @@ class Copy {
   std::vector<TreeItem> items_;
 };
 
+// The walk that sums the bytes of the regular files of a tree. One level
+// per folder on the way down: its identity and the names of its folders
+// still to go. Besides the folder it is in, it keeps the one it came down
+// from, so that the way back from a folder without folders (most of them)
+// opens nothing.
+class Measure {
+ public:
+  explicit Measure(TreePrimitives& trees) : trees_(trees) {}
+
+  std::int64_t Run(Handle top) {
+    at_ = std::move(top);
+    Enter();
+    while (!stack_.empty()) {
+      Level& level = stack_.back();
+      if (!level.folders.empty()) {
+        const std::string next = std::move(level.folders.back());
+        level.folders.pop_back();
+        // A folder swapped for a link or a file meanwhile is passed over.
+        if (Handle child = trees_.Child(*at_, next)) {
+          above_ = std::move(at_);
+          at_ = std::move(child);
+          Enter();
+        }
+        continue;
+      }
+      stack_.pop_back();
+      if (stack_.empty()) break;
+      at_ = above_ ? std::move(above_) : Up(trees_, *at_, stack_.back().id);
+    }
+    return total_;
+  }
+
+ private:
+  struct Level {
+    FolderIdentity id;
+    std::vector<std::string> folders;
+  };
+
+  // Adds the files of the folder the walk is in to the total and keeps the
+  // names of its folders for later.
+  void Enter() {
+    items_.clear();
+    trees_.Read(*at_, items_);
+    Level level{trees_.Identity(*at_), {}};
+    for (TreeItem& item : items_) {
+      if (item.kind == TreeKind::kFolder) {
+        level.folders.push_back(std::move(item.name));
+        continue;
+      }
+      if (item.kind != TreeKind::kFile) continue;  // a link, a pipe, a device: no bytes of the tree
+      std::int64_t bytes = item.size;
+      if (bytes < 0 && !trees_.FileSize(*at_, item.name, bytes)) continue;  // gone meanwhile
+      if (__builtin_add_overflow(total_, bytes, &total_)) Raise(err::kOverflow);
+    }
+    stack_.push_back(std::move(level));
+  }
+
+  TreePrimitives& trees_;
+  Handle at_;
+  Handle above_;  // the folder at_ was opened from, while it is still open
+  std::vector<Level> stack_;
+  std::vector<TreeItem> items_;
+  std::int64_t total_ = 0;
+};
+
 // The folders an operation takes from its source text: the one named, or
 // every folder of its parent that the wildcard of the last component
 // matches. The parent is opened once; every name is reached through it.
@@ -376,6 +442,11 @@ void MoveOne(Primitives& system, TreePrimitives& trees, const Sources& sources,
 }
 
 }  // namespace
+
+std::int64_t MeasureTree(TreePrimitives& trees, std::unique_ptr<TreeFolder> top) {
+  if (!top) Raise(err::kInvalidCall);  // no top: a system without sizes
+  return Measure(trees).Run(std::move(top));
+}
 
 TreePrimitives& RequireTrees(Primitives& system) {
   TreePrimitives* trees = system.Trees();

@@ -12,6 +12,8 @@
 /// walk is in it stops the walk with 75.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/core/Primitives.h"
@@ -61,6 +63,17 @@ ZK_PLATFORM_EXPORT void MoveFolders(Primitives& system, TreePrimitives& trees,
 
 /// (Each takes '*' and '?' in the source's last component for names, not
 /// wildcards, where `wildcards` is false: the members of a folder object.)
+
+/// The bytes of every regular file below the folder `top` (opened by
+/// TreePrimitives::OpenToRead), at any depth. Below the top nothing is
+/// followed: a link is no file and no folder of the tree. The walk holds
+/// two folders open at most, the one it is in and the one it came down
+/// from, and leaves a folder that held no folders back into that one; it
+/// leaves any other by "..", checking that it comes back to the folder it
+/// came down from (75 where a folder was moved away while the walk was in
+/// it). An entry that goes away during the walk is passed over. A sum past
+/// 2^63 - 1 is 6. A null `top` is 5.
+ZK_PLATFORM_EXPORT std::int64_t MeasureTree(TreePrimitives& trees, std::unique_ptr<TreeFolder> top);
 
 /// The tree primitives of `system`, or failure 5 where it has none.
 ZK_PLATFORM_EXPORT TreePrimitives& RequireTrees(Primitives& system);

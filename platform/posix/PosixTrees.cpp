@@ -96,6 +96,7 @@ void ReadEntries(int fd, std::vector<core::TreeItem>& items) {
       const char* name = entry->d_name;
       if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
       core::TreeKind kind;
+      std::int64_t size = -1;
       switch (entry->d_type) {
         case DT_REG:
           kind = core::TreeKind::kFile;
@@ -113,12 +114,13 @@ void ReadEntries(int fd, std::vector<core::TreeItem>& items) {
             RaiseErrno(errno);
           }
           kind = KindOfMode(st.st_mode);
+          if (kind == core::TreeKind::kFile) size = static_cast<std::int64_t>(st.st_size);
           break;
         }
         default:
           kind = core::TreeKind::kOther;
       }
-      items.push_back(core::TreeItem{name, kind});
+      items.push_back(core::TreeItem{name, kind, size});
     }
   }
 }
@@ -309,6 +311,28 @@ bool PosixTrees::CopyLink(core::TreeFolder& from, const std::string& name, core:
 bool PosixTrees::Rename(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
                         const std::string& toName) {
   return PlaceNoReplace(FdOf(from), name, FdOf(to), toName);
+}
+
+// A reader's folder: links followed as open() follows them, the top of a
+// size and nothing changed through it.
+std::unique_ptr<core::TreeFolder> PosixTrees::OpenToRead(const std::string& full) {
+  UniqueFd fd(::open(full.c_str(), kListable));
+  if (!fd) RaiseErrno(errno, Missing::kFolder);
+  struct stat st;
+  if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno);
+  return std::make_unique<DirFolder>(std::move(fd), true, st);
+}
+
+bool PosixTrees::FileSize(core::TreeFolder& folder, const std::string& name,
+                          std::int64_t& bytes) {
+  struct stat st;
+  if (::fstatat(FdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return false;
+    RaiseErrno(errno);
+  }
+  if (!S_ISREG(st.st_mode)) return false;
+  bytes = static_cast<std::int64_t>(st.st_size);
+  return true;
 }
 
 std::string PosixTrees::FreshName(core::TreeFolder& folder) {

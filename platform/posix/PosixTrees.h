@@ -4,14 +4,16 @@
 // relative to its parent with O_NOFOLLOW | O_DIRECTORY, entries are read
 // with getdents64 and never followed, and every change is an *at call on a
 // name in an open folder: unlinkat, mkdirat, symlinkat, renameat2 with
-// RENAME_NOREPLACE, and the copy into place of CopyMoveDelete.h.
+// RENAME_NOREPLACE, and the copy into place of CopyMoveDelete.h. Sizes
+// are fstatat's, the one a DT_UNKNOWN entry gets on the way or one per
+// regular file.
 #pragma once
 
 #include "platform/core/TreePrimitives.h"
 
 namespace platform::posix {
 
-class PosixTrees final : public core::TreePrimitives {
+class PosixTrees : public core::TreePrimitives {
  public:
   std::unique_ptr<core::TreeFolder> OpenFolder(const std::string& full) override;
   std::unique_ptr<core::TreeFolder> OpenTop(core::TreeFolder& holder,
@@ -36,6 +38,8 @@ class PosixTrees final : public core::TreePrimitives {
   bool Rename(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
               const std::string& toName) override;
   std::string FreshName(core::TreeFolder& folder) override;
+  std::unique_ptr<core::TreeFolder> OpenToRead(const std::string& full) override;
+  bool FileSize(core::TreeFolder& folder, const std::string& name, std::int64_t& bytes) override;
 };
 
 }  // namespace platform::posix

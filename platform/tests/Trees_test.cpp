@@ -1,7 +1,8 @@
-// DeleteFolder, CopyFolder and MoveFolder of the POSIX component on real
-// trees: links inside a tree, trees deeper than any path and than the
-// descriptors a process may hold, a tree that another user rearranges
-// while root walks it, and a move across file systems killed half-way.
+// DeleteFolder, CopyFolder, MoveFolder and a folder's Size of the POSIX
+// component on real trees: links inside a tree, trees deeper than any path
+// and than the descriptors a process may hold, a tree that another user
+// rearranges while root walks it, and a move across file systems killed
+// half-way.
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -17,7 +18,10 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <utility>
 
+#include "platform/core/Trees.h"
+#include "platform/posix/PosixTrees.h"
 #include "platform/tests/NativeFixture.h"
 
 namespace {
@@ -277,6 +281,125 @@ TEST_F(Trees, TenThousandLevelsWithSixtyFourDescriptors) {
     return 0;
   });
   EXPECT_EQ(code, 0) << "10s copy, 20s rename, 30s move across, 40s and 50s delete";
+}
+
+// The Size of a tree 10,000 folders deep, in a process that may hold 64
+// descriptors. Every level holds a file of its own size, every 100th a
+// folder without folders (left without ".."), every 1,000th links to a
+// large file and to a folder outside, which count for nothing.
+TEST_F(Trees, SizeOfTenThousandLevelsWithSixtyFourDescriptors) {
+  constexpr int kDepth = 10000;
+  ASSERT_TRUE(MakeDeepTree(P("deep"), kDepth));
+  MakeFolder("outside");
+  Put("outside/inside", std::string(4096, 'o'));
+  {
+    const int big = ::open(P("outside/big").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(big, 0);
+    ASSERT_EQ(::ftruncate(big, off_t{1} << 40), 0);
+    ::close(big);
+  }
+  std::int64_t expected = 6;  // "end" at the bottom
+  int fd = ::open(P("deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int level = 0; fd >= 0 && level <= kDepth; ++level) {
+    const int file = ::openat(fd, "f", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(file, 0) << level;
+    ASSERT_EQ(::ftruncate(file, level), 0);
+    ::close(file);
+    expected += level;
+    if (level % 100 == 0) {
+      ASSERT_EQ(::mkdirat(fd, "leaf", 0755), 0);
+      const int inLeaf = ::openat(fd, "leaf/g", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      ASSERT_GE(inLeaf, 0);
+      ASSERT_EQ(::write(inLeaf, "leaf", 4), 4);
+      ::close(inLeaf);
+      expected += 4;
+    }
+    if (level % 1000 == 0) {
+      ASSERT_EQ(::symlinkat(P("outside/big").c_str(), fd, "big"), 0);
+      ASSERT_EQ(::symlinkat(P("outside").c_str(), fd, "outside"), 0);
+    }
+    const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    fd = next;
+  }
+  ASSERT_LT(fd, 0) << "walked past the bottom";
+  const int code = InChild([&] {
+    const struct rlimit few = {64, 64};
+    if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return 1;
+    std::int64_t size = -1;
+    if (const std::int32_t number = FailureOf([&] { size = fs_->GetFolder(P("deep"))->Size(); })) {
+      return 100 + number;
+    }
+    return size == expected ? 0 : 2;
+  });
+  EXPECT_EQ(code, 0) << "2 a wrong sum, 100 + the failure number";
+  fs_->DeleteFolder(P("deep"), true);  // at once, not path by path as the fixture would
+}
+
+// The POSIX tree primitives with a step run before the walk opens a folder
+// by its name: the moment another process rearranges the tree.
+class InterruptedTrees final : public platform::posix::PosixTrees {
+ public:
+  std::unique_ptr<platform::core::TreeFolder> Child(platform::core::TreeFolder& folder,
+                                                    const std::string& name) override {
+    if (name == at && step) std::exchange(step, nullptr)();
+    return PosixTrees::Child(folder, name);
+  }
+  std::string at;
+  std::function<void()> step;
+};
+
+// A tree rearranged while its size is summed: a folder that goes, or turns
+// into a link, before the walk reaches it is passed over; one moved
+// elsewhere while the walk is below it stops the walk with 75 instead of
+// leading it on into the folder it was moved to.
+TEST_F(Trees, SizeOfATreeRearrangedDuringTheWalk) {
+  struct Case {
+    const char* what;
+    const char* at;  // the folder whose opening the step comes before
+    std::function<void()> step;
+    std::int64_t size;  // -1: the walk fails with 75
+  } cases[] = {
+      {"nothing changed", "", [] {}, 1 + 2 + 10 + 100},
+      {"a folder removed", "x", [&] { fs::remove_all(P("tree/a/x")); }, 1 + 2 + 100},
+      {"a folder swapped for a link",
+       "x",
+       [&] {
+         ASSERT_EQ(::rename(P("tree/a/x").c_str(), P("x.aside").c_str()), 0);
+         Link(P("elsewhere"), "tree/a/x");
+       },
+       1 + 2 + 100},
+      {"a folder moved away above the walk",
+       "c",
+       [&] { ASSERT_EQ(::rename(P("tree/a/b").c_str(), P("elsewhere/b").c_str()), 0); },
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* d : {"tree", "tree/a", "tree/a/b", "tree/a/b/c", "tree/a/x", "elsewhere",
+                          "elsewhere/x"}) {
+      MakeFolder(d);
+    }
+    Put("tree/a/b/c/in-c", "1");
+    Put("tree/a/b/in-b", "22");
+    Put("tree/a/x/in-x", std::string(10, 'x'));
+    Put("tree/top", std::string(100, 't'));
+    Put("elsewhere/x/more", std::string(1000, 'e'));
+    Put("elsewhere/y", std::string(10000, 'e'));
+
+    InterruptedTrees trees;
+    trees.at = c.at;
+    trees.step = c.step;
+    std::int64_t size = -1;
+    const std::int32_t number = FailureOf(
+        [&] { size = platform::core::MeasureTree(trees, trees.OpenToRead(P("tree"))); });
+    EXPECT_EQ(number, c.size < 0 ? kPathFileAccess : 0);
+    if (c.size >= 0) {
+      EXPECT_EQ(size, c.size);
+    }
+    std::error_code ec;
+    for (const char* d : {"tree", "elsewhere", "x.aside"}) fs::remove_all(P(d), ec);
+  }
 }
 
 TEST_F(Trees, AReadOnlyFileStopsADeleteWithoutForce) {
