@@ -286,10 +286,40 @@ std::unique_ptr<core::TreeFolder> WinTrees::Parent(core::TreeFolder& folder) {
   return parent;
 }
 
+// The find data holds a file's size already: a tree's size needs no other
+// call per file. A size of 2^63 bytes or more holds in no sum: 6.
 void WinTrees::Read(core::TreeFolder& folder, std::vector<core::TreeItem>& items) {
   FindAll(PathOf(folder), L"*", [&](const WIN32_FIND_DATAW& data) {
-    items.push_back(core::TreeItem{Utf8(data.cFileName), KindOfAttributes(data.dwFileAttributes)});
+    core::TreeItem item{Utf8(data.cFileName), KindOfAttributes(data.dwFileAttributes)};
+    if (item.kind == core::TreeKind::kFile) {
+      item.size = static_cast<std::int64_t>(
+          (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+      if (item.size < 0) Raise(err::kOverflow);
+    }
+    items.push_back(std::move(item));
   });
+}
+
+// A reader's folder: a link on the way, and the folder's own name if it is
+// one, followed as any reader follows them.
+std::unique_ptr<core::TreeFolder> WinTrees::OpenToRead(const std::string& full) {
+  const std::wstring path = Wide(full);
+  if (IsDevicePath(path)) RaiseError(ERROR_PATH_NOT_FOUND, path);
+  std::unique_ptr<core::TreeFolder> folder = OpenDir(path, true);
+  if (!folder) RaiseError(ERROR_PATH_NOT_FOUND, path);
+  return folder;
+}
+
+bool WinTrees::FileSize(core::TreeFolder& folder, const std::string& name, std::int64_t& bytes) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(ApiPath(At(folder, name)).c_str(), GetFileExInfoStandard, &data)) {
+    return false;
+  }
+  if (KindOfAttributes(data.dwFileAttributes) != core::TreeKind::kFile) return false;
+  bytes = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                    data.nFileSizeLow);
+  if (bytes < 0) Raise(err::kOverflow);
+  return true;
 }
 
 bool WinTrees::ReadOnly(core::TreeFolder& folder, const std::string& name) {

@@ -38,6 +38,8 @@ class WinTrees final : public core::TreePrimitives {
                                           const std::string& name) override;
   std::unique_ptr<core::TreeFolder> Parent(core::TreeFolder& folder) override;
   void Read(core::TreeFolder& folder, std::vector<core::TreeItem>& items) override;
+  std::unique_ptr<core::TreeFolder> OpenToRead(const std::string& full) override;
+  bool FileSize(core::TreeFolder& folder, const std::string& name, std::int64_t& bytes) override;
   bool ReadOnly(core::TreeFolder& folder, const std::string& name) override;
   bool Remove(core::TreeFolder& folder, const std::string& name) override;
   void RemoveFolder(core::TreeFolder& folder, const std::string& name) override;
