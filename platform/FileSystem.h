@@ -472,16 +472,16 @@ class ZK_PLATFORM_EXPORT FileSystem {
   /// The defaults are those of a component without drives: each fails
   /// with 5.
   ///
-  /// True when `spec` names a drive that is there (GetDrive would give it);
+  /// True when `driveName` names a drive that is there (GetDrive would give it);
   /// false for one that is not and for a text that names no drive.
-  virtual bool DriveExists(const std::string& spec) {
-    static_cast<void>(spec);
+  virtual bool DriveExists(const std::string& driveName) {
+    static_cast<void>(driveName);
     Raise(err::kInvalidCall);
   }
-  /// The drive `spec` names; 68 when it is not there, 5 for a text that
+  /// The drive `driveName` names; 68 when it is not there, 5 for a text that
   /// names no drive.
-  virtual Ref<platform::Drive> GetDrive(const std::string& spec) {
-    static_cast<void>(spec);
+  virtual Ref<platform::Drive> GetDrive(const std::string& driveName) {
+    static_cast<void>(driveName);
     Raise(err::kInvalidCall);
   }
   /// The drives of the system (a snapshot).

@@ -31,8 +31,8 @@ TEST_P(ComponentConformance, DriveOfTheScratchFolder) {
     ASSERT_EQ(letter.size(), 1u);
     EXPECT_TRUE(letter[0] >= 'A' && letter[0] <= 'Z') << letter;
     EXPECT_EQ(path, letter + ":");
-    for (const std::string& spec : {letter, letter + ":", letter + ":" + sep_}) {
-      EXPECT_EQ(fs_->GetDrive(spec)->Path(), path) << spec;
+    for (const std::string& driveName : {letter, letter + ":", letter + ":" + sep_}) {
+      EXPECT_EQ(fs_->GetDrive(driveName)->Path(), path) << driveName;
     }
   } else {
     EXPECT_EQ(drive->DriveLetter(), "");
@@ -60,27 +60,27 @@ TEST_P(ComponentConformance, DriveOfTheScratchFolder) {
 
 TEST_P(ComponentConformance, DriveThatIsNotThere) {
   // A letter no drive has, or a folder that is no drive's.
-  std::string spec;
+  std::string driveName;
   if (traits_.driveLetters) {
-    for (char letter = 'A'; letter <= 'Z' && spec.empty(); ++letter) {
-      if (!fs_->DriveExists(std::string(1, letter))) spec = std::string(1, letter) + ":";
+    for (char letter = 'A'; letter <= 'Z' && driveName.empty(); ++letter) {
+      if (!fs_->DriveExists(std::string(1, letter))) driveName = std::string(1, letter) + ":";
     }
-    ASSERT_FALSE(spec.empty()) << "every letter is taken";
+    ASSERT_FALSE(driveName.empty()) << "every letter is taken";
   } else {
     MakeFolder("no-drive");
-    spec = P("no-drive");
+    driveName = P("no-drive");
   }
-  SCOPED_TRACE(spec);
-  EXPECT_FALSE(fs_->DriveExists(spec));
-  EXPECT_EQ(FailureOf([&] { fs_->GetDrive(spec); }), kDeviceUnavailable);
+  SCOPED_TRACE(driveName);
+  EXPECT_FALSE(fs_->DriveExists(driveName));
+  EXPECT_EQ(FailureOf([&] { fs_->GetDrive(driveName); }), kDeviceUnavailable);
   const platform::Ref<platform::DriveCollection> drives = fs_->Drives();
-  EXPECT_EQ(FailureOf([&] { drives->Item(spec); }), kDeviceUnavailable);
+  EXPECT_EQ(FailureOf([&] { drives->Item(driveName); }), kDeviceUnavailable);
 }
 
 TEST_P(ComponentConformance, DriveTextsThatNameNoDrive) {
-  for (const std::string& spec : {std::string(), std::string("C\0:", 3), std::string("\0", 1)}) {
-    EXPECT_FALSE(fs_->DriveExists(spec)) << spec.size();
-    EXPECT_EQ(FailureOf([&] { fs_->GetDrive(spec); }), kInvalidCall) << spec.size();
+  for (const std::string& driveName : {std::string(), std::string("C\0:", 3), std::string("\0", 1)}) {
+    EXPECT_FALSE(fs_->DriveExists(driveName)) << driveName.size();
+    EXPECT_EQ(FailureOf([&] { fs_->GetDrive(driveName); }), kInvalidCall) << driveName.size();
   }
   EXPECT_EQ(FailureOf([&] { fs_->Drives()->Item(""); }), kInvalidCall);
 }

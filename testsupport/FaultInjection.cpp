@@ -413,11 +413,11 @@ class FaultyFileSystem final : public platform::FileSystem {
     if (!stream) return nullptr;
     return std::make_shared<FaultyStream>(std::move(stream), plan_);
   }
-  bool DriveExists(const std::string& spec) override {
-    return Call(*plan_, "FS.DriveExists", [&] { return in_->DriveExists(spec); });
+  bool DriveExists(const std::string& driveName) override {
+    return Call(*plan_, "FS.DriveExists", [&] { return in_->DriveExists(driveName); });
   }
-  Ref<platform::Drive> GetDrive(const std::string& spec) override {
-    return Wrap(Call(*plan_, "FS.GetDrive", [&] { return in_->GetDrive(spec); }), plan_);
+  Ref<platform::Drive> GetDrive(const std::string& driveName) override {
+    return Wrap(Call(*plan_, "FS.GetDrive", [&] { return in_->GetDrive(driveName); }), plan_);
   }
   Ref<platform::DriveCollection> Drives() override {
     auto drives = Call(*plan_, "FS.Drives", [&] { return in_->Drives(); });

@@ -555,9 +555,9 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
   // do not take.
   core::DrivePrimitives* Drives() override { return this; }
   std::vector<std::string> ListDrives() override { return {"/"}; }
-  std::int32_t FindDrive(std::string_view spec, std::string& key) override {
+  std::int32_t FindDrive(std::string_view driveName, std::string& key) override {
     core::Location at;
-    if (spec.empty() || Locate(spec, at) != 0) return err::kInvalidCall;
+    if (driveName.empty() || Locate(driveName, at) != 0) return err::kInvalidCall;
     if (at.full != "/") return err::kDeviceUnavailable;
     key = "/";
     return 0;

@@ -9,7 +9,7 @@
 //     (the scripted one if there is one); the folder list is left as it is.
 //   - OpenTextFile: the scripted stream, or 53.
 //   - CopyFile, MoveFile, DeleteFile: recorded only.
-//   - DriveExists / GetDrive: true for, or the scripted drive of, a spec
+//   - DriveExists / GetDrive: true for, or the scripted drive of, a drive name
 //     scripted in `drives`, else false / 68; Drives: every scripted drive.
 // Every member records its call first, then calls `raise` (when set), which
 // may throw to fail that call; it can look at calls.back() to pick one.
@@ -178,15 +178,15 @@ struct ScriptedDrive final : platform::Drive {
 };
 
 struct ScriptedDriveCollection final : platform::DriveCollection {
-  std::vector<std::pair<std::string, Ref<platform::Drive>>> items;  // by spec
+  std::vector<std::pair<std::string, Ref<platform::Drive>>> items;  // by drive name
   std::int32_t Count() override { return static_cast<std::int32_t>(items.size()); }
   Ref<platform::Drive> Item(std::int32_t i) override {
     if (i < 0 || i >= Count()) platform::Raise(platform::err::kInvalidCall);
     return items[static_cast<std::size_t>(i)].second;
   }
   Ref<platform::Drive> Item(const std::string& name) override {
-    for (const auto& [spec, drive] : items) {
-      if (spec == name) return drive;
+    for (const auto& [driveName, drive] : items) {
+      if (driveName == name) return drive;
     }
     platform::Raise(platform::err::kDeviceUnavailable);
   }
@@ -280,12 +280,12 @@ class RecordingFileSystem final : public platform::FileSystem {
   Ref<ScriptedStream> AddStream(const std::string& path) {
     return streams[path] = std::make_shared<ScriptedStream>();
   }
-  std::map<std::string, Ref<ScriptedDrive>> drives;  // by spec
-  // A scripted drive; its path defaults to the spec.
-  Ref<ScriptedDrive> AddDrive(const std::string& spec) {
+  std::map<std::string, Ref<ScriptedDrive>> drives;  // by drive name
+  // A scripted drive; its path defaults to the drive name.
+  Ref<ScriptedDrive> AddDrive(const std::string& driveName) {
     auto d = std::make_shared<ScriptedDrive>();
-    d->path = spec;
-    return drives[spec] = d;
+    d->path = driveName;
+    return drives[driveName] = d;
   }
 
   // The first argument of every call of `member`, in order.
@@ -352,12 +352,12 @@ class RecordingFileSystem final : public platform::FileSystem {
     if (auto it = streams.find(p); it != streams.end()) return it->second;
     platform::Raise(platform::err::kFileNotFound);
   }
-  bool DriveExists(const std::string& spec) override {
-    return Record("DriveExists", {spec}), drives.count(spec) > 0;
+  bool DriveExists(const std::string& driveName) override {
+    return Record("DriveExists", {driveName}), drives.count(driveName) > 0;
   }
-  Ref<platform::Drive> GetDrive(const std::string& spec) override {
-    Record("GetDrive", {spec});
-    if (auto it = drives.find(spec); it != drives.end()) return it->second;
+  Ref<platform::Drive> GetDrive(const std::string& driveName) override {
+    Record("GetDrive", {driveName});
+    if (auto it = drives.find(driveName); it != drives.end()) return it->second;
     platform::Raise(platform::err::kDeviceUnavailable);
   }
   Ref<platform::DriveCollection> Drives() override {

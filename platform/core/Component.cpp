@@ -426,12 +426,12 @@ Ref<TextStream> Component::GetStandardStream(std::int32_t which) {
   return MakeBufferedTextStream(std::move(channel), which == 0);
 }
 
-bool Component::DriveExists(const std::string& spec) {
-  return core::DriveExists(DrivesOf(primitives_), spec);
+bool Component::DriveExists(const std::string& driveName) {
+  return core::DriveExists(DrivesOf(primitives_), driveName);
 }
 
-Ref<platform::Drive> Component::GetDrive(const std::string& spec) {
-  return core::GetDrive(DrivesOf(primitives_), spec);
+Ref<platform::Drive> Component::GetDrive(const std::string& driveName) {
+  return core::GetDrive(DrivesOf(primitives_), driveName);
 }
 
 Ref<DriveCollection> Component::Drives() { return ListDrives(DrivesOf(primitives_)); }

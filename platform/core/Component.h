@@ -55,8 +55,8 @@ class ZK_PLATFORM_EXPORT Component : public FileSystem {
 
   /// @{ Drives (Drives.h), over the primitives' Drives(): 5 where they
   /// have none. A File's and a Folder's Drive is the drive that holds it.
-  bool DriveExists(const std::string& spec) override;
-  Ref<platform::Drive> GetDrive(const std::string& spec) override;
+  bool DriveExists(const std::string& driveName) override;
+  Ref<platform::Drive> GetDrive(const std::string& driveName) override;
   Ref<DriveCollection> Drives() override;
   /// @}
 

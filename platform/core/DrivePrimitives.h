@@ -54,10 +54,10 @@ class ZK_PLATFORM_EXPORT DrivePrimitives {
 
   /// The keys of the drives the system lists, in the system's order.
   virtual std::vector<std::string> ListDrives() = 0;
-  /// The key of the drive `spec` names, in `key`: 0, 5 for a text that
+  /// The key of the drive `driveName` names, in `key`: 0, 5 for a text that
   /// names no drive, 68 for a drive that is not there. Throws only where
   /// the system refuses to answer.
-  virtual std::int32_t FindDrive(std::string_view spec, std::string& key) = 0;
+  virtual std::int32_t FindDrive(std::string_view driveName, std::string& key) = 0;
   /// The facts of the drive `key` that `wanted` (drivefact) names, with its
   /// letter and root; false when it is not there any more.
   virtual bool Describe(const std::string& key, unsigned wanted, DriveFacts& facts) = 0;

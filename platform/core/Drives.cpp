@@ -10,9 +10,9 @@
 namespace platform::core {
 namespace {
 
-std::string FindOrRaise(DrivePrimitives& drives, const std::string& spec) {
+std::string FindOrRaise(DrivePrimitives& drives, const std::string& driveName) {
   std::string key;
-  if (const std::int32_t failure = drives.FindDrive(spec, key)) Raise(failure);
+  if (const std::int32_t failure = drives.FindDrive(driveName, key)) Raise(failure);
   return key;
 }
 
@@ -91,13 +91,13 @@ DriveSystem DrivesOf(std::shared_ptr<Primitives> primitives) {
   return system;
 }
 
-bool DriveExists(const DriveSystem& system, const std::string& spec) {
+bool DriveExists(const DriveSystem& system, const std::string& driveName) {
   std::string key;
-  return system.drives->FindDrive(spec, key) == 0;
+  return system.drives->FindDrive(driveName, key) == 0;
 }
 
-Ref<Drive> GetDrive(const DriveSystem& system, const std::string& spec) {
-  return MakeDrive(system, FindOrRaise(*system.drives, spec));
+Ref<Drive> GetDrive(const DriveSystem& system, const std::string& driveName) {
+  return MakeDrive(system, FindOrRaise(*system.drives, driveName));
 }
 
 Ref<DriveCollection> ListDrives(const DriveSystem& system) {

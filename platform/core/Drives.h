@@ -26,13 +26,13 @@ struct DriveSystem {
 /// where the system has none (Primitives::Drives() is null).
 ZK_PLATFORM_EXPORT DriveSystem DrivesOf(std::shared_ptr<Primitives> primitives);
 
-/// True when `spec` names a drive that is there; false for one that is
+/// True when `driveName` names a drive that is there; false for one that is
 /// not (68) and for a text that names no drive (5). Other failures pass.
-ZK_PLATFORM_EXPORT bool DriveExists(const DriveSystem& system, const std::string& spec);
+ZK_PLATFORM_EXPORT bool DriveExists(const DriveSystem& system, const std::string& driveName);
 
-/// The drive `spec` names: 68 when it is not there, 5 for a text that names
+/// The drive `driveName` names: 68 when it is not there, 5 for a text that names
 /// no drive.
-ZK_PLATFORM_EXPORT Ref<Drive> GetDrive(const DriveSystem& system, const std::string& spec);
+ZK_PLATFORM_EXPORT Ref<Drive> GetDrive(const DriveSystem& system, const std::string& driveName);
 
 /// A snapshot of the system's drives.
 ZK_PLATFORM_EXPORT Ref<DriveCollection> ListDrives(const DriveSystem& system);

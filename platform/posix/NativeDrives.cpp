@@ -185,10 +185,10 @@ class NativeDrives final : public core::DrivePrimitives {
     return keys;
   }
 
-  std::int32_t FindDrive(std::string_view spec, std::string& key) override {
-    if (spec.empty()) return err::kInvalidCall;
+  std::int32_t FindDrive(std::string_view driveName, std::string& key) override {
+    if (driveName.empty()) return err::kInvalidCall;
     NormalPath p;
-    if (const std::int32_t failure = TryNormalise(spec, p)) {
+    if (const std::int32_t failure = TryNormalise(driveName, p)) {
       if (failure == err::kOutOfMemory) Raise(failure);
       return err::kInvalidCall;
     }

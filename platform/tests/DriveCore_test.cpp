@@ -80,9 +80,9 @@ class ScriptedPrimitives : public core::Primitives, public core::DrivePrimitives
     for (const auto& [key, f] : facts) keys.push_back(key);
     return keys;
   }
-  std::int32_t FindDrive(std::string_view spec, std::string& key) override {
-    if (spec.size() != 1 && !(spec.size() == 2 && spec[1] == ':')) return err::kInvalidCall;
-    key = std::string(1, spec[0]) + ":";
+  std::int32_t FindDrive(std::string_view driveName, std::string& key) override {
+    if (driveName.size() != 1 && !(driveName.size() == 2 && driveName[1] == ':')) return err::kInvalidCall;
+    key = std::string(1, driveName[0]) + ":";
     return facts.count(key) ? 0 : err::kDeviceUnavailable;
   }
   bool Describe(const std::string& key, unsigned, core::DriveFacts& out) override {
@@ -185,13 +185,13 @@ TEST_F(CoreDrives, TheCollectionIsASnapshotReadByIndexAndByName) {
 TEST_F(CoreDrives, DriveExistsAnswersForWhatGetDriveFailsWith) {
   system->facts["C:"] = Lettered("C", true);
   struct Case {
-    const char* spec;
+    const char* driveName;
     int failure;
   } cases[] = {{"C", 0}, {"C:", 0}, {"Q:", err::kDeviceUnavailable}, {"", err::kInvalidCall},
                {"C:\\x", err::kInvalidCall}};
   for (const Case& c : cases) {
-    EXPECT_EQ(fs->DriveExists(c.spec), c.failure == 0) << c.spec;
-    EXPECT_EQ(FailureOf([&] { fs->GetDrive(c.spec); }), c.failure) << c.spec;
+    EXPECT_EQ(fs->DriveExists(c.driveName), c.failure == 0) << c.driveName;
+    EXPECT_EQ(FailureOf([&] { fs->GetDrive(c.driveName); }), c.failure) << c.driveName;
   }
 }
 

@@ -69,7 +69,7 @@ TEST(NativeDrives, NamesOfDrives) {
   const Ref<platform::FileSystem> fs = Native();
   TempFolder tmp("zk-drives");
   struct Case {
-    std::string spec;
+    std::string driveName;
     int failure;  // of GetDrive; DriveExists is true exactly for 0
     std::string path;
   };
@@ -84,10 +84,10 @@ TEST(NativeDrives, NamesOfDrives) {
       {std::string("/\0x", 3), 5, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec);
-    EXPECT_EQ(fs->DriveExists(c.spec), c.failure == 0);
+    SCOPED_TRACE(c.driveName);
+    EXPECT_EQ(fs->DriveExists(c.driveName), c.failure == 0);
     Ref<platform::Drive> drive;
-    EXPECT_EQ(FailureOf([&] { drive = fs->GetDrive(c.spec); }), c.failure);
+    EXPECT_EQ(FailureOf([&] { drive = fs->GetDrive(c.driveName); }), c.failure);
     if (c.failure == 0) {
       EXPECT_EQ(drive->Path(), c.path);
     }

@@ -102,9 +102,9 @@ class WinDrives final : public core::DrivePrimitives {
     return keys;
   }
 
-  std::int32_t FindDrive(std::string_view spec, std::string& key) override {
+  std::int32_t FindDrive(std::string_view driveName, std::string& key) override {
     std::string found;
-    if (const std::int32_t failure = DriveKeyOf(spec, found)) return failure;
+    if (const std::int32_t failure = DriveKeyOf(driveName, found)) return failure;
     if (!IsShare(found)) {
       if (!LetterThere(found)) return err::kDeviceUnavailable;
     } else if (::GetFileAttributesW(RootOf(found).c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -193,16 +193,16 @@ class WinDrives final : public core::DrivePrimitives {
 
 }  // namespace
 
-std::int32_t DriveKeyOf(std::string_view spec, std::string& key) {
-  if (spec.empty() || spec.find('\0') != std::string_view::npos) return err::kInvalidCall;
-  if (IsLetter(spec[0]) &&
-      (spec.size() == 1 || (spec[1] == ':' && (spec.size() == 2 ||
-                                               (spec.size() == 3 && IsSeparator(spec[2])))))) {
-    key = std::string(1, Upper(spec[0])) + ":";
+std::int32_t DriveKeyOf(std::string_view driveName, std::string& key) {
+  if (driveName.empty() || driveName.find('\0') != std::string_view::npos) return err::kInvalidCall;
+  if (IsLetter(driveName[0]) &&
+      (driveName.size() == 1 || (driveName[1] == ':' && (driveName.size() == 2 ||
+                                               (driveName.size() == 3 && IsSeparator(driveName[2])))))) {
+    key = std::string(1, Upper(driveName[0])) + ":";
     return 0;
   }
-  if (spec.size() > 2 && IsSeparator(spec[0]) && IsSeparator(spec[1])) {
-    std::string_view rest = spec.substr(2);
+  if (driveName.size() > 2 && IsSeparator(driveName[0]) && IsSeparator(driveName[1])) {
+    std::string_view rest = driveName.substr(2);
     if (!rest.empty() && IsSeparator(rest.back())) rest.remove_suffix(1);
     const std::size_t cut = rest.find_first_of("\\/");
     if (cut == 0 || cut == std::string_view::npos || cut + 1 >= rest.size()) {

@@ -18,7 +18,7 @@ namespace {
 
 TEST(WinDriveKeys, TextsThatNameADrive) {
   struct Case {
-    const char* spec;
+    const char* driveName;
     int failure;
     const char* key;
   };
@@ -46,8 +46,8 @@ TEST(WinDriveKeys, TextsThatNameADrive) {
   };
   for (const Case& c : cases) {
     std::string key = "unchanged";
-    EXPECT_EQ(DriveKeyOf(c.spec, key), c.failure) << c.spec;
-    EXPECT_EQ(key, c.failure == 0 ? c.key : "unchanged") << c.spec;
+    EXPECT_EQ(DriveKeyOf(c.driveName, key), c.failure) << c.driveName;
+    EXPECT_EQ(key, c.failure == 0 ? c.key : "unchanged") << c.driveName;
   }
   std::string key;
   EXPECT_EQ(DriveKeyOf(std::string("C\0", 2), key), 5) << "a NUL";
@@ -87,9 +87,9 @@ TEST(WinDrives, WhichDriveHoldsAPath) {
 
 TEST(WinDrives, ThroughTheComponent) {
   const Ref<FileSystem> fs = CreateObject(kFileSystemObjectName);
-  for (const char* spec : {"C", "c:", R"(C:\)"}) {
-    ASSERT_TRUE(fs->DriveExists(spec)) << spec;
-    const Ref<Drive> drive = fs->GetDrive(spec);
+  for (const char* driveName : {"C", "c:", R"(C:\)"}) {
+    ASSERT_TRUE(fs->DriveExists(driveName)) << driveName;
+    const Ref<Drive> drive = fs->GetDrive(driveName);
     EXPECT_EQ(drive->Path(), "C:");
     EXPECT_EQ(drive->DriveLetter(), "C");
     EXPECT_EQ(drive->RootFolder()->Path(), R"(C:\)");
