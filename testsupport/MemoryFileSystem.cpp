@@ -1,6 +1,7 @@
 #include "testsupport/MemoryFileSystem.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -220,6 +221,9 @@ class MemoryTrees final : public core::TreePrimitives {
     if (!tree_->folders.count(path)) return nullptr;
     return std::make_unique<MemoryTreeFolder>(std::move(path));
   }
+  bool MountRoot(core::TreeFolder& folder) override {
+    return tree_->mounts.count(PathOf(folder)) != 0;
+  }
   std::unique_ptr<core::TreeFolder> Parent(core::TreeFolder& folder) override {
     return std::make_unique<MemoryTreeFolder>(zk_test::Parent(PathOf(folder)));
   }
@@ -247,8 +251,10 @@ class MemoryTrees final : public core::TreePrimitives {
     zk_test::Remove(*tree_, path);
     return true;
   }
+  bool MayEmpty(core::TreeFolder&) override { return true; }
   void RemoveFolder(core::TreeFolder& folder, const std::string& name) override {
     const std::string path = Join(PathOf(folder), name);
+    if (tree_->mounts.count(path)) Raise(err::kPathFileAccess);  // busy, as a mount point is
     const auto [filesFrom, filesTo] = Below(tree_->files, path);
     const auto [foldersFrom, foldersTo] = Below(tree_->folders, path);
     if (filesFrom != filesTo || foldersFrom != foldersTo) Raise(err::kPathFileAccess);
@@ -263,32 +269,49 @@ class MemoryTrees final : public core::TreePrimitives {
   }
   void FinishFolder(core::TreeFolder&, core::TreeFolder&, bool) override {}
   // A copy keeps the read-only state, as a copy of a file's mode does.
-  bool CopyFile(core::TreeFolder& fromFolder, const std::string& name, core::TreeFolder& toFolder,
-                const std::string& toName, bool overwrite, bool) override {
+  // The tree has no hard links: every file has one name.
+  core::CopyOutcome CopyFile(core::TreeFolder& fromFolder, const std::string& name,
+                             core::TreeFolder& toFolder, const std::string& toName,
+                             bool overwrite, bool, bool, core::CopiedFile& copied) override {
     const std::string from = Join(PathOf(fromFolder), name);
     const std::string to = Join(PathOf(toFolder), toName);
-    if (!tree_->files.count(from)) return false;
+    if (!tree_->files.count(from)) return core::CopyOutcome::kNoFile;
     if (tree_->folders.count(to)) Raise(err::kFileAlreadyExists);
     if (tree_->files.count(to)) {
       if (!overwrite) Raise(err::kFileAlreadyExists);
       if (tree_->readOnly.count(to)) Raise(err::kPermissionDenied);
     }
+    copied.source = StampAt(from);
     tree_->files[to] = tree_->files.at(from);
     tree_->sizes.erase(to);
     if (auto sparse = tree_->sizes.find(from); sparse != tree_->sizes.end()) {
       tree_->sizes[to] = sparse->second;
     }
     if (tree_->readOnly.count(from)) tree_->readOnly.insert(to);
-    return true;
+    copied.copy = StampAt(to);
+    return core::CopyOutcome::kCopied;
   }
   bool CopyLink(core::TreeFolder&, const std::string&, core::TreeFolder&, const std::string&,
-                bool, bool) override {
+                bool, bool, core::FileStamp&) override {
     return false;  // the tree holds no links
+  }
+  bool Link(core::TreeFolder&, const std::string&, const core::FileStamp&, core::TreeFolder&,
+            const std::string&, bool) override {
+    return false;  // nor hard links
+  }
+  // A file's stamp is its bytes: the same bytes are the same file.
+  bool Stamp(core::TreeFolder& folder, const std::string& name, core::FileStamp& stamp) override {
+    const std::string path = Join(PathOf(folder), name);
+    if (!tree_->files.count(path)) return false;
+    stamp = StampAt(path);
+    return true;
   }
   bool Rename(core::TreeFolder& fromFolder, const std::string& name, core::TreeFolder& toFolder,
               const std::string& toName) override {
     const std::string from = Join(PathOf(fromFolder), name);
     const std::string to = Join(PathOf(toFolder), toName);
+    if (tree_->mounts.count(from)) Raise(err::kPathFileAccess);  // busy, as a mount point is
+    if (FileSystemOf(PathOf(fromFolder)) != FileSystemOf(PathOf(toFolder))) return false;
     if (tree_->files.count(to) || tree_->folders.count(to)) Raise(err::kFileAlreadyExists);
     if (!tree_->folders.count(PathOf(toFolder))) Raise(err::kPathNotFound);
     if (tree_->files.count(from)) {
@@ -299,6 +322,7 @@ class MemoryTrees final : public core::TreePrimitives {
     if (to.compare(0, from.size() + 1, from + "/") == 0) Raise(err::kInvalidCall);
     RebaseTree(tree_->files, from, to);
     RebaseTree(tree_->folders, from, to);
+    RebaseTree(tree_->mounts, from, to);
     tree_->folders.erase(from);
     tree_->folders.insert(to);
     MoveAttributes(from, to);
@@ -348,8 +372,26 @@ class MemoryTrees final : public core::TreePrimitives {
     for (const std::string& path : paths) {
       folders.erase(path);
       folders.insert(to + path.substr(from.size()));
-      MoveAttributes(path, to + path.substr(from.size()));
+      if (&folders == &tree_->folders) MoveAttributes(path, to + path.substr(from.size()));
     }
+  }
+  // The mount that `path` lies on ("" for the tree's own file system).
+  std::string FileSystemOf(const std::string& path) const {
+    std::string best;
+    for (const std::string& mount : tree_->mounts) {
+      if ((path == mount || path.compare(0, mount.size() + 1, mount + "/") == 0) &&
+          mount.size() > best.size()) {
+        best = mount;
+      }
+    }
+    return best;
+  }
+  core::FileStamp StampAt(const std::string& path) const {
+    core::FileStamp stamp;
+    const std::string& bytes = tree_->files.at(path);
+    stamp.size = SizeOf(*tree_, path);
+    stamp.modified = static_cast<std::int64_t>(std::hash<std::string>()(bytes));
+    return stamp;
   }
   // The attributes set on `from` (a file or a folder) go with it to `to`.
   void MoveAttributes(const std::string& from, const std::string& to) {

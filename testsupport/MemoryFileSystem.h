@@ -38,6 +38,10 @@ struct MemoryTree {
   // ReadOnly, which is `readOnly` (Hidden, System, Archive; ReadOnly of a
   // folder). A move takes them along, a copy starts without.
   std::map<std::string, std::int32_t> attributes;
+  // Folders that are the root of a file system of their own (a mount): a
+  // rename does not cross into or out of one, and the tree members never
+  // enter one.
+  std::set<std::string> mounts;
 };
 
 // The component over primitives in memory: the behaviour it shows is the

@@ -48,6 +48,34 @@ enum class TreeKind {
   kOther,   ///< a pipe, a socket, a device
 };
 
+/// Who a file (or a link) is and what it held when it was looked at: two
+/// equal stamps of one name say that the entry was not changed in between,
+/// as far as the file system's clock and sizes tell.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t node = 0;
+  std::int64_t size = -1;
+  std::int64_t modified = 0;  ///< the last change of the data, in the system's own unit
+  std::uint32_t names = 1;    ///< the entry's names (hard links) on its file system
+  bool operator==(const FileStamp& other) const noexcept {
+    return device == other.device && node == other.node && size == other.size &&
+           modified == other.modified;
+  }
+};
+
+/// What CopyFile did.
+enum class CopyOutcome {
+  kCopied,         ///< the copy is in place
+  kNoFile,         ///< nothing made: the name is no regular file (any more)
+  kHasOtherNames,  ///< nothing made: the file has other names and they were not asked for
+};
+
+/// What CopyFile learnt of the file it copied and of the copy.
+struct CopiedFile {
+  FileStamp source;  ///< the source as it was read (also for kHasOtherNames)
+  FileStamp copy;    ///< the copy made (kCopied only)
+};
+
 /// One entry of a folder, as the walk sees it.
 struct TreeItem {
   std::string name;
@@ -83,6 +111,9 @@ class ZK_PLATFORM_EXPORT TreePrimitives {
   /// @{ Moving through a tree.
   /// Who `folder` is.
   virtual FolderIdentity Identity(TreeFolder& folder) = 0;
+  /// Whether `folder` is the root of a mount: of another file system, or a
+  /// bind mount of a folder of this one. The walk never enters one.
+  virtual bool MountRoot(TreeFolder& folder) = 0;
   /// The folder entry `name` of `folder`, never through a link; null,
   /// having opened nothing, where it is missing or is no folder (any more).
   virtual std::unique_ptr<TreeFolder> Child(TreeFolder& folder, const std::string& name) = 0;
@@ -100,6 +131,9 @@ class ZK_PLATFORM_EXPORT TreePrimitives {
   /// as the link); false, having removed nothing, where it is a folder now.
   /// A missing entry counts as removed.
   virtual bool Remove(TreeFolder& folder, const std::string& name) = 0;
+  /// Whether the caller may remove the entries of `folder` (as far as the
+  /// system's permissions tell beforehand).
+  virtual bool MayEmpty(TreeFolder& folder) = 0;
   /// Removes the empty folder `name` of `folder`.
   virtual void RemoveFolder(TreeFolder& folder, const std::string& name) = 0;
   /// Makes the folder `name` in `to`, open to its maker alone until
@@ -111,16 +145,32 @@ class ZK_PLATFORM_EXPORT TreePrimitives {
   /// Copies the regular file `name` of `from` (never through a link) to
   /// `toName` of `to`: whole or absent, holes kept, an existing file
   /// replaced only with `overwrite` (else 58), the source's owner kept
-  /// with `keepOwner`. False, having made nothing, where `name` is no
-  /// regular file (any more): gone, or swapped for something else.
-  virtual bool CopyFile(TreeFolder& from, const std::string& name, TreeFolder& to,
-                        const std::string& toName, bool overwrite, bool keepOwner) = 0;
+  /// with `keepOwner`. A file with other names (hard links) is copied only
+  /// with `otherNamesToo`; without it kHasOtherNames comes back, having
+  /// made nothing, so that the walk can link the name to the copy it made
+  /// of another one (Link). kNoFile, having made nothing, where `name` is
+  /// no regular file (any more): gone, or swapped for something else.
+  /// `copied` tells what was read and made.
+  virtual CopyOutcome CopyFile(TreeFolder& from, const std::string& name, TreeFolder& to,
+                               const std::string& toName, bool overwrite, bool keepOwner,
+                               bool otherNamesToo, CopiedFile& copied) = 0;
   /// Makes `toName` of `to` a link with the target of the link `name` of
   /// `from`; an existing entry replaced only with `overwrite` (else 58),
   /// and only when it is no folder. False, having made nothing, where
-  /// `name` is no link (any more).
+  /// `name` is no link (any more). `copied` is the stamp of the link read.
   virtual bool CopyLink(TreeFolder& from, const std::string& name, TreeFolder& to,
-                        const std::string& toName, bool overwrite, bool keepOwner) = 0;
+                        const std::string& toName, bool overwrite, bool keepOwner,
+                        FileStamp& copied) = 0;
+  /// Gives the file `name` of `from`, which must still be the file
+  /// `expected` (device and node), the further name `toName` in `to` (a
+  /// hard link); an existing entry replaced only with `overwrite` (else
+  /// 58), and never a folder. False, having made nothing, where `name` is
+  /// not that file any more or the system makes no such links.
+  virtual bool Link(TreeFolder& from, const std::string& name, const FileStamp& expected,
+                    TreeFolder& to, const std::string& toName, bool overwrite) = 0;
+  /// The stamp of the entry `name` of `folder` (a file or a link, not
+  /// followed); false where it is missing or is a folder.
+  virtual bool Stamp(TreeFolder& folder, const std::string& name, FileStamp& stamp) = 0;
   /// Renames `name` of `from` to `toName` of `to`, never replacing (58);
   /// false, having changed nothing, where the two are on different file
   /// systems.

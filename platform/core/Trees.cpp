@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,14 +60,18 @@ class Deletion {
  public:
   Deletion(TreePrimitives& trees, bool force) : trees_(trees), force_(force) {}
 
-  void Run(TreeFolder& holder, const std::string& name) {
+  // Whether the folder went whole: false where it held the root of a
+  // mount, which stays with the folders on the way to it (the rest goes).
+  // The root of a mount as the folder itself is 70 before anything goes.
+  bool Run(TreeFolder& holder, const std::string& name) {
     Handle top = trees_.Child(holder, name);
     if (!top) {
       // It stopped being a folder since it was looked at: it goes as what
       // it is now, as every entry of the tree would.
       if (!trees_.Remove(holder, name)) Raise(err::kPathFileAccess);
-      return;
+      return true;
     }
+    if (trees_.MountRoot(*top)) Raise(err::kPermissionDenied);
     at_ = std::move(top);
     Enter(std::string());
     while (!stack_.empty()) {
@@ -74,6 +80,10 @@ class Deletion {
         std::string next = std::move(level.folders.back());
         level.folders.pop_back();
         if (Handle child = ChildOrRemove(*at_, next)) {
+          if (trees_.MountRoot(*child)) {
+            level.kept = true;  // another file system's: never entered
+            continue;
+          }
           at_ = std::move(child);
           Enter(std::move(next));
         }
@@ -81,13 +91,21 @@ class Deletion {
       }
       if (stack_.size() == 1) break;
       const std::string done = std::move(level.name);
+      const bool kept = level.kept;
       stack_.pop_back();
       at_ = Up(trees_, *at_, stack_.back().id);
-      trees_.RemoveFolder(*at_, done);
+      if (kept) {
+        stack_.back().kept = true;
+      } else {
+        trees_.RemoveFolder(*at_, done);
+      }
     }
+    const bool kept = stack_.back().kept;
     at_.reset();
     stack_.clear();
+    if (kept) return false;
     trees_.RemoveFolder(holder, name);
+    return true;
   }
 
  private:
@@ -95,6 +113,7 @@ class Deletion {
     FolderIdentity id;
     std::string name;
     std::vector<std::string> folders;
+    bool kept = false;  // it holds the root of a mount, so it stays
   };
 
   // Removes what is not a folder in the folder the walk is in and keeps
@@ -102,7 +121,7 @@ class Deletion {
   void Enter(std::string name) {
     items_.clear();
     trees_.Read(*at_, items_);
-    Level level{trees_.Identity(*at_), std::move(name), {}};
+    Level level{trees_.Identity(*at_), std::move(name), {}, false};
     for (TreeItem& item : items_) {
       if (item.kind == TreeKind::kFolder) {
         level.folders.push_back(std::move(item.name));
@@ -134,22 +153,53 @@ class Deletion {
   std::vector<TreeItem> items_;
 };
 
+// What a move across file systems remembers of its copy: for every file
+// and link of the tree, by its path below the top ("a/b/c.txt"), the
+// stamp of the source as it was copied.
+using CopyRecord = std::unordered_map<std::string, FileStamp>;
+
+struct NodeKey {
+  std::uint64_t device;
+  std::uint64_t node;
+  bool operator==(const NodeKey&) const = default;
+};
+struct NodeKeyHash {
+  std::size_t operator()(const NodeKey& key) const noexcept {
+    return std::hash<std::uint64_t>()(key.node * 0x9E3779B97F4A7C15ull ^ key.device);
+  }
+};
+
 // The walk that copies the folder `source` into the folder `to` under
 // `toName`, made there or merged into. Two open folders, one per tree,
-// moving down and up together.
+// moving down and up together. A file with several names in the tree is
+// copied once; its other names become names of that copy.
 class Copy {
  public:
-  Copy(TreePrimitives& trees, bool overwrite, bool keepOwner, bool merge)
-      : trees_(trees), overwrite_(overwrite), keepOwner_(keepOwner), merge_(merge) {}
+  // With `record`, the walk notes what it copied there, and the root of a
+  // mount in the tree stops it (70); without, it passes one over and Run
+  // says so.
+  Copy(TreePrimitives& trees, bool overwrite, bool keepOwner, bool merge,
+       CopyRecord* record = nullptr)
+      : trees_(trees), overwrite_(overwrite), keepOwner_(keepOwner), merge_(merge),
+        record_(record) {}
 
-  void Run(Handle source, TreeFolder& to, const std::string& toName) {
+  // Whether the tree was copied whole: false where it held the root of a
+  // mount, passed over with what it holds.
+  bool Run(Handle source, TreeFolder& to, const std::string& toName) {
     bool made = false;
     // An existing top is merged into, also where a trusted link leads to it.
     Handle top = merge_ ? trees_.OpenTop(to, toName) : nullptr;
     if (!top) top = Target(to, toName, made);
+    to_ = &to;
+    toName_ = toName;
+    // A source folder that is the copy or the folder that receives it is a
+    // copy into itself that the look from the destination up could not
+    // see (a bind mount of a folder of the source as the destination).
+    into_ = trees_.Identity(*top);
+    intoHolder_ = trees_.Identity(to);
     from_ = std::move(source);
     at_ = std::move(top);
-    Enter(made);
+    Enter(made, std::string());
     while (!stack_.empty()) {
       Level& level = stack_.back();
       if (!level.folders.empty()) {
@@ -160,27 +210,48 @@ class Copy {
           CopyEntry(next);  // no folder any more: copied as what it is now
           continue;
         }
+        if (trees_.MountRoot(*child)) {
+          if (record_) Raise(err::kPermissionDenied);
+          whole_ = false;  // another file system's: never entered
+          continue;
+        }
+        const FolderIdentity id = trees_.Identity(*child);
+        if (id == into_ || id == intoHolder_) Raise(err::kInvalidCall);
         bool childMade = false;
         Handle target = Target(*at_, next, childMade);
         from_ = std::move(child);
         at_ = std::move(target);
-        Enter(childMade);
+        Enter(childMade, std::move(next));
         continue;
       }
       if (level.made) trees_.FinishFolder(*from_, *at_, keepOwner_);
       if (stack_.size() == 1) break;
       stack_.pop_back();
+      prefix_.resize(stack_.back().prefix);
       from_ = Up(trees_, *from_, stack_.back().source);
       at_ = Up(trees_, *at_, stack_.back().copy);
     }
+    return whole_;
   }
+
+  // Who the copy's top is.
+  const FolderIdentity& Top() const noexcept { return into_; }
 
  private:
   struct Level {
     FolderIdentity source;
     FolderIdentity copy;
     bool made = false;
+    std::size_t prefix = 0;  // the length of prefix_ in this folder
     std::vector<std::string> folders;
+  };
+  // The copy made of a file with several names: where it is, below the
+  // copy's top, and who the source and the copy were.
+  struct Earlier {
+    std::string folder;  // "a/b/" below the top, "" for the top
+    std::string name;
+    FileStamp source;
+    FileStamp copy;
   };
 
   // The folder `name` of `to` that receives a copy: made where it is
@@ -203,10 +274,17 @@ class Copy {
 
   // Copies what is not a folder in the source folder the walk is in and
   // keeps the names of its folders for later.
-  void Enter(bool made) {
+  void Enter(bool made, std::string name) {
+    if (!stack_.empty()) {
+      prefix_ += name;
+      prefix_ += '/';
+    }
     items_.clear();
     trees_.Read(*from_, items_);
-    Level level{trees_.Identity(*from_), trees_.Identity(*at_), made, {}};
+    Level level{trees_.Identity(*from_), trees_.Identity(*at_), made, prefix_.size(), {}};
+    // A move empties every folder of its source afterwards: one the mover
+    // may not empty stops it now, before anything of it is copied.
+    if (record_ && !trees_.MayEmpty(*from_)) Raise(err::kPermissionDenied);
     // In a folder the walk made there is nothing to replace: a name that
     // turns up there meanwhile is not the copy's to replace either.
     const bool replace = overwrite_ && !made;
@@ -234,11 +312,16 @@ class Copy {
     for (int attempt = 0; attempt < kFlipRetries; ++attempt) {
       switch (kind) {
         case TreeKind::kFile:
-          if (trees_.CopyFile(*from_, name, *at_, name, replace, keepOwner_)) return;
+          if (CopyFile(name, replace)) return;
           break;
-        case TreeKind::kLink:
-          if (trees_.CopyLink(*from_, name, *at_, name, replace, keepOwner_)) return;
+        case TreeKind::kLink: {
+          FileStamp stamp;
+          if (trees_.CopyLink(*from_, name, *at_, name, replace, keepOwner_, stamp)) {
+            Note(name, stamp);
+            return;
+          }
           break;
+        }
         case TreeKind::kFolder:
           Raise(err::kPathFileAccess);  // a folder where the listing had none
         case TreeKind::kOther:
@@ -249,12 +332,248 @@ class Copy {
     Raise(err::kPathFileAccess);
   }
 
+  // Copies the file `name`, or, where it has other names and one of them
+  // was copied already, names that copy; false where it is no file now.
+  bool CopyFile(const std::string& name, bool replace) {
+    CopiedFile copied;
+    CopyOutcome outcome =
+        trees_.CopyFile(*from_, name, *at_, name, replace, keepOwner_, false, copied);
+    if (outcome == CopyOutcome::kHasOtherNames) {
+      const NodeKey key{copied.source.device, copied.source.node};
+      const auto it = earlier_.find(key);
+      if (it != earlier_.end() && it->second.source == copied.source &&
+          LinkTo(it->second, name, replace)) {
+        Note(name, copied.source);
+        return true;
+      }
+      outcome = trees_.CopyFile(*from_, name, *at_, name, replace, keepOwner_, true, copied);
+      if (outcome == CopyOutcome::kCopied) {
+        earlier_[NodeKey{copied.source.device, copied.source.node}] =
+            Earlier{prefix_, name, copied.source, copied.copy};
+      }
+    }
+    if (outcome != CopyOutcome::kCopied) return false;
+    Note(name, copied.source);
+    return true;
+  }
+
+  // Gives the copy `earlier` the further name `name` in the folder the
+  // walk is in; false where that copy is not there any more.
+  bool LinkTo(const Earlier& earlier, const std::string& name, bool replace) {
+    if (earlier.folder == prefix_) {
+      return trees_.Link(*at_, earlier.name, earlier.copy, *at_, name, replace);
+    }
+    // Down from the copy's top, by name, never through a link.
+    Handle folder = trees_.Child(*to_, toName_);
+    if (!folder || !(trees_.Identity(*folder) == into_)) return false;
+    for (std::size_t start = 0; folder && start < earlier.folder.size();) {
+      const std::size_t end = earlier.folder.find('/', start);
+      folder = trees_.Child(*folder, earlier.folder.substr(start, end - start));
+      start = end + 1;
+    }
+    return folder && trees_.Link(*folder, earlier.name, earlier.copy, *at_, name, replace);
+  }
+
+  void Note(const std::string& name, const FileStamp& stamp) {
+    if (record_) (*record_)[prefix_ + name] = stamp;
+  }
+
   TreePrimitives& trees_;
   const bool overwrite_;
   const bool keepOwner_;
   const bool merge_;
+  CopyRecord* const record_;
+  TreeFolder* to_ = nullptr;
+  std::string toName_;
+  FolderIdentity into_;
+  FolderIdentity intoHolder_;
+  bool whole_ = true;
   Handle from_;
   Handle at_;
+  std::string prefix_;  // the path of the folder the walk is in, below the top: "a/b/"
+  std::vector<Level> stack_;
+  std::vector<TreeItem> items_;
+  std::unordered_map<NodeKey, Earlier, NodeKeyHash> earlier_;
+};
+
+// The removal of the source of a move across file systems, once its copy
+// is named: an entry of the source goes only where the record says the
+// copy holds it unchanged (same stamp); one added or changed since its
+// folder was copied is copied now (over the copy's older one), then goes.
+// A folder that is filled again while the walk empties it is gone through
+// anew. Two open folders, one per tree, as the copy.
+class Drain {
+ public:
+  Drain(TreePrimitives& trees, CopyRecord& record) : trees_(trees), record_(record) {}
+
+  // Empties and removes the folder `name` of `holder` (the source, under
+  // the name it went to) into the copy `copy`.
+  void Run(TreeFolder& holder, const std::string& name, Handle copy) {
+    const FolderIdentity copyTop = trees_.Identity(*copy);
+    for (int round = 0;; ++round) {
+      Handle top = trees_.Child(holder, name);
+      if (!top) Raise(err::kPathFileAccess);
+      from_ = std::move(top);
+      at_ = std::move(copy);
+      Walk();
+      copy = std::move(at_);
+      from_.reset();
+      try {
+        trees_.RemoveFolder(holder, name);
+        return;
+      } catch (const Failure& failure) {
+        // Filled again meanwhile: once more.
+        if (failure.Number() != err::kPathFileAccess || round >= kFlipRetries) throw;
+      }
+      if (!(trees_.Identity(*copy) == copyTop)) Raise(err::kPathFileAccess);
+    }
+  }
+
+  // Whether an entry of the source is gone: until then the source is whole.
+  bool RemovedAny() const noexcept { return removedAny_; }
+
+ private:
+  struct Pending {
+    std::string name;
+    int round = 0;  // how often it was gone through already
+  };
+  struct Level {
+    FolderIdentity source;
+    FolderIdentity copy;
+    bool made = false;
+    std::size_t prefix = 0;
+    std::string name;
+    int round = 0;
+    std::vector<Pending> folders;
+  };
+
+  // Empties the folder from_ (into at_) with everything below it, and
+  // leaves both where they started.
+  void Walk() {
+    prefix_.clear();
+    Enter(false, std::string(), 0);
+    while (!stack_.empty()) {
+      Level& level = stack_.back();
+      if (!level.folders.empty()) {
+        Pending next = std::move(level.folders.back());
+        level.folders.pop_back();
+        Handle child = trees_.Child(*from_, next.name);
+        if (!child) {
+          DrainEntry(next.name);  // no folder any more
+          continue;
+        }
+        if (trees_.MountRoot(*child)) Raise(err::kPermissionDenied);
+        bool made = false;
+        Handle target = CopyFolderOf(next.name, made);
+        from_ = std::move(child);
+        at_ = std::move(target);
+        prefix_ += next.name;
+        prefix_ += '/';
+        Enter(made, std::move(next.name), next.round);
+        continue;
+      }
+      if (level.made) trees_.FinishFolder(*from_, *at_, true);
+      if (stack_.size() == 1) {
+        stack_.clear();
+        return;
+      }
+      Level done = std::move(stack_.back());
+      stack_.pop_back();
+      prefix_.resize(stack_.back().prefix);
+      from_ = Up(trees_, *from_, stack_.back().source);
+      at_ = Up(trees_, *at_, stack_.back().copy);
+      try {
+        trees_.RemoveFolder(*from_, done.name);
+        removedAny_ = true;
+      } catch (const Failure& failure) {
+        // Filled again meanwhile: gone through once more.
+        if (failure.Number() != err::kPathFileAccess || done.round >= kFlipRetries) throw;
+        stack_.back().folders.push_back(Pending{std::move(done.name), done.round + 1});
+      }
+    }
+  }
+
+  // The folder of the copy for the source folder `name`: the copy's own,
+  // or made now for a folder added since.
+  Handle CopyFolderOf(const std::string& name, bool& made) {
+    TreeKind kind;
+    if (!trees_.KindOf(*at_, name, kind)) {
+      trees_.MakeFolder(*at_, name);
+      made = true;
+    } else if (kind != TreeKind::kFolder) {
+      Raise(err::kFileAlreadyExists);
+    }
+    Handle folder = trees_.Child(*at_, name);
+    if (!folder) Raise(err::kPathFileAccess);
+    return folder;
+  }
+
+  void Enter(bool made, std::string name, int round) {
+    items_.clear();
+    trees_.Read(*from_, items_);
+    Level level{trees_.Identity(*from_), trees_.Identity(*at_), made, prefix_.size(),
+                std::move(name), round, {}};
+    stack_.push_back(std::move(level));
+    for (TreeItem& item : items_) {
+      if (item.kind == TreeKind::kFolder) {
+        stack_.back().folders.push_back(Pending{std::move(item.name), 0});
+      } else {
+        DrainEntry(item.name);
+      }
+    }
+  }
+
+  // Removes the entry `name` (no folder) of the source where the copy
+  // holds it as it is; copies it first where it does not.
+  void DrainEntry(const std::string& name) {
+    const std::string path = prefix_ + name;
+    for (int attempt = 0; attempt < kFlipRetries; ++attempt) {
+      FileStamp now;
+      if (!trees_.Stamp(*from_, name, now)) {
+        TreeKind kind;
+        if (!trees_.KindOf(*from_, name, kind)) return;  // gone
+        if (kind == TreeKind::kFolder) {
+          stack_.back().folders.push_back(Pending{name, 0});
+          return;
+        }
+        continue;
+      }
+      const auto it = record_.find(path);
+      if (it != record_.end() && it->second == now) {
+        if (!trees_.Remove(*from_, name)) continue;  // a folder now
+        removedAny_ = true;
+        return;
+      }
+      // Added or changed since its folder was copied.
+      const bool replace = it != record_.end();
+      TreeKind kind;
+      if (!trees_.KindOf(*from_, name, kind)) return;
+      FileStamp read;
+      if (kind == TreeKind::kFile) {
+        CopiedFile copied;
+        if (trees_.CopyFile(*from_, name, *at_, name, replace, true, true, copied) !=
+            CopyOutcome::kCopied) {
+          continue;
+        }
+        read = copied.source;
+      } else if (kind == TreeKind::kLink) {
+        if (!trees_.CopyLink(*from_, name, *at_, name, replace, true, read)) continue;
+      } else if (kind == TreeKind::kOther) {
+        Raise(err::kFileNotFound);  // only files are copied, never a pipe or a device
+      } else {
+        continue;
+      }
+      record_[path] = read;
+    }
+    Raise(err::kPathFileAccess);  // changing all the time
+  }
+
+  TreePrimitives& trees_;
+  CopyRecord& record_;
+  bool removedAny_ = false;
+  Handle from_;
+  Handle at_;
+  std::string prefix_;
   std::vector<Level> stack_;
   std::vector<TreeItem> items_;
 };
@@ -276,8 +595,9 @@ class Measure {
       if (!level.folders.empty()) {
         const std::string next = std::move(level.folders.back());
         level.folders.pop_back();
-        // A folder swapped for a link or a file meanwhile is passed over.
-        if (Handle child = trees_.Child(*at_, next)) {
+        // A folder swapped for a link or a file meanwhile is passed over,
+        // and so is the root of a mount: another file system's bytes.
+        if (Handle child = trees_.Child(*at_, next); child && !trees_.MountRoot(*child)) {
           above_ = std::move(at_);
           at_ = std::move(child);
           Enter();
@@ -390,35 +710,51 @@ void DiscardCopy(TreePrimitives& trees, TreeFolder& folder, const std::string& n
   }
 }
 
-void MoveOne(Primitives& system, TreePrimitives& trees, const Sources& sources,
-             const std::string& name, TreeFolder& to, const std::string& toName) {
+// The folder `name` of `holder` that a move takes, checked before
+// anything is moved: a final link moves as the link (one that leads to a
+// folder), a folder must not hold the destination `to` nor be the root of
+// a mount.
+TreeKind CheckMove(Primitives& system, TreePrimitives& trees, const Sources& sources,
+                   const std::string& name, TreeFolder& to, const std::string& toName) {
   TreeFolder& holder = *sources.holder;
   TreeKind kind;
   if (!trees.KindOf(holder, name, kind)) Raise(err::kPathNotFound);
   if (kind == TreeKind::kLink) {
-    // A link moves as the link, and only one that leads to a folder.
     if (!LeadsToFolder(system, sources.parent, name)) Raise(err::kPathNotFound);
   } else if (kind != TreeKind::kFolder) {
     Raise(err::kPathNotFound);
   }
   if (TreeKind there; trees.KindOf(to, toName, there)) Raise(err::kFileAlreadyExists);
-  if (kind == TreeKind::kFolder) {
-    Handle source = trees.Child(holder, name);
-    if (!source) Raise(err::kPathNotFound);
-    RefuseIntoItself(trees, *source, to);
-  }
+  if (kind == TreeKind::kLink) return kind;
+  Handle source = trees.Child(holder, name);
+  if (!source) Raise(err::kPathNotFound);
+  if (trees.MountRoot(*source)) Raise(err::kPermissionDenied);
+  RefuseIntoItself(trees, *source, to);
+  return kind;
+}
+
+void MoveOne(Primitives& system, TreePrimitives& trees, const Sources& sources,
+             const std::string& name, TreeFolder& to, const std::string& toName) {
+  TreeFolder& holder = *sources.holder;
+  const TreeKind kind = CheckMove(system, trees, sources, name, to, toName);
   if (trees.Rename(holder, name, to, toName)) return;
 
   // Across file systems: the whole tree first, under a name of its own,
   // then its name, and only then does the source go.
   const std::string fresh = trees.FreshName(to);
+  CopyRecord record;
+  Handle copy;
   try {
     if (kind == TreeKind::kLink) {
-      if (!trees.CopyLink(holder, name, to, fresh, false, true)) Raise(err::kPathNotFound);
+      FileStamp stamp;
+      if (!trees.CopyLink(holder, name, to, fresh, false, true, stamp)) Raise(err::kPathNotFound);
     } else {
       Handle source = trees.Child(holder, name);
       if (!source) Raise(err::kPathNotFound);
-      Copy(trees, false, true, false).Run(std::move(source), to, fresh);
+      Copy walk(trees, false, true, false, &record);
+      walk.Run(std::move(source), to, fresh);
+      copy = trees.Child(to, fresh);
+      if (!copy || !(trees.Identity(*copy) == walk.Top())) Raise(err::kPathFileAccess);
     }
     if (!trees.Rename(to, fresh, to, toName)) Raise(err::kPathFileAccess);
   } catch (...) {
@@ -431,14 +767,29 @@ void MoveOne(Primitives& system, TreePrimitives& trees, const Sources& sources,
   }
   // The source leaves its name in one step before it goes, so that at
   // every moment one of the two names holds the whole tree.
-  // (Where it cannot be renamed it is deleted under its own name.)
+  // (Where it cannot be renamed it is emptied under its own name.)
   const std::string gone = trees.FreshName(holder);
   bool renamed = false;
   try {
     renamed = trees.Rename(holder, name, holder, gone);
   } catch (...) {
   }
-  Deletion(trees, true).Run(holder, renamed ? gone : name);
+  Drain drain(trees, record);
+  try {
+    drain.Run(holder, renamed ? gone : name, std::move(copy));
+  } catch (...) {
+    // A source still whole stays the one place of the tree, as a file
+    // whose move fails; otherwise the copy holds the whole tree and what
+    // could not go stays at the source. Either way under its own name.
+    if (!drain.RemovedAny()) DiscardCopy(trees, to, toName);
+    if (renamed) {
+      try {
+        trees.Rename(holder, gone, holder, name);
+      } catch (...) {
+      }
+    }
+    throw;
+  }
 }
 
 }  // namespace
@@ -457,6 +808,7 @@ TreePrimitives& RequireTrees(Primitives& system) {
 void DeleteFolders(Primitives& system, TreePrimitives& trees, const std::string& path, bool force,
                    bool wildcards) {
   const Sources sources = ResolveSources(system, trees, path, wildcards);
+  bool whole = true;
   for (const std::string& name : sources.names) {
     TreeKind kind;
     if (!trees.KindOf(*sources.holder, name, kind)) Raise(err::kPathNotFound);
@@ -467,15 +819,19 @@ void DeleteFolders(Primitives& system, TreePrimitives& trees, const std::string&
       continue;
     }
     if (kind != TreeKind::kFolder) Raise(err::kPathNotFound);
-    Deletion(trees, force).Run(*sources.holder, name);
+    if (!Deletion(trees, force).Run(*sources.holder, name)) whole = false;
   }
+  // The roots of mounts stayed, with the folders that hold them.
+  if (!whole) Raise(err::kPermissionDenied);
 }
 
 void CopyFolders(Primitives& system, TreePrimitives& trees, const std::string& source,
                  const std::string& destination, bool overwrite, bool wildcards) {
   const Sources sources = ResolveSources(system, trees, source, wildcards);
   const Target target = ResolveTarget(system, trees, destination, sources.wildcard);
-  for (const std::string& name : sources.names) {
+  // Every source is checked before anything is copied, and each once more
+  // as its copy begins.
+  const auto check = [&](const std::string& name) {
     Handle top = trees.OpenTop(*sources.holder, name);
     if (!top) Raise(err::kPathNotFound);
     RefuseIntoItself(trees, *top, *target.folder);
@@ -483,14 +839,31 @@ void CopyFolders(Primitives& system, TreePrimitives& trees, const std::string& s
     if (Handle there = trees.OpenTop(*target.folder, target.For(name))) {
       RefuseIntoItself(trees, *top, *there);
     }
-    Copy(trees, overwrite, false, true).Run(std::move(top), *target.folder, target.For(name));
+    return top;
+  };
+  if (sources.names.size() > 1) {
+    for (const std::string& name : sources.names) check(name);
   }
+  bool whole = true;
+  for (const std::string& name : sources.names) {
+    Handle top = check(name);
+    if (!Copy(trees, overwrite, false, true).Run(std::move(top), *target.folder, target.For(name))) {
+      whole = false;
+    }
+  }
+  // The roots of mounts in the source were passed over with what they hold.
+  if (!whole) Raise(err::kPermissionDenied);
 }
 
 void MoveFolders(Primitives& system, TreePrimitives& trees, const std::string& source,
                  const std::string& destination, bool wildcards) {
   const Sources sources = ResolveSources(system, trees, source, wildcards);
   const Target target = ResolveTarget(system, trees, destination, sources.wildcard);
+  if (sources.names.size() > 1) {
+    for (const std::string& name : sources.names) {
+      CheckMove(system, trees, sources, name, *target.folder, target.For(name));
+    }
+  }
   for (const std::string& name : sources.names) {
     MoveOne(system, trees, sources, name, *target.folder, target.For(name));
   }

@@ -536,10 +536,11 @@ bool LinkThenUnlink(int fromFolder, const std::string& from, int toFolder, const
 
 // The copy of a file of a tree: the source is never reached through a
 // link, and a move keeps who made what.
-void CopyTreeFileAt(int sourceFolder, const std::string& source, int destinationFolder,
-                    const std::string& destination, bool overwrite, bool keepOwner) {
-  struct stat src;
+bool CopyTreeFileAt(int sourceFolder, const std::string& source, int destinationFolder,
+                    const std::string& destination, bool overwrite, bool keepOwner,
+                    bool otherNamesToo, struct stat& src, struct stat* copy) {
   UniqueFd in = OpenSource(sourceFolder, source, true, src);
+  if (src.st_nlink > 1 && !otherNamesToo) return false;
 
   // Without `overwrite` the name is not looked at first: the link that
   // names the copy refuses an existing entry (58).
@@ -566,11 +567,13 @@ void CopyTreeFileAt(int sourceFolder, const std::string& source, int destination
   if (::fchmod(out.Fd(), mode) != 0) RaiseErrno(errno);
   const timespec times[2] = {keepOwner ? src.st_atim : timespec{0, UTIME_OMIT}, src.st_mtim};
   if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno);
+  if (copy && ::fstat(out.Fd(), copy) != 0) RaiseErrno(errno);
   if (overwrite) {
     out.NameOver(destination);
   } else {
     out.Name(destination);
   }
+  return true;
 }
 
 std::string FreshHiddenName() { return FreshName(); }

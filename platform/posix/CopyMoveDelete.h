@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <string>
@@ -79,10 +80,15 @@ void WriteFully(int fd, const char* data, std::size_t size);
 // never followed); without `overwrite` any existing entry is 58 (the source
 // itself too); and, with `keepOwner`, the copy gets the source's owner
 // (where the caller may give it) and its set-id bits with its mode, after
-// the data, and its access time too. A fresh name `.zk-XXXXXX` for a file
-// or folder of the component's own that is not whole yet.
-void CopyTreeFileAt(int sourceFolder, const std::string& source, int destinationFolder,
-                    const std::string& destination, bool overwrite, bool keepOwner);
+// the data, and its access time too. `src` gets the status of the source
+// as it was opened, and `copy` (where given) that of the copy. A source
+// with other names (hard links) is copied only with `otherNamesToo`:
+// without, false comes back, having made nothing. A fresh name
+// `.zk-XXXXXX` for a file or folder of the component's own that is not
+// whole yet.
+bool CopyTreeFileAt(int sourceFolder, const std::string& source, int destinationFolder,
+                    const std::string& destination, bool overwrite, bool keepOwner,
+                    bool otherNamesToo, struct stat& src, struct stat* copy);
 std::string FreshHiddenName();
 
 }  // namespace platform::posix

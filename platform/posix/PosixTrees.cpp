@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,15 +31,17 @@ constexpr int kPathOnly = O_PATH | O_DIRECTORY | O_CLOEXEC;
 // when it was opened.
 class DirFolder final : public core::TreeFolder {
  public:
-  DirFolder(UniqueFd fd, bool listable, const struct stat& st) noexcept
-      : fd_(std::move(fd)), listable_(listable), st_(st) {}
+  DirFolder(UniqueFd fd, bool listable, const struct stat& st, bool mountRoot = false) noexcept
+      : fd_(std::move(fd)), listable_(listable), mountRoot_(mountRoot), st_(st) {}
   int Fd() const noexcept { return fd_.Get(); }
   bool Listable() const noexcept { return listable_; }
+  bool MountRoot() const noexcept { return mountRoot_; }
   const struct stat& Stat() const noexcept { return st_; }
 
  private:
   UniqueFd fd_;
   bool listable_;
+  bool mountRoot_;
   struct stat st_;
 };
 
@@ -47,10 +50,43 @@ int FdOf(core::TreeFolder& folder) noexcept { return Of(folder).Fd(); }
 
 bool MeansNoFolder(int e) noexcept { return e == ENOENT || e == ENOTDIR || e == ELOOP; }
 
+#ifndef STATX_ATTR_MOUNT_ROOT
+#define STATX_ATTR_MOUNT_ROOT 0x00002000
+#endif
+
+// The status of the open folder `fd` as fstat gives it, and whether it is
+// the root of a mount: statx's mount-root attribute (Linux 5.8 and later),
+// which a bind mount of a folder of the same file system has too; where
+// the kernel does not tell, a device other than `parentDevice` (the
+// folder's parent's, or -1 where it is not known).
+bool StatFolder(int fd, struct stat& st, dev_t parentDevice) {
+  struct statx sx;
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &sx) == 0) {
+    st = {};
+    st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st.st_ino = sx.stx_ino;
+    st.st_mode = sx.stx_mode;
+    st.st_nlink = sx.stx_nlink;
+    st.st_uid = sx.stx_uid;
+    st.st_gid = sx.stx_gid;
+    st.st_size = static_cast<off_t>(sx.stx_size);
+    st.st_atim = {sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec};
+    st.st_mtim = {sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec};
+    st.st_ctim = {sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
+    if (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) {
+      return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    }
+  } else if (::fstat(fd, &st) != 0) {
+    RaiseErrno(errno);
+  }
+  return parentDevice != static_cast<dev_t>(-1) && st.st_dev != parentDevice;
+}
+
 // Opens `name` of `at` as a folder with `extra` flags (O_NOFOLLOW below the
 // top), to be listed where it may be read; null where it is missing or is
-// no folder.
-std::unique_ptr<core::TreeFolder> OpenDir(int at, const char* name, int extra) {
+// no folder. `parentDevice` is the device of `at` where the walk knows it.
+std::unique_ptr<core::TreeFolder> OpenDir(int at, const char* name, int extra,
+                                          dev_t parentDevice = static_cast<dev_t>(-1)) {
   bool listable = true;
   UniqueFd fd(::openat(at, name, kListable | extra));
   if (!fd && errno == EACCES) {
@@ -63,9 +99,19 @@ std::unique_ptr<core::TreeFolder> OpenDir(int at, const char* name, int extra) {
     RaiseErrno(e, Missing::kFolder);
   }
   struct stat st;
-  if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno);
+  const bool mountRoot = StatFolder(fd.Get(), st, parentDevice);
   if (!S_ISDIR(st.st_mode)) return nullptr;
-  return std::make_unique<DirFolder>(std::move(fd), listable, st);
+  return std::make_unique<DirFolder>(std::move(fd), listable, st, mountRoot);
+}
+
+core::FileStamp StampOf(const struct stat& st) noexcept {
+  core::FileStamp stamp;
+  stamp.device = static_cast<std::uint64_t>(st.st_dev);
+  stamp.node = static_cast<std::uint64_t>(st.st_ino);
+  stamp.size = static_cast<std::int64_t>(st.st_size);
+  stamp.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.names = static_cast<std::uint32_t>(st.st_nlink);
+  return stamp;
 }
 
 core::TreeKind KindOfMode(mode_t mode) noexcept {
@@ -184,9 +230,11 @@ core::FolderIdentity PosixTrees::Identity(core::TreeFolder& folder) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+bool PosixTrees::MountRoot(core::TreeFolder& folder) { return Of(folder).MountRoot(); }
+
 std::unique_ptr<core::TreeFolder> PosixTrees::Child(core::TreeFolder& folder,
                                                     const std::string& name) {
-  return OpenDir(FdOf(folder), name.c_str(), O_NOFOLLOW);
+  return OpenDir(FdOf(folder), name.c_str(), O_NOFOLLOW, Of(folder).Stat().st_dev);
 }
 
 std::unique_ptr<core::TreeFolder> PosixTrees::Parent(core::TreeFolder& folder) {
@@ -217,6 +265,10 @@ bool PosixTrees::Remove(core::TreeFolder& folder, const std::string& name) {
   RaiseErrno(e);
 }
 
+bool PosixTrees::MayEmpty(core::TreeFolder& folder) {
+  return ::faccessat(FdOf(folder), ".", W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 void PosixTrees::RemoveFolder(core::TreeFolder& folder, const std::string& name) {
   if (::unlinkat(FdOf(folder), name.c_str(), AT_REMOVEDIR) == 0) return;
   const int e = errno;
@@ -242,11 +294,19 @@ void PosixTrees::FinishFolder(core::TreeFolder& original, core::TreeFolder& copy
   if (::futimens(fd, times) != 0) RaiseErrno(errno);
 }
 
-bool PosixTrees::CopyFile(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
-                          const std::string& toName, bool overwrite, bool keepOwner) {
+core::CopyOutcome PosixTrees::CopyFile(core::TreeFolder& from, const std::string& name,
+                                       core::TreeFolder& to, const std::string& toName,
+                                       bool overwrite, bool keepOwner, bool otherNamesToo,
+                                       core::CopiedFile& copied) {
+  struct stat source {};
+  struct stat copy {};
   try {
-    CopyTreeFileAt(FdOf(from), name, FdOf(to), toName, overwrite, keepOwner);
-    return true;
+    const bool made = CopyTreeFileAt(FdOf(from), name, FdOf(to), toName, overwrite, keepOwner,
+                                     otherNamesToo, source, &copy);
+    copied.source = StampOf(source);
+    if (!made) return core::CopyOutcome::kHasOtherNames;
+    copied.copy = StampOf(copy);
+    return core::CopyOutcome::kCopied;
   } catch (const Failure& failure) {
     // 53: the name went away, or is no regular file now; the walk then
     // copies it as what it is.
@@ -254,20 +314,70 @@ bool PosixTrees::CopyFile(core::TreeFolder& from, const std::string& name, core:
     if (failure.Number() == err::kFileNotFound &&
         (::fstatat(FdOf(from), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
          !S_ISREG(st.st_mode))) {
-      return false;
+      return core::CopyOutcome::kNoFile;
     }
     throw;
   }
 }
 
+bool PosixTrees::Link(core::TreeFolder& from, const std::string& name,
+                      const core::FileStamp& expected, core::TreeFolder& to,
+                      const std::string& toName, bool overwrite) {
+  struct stat st;
+  if (::fstatat(FdOf(from), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return false;
+    RaiseErrno(errno);
+  }
+  if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_dev) != expected.device ||
+      static_cast<std::uint64_t>(st.st_ino) != expected.node) {
+    return false;  // not the copy any more
+  }
+  struct stat there;
+  const bool exists = ::fstatat(FdOf(to), toName.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists && (!overwrite || S_ISDIR(there.st_mode))) Raise(err::kFileAlreadyExists);
+  if (exists && S_ISREG(there.st_mode) && (there.st_mode & S_IWUSR) == 0) {
+    Raise(err::kPermissionDenied);
+  }
+  // A name that replaces is made under a fresh name first, then renamed
+  // over the old entry in one step.
+  const std::string made = exists ? FreshName(to) : toName;
+  if (::linkat(FdOf(from), name.c_str(), FdOf(to), made.c_str(), 0) != 0) {
+    const int e = errno;
+    if (e == EEXIST) Raise(err::kFileAlreadyExists);
+    // No hard links here (or too many of them): the walk copies instead.
+    if (e == EPERM || e == EMLINK || e == EXDEV || e == ENOTSUP) return false;
+    RaiseErrno(e, Missing::kFolder);
+  }
+  if (exists && ::renameat(FdOf(to), made.c_str(), FdOf(to), toName.c_str()) != 0) {
+    const int e = errno;
+    ::unlinkat(FdOf(to), made.c_str(), 0);
+    RaiseErrno(e, Missing::kFolder);
+  }
+  return true;
+}
+
+bool PosixTrees::Stamp(core::TreeFolder& folder, const std::string& name,
+                       core::FileStamp& stamp) {
+  struct stat st;
+  if (::fstatat(FdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (MeansMissing(errno)) return false;
+    RaiseErrno(errno);
+  }
+  if (S_ISDIR(st.st_mode)) return false;
+  stamp = StampOf(st);
+  return true;
+}
+
 bool PosixTrees::CopyLink(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
-                          const std::string& toName, bool overwrite, bool keepOwner) {
+                          const std::string& toName, bool overwrite, bool keepOwner,
+                          core::FileStamp& copied) {
   struct stat link;
   if (::fstatat(FdOf(from), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return false;
     RaiseErrno(errno);
   }
   if (!S_ISLNK(link.st_mode)) return false;  // swapped since it was read
+  copied = StampOf(link);
   std::string target;
   try {
     target = ReadLinkAt(FdOf(from), name);

@@ -22,19 +22,27 @@ class PosixTrees : public core::TreePrimitives {
                                         std::string_view pattern) override;
   bool KindOf(core::TreeFolder& holder, const std::string& name, core::TreeKind& kind) override;
   core::FolderIdentity Identity(core::TreeFolder& folder) override;
+  bool MountRoot(core::TreeFolder& folder) override;
   std::unique_ptr<core::TreeFolder> Child(core::TreeFolder& folder,
                                           const std::string& name) override;
   std::unique_ptr<core::TreeFolder> Parent(core::TreeFolder& folder) override;
   void Read(core::TreeFolder& folder, std::vector<core::TreeItem>& items) override;
   bool ReadOnly(core::TreeFolder& folder, const std::string& name) override;
   bool Remove(core::TreeFolder& folder, const std::string& name) override;
+  bool MayEmpty(core::TreeFolder& folder) override;
   void RemoveFolder(core::TreeFolder& folder, const std::string& name) override;
   void MakeFolder(core::TreeFolder& to, const std::string& name) override;
   void FinishFolder(core::TreeFolder& original, core::TreeFolder& copy, bool keepOwner) override;
-  bool CopyFile(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
-                const std::string& toName, bool overwrite, bool keepOwner) override;
+  core::CopyOutcome CopyFile(core::TreeFolder& from, const std::string& name,
+                             core::TreeFolder& to, const std::string& toName, bool overwrite,
+                             bool keepOwner, bool otherNamesToo,
+                             core::CopiedFile& copied) override;
   bool CopyLink(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
-                const std::string& toName, bool overwrite, bool keepOwner) override;
+                const std::string& toName, bool overwrite, bool keepOwner,
+                core::FileStamp& copied) override;
+  bool Link(core::TreeFolder& from, const std::string& name, const core::FileStamp& expected,
+            core::TreeFolder& to, const std::string& toName, bool overwrite) override;
+  bool Stamp(core::TreeFolder& folder, const std::string& name, core::FileStamp& stamp) override;
   bool Rename(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
               const std::string& toName) override;
   std::string FreshName(core::TreeFolder& folder) override;

@@ -81,6 +81,21 @@ std::unique_ptr<core::TreeFolder> OpenDir(const std::wstring& full, bool follow)
   return std::make_unique<HandleFolder>(std::move(h), info, full);
 }
 
+// Who the file of `info` is, with its size and last write.
+core::FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) noexcept {
+  core::FileStamp stamp;
+  stamp.device = info.dwVolumeSerialNumber;
+  stamp.node = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  stamp.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                         info.nFileSizeLow);
+  stamp.modified =
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime)
+                                 << 32) |
+                                info.ftLastWriteTime.dwLowDateTime);
+  stamp.names = info.nNumberOfLinks;
+  return stamp;
+}
+
 core::TreeKind KindOfAttributes(DWORD attributes) noexcept {
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return core::TreeKind::kLink;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return core::TreeKind::kFolder;
@@ -274,6 +289,12 @@ core::FolderIdentity WinTrees::Identity(core::TreeFolder& folder) {
           (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
+// A mounted volume is a reparse point, which Child never opens as a folder.
+bool WinTrees::MountRoot(core::TreeFolder&) { return false; }
+
+// What the handle may do decides at each removal; nothing is known before.
+bool WinTrees::MayEmpty(core::TreeFolder&) { return true; }
+
 std::unique_ptr<core::TreeFolder> WinTrees::Child(core::TreeFolder& folder,
                                                   const std::string& name) {
   return OpenDir(At(folder, name), false);
@@ -395,8 +416,10 @@ void WinTrees::FinishFolder(core::TreeFolder& original, core::TreeFolder& copy, 
   if (kept && !SetFileAttributesW(ApiPath(path).c_str(), kept)) RaiseLastError(path);
 }
 
-bool WinTrees::CopyFile(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
-                        const std::string& toName, bool overwrite, bool /*keepOwner*/) {
+core::CopyOutcome WinTrees::CopyFile(core::TreeFolder& from, const std::string& name,
+                                     core::TreeFolder& to, const std::string& toName,
+                                     bool overwrite, bool /*keepOwner*/, bool otherNamesToo,
+                                     core::CopiedFile& copied) {
   const std::wstring source = At(from, name);
   // Held without write or delete sharing until the copy is in place: it
   // stays the file it is now, and is never a link the copy would follow.
@@ -404,24 +427,91 @@ bool WinTrees::CopyFile(core::TreeFolder& from, const std::string& name, core::T
                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!hold) {
     const DWORD e = GetLastError();
-    if (IsNotThere(e)) return false;
+    if (IsNotThere(e)) return core::CopyOutcome::kNoFile;
     DWORD attributes;
     if (!AttributesOf(source, attributes) ||
         KindOfAttributes(attributes) != core::TreeKind::kFile) {
-      return false;  // gone, or a folder or a link now
+      return core::CopyOutcome::kNoFile;  // gone, or a folder or a link now
     }
     RaiseError(e, source);
   }
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(hold.Get(), &info)) RaiseLastError(source);
-  if (KindOfAttributes(info.dwFileAttributes) != core::TreeKind::kFile) return false;
+  if (KindOfAttributes(info.dwFileAttributes) != core::TreeKind::kFile) {
+    return core::CopyOutcome::kNoFile;
+  }
   if (GetFileType(hold.Get()) != FILE_TYPE_DISK) Raise(err::kFileNotFound);
-  CopyOne(source, At(to, toName), overwrite);
+  copied.source = StampOf(info);
+  if (info.nNumberOfLinks > 1 && !otherNamesToo) return core::CopyOutcome::kHasOtherNames;
+  const std::wstring destination = At(to, toName);
+  CopyOne(source, destination, overwrite);
+  if (info.nNumberOfLinks > 1) {
+    // Who the copy is, for the names of the source still to come.
+    UniqueHandle made(CreateFileW(ApiPath(destination).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION copy;
+    if (made && GetFileInformationByHandle(made.Get(), &copy)) copied.copy = StampOf(copy);
+  }
+  return core::CopyOutcome::kCopied;
+}
+
+bool WinTrees::Link(core::TreeFolder& from, const std::string& name,
+                    const core::FileStamp& expected, core::TreeFolder& to,
+                    const std::string& toName, bool overwrite) {
+  const std::wstring source = At(from, name);
+  core::FileStamp now;
+  if (!Stamp(from, name, now) || now.device != expected.device || now.node != expected.node) {
+    return false;  // not the copy any more
+  }
+  const std::wstring destination = At(to, toName);
+  DWORD there;
+  const bool exists = AttributesOf(destination, there);
+  if (exists && (!overwrite || KindOfAttributes(there) == core::TreeKind::kFolder)) {
+    Raise(err::kFileAlreadyExists);
+  }
+  if (exists && (there & FILE_ATTRIBUTE_READONLY)) Raise(err::kPermissionDenied);
+  // A name that replaces is made under a fresh name first, then renamed
+  // over the old entry in one step.
+  const std::wstring made = exists ? At(to, FreshName(to)) : destination;
+  if (!CreateHardLinkW(ApiPath(made).c_str(), ApiPath(source).c_str(), nullptr)) {
+    const DWORD e = GetLastError();
+    if (e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS) Raise(err::kFileAlreadyExists);
+    // No hard links on this volume (or too many): the walk copies instead.
+    if (e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_FUNCTION || e == ERROR_TOO_MANY_LINKS ||
+        e == ERROR_NOT_SAME_DEVICE || e == ERROR_ACCESS_DENIED) {
+      return false;
+    }
+    RaiseError(e, made);
+  }
+  if (exists &&
+      !MoveFileExW(ApiPath(made).c_str(), ApiPath(destination).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD e = GetLastError();
+    DeleteFileW(ApiPath(made).c_str());
+    RaiseError(e, destination);
+  }
+  return true;
+}
+
+bool WinTrees::Stamp(core::TreeFolder& folder, const std::string& name, core::FileStamp& stamp) {
+  const std::wstring path = At(folder, name);
+  UniqueHandle h(CreateFileW(ApiPath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                             OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!h) {
+    const DWORD e = GetLastError();
+    if (IsNotThere(e)) return false;
+    RaiseError(e, path);
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError(path);
+  if (KindOfAttributes(info.dwFileAttributes) == core::TreeKind::kFolder) return false;
+  stamp = StampOf(info);
   return true;
 }
 
 bool WinTrees::CopyLink(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
-                        const std::string& toName, bool overwrite, bool keepOwner) {
+                        const std::string& toName, bool overwrite, bool keepOwner,
+                        core::FileStamp& copied) {
   const std::wstring source = At(from, name);
   UniqueHandle link(CreateFileW(ApiPath(source).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                 OPEN_EXISTING,
@@ -435,6 +525,7 @@ bool WinTrees::CopyLink(core::TreeFolder& from, const std::string& name, core::T
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(link.Get(), &info)) RaiseLastError(source);
   if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;  // swapped
+  copied = StampOf(info);
   std::wstring target;
   if (!LinkTarget(link.Get(), source, target)) return false;
   // A link moved keeps being one that the trust rule follows only where it

@@ -19,6 +19,9 @@
 //   makes none. Rename is MoveFileExW without replacing (58), false across
 //   volumes. A folder's owner and permissions are those its place gives it;
 //   FinishFolder copies times and the settable attribute bits.
+// - A file with other names is linked to the copy of the first one met
+//   (CreateHardLinkW). A mounted volume is a reparse point, so the walk
+//   never meets the root of a mount as a folder (MountRoot is false).
 #pragma once
 
 #include "platform/core/TreePrimitives.h"
@@ -34,6 +37,7 @@ class WinTrees final : public core::TreePrimitives {
                                         std::string_view pattern) override;
   bool KindOf(core::TreeFolder& holder, const std::string& name, core::TreeKind& kind) override;
   core::FolderIdentity Identity(core::TreeFolder& folder) override;
+  bool MountRoot(core::TreeFolder& folder) override;
   std::unique_ptr<core::TreeFolder> Child(core::TreeFolder& folder,
                                           const std::string& name) override;
   std::unique_ptr<core::TreeFolder> Parent(core::TreeFolder& folder) override;
@@ -42,13 +46,20 @@ class WinTrees final : public core::TreePrimitives {
   bool FileSize(core::TreeFolder& folder, const std::string& name, std::int64_t& bytes) override;
   bool ReadOnly(core::TreeFolder& folder, const std::string& name) override;
   bool Remove(core::TreeFolder& folder, const std::string& name) override;
+  bool MayEmpty(core::TreeFolder& folder) override;
   void RemoveFolder(core::TreeFolder& folder, const std::string& name) override;
   void MakeFolder(core::TreeFolder& to, const std::string& name) override;
   void FinishFolder(core::TreeFolder& original, core::TreeFolder& copy, bool keepOwner) override;
-  bool CopyFile(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
-                const std::string& toName, bool overwrite, bool keepOwner) override;
+  core::CopyOutcome CopyFile(core::TreeFolder& from, const std::string& name,
+                             core::TreeFolder& to, const std::string& toName, bool overwrite,
+                             bool keepOwner, bool otherNamesToo,
+                             core::CopiedFile& copied) override;
   bool CopyLink(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
-                const std::string& toName, bool overwrite, bool keepOwner) override;
+                const std::string& toName, bool overwrite, bool keepOwner,
+                core::FileStamp& copied) override;
+  bool Link(core::TreeFolder& from, const std::string& name, const core::FileStamp& expected,
+            core::TreeFolder& to, const std::string& toName, bool overwrite) override;
+  bool Stamp(core::TreeFolder& folder, const std::string& name, core::FileStamp& stamp) override;
   bool Rename(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
               const std::string& toName) override;
   std::string FreshName(core::TreeFolder& folder) override;
