@@ -1409,6 +1409,20 @@ TEST_P(ComponentConformance, AFolderCopiedOrMovedIntoItselfIsRefused) {
   EXPECT_EQ(Tree("src"), kTree);
 }
 
+// A wildcard that takes the destination among its matches: every match is
+// checked before the first is copied or moved, so nothing is written.
+TEST_P(ComponentConformance, AWildcardThatTakesTheDestinationCopiesAndMovesNothing) {
+  if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
+  for (const char* name : {"a", "b", "c"}) MakeTree(name);
+  const Names before = Entries();
+  EXPECT_EQ(FailureOf([&] { fs_->CopyFolder(P("*"), P("b/"), true); }), kInvalidCall);
+  EXPECT_EQ(FailureOf([&] { fs_->MoveFolder(P("*"), P("c/")); }), kInvalidCall);
+  EXPECT_EQ(Entries(), before);
+  for (const char* name : {"a", "b", "c"}) {
+    EXPECT_EQ(Tree(name), kTree) << name << " holds no copy and was not moved";
+  }
+}
+
 TEST_P(ComponentConformance, MoveFolderRenamesAndNeverReplaces) {
   if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
   MakeTree("a");

@@ -1,6 +1,10 @@
 // The in-memory component against the conformance suite, in a folder of its
 // own tree.
+#include <map>
+#include <string>
+
 #include "testsupport/Conformance.h"
+#include "testsupport/Failures.h"
 #include "testsupport/MemoryFileSystem.h"
 
 namespace zk_test {
@@ -68,6 +72,72 @@ TEST(MemoryAttributes, WhatIsSetIsKeptInTheTree) {
   EXPECT_EQ(folder->Attributes(), kDirectory | kReadOnly | kHidden);
   EXPECT_EQ(folder->Type(), "File Folder");
   EXPECT_EQ(fs.GetFile("/d/moved")->Type(), "File");
+}
+
+// The rules of the tree members for the root of a mount, on a tree whose
+// every answer is known: "/t/m" is another file system (holding "f"),
+// "/other" a third one to move to.
+class MemoryMounts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* folder : {"/t", "/t/sub", "/t/m", "/other"}) fs_.CreateFolder(folder);
+    Put("/t/a", "alpha");
+    Put("/t/sub/b", "beta");
+    Put("/t/m/f", "mounted");
+    fs_.Tree().mounts = {"/t/m", "/other"};
+  }
+  void Put(const std::string& path, const std::string& bytes) {
+    fs_.Tree().files[path] = bytes;
+  }
+  bool Has(const std::string& path) {
+    return fs_.Tree().files.count(path) || fs_.Tree().folders.count(path);
+  }
+  MemoryFileSystem fs_;
+};
+
+TEST_F(MemoryMounts, DeleteFolderKeepsTheMountWithTheFoldersOnTheWayAndFails) {
+  EXPECT_EQ(FailureOf([&] { fs_.DeleteFolder("/t", true); }), platform::err::kPermissionDenied);
+  EXPECT_EQ(fs_.Tree().files, (std::map<std::string, std::string>{{"/t/m/f", "mounted"}}))
+      << "the rest went; what the mount holds stayed";
+  EXPECT_TRUE(Has("/t/m"));
+  EXPECT_FALSE(Has("/t/sub"));
+  // The mount itself is refused before anything goes.
+  EXPECT_EQ(FailureOf([&] { fs_.DeleteFolder("/t/m", true); }), platform::err::kPermissionDenied);
+  EXPECT_TRUE(Has("/t/m/f"));
+}
+
+TEST_F(MemoryMounts, CopyFolderPassesTheMountOverAndFailsOnceTheRestIsCopied) {
+  EXPECT_EQ(FailureOf([&] { fs_.CopyFolder("/t", "/copy", false); }),
+            platform::err::kPermissionDenied);
+  EXPECT_EQ(fs_.Tree().files.at("/copy/a"), "alpha");
+  EXPECT_EQ(fs_.Tree().files.at("/copy/sub/b"), "beta");
+  EXPECT_FALSE(Has("/copy/m"));
+  EXPECT_EQ(fs_.GetFolder("/t")->Size(), 5 + 4) << "a size counts no other file system";
+}
+
+TEST_F(MemoryMounts, MoveFolderOfATreeHoldingAMountMovesNothing) {
+  const auto files = fs_.Tree().files;
+  EXPECT_EQ(FailureOf([&] { fs_.MoveFolder("/t", "/other/t"); }),
+            platform::err::kPermissionDenied);
+  EXPECT_EQ(fs_.Tree().files, files);
+  EXPECT_FALSE(Has("/other/t"));
+  EXPECT_EQ(FailureOf([&] { fs_.MoveFolder("/t/m", "/moved"); }),
+            platform::err::kPermissionDenied);
+  EXPECT_TRUE(Has("/t/m/f"));
+}
+
+TEST_F(MemoryMounts, AMoveToAnotherFileSystemCopiesThenEmptiesTheSource) {
+  fs_.Tree().mounts = {"/other"};
+  fs_.Tree().readOnly.insert("/t/sub/b");
+  fs_.MoveFolder("/t", "/other/t");
+  EXPECT_FALSE(Has("/t"));
+  EXPECT_EQ(fs_.Tree().files, (std::map<std::string, std::string>{{"/other/t/a", "alpha"},
+                                                                   {"/other/t/m/f", "mounted"},
+                                                                   {"/other/t/sub/b", "beta"}}));
+  EXPECT_EQ(fs_.Tree().readOnly.count("/other/t/sub/b"), 1u);
+  for (const auto& folder : fs_.Tree().folders) {
+    EXPECT_EQ(folder.find(".zk-"), std::string::npos) << folder;
+  }
 }
 
 }  // namespace

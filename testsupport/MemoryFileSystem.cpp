@@ -323,6 +323,13 @@ class MemoryTrees final : public core::TreePrimitives {
     RebaseTree(tree_->files, from, to);
     RebaseTree(tree_->folders, from, to);
     RebaseTree(tree_->mounts, from, to);
+    // A folder stays who it is under its new path.
+    std::map<std::string, std::uint64_t> ids;
+    for (auto& [path, id] : ids_) {
+      const bool below = path == from || path.compare(0, from.size() + 1, from + "/") == 0;
+      ids.emplace(below ? to + path.substr(from.size()) : path, id);
+    }
+    ids_ = std::move(ids);
     tree_->folders.erase(from);
     tree_->folders.insert(to);
     MoveAttributes(from, to);

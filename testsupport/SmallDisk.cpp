@@ -7,12 +7,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace zk_test {
-namespace {
 
-// Enters a mount namespace of the process's own, once; "" on success, else
-// what failed.
 std::string OwnMountNamespace() {
   static const std::string why = []() -> std::string {
     if (::unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
@@ -25,8 +23,6 @@ std::string OwnMountNamespace() {
   return why;
 }
 
-}  // namespace
-
 SmallDisk::SmallDisk(std::size_t bytes) {
   why_ = OwnMountNamespace();
   if (!why_.empty()) return;
@@ -36,10 +32,19 @@ SmallDisk::SmallDisk(std::size_t bytes) {
     return;
   }
   path_ = tmpl;
+  Mount(bytes);
+}
+
+SmallDisk::SmallDisk(std::size_t bytes, std::string at) : path_(std::move(at)), ours_(false) {
+  why_ = OwnMountNamespace();
+  if (why_.empty()) Mount(bytes);
+}
+
+void SmallDisk::Mount(std::size_t bytes) {
   const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
   if (::mount("zk-disk", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
     why_ = std::string("mount tmpfs: ") + std::strerror(errno);
-    ::rmdir(path_.c_str());
+    if (ours_) ::rmdir(path_.c_str());
     path_.clear();
     return;
   }
@@ -48,7 +53,21 @@ SmallDisk::SmallDisk(std::size_t bytes) {
 
 SmallDisk::~SmallDisk() {
   if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-  if (!path_.empty()) ::rmdir(path_.c_str());
+  if (ours_ && !path_.empty()) ::rmdir(path_.c_str());
+}
+
+BindMount::BindMount(const std::string& from, std::string at) : at_(std::move(at)) {
+  why_ = OwnMountNamespace();
+  if (!why_.empty()) return;
+  if (::mount(from.c_str(), at_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    why_ = std::string("mount --bind: ") + std::strerror(errno);
+    return;
+  }
+  mounted_ = true;
+}
+
+BindMount::~BindMount() {
+  if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
 }
 
 }  // namespace zk_test

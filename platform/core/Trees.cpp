@@ -743,6 +743,7 @@ void MoveOne(Primitives& system, TreePrimitives& trees, const Sources& sources,
   // then its name, and only then does the source go.
   const std::string fresh = trees.FreshName(to);
   CopyRecord record;
+  FolderIdentity top;
   Handle copy;
   try {
     if (kind == TreeKind::kLink) {
@@ -753,13 +754,17 @@ void MoveOne(Primitives& system, TreePrimitives& trees, const Sources& sources,
       if (!source) Raise(err::kPathNotFound);
       Copy walk(trees, false, true, false, &record);
       walk.Run(std::move(source), to, fresh);
-      copy = trees.Child(to, fresh);
-      if (!copy || !(trees.Identity(*copy) == walk.Top())) Raise(err::kPathFileAccess);
+      top = walk.Top();
     }
     if (!trees.Rename(to, fresh, to, toName)) Raise(err::kPathFileAccess);
   } catch (...) {
     DiscardCopy(trees, to, fresh);
     throw;
+  }
+  if (kind != TreeKind::kLink) {
+    // The copy under its name must be the one the walk made.
+    copy = trees.Child(to, toName);
+    if (!copy || !(trees.Identity(*copy) == top)) Raise(err::kPathFileAccess);
   }
   if (kind == TreeKind::kLink) {
     if (!trees.Remove(holder, name)) Raise(err::kPathFileAccess);

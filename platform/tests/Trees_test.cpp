@@ -15,14 +15,19 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <sstream>
 #include <thread>
 #include <utility>
 
 #include "platform/core/Trees.h"
 #include "platform/posix/PosixTrees.h"
 #include "platform/tests/NativeFixture.h"
+#include "testsupport/SmallDisk.h"
 
 namespace {
 
@@ -584,6 +589,290 @@ TEST_F(Trees, AMoveAcrossFileSystemsKilledAnywhereLeavesOneWholeTree) {
   std::printf("[ figures  ] %d of 9 moves killed;", killedDuring);
   for (const auto& [names, count] : outcomes) std::printf(" %s: %d", names.c_str(), count);
   std::printf("\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes of the file `path`, "" where there is none.
+std::string ReadIfThere(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The files (and the folders, as "name/") of the top level of `folder`
+// whose names start with ".zk-": what a move leaves behind when it goes
+// wrong.
+Names Hidden(const std::string& folder) {
+  Names names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(".zk-", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+// The tree "tree" (a.txt, sub/b.txt and the empty folder sub/m) with
+// another file system on sub/m: the folder "victim" bound there, or a
+// tmpfs holding t.txt.
+class MountsInTrees : public Trees, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    Trees::SetUp();
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    for (const char* d : {"tree", "tree/sub", "tree/sub/m", "victim", "victim/deeper"}) {
+      MakeFolder(d);
+    }
+    Put("tree/a.txt", "alpha");
+    Put("tree/sub/b.txt", "beta");
+    Put("victim/keep.txt", "kept");
+    Put("victim/deeper/more.txt", "more");
+    if (std::string(GetParam()) == "bind") {
+      bind_ = std::make_unique<zk_test::BindMount>(P("victim"), P("tree/sub/m"));
+      if (!bind_->Made()) GTEST_SKIP() << bind_->Why();
+    } else {
+      disk_ = std::make_unique<zk_test::SmallDisk>(1 << 20, P("tree/sub/m"));
+      if (!disk_->Made()) GTEST_SKIP() << disk_->Why();
+      Put("tree/sub/m/t.txt", "on the tmpfs");
+    }
+    mounted_ = Snapshot(P("tree/sub/m"));
+    ASSERT_FALSE(mounted_.empty());
+  }
+  void TearDown() override {
+    bind_.reset();
+    disk_.reset();
+  }
+  // What the mount holds is as it was.
+  void ExpectMountUntouched() { EXPECT_EQ(Snapshot(P("tree/sub/m")), mounted_); }
+
+  std::unique_ptr<zk_test::BindMount> bind_;
+  std::unique_ptr<zk_test::SmallDisk> disk_;
+  std::map<std::string, std::string> mounted_;
+};
+
+INSTANTIATE_TEST_SUITE_P(BindOrTmpfs, MountsInTrees, ::testing::Values("bind", "tmpfs"));
+
+// DeleteFolder deletes the rest of the tree, keeps the mount with the
+// folders on the way to it and fails with 70; the mount itself is refused
+// before anything goes.
+TEST_P(MountsInTrees, DeleteFolderNeverEntersAMount) {
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P("tree/sub/m"), true); }), kPermissionDenied);
+  ExpectMountUntouched();
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P("tree"), true); }), kPermissionDenied);
+  ExpectMountUntouched();
+  EXPECT_EQ(Entries("tree"), Names{"sub"});
+  EXPECT_EQ(Entries("tree/sub"), Names{"m"});
+  if (bind_) {
+    EXPECT_EQ(Get("victim/keep.txt"), "kept");
+  }
+}
+
+// CopyFolder copies the rest and fails with 70; Size counts the rest.
+TEST_P(MountsInTrees, CopyFolderAndSizeLeaveAMountOut) {
+  EXPECT_EQ(fs_->GetFolder(P("tree"))->Size(), 5 + 4);
+  EXPECT_EQ(FailureOf([&] { fs_->CopyFolder(P("tree"), P("copy"), false); }), kPermissionDenied);
+  EXPECT_EQ(Snapshot(P("copy")), (std::map<std::string, std::string>{
+                                     {"a.txt", "alpha"}, {"sub", "/"}, {"sub/b.txt", "beta"}}));
+  ExpectMountUntouched();
+}
+
+// MoveFolder of a tree that holds a mount to another file system, or of
+// the mount itself anywhere: 70 before anything is moved. (On one file
+// system the tree is renamed, and the mount goes with its folder.)
+TEST_P(MountsInTrees, MoveFolderOfAMountOrOfATreeHoldingOneMovesNothing) {
+  OtherFileSystem other(dir_);
+  if (other.Path().empty()) GTEST_SKIP() << "no /dev/shm on another file system";
+  const auto tree = Snapshot(P("tree"));
+  const struct {
+    const char* source;
+    std::string destination;
+  } cases[] = {{"tree", other.Path() + "/moved"},
+               {"tree/sub/m", other.Path() + "/moved"},
+               {"tree/sub/m", P("moved")}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(FailureOf([&] { fs_->MoveFolder(P(c.source), c.destination); }), kPermissionDenied)
+        << c.source << " to " << c.destination;
+    EXPECT_EQ(Snapshot(P("tree")), tree);
+    EXPECT_FALSE(fs::exists(c.destination));
+    EXPECT_EQ(Hidden(other.Path()), Names{});
+  }
+  fs_->MoveFolder(P("tree"), P("renamed"));
+  EXPECT_EQ(Snapshot(P("renamed")), tree);
+}
+
+// A bind mount of a folder of the source as the destination: the look
+// from the destination up cannot see that it lies in the source, the walk
+// does when it reaches it (5), so the copy stops instead of copying itself
+// without end; a move removes its copy and keeps its source.
+TEST_F(Trees, ABindMountOfTheSourceAsTheDestinationIsACopyIntoItself) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  for (const char* d : {"src", "src/deep", "dest"}) MakeFolder(d);
+  Put("src/a.txt", "alpha");
+  Put("src/deep/b.txt", "beta");
+  zk_test::BindMount bind(P("src/deep"), P("dest"));
+  if (!bind.Made()) GTEST_SKIP() << bind.Why();
+  EXPECT_EQ(FailureOf([&] { fs_->CopyFolder(P("src"), P("dest/"), false); }), kInvalidCall);
+  EXPECT_FALSE(Exists("src/deep/src/deep")) << "the copy went on into itself";
+  fs::remove_all(P("src/deep/src"));
+  const auto source = Snapshot(P("src"));
+  EXPECT_EQ(FailureOf([&] { fs_->MoveFolder(P("src"), P("dest/src")); }), kInvalidCall);
+  EXPECT_EQ(Snapshot(P("src")), source);
+  EXPECT_EQ(Hidden(P("dest")), Names{});
+}
+
+// Files with several names in a tree: one copy, and the other names are
+// names of it, as the source has them. A name whose other names lie
+// outside the tree is a file of its own in the copy.
+TEST_F(Trees, HardLinksInATreeStayHardLinks) {
+  for (const char* d : {"tree", "tree/sub", "outside"}) MakeFolder(d);
+  Put("tree/f", "linked");
+  Put("outside/o", "outside");
+  ASSERT_EQ(::link(P("tree/f").c_str(), P("tree/sub/g").c_str()), 0);
+  ASSERT_EQ(::link(P("tree/f").c_str(), P("tree/h").c_str()), 0);
+  ASSERT_EQ(::link(P("outside/o").c_str(), P("tree/sub/o").c_str()), 0);
+  const auto expect = [&](const std::string& top) {
+    struct stat f, g, h, o;
+    ASSERT_EQ(::lstat((top + "/f").c_str(), &f), 0);
+    ASSERT_EQ(::lstat((top + "/sub/g").c_str(), &g), 0);
+    ASSERT_EQ(::lstat((top + "/h").c_str(), &h), 0);
+    ASSERT_EQ(::lstat((top + "/sub/o").c_str(), &o), 0);
+    EXPECT_EQ(f.st_nlink, 3u) << top;
+    EXPECT_EQ(g.st_ino, f.st_ino) << top;
+    EXPECT_EQ(h.st_ino, f.st_ino) << top;
+    EXPECT_EQ(o.st_nlink, 1u) << top;
+    EXPECT_EQ(zk_test::ReadFile(top + "/sub/g"), "linked");
+    EXPECT_EQ(zk_test::ReadFile(top + "/sub/o"), "outside");
+  };
+  fs_->CopyFolder(P("tree"), P("copy"), false);
+  expect(P("copy"));
+  // Into a merge, replacing what is there.
+  Put("copy/h", "old");
+  ASSERT_EQ(::unlink(P("copy/h").c_str()), 0);
+  Put("copy/h", "old");
+  fs_->CopyFolder(P("tree"), P("copy"), true);
+  expect(P("copy"));
+
+  OtherFileSystem other(dir_);
+  if (other.Path().empty()) GTEST_SKIP() << "no /dev/shm on another file system";
+  fs_->MoveFolder(P("copy"), other.Path() + "/moved");
+  expect(other.Path() + "/moved");
+
+  // A file under many names fits where its copies would not.
+  zk_test::SmallDisk disk(8 << 20);
+  if (!disk.Made()) GTEST_SKIP() << disk.Why();
+  MakeFolder("many");
+  Put("many/f", std::string(1 << 20, 'x'));
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(::link(P("many/f").c_str(), P("many/l" + std::to_string(i)).c_str()), 0);
+  }
+  EXPECT_EQ(FailureOf([&] { fs_->CopyFolder(P("many"), disk.P("many"), false); }), 0);
+  struct stat st;
+  ASSERT_EQ(::lstat(disk.P("many/l199").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 201u);
+}
+
+// A move across file systems whose source folder the mover may not empty:
+// refused with 70 before it is named, the tree whole at the source and
+// nothing at the destination, as a file whose move fails.
+TEST_F(Trees, AMoveThatCouldNotEmptyItsSourceLeavesItWholeInOnePlace) {
+  OtherFileSystem other(dir_);
+  if (other.Path().empty()) GTEST_SKIP() << "no /dev/shm on another file system";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(other.Path().c_str(), 0777), 0);
+  const std::string destination = other.Path() + "/moved";
+  const int code = zk_test::RunUnprivileged([&] {
+    for (const char* d : {"tree", "tree/ro", "tree/rw"}) {
+      if (::mkdir(P(d).c_str(), 0755) != 0) return 10;
+    }
+    for (const char* f : {"tree/a.txt", "tree/ro/b.txt", "tree/rw/c.txt"}) {
+      const int fd = ::open(P(f).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (fd < 0 || ::write(fd, f, std::strlen(f)) < 0) return 11;
+      ::close(fd);
+    }
+    if (::chmod(P("tree/ro").c_str(), 0555) != 0) return 12;
+    return FailureOf([&] { fs_->MoveFolder(P("tree"), destination); }) == kPermissionDenied ? 0
+                                                                                           : 1;
+  });
+  ASSERT_NE(code, 255) << "could not run without privileges";
+  EXPECT_EQ(code, 0) << "1: not refused with 70";
+  EXPECT_EQ(Snapshot(P("tree")),
+            (std::map<std::string, std::string>{{"a.txt", "tree/a.txt"},
+                                                {"ro", "/"},
+                                                {"ro/b.txt", "tree/ro/b.txt"},
+                                                {"rw", "/"},
+                                                {"rw/c.txt", "tree/rw/c.txt"}}));
+  EXPECT_FALSE(fs::exists(destination));
+  EXPECT_EQ(Hidden(other.Path()), Names{});
+  EXPECT_EQ(Hidden(dir_), Names{});
+  ::chmod(P("tree/ro").c_str(), 0755);
+}
+
+// A program writes files into a tree while the tree is moved to another
+// file system: every file it wrote and closed is afterwards at the
+// destination or still at the source, with what it wrote.
+TEST_F(Trees, AMoveAcrossFileSystemsLosesNoFileWrittenMeanwhile) {
+  OtherFileSystem other(dir_);
+  if (other.Path().empty()) GTEST_SKIP() << "no /dev/shm on another file system";
+  constexpr int kFolders = 20;
+  MakeFolder("tree");
+  for (int d = 0; d < kFolders; ++d) {
+    MakeFolder("tree/d" + std::to_string(d));
+    for (int f = 0; f < 100; ++f) {
+      Put("tree/d" + std::to_string(d) + "/f" + std::to_string(f), std::string(512, 'f'));
+    }
+  }
+  const std::string destination = other.Path() + "/moved";
+  long written = 0, lost = 0;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::string record = P("written" + std::to_string(round));
+    ::fflush(nullptr);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      // Each file: made, written, closed, and only then recorded.
+      const int log = ::open(record.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      for (long n = 0;; ++n) {
+        const std::string rel = "d" + std::to_string(n % kFolders) + "/w" +
+                                std::to_string(round) + "-" + std::to_string(n);
+        const int fd = ::open(P("tree/" + rel).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) continue;
+        const bool whole = ::write(fd, rel.data(), rel.size()) == static_cast<ssize_t>(rel.size());
+        if (::close(fd) == 0 && whole) {
+          const std::string line = rel + "\n";
+          if (::write(log, line.data(), line.size()) < 0) ::_exit(1);
+        }
+      }
+    }
+    // The move starts while the program is writing.
+    for (std::error_code ec; fs::file_size(record, ec) < 4096 || ec;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::int32_t number = FailureOf([&] { fs_->MoveFolder(P("tree"), destination); });
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    EXPECT_EQ(number, 0);
+    std::istringstream lines(zk_test::ReadFile(record));
+    for (std::string rel; std::getline(lines, rel);) {
+      if (lines.eof()) break;  // cut off by the kill
+      ++written;
+      const bool there =
+          ReadIfThere(destination + "/" + rel) == rel || ReadIfThere(P("tree/" + rel)) == rel;
+      if (!there) ++lost;
+    }
+    EXPECT_EQ(Hidden(dir_), Names{});
+    // The tree comes back for the next round, with what was written.
+    if (fs::exists(destination)) {
+      EXPECT_EQ(FailureOf([&] { fs_->MoveFolder(destination, P("tree-back")); }), 0);
+      std::error_code ec;
+      fs::remove_all(P("tree"), ec);
+      fs::rename(P("tree-back"), P("tree"));
+    }
+  }
+  EXPECT_EQ(lost, 0) << "of " << written << " files written and closed during the moves";
+  std::printf("[ figures  ] %ld files written during 3 moves, %ld lost\n", written, lost);
 }
 
 }  // namespace
