@@ -90,4 +90,34 @@ TEST_F(WinTrees, AFileHeldOpenStopsADeleteUntilItIsClosed) {
   EXPECT_EQ(Names(), std::vector<std::string>{});
 }
 
+// A file with several names in a tree is copied once; its other names
+// are names of that copy (where the volume makes hard links at all).
+TEST_F(WinTrees, HardLinksInATreeStayHardLinks) {
+  fs_->CreateFolder(P("t"));
+  fs_->CreateFolder(P("t\\sub"));
+  Put("t\\f.txt", "linked");
+  if (!CreateHardLinkW((L"\\\\?\\" + W(P("t\\sub\\g.txt"))).c_str(),
+                       (L"\\\\?\\" + W(P("t\\f.txt"))).c_str(), nullptr)) {
+    GTEST_SKIP() << "no hard links here: " << GetLastError();
+  }
+  EXPECT_EQ(FailureOf([&] { fs_->CopyFolder(P("t"), P("c"), false); }), 0);
+  const auto info = [&](const std::string& name) {
+    BY_HANDLE_FILE_INFORMATION i{};
+    HANDLE h = CreateFileW((L"\\\\?\\" + W(P(name))).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE) << name;
+    GetFileInformationByHandle(h, &i);
+    CloseHandle(h);
+    return i;
+  };
+  const BY_HANDLE_FILE_INFORMATION f = info("c\\f.txt"), g = info("c\\sub\\g.txt");
+  EXPECT_EQ(f.nNumberOfLinks, 2u);
+  EXPECT_EQ(f.nFileIndexLow, g.nFileIndexLow);
+  EXPECT_EQ(f.nFileIndexHigh, g.nFileIndexHigh);
+  EXPECT_EQ(Get("c\\sub\\g.txt"), "linked");
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P("c"), false); }), 0);
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P("t"), false); }), 0);
+}
+
 }  // namespace
