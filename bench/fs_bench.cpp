@@ -26,7 +26,9 @@
 #include <ftw.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <spawn.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -576,6 +578,48 @@ void CopyTree(benchmark::State& state, bool ours) {
   zkbench::Check(state, CountFiles(copy) == CountFiles(source), "the copy is not whole");
 }
 
+// MoveFolder of the tree to another file system (a folder in /dev/shm, a
+// tmpfs) against mv run as a process; each round moves a fresh copy, made
+// outside the timing. Skipped where /dev/shm is the same file system.
+void MoveTree(benchmark::State& state, bool ours) {
+  auto goFS = MakeFacade();
+  const std::string& source = TreeSource();
+  const std::string from = zkbench::DataPath("pt/move");
+  const std::string to = "/dev/shm/zk-bench-pt-move";
+  struct stat a, b;
+  if (::stat(zkbench::DataPath("").c_str(), &a) != 0 || ::stat("/dev/shm", &b) != 0 ||
+      a.st_dev == b.st_dev) {
+    state.SkipWithError("no /dev/shm on another file system");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(to);
+    fs::remove_all(from);
+    fs::copy(source, from, fs::copy_options::recursive);
+    state.ResumeTiming();
+    if (ours) {
+      goFS->MoveFolder(from, to);
+      if (!zkbench::Check(state, goFS->LastErr().empty(), "MoveFolder: " + goFS->LastErr())) {
+        return;
+      }
+    } else {
+      pid_t pid = 0;
+      const char* argv[] = {"mv", "-T", from.c_str(), to.c_str(), nullptr};
+      int status = 0;
+      if (::posix_spawnp(&pid, "mv", nullptr, nullptr, const_cast<char* const*>(argv), environ) !=
+              0 ||
+          ::waitpid(pid, &status, 0) != pid || status != 0) {
+        state.SkipWithError("mv failed");
+        return;
+      }
+    }
+  }
+  zkbench::Check(state, CountFiles(to) == CountFiles(source) && !fs::exists(from),
+                 "the move is not whole");
+  fs::remove_all(to);
+}
+
 // ---- PV: the drives of this machine.
 
 // Reads every member of `drive` (the component's own 64-bit reads); false
@@ -783,6 +827,14 @@ const bool registered = [] {
   Pair("PT DeleteFolder(False): each file's mode read first", "PT/delete/plain/ours",
        "PT/delete/anchor", 0);
   Pair("PT CopyFolder, 50,000 files in 110 folders", "PT/copy/ours", "PT/copy/anchor", 1.0);
+  Bench(
+      "PT/move/ours", [](auto& s) { MoveTree(s, true); }, benchmark::kMillisecond)
+      ->Iterations(treeRounds);
+  Bench(
+      "PT/move/anchor", [](auto& s) { MoveTree(s, false); }, benchmark::kMillisecond)
+      ->Iterations(treeRounds);
+  Pair("PT MoveFolder to another file system vs mv, 50,000 files", "PT/move/ours",
+       "PT/move/anchor", 0);
   return true;
 }();
 
