@@ -73,7 +73,7 @@ enum class CopyOutcome {
 /// What CopyFile learnt of the file it copied and of the copy.
 struct CopiedFile {
   FileStamp source;  ///< the source as it was read (also for kHasOtherNames)
-  FileStamp copy;    ///< the copy made (kCopied only)
+  FileStamp copy;    ///< the copy made (kCopied of a file with other names)
 };
 
 /// One entry of a folder, as the walk sees it.

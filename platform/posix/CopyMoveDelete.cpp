@@ -567,7 +567,7 @@ bool CopyTreeFileAt(int sourceFolder, const std::string& source, int destination
   if (::fchmod(out.Fd(), mode) != 0) RaiseErrno(errno);
   const timespec times[2] = {keepOwner ? src.st_atim : timespec{0, UTIME_OMIT}, src.st_mtim};
   if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno);
-  if (copy && ::fstat(out.Fd(), copy) != 0) RaiseErrno(errno);
+  if (copy && src.st_nlink > 1 && ::fstat(out.Fd(), copy) != 0) RaiseErrno(errno);
   if (overwrite) {
     out.NameOver(destination);
   } else {

@@ -81,7 +81,8 @@ void WriteFully(int fd, const char* data, std::size_t size);
 // itself too); and, with `keepOwner`, the copy gets the source's owner
 // (where the caller may give it) and its set-id bits with its mode, after
 // the data, and its access time too. `src` gets the status of the source
-// as it was opened, and `copy` (where given) that of the copy. A source
+// as it was opened, and `copy` (where given) that of the copy of a source
+// with other names (the walk links those to it). A source
 // with other names (hard links) is copied only with `otherNamesToo`:
 // without, false comes back, having made nothing. A fresh name
 // `.zk-XXXXXX` for a file or folder of the component's own that is not
