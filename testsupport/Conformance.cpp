@@ -1409,6 +1409,23 @@ TEST_P(ComponentConformance, AFolderCopiedOrMovedIntoItselfIsRefused) {
   EXPECT_EQ(Tree("src"), kTree);
 }
 
+// The root of a mount in a tree: never entered by any tree member, what
+// it holds never deleted nor copied.
+TEST_P(ComponentConformance, TheRootOfAMountInATreeIsNeverEntered) {
+  if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
+  MakeTree("t");
+  MakeFolder("t/m");
+  if (const std::string why = scratch_->MountOther(P("t/m")); !why.empty()) GTEST_SKIP() << why;
+  Put("t/m/x.txt", "mounted");
+  EXPECT_EQ(fs_->GetFolder(P("t"))->Size(), 5 + 4 + 5);
+  EXPECT_EQ(FailureOf([&] { fs_->CopyFolder(P("t"), P("c"), false); }), kPermissionDenied);
+  EXPECT_EQ(Tree("c"), kTree);
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P("t/m"), true); }), kPermissionDenied);
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P("t"), true); }), kPermissionDenied);
+  EXPECT_EQ(Get("t/m/x.txt"), "mounted");
+  EXPECT_EQ(Entries("t"), Names{"m"});
+}
+
 // A wildcard that takes the destination among its matches: every match is
 // checked before the first is copied or moved, so nothing is written.
 TEST_P(ComponentConformance, AWildcardThatTakesTheDestinationCopiesAndMovesNothing) {

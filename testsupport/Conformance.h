@@ -50,6 +50,13 @@ class Scratch {
     static_cast<void>(link), static_cast<void>(target), static_cast<void>(folder);
     ADD_FAILURE() << "this component has no links";
   }
+  // Makes the empty folder `folder` the root of a file system of its own (a
+  // mount) for the rest of the test: "" where it did, else why it cannot
+  // here.
+  virtual std::string MountOther(const std::string& folder) {
+    static_cast<void>(folder);
+    return "no mounts in this component's tests";
+  }
 };
 
 // The rules that legitimately differ between systems.

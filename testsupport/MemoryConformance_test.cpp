@@ -21,6 +21,10 @@ class MemoryScratch final : public Scratch {
       tree_.readOnly.erase(path);
   }
   void SetSize(const std::string& path, std::int64_t bytes) override { tree_.sizes[path] = bytes; }
+  std::string MountOther(const std::string& folder) override {
+    tree_.mounts.insert(folder);
+    return "";
+  }
 
  private:
   static constexpr const char* kRoot = "/scratch";

@@ -3,8 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+#include <vector>
+
 #include "platform/ObjectFactory.h"
 #include "testsupport/Conformance.h"
+#include "testsupport/SmallDisk.h"
 #include "testsupport/TempFolder.h"
 
 namespace zk_test {
@@ -23,9 +27,18 @@ class TempScratch final : public Scratch {
   void MakeLink(const std::string& link, const std::string& target, bool) override {
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0) << link;
   }
+  // A small tmpfs, in the test process's own mount namespace (root only).
+  std::string MountOther(const std::string& folder) override {
+    if (::geteuid() != 0) return "mounting needs root";
+    auto disk = std::make_unique<SmallDisk>(1 << 20, folder);
+    if (!disk->Made()) return disk->Why();
+    disks_.push_back(std::move(disk));
+    return "";
+  }
 
  private:
   TempFolder tmp_{"zk-conform"};
+  std::vector<std::unique_ptr<SmallDisk>> disks_;  // unmounted before tmp_ goes
 };
 
 Setup Posix() {
