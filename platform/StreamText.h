@@ -23,6 +23,14 @@ inline constexpr std::size_t kLineEndSize = 2;
 // enough for any text a person reads line by line.
 inline constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
 
+// The most that ReadAll, and Read(n), hand out at once: 64 MiB of text. A
+// longer rest fails with 7 (Out of memory) as soon as more than this many
+// bytes would be gathered, without gathering them, and breaks the stream
+// as a line past kMaxLineBytes does. So a file that never ends (such as
+// /proc/self/pagemap) costs one bounded read instead of all the memory
+// there is; a program reads a larger text by lines or in pieces.
+inline constexpr std::size_t kMaxTextBytes = std::size_t{64} << 20;
+
 // Hands `lines` line ends to `put(data, size)` in blocks of a few KiB, so
 // that a large count costs few calls and no buffer of its size. A negative
 // count fails with 5 before anything is written.

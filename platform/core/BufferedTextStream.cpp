@@ -262,7 +262,11 @@ class BufferedTextStream final : public TextStream {
       if (available == 0) return;
       const char* from = buffer_.get() + begin_;
       const text::Tally t = text::TakeCharacters({from, available}, most, atEnd_);
-      if (text != nullptr) text->append(from, t.bytes);
+      if (text != nullptr) {
+        // Read(n) gathers no more than ReadAll hands out.
+        if (t.bytes > stream::kMaxTextBytes - text->size()) Raise(err::kOutOfMemory);
+        text->append(from, t.bytes);
+      }
       begin_ += t.bytes;
       most -= t.characters;
       Advance(t);
@@ -304,15 +308,26 @@ class BufferedTextStream final : public TextStream {
     if (line.size() > kMost) Raise(err::kOutOfMemory);
   }
 
+  // The rest of the stream, up to stream::kMaxTextBytes: a longer rest
+  // fails with 7 before the bytes past the bound are taken, and breaks the
+  // stream (Reading). The string is made to the size the file tells where
+  // it tells one, and grows by doubling otherwise, never past the bound.
   std::string ReadAllBody() {
     if (Ensure(1) == 0) Raise(err::kInputPastEnd);
+    constexpr std::size_t kMost = stream::kMaxTextBytes;
     std::string all;
     if (std::int64_t left = channel_->Remaining(); left > 0) {
       if (form_ == Form::kUtf16) left /= 2;  // as many characters, most of them ASCII
-      all.reserve(static_cast<std::size_t>(left) + (end_ - begin_));
+      const std::uint64_t want = static_cast<std::uint64_t>(left) + (end_ - begin_);
+      all.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(want, kMost)));
     }
     do {
-      all.append(buffer_.get() + begin_, end_ - begin_);
+      const std::size_t size = end_ - begin_;
+      if (size > kMost - all.size()) Raise(err::kOutOfMemory);
+      if (all.size() + size > all.capacity()) {
+        all.reserve(std::min(std::max(all.capacity() * 2, all.size() + size), kMost));
+      }
+      all.append(buffer_.get() + begin_, size);
       begin_ = end_;
     } while (Ensure(1) != 0);
     Advance(text::TakeCharacters(all, kAll, true));

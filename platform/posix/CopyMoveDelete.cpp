@@ -20,6 +20,7 @@
 #include "platform/posix/Inspect.h"
 #include "platform/posix/Paths.h"
 #include "platform/posix/Resolve.h"
+#include "platform/posix/SharedFolder.h"
 
 namespace platform::posix {
 namespace {
@@ -394,10 +395,12 @@ void MoveAcross(int sourceFolder, const std::string& source, const struct stat& 
   CopyData(in.Get(), out.Fd(), src);
   // Owner and mode only once the bytes are all there (the file is the
   // mover's alone, 0600, until then).
-  if (::fchown(out.Fd(), src.st_uid, src.st_gid) != 0) {
-    // Only a privileged mover can keep the owner; the file is then the mover's.
-  }
-  if (::fchmod(out.Fd(), src.st_mode & 07777) != 0) RaiseErrno(errno);
+  // Only a privileged mover can keep the owner; the file is then the
+  // mover's, without the set-id bits and, as every copy for another owner,
+  // without the write bits of group and others.
+  const bool kept = ::fchown(out.Fd(), src.st_uid, src.st_gid) == 0;
+  const mode_t mode = kept ? src.st_mode & 07777 : CopyMode(src, ::geteuid(), 0777);
+  if (::fchmod(out.Fd(), mode) != 0) RaiseErrno(errno);
   const timespec times[2] = {src.st_atim, src.st_mtim};
   if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno);
   out.Name(destination);
@@ -420,7 +423,25 @@ bool IsFileOrLinkToFile(int folder, const std::string& name, const struct stat& 
   return ::fstatat(folder, name.c_str(), &target, 0) == 0 && S_ISREG(target.st_mode);
 }
 
+// Fails with 70 where `name` of `folder` (of status `folderStatus`) is an
+// entry that another user made first in a world-writable folder: a copy
+// does not replace it, as if it were the caller's own.
+void RefuseAnotherUsersEntry(const struct stat& folderStatus, int folder, const std::string& name) {
+  if (!IsWorldWritable(folderStatus)) return;
+  struct stat st;
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      IsAnotherUsersClaim(folderStatus, st.st_uid)) {
+    Raise(err::kPermissionDenied);
+  }
+}
+
 }  // namespace
+
+mode_t CopyMode(const struct stat& src, uid_t owner, mode_t bits) noexcept {
+  mode_t mode = src.st_mode & bits;
+  if (owner != src.st_uid) mode &= static_cast<mode_t>(~(S_IWGRP | S_IWOTH));
+  return mode;
+}
 
 void UseNamedTemporariesForTesting(bool on) noexcept { gNamedTemporaries.store(on); }
 
@@ -442,6 +463,10 @@ void CopyAt(int sourceFolder, const std::string& source, int destinationFolder,
   struct stat src;
   UniqueFd in = OpenSource(sourceFolder, source, false, src);
 
+  // A new file goes only where no other user's folder is on the way and
+  // nobody can rename what its folder holds.
+  const struct stat folder = RequirePlace(destinationFolder, Place::kOwnFixed);
+  RefuseAnotherUsersEntry(folder, destinationFolder, destination);
   struct stat dst;
   if (::fstatat(destinationFolder, destination.c_str(), &dst, 0) == 0) {
     if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) Raise(err::kPermissionDenied);
@@ -455,7 +480,7 @@ void CopyAt(int sourceFolder, const std::string& source, int destinationFolder,
   CopyData(in.Get(), out.Fd(), src);
   // The source's mode only once the copy is whole: until then it is the
   // copier's alone (0600), also where it has a name (no O_TMPFILE).
-  if (::fchmod(out.Fd(), src.st_mode & 0777) != 0) RaiseErrno(errno);
+  if (::fchmod(out.Fd(), CopyMode(src, ::geteuid(), 0777)) != 0) RaiseErrno(errno);
   const timespec times[2] = {{0, UTIME_OMIT}, src.st_mtim};
   if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno);
   if (overwrite) {
@@ -469,6 +494,7 @@ void MoveAt(int sourceFolder, const std::string& source, int destinationFolder,
             const std::string& destination) {
   const struct stat st = EntryStatus(sourceFolder, source);
   if (!IsFileOrLinkToFile(sourceFolder, source, st)) Raise(err::kFileNotFound);
+  RequirePlace(destinationFolder, Place::kOwnFixed);
   if (PlaceNoReplace(sourceFolder, source, destinationFolder, destination)) return;
   MoveAcross(sourceFolder, source, st, destinationFolder, destination);
 }
@@ -550,6 +576,13 @@ bool CopyTreeFileAt(int sourceFolder, const std::string& source, int destination
       if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) Raise(err::kPermissionDenied);
       if (S_ISDIR(dst.st_mode)) Raise(err::kFileAlreadyExists);
       if (S_ISREG(dst.st_mode) && (dst.st_mode & S_IWUSR) == 0) Raise(err::kPermissionDenied);
+      if (dst.st_uid != ::geteuid() && dst.st_uid != 0) {
+        // Another user's file in a world-writable folder of the tree is
+        // not replaced as if it were the copier's.
+        struct stat folder;
+        if (::fstat(destinationFolder, &folder) != 0) RaiseErrno(errno);
+        if (IsAnotherUsersClaim(folder, dst.st_uid)) Raise(err::kPermissionDenied);
+      }
     } else if (int e = errno; e != ENOENT) {
       RaiseErrno(e, Missing::kFolder);
     }
@@ -559,7 +592,7 @@ bool CopyTreeFileAt(int sourceFolder, const std::string& source, int destination
   CopyData(in.Get(), out.Fd(), src);
   // Owner and mode only once the copy is whole (it is the copier's alone,
   // 0600, until then).
-  mode_t mode = src.st_mode & 0777;
+  mode_t mode = CopyMode(src, ::geteuid(), 0777);
   if (keepOwner) {
     // Only a privileged mover can keep the owner; the file is then the mover's.
     if (::fchown(out.Fd(), src.st_uid, src.st_gid) == 0) mode = src.st_mode & 07777;

@@ -68,6 +68,14 @@ inline bool LinkThenUnlink(const std::string& from, const std::string& to) {
   return LinkThenUnlink(AT_FDCWD, from, AT_FDCWD, to);
 }
 
+// The permission bits (of `bits`) that a copy of the entry of status `src`
+// gets when it belongs to `owner`: the source's, without the write bits of
+// group and others where `owner` is not the source's owner. Whoever could
+// write the original, its owner among them, must not be able to write a
+// copy that belongs to someone else: root's copy of nobody's 0666 file is
+// 0644, not a file of root's that nobody may append to.
+mode_t CopyMode(const struct stat& src, uid_t owner, mode_t bits) noexcept;
+
 // For tests: with `on`, copies are written into the named temporary file
 // that file systems without O_TMPFILE get, as if this one had none.
 void UseNamedTemporariesForTesting(bool on) noexcept;

@@ -21,6 +21,7 @@
 #include "platform/posix/PosixTrees.h"
 #include "platform/posix/Paths.h"
 #include "platform/posix/Resolve.h"
+#include "platform/posix/SharedFolder.h"
 #include "platform/posix/StandardChannel.h"
 #include "platform/posix/SpecialFolders.h"
 
@@ -197,7 +198,11 @@ class PosixPrimitives final : public core::Primitives {
 // The folder that holds the new one is resolved as every folder an
 // operation changes (Resolve.h): a link on the way is followed only when
 // the trust rule allows it. mkdirat never follows the last component, so a
-// link there (dangling or not) is 58.
+// link there (dangling or not) is 58. The new folder goes only where no
+// other user's folder is on the way and nobody may rename what its folder
+// holds (RequirePlace, kOwnFixed); a folder there already that another user
+// made first in a world-writable folder is 70, not 58, so that no caller
+// takes it for one of its own.
 std::int32_t PosixPrimitives::MakeFolder(const std::string& full) noexcept {
   if (full == "/") return err::kFileAlreadyExists;
   // Most levels the chain walk asks for are there already: a look (which
@@ -205,14 +210,34 @@ std::int32_t PosixPrimitives::MakeFolder(const std::string& full) noexcept {
   // with 58 at the cost of one stat, as mkdir() would. Below a level this
   // thread has just made, nothing is there yet: no look. (The look only
   // saves work; leaving it out is never wrong.)
+  // The folder this thread made last is also one whose place was found
+  // good: while it is still the caller's, the next level of a chain needs
+  // no walk up to the root again, only a look at that folder's own mode
+  // (what lies above it could only be changed by the caller or by root).
   thread_local std::string lastMade;
   try {
     const std::string holderPath = posix::ParentOf(full);
     struct stat st;
-    if (holderPath != lastMade && ::stat(full.c_str(), &st) == 0) return err::kFileAlreadyExists;
+    if (holderPath != lastMade && ::stat(full.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode) && st.st_uid != ::geteuid() && st.st_uid != 0) {
+        // Only a look: nothing is made either way.
+        struct stat holder;
+        if (::stat(holderPath.c_str(), &holder) == 0 && IsAnotherUsersClaim(holder, st.st_uid)) {
+          return err::kPermissionDenied;
+        }
+      }
+      return err::kFileAlreadyExists;
+    }
     UniqueFd holder;
     if (!TryResolveFolder(AT_FDCWD, holderPath, Access::kEntries, holder)) {
       return err::kPathNotFound;
+    }
+    struct stat here;
+    if (::fstat(holder.Get(), &here) != 0) return FailureNumber(errno, Missing::kFolder);
+    if (holderPath == lastMade && here.st_uid == ::geteuid()) {
+      if (AnyoneRenamesIn(here)) return err::kPermissionDenied;
+    } else {
+      RequirePlace(holder.Get(), Place::kOwnFixed);
     }
     if (::mkdirat(holder.Get(), std::string(LastComponent(full)).c_str(), 0777) == 0) {
       lastMade = full;

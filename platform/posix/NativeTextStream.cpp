@@ -71,27 +71,31 @@ UniqueFd OpenFile(const std::string& abs, int flags, bool create, bool onlyNew) 
   if (LastComponent(abs).empty()) Raise(err::kPermissionDenied);  // the root folder
   const bool writing = (flags & O_ACCMODE) != O_RDONLY;
 
-  // Most opens are of an existing file by a path without links: one
+  // Most opens are reads of an existing file by a path without links: one
   // openat2 (RESOLVE_NO_SYMLINKS) opens it, O_NONBLOCK so that a pipe or a
   // device named there is opened without waiting, and fstat says what it
   // is. O_NONBLOCK stays: it does nothing to a regular file. Anything else
-  // (a missing name, a link on the way, a kernel without openat2, a
-  // failure) goes the careful way below, which also gives every failure its
-  // number.
-  {
+  // (a write, which needs the file's folder to look at its place; a missing
+  // name, a link on the way, a kernel without openat2, a failure) goes the
+  // careful way below, which also gives every failure its number.
+  if (!writing) {
     UniqueFd fd;
-    if (OpenWithoutLinks(abs, (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK, fd)) {
+    if (OpenWithoutLinks(abs, flags | O_NOFOLLOW | O_NONBLOCK, fd)) {
       if (onlyNew) Raise(err::kFileAlreadyExists);
-      const struct stat st = RequireTextFile(fd.Get());
-      // Another user's file asked to be created: the folder decides.
-      if (!(create && writing && st.st_uid != ::geteuid())) {
-        EmptyIfAsked(fd.Get(), flags, st);
-        return fd;
-      }
+      RequireTextFile(fd.Get());
+      return fd;
     }
   }
 
   Entry entry = ResolveEntry(AT_FDCWD, abs);
+  // Whether the place of the entry's folder was looked at (RequirePlace),
+  // and its status then; a link followed leads to another folder.
+  bool placed = false;
+  struct stat folder {};
+  const auto requirePlace = [&](Place place) {
+    if (!placed || place == Place::kOwnFixed) folder = RequirePlace(entry.Folder(), place);
+    placed = true;
+  };
 
   // A name that changes kind between the look and the open (made, removed,
   // replaced by a link) is looked at again; a few turns, then the race is
@@ -104,6 +108,9 @@ UniqueFd OpenFile(const std::string& abs, int flags, bool create, bool onlyNew) 
       // A dangling link: nothing is made at its target.
       if (entry.ViaLink()) Raise(create ? err::kFileAlreadyExists : err::kFileNotFound);
       if (!create) Raise(err::kFileNotFound);
+      // A new file goes only where no other user's folder is on the way
+      // and nobody may rename what its folder holds.
+      requirePlace(Place::kOwnFixed);
       // Made here, never through a link: O_EXCL fails on any name that
       // exists, a dangling link included.
       UniqueFd fd(::openat(entry.Folder(), entry.Name().c_str(),
@@ -118,18 +125,19 @@ UniqueFd OpenFile(const std::string& abs, int flags, bool create, bool onlyNew) 
       // Followed only as the trust rule allows (70 otherwise); then the
       // name it leads to is looked at as any other.
       FollowLinks(entry);
+      placed = false;
       continue;
     }
     if (S_ISDIR(found.st_mode)) Raise(err::kPermissionDenied);
     if (!S_ISREG(found.st_mode)) RaiseNotAFile();
-    // Asked to create a file to write, the caller expects one of its own or
-    // of the folder's owner; another user's file in a shared folder is not
-    // written, as the kernel's protected_regular refuses an O_CREAT open of
-    // it. Reading it stays possible.
-    if (create && writing && found.st_uid != ::geteuid()) {
-      struct stat folder;
-      if (::fstat(entry.Folder(), &folder) != 0) RaiseErrno(errno);
-      if (!MayTrustEntry(folder, found.st_uid)) Raise(err::kPermissionDenied);
+    // A file is written only in the caller's own place, and never one that
+    // another user made first in a world-writable folder, sticky or not
+    // (the kernel's protected_regular refuses an O_CREAT open of such a
+    // file in a sticky one): the caller meant a file of its own. Reading it
+    // stays possible.
+    if (writing) {
+      requirePlace(Place::kOwn);
+      if (IsAnotherUsersClaim(folder, found.st_uid)) Raise(err::kPermissionDenied);
     }
     UniqueFd fd = OpenExistingOrRetry(entry, flags);
     if (fd) return fd;

@@ -19,12 +19,18 @@
 #include "platform/posix/Fd.h"
 #include "platform/posix/Inspect.h"
 #include "platform/posix/Resolve.h"
+#include "platform/posix/SharedFolder.h"
 
 namespace platform::posix {
 namespace {
 
 constexpr int kListable = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int kPathOnly = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// Whether a folder of the walk lies in another user's place (Resolve.h,
+// PlaceReport::anotherUsers): learnt for a top from the folders above it,
+// handed down from a folder to its children, and up where it is kOwn.
+enum class Owners { kUnknown, kOwn, kAnotherUsers };
 
 // A folder held by the walk: its descriptor (O_RDONLY, so that it can be
 // listed and its mode set; O_PATH where it may not be read) and its status
@@ -37,12 +43,15 @@ class DirFolder final : public core::TreeFolder {
   bool Listable() const noexcept { return listable_; }
   bool MountRoot() const noexcept { return mountRoot_; }
   const struct stat& Stat() const noexcept { return st_; }
+  Owners Place() const noexcept { return owners_; }
+  void SetPlace(Owners owners) noexcept { owners_ = owners; }
 
  private:
   UniqueFd fd_;
   bool listable_;
   bool mountRoot_;
   struct stat st_;
+  Owners owners_ = Owners::kUnknown;
 };
 
 DirFolder& Of(core::TreeFolder& folder) noexcept { return static_cast<DirFolder&>(folder); }
@@ -181,13 +190,40 @@ int ListableFd(core::TreeFolder& folder, UniqueFd& reopened) {
   return reopened.Get();
 }
 
+// What a folder of the walk opened in `parent` knows of its place: another
+// user's where its parent's is, or where it is another user's claim in a
+// world-writable parent; unknown where the parent's is.
+Owners PlaceBelow(DirFolder& parent, const struct stat& child) noexcept {
+  if (parent.Place() != Owners::kOwn) return parent.Place();
+  return IsAnotherUsersClaim(parent.Stat(), child.st_uid) ? Owners::kAnotherUsers : Owners::kOwn;
+}
+
+Owners PlaceOf(const PlaceReport& report) noexcept {
+  return report.anotherUsers ? Owners::kAnotherUsers : Owners::kOwn;
+}
+
+// Fails with 70 where `to`, about to receive an entry, lies in another
+// user's place: nothing of a copy or a move goes into what another user
+// made first where anyone could.
+void RequireOwnPlace(core::TreeFolder& to) {
+  DirFolder& dir = Of(to);
+  if (dir.Place() == Owners::kUnknown) dir.SetPlace(PlaceOf(LookAtPlace(dir.Fd())));
+  if (dir.Place() == Owners::kAnotherUsers) Raise(err::kPermissionDenied);
+}
+
 }  // namespace
 
+// The folder that holds a tree member's source or receives its copy: no
+// folder from it up to the root may be one whose entries anyone can rename
+// (70); whether it lies in another user's place is kept for the first entry
+// made in it.
 std::unique_ptr<core::TreeFolder> PosixTrees::OpenFolder(const std::string& full) {
   UniqueFd fd = OpenFolderOnce(full, Access::kEntries);
-  struct stat st;
-  if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno);
-  return std::make_unique<DirFolder>(std::move(fd), false, st);
+  const PlaceReport report = LookAtPlace(fd.Get());
+  if (report.renamable) Raise(err::kPermissionDenied);
+  auto folder = std::make_unique<DirFolder>(std::move(fd), false, report.folder);
+  folder->SetPlace(PlaceOf(report));
+  return folder;
 }
 
 std::unique_ptr<core::TreeFolder> PosixTrees::OpenTop(core::TreeFolder& holder,
@@ -195,7 +231,17 @@ std::unique_ptr<core::TreeFolder> PosixTrees::OpenTop(core::TreeFolder& holder,
   Entry entry = Entry::In(FdOf(holder), name);
   FollowLinks(entry);
   std::unique_ptr<core::TreeFolder> top = OpenDir(entry.Folder(), entry.Name().c_str(), O_NOFOLLOW);
-  if (top) RequireOwner(entry, Of(*top).Stat());
+  if (!top) return top;
+  DirFolder& dir = Of(*top);
+  RequireOwner(entry, dir.Stat());
+  if (entry.ViaLink()) {
+    // A link led elsewhere: the top is judged by where it lies.
+    const PlaceReport report = LookAtPlace(dir.Fd());
+    if (report.renamable) Raise(err::kPermissionDenied);
+    dir.SetPlace(PlaceOf(report));
+  } else {
+    dir.SetPlace(PlaceBelow(Of(holder), dir.Stat()));
+  }
   return top;
 }
 
@@ -234,12 +280,17 @@ bool PosixTrees::MountRoot(core::TreeFolder& folder) { return Of(folder).MountRo
 
 std::unique_ptr<core::TreeFolder> PosixTrees::Child(core::TreeFolder& folder,
                                                     const std::string& name) {
-  return OpenDir(FdOf(folder), name.c_str(), O_NOFOLLOW, Of(folder).Stat().st_dev);
+  std::unique_ptr<core::TreeFolder> child =
+      OpenDir(FdOf(folder), name.c_str(), O_NOFOLLOW, Of(folder).Stat().st_dev);
+  if (child) Of(*child).SetPlace(PlaceBelow(Of(folder), Of(*child).Stat()));
+  return child;
 }
 
 std::unique_ptr<core::TreeFolder> PosixTrees::Parent(core::TreeFolder& folder) {
   std::unique_ptr<core::TreeFolder> parent = OpenDir(FdOf(folder), "..", 0);
   if (!parent) Raise(err::kPathFileAccess);  // the folder was removed under the walk
+  // Above a folder of the caller's own place lies no other user's.
+  if (Of(folder).Place() == Owners::kOwn) Of(*parent).SetPlace(Owners::kOwn);
   return parent;
 }
 
@@ -280,6 +331,7 @@ void PosixTrees::RemoveFolder(core::TreeFolder& folder, const std::string& name)
 }
 
 void PosixTrees::MakeFolder(core::TreeFolder& to, const std::string& name) {
+  RequireOwnPlace(to);
   if (::mkdirat(FdOf(to), name.c_str(), 0700) == 0) return;
   RaiseErrno(errno, Missing::kFolder);
 }
@@ -287,7 +339,7 @@ void PosixTrees::MakeFolder(core::TreeFolder& to, const std::string& name) {
 void PosixTrees::FinishFolder(core::TreeFolder& original, core::TreeFolder& copy, bool keepOwner) {
   const struct stat& st = Of(original).Stat();
   const int fd = FdOf(copy);
-  mode_t mode = st.st_mode & 0777;
+  mode_t mode = CopyMode(st, ::geteuid(), 0777);
   if (keepOwner && ::fchown(fd, st.st_uid, st.st_gid) == 0) mode = st.st_mode & 07777;
   if (::fchmod(fd, mode) != 0) RaiseErrno(errno);
   const timespec times[2] = {keepOwner ? st.st_atim : timespec{0, UTIME_OMIT}, st.st_mtim};
@@ -298,6 +350,7 @@ core::CopyOutcome PosixTrees::CopyFile(core::TreeFolder& from, const std::string
                                        core::TreeFolder& to, const std::string& toName,
                                        bool overwrite, bool keepOwner, bool otherNamesToo,
                                        core::CopiedFile& copied) {
+  RequireOwnPlace(to);
   struct stat source {};
   struct stat copy {};
   try {
@@ -323,6 +376,7 @@ core::CopyOutcome PosixTrees::CopyFile(core::TreeFolder& from, const std::string
 bool PosixTrees::Link(core::TreeFolder& from, const std::string& name,
                       const core::FileStamp& expected, core::TreeFolder& to,
                       const std::string& toName, bool overwrite) {
+  RequireOwnPlace(to);
   struct stat st;
   if (::fstatat(FdOf(from), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return false;
@@ -390,9 +444,11 @@ bool PosixTrees::CopyLink(core::TreeFolder& from, const std::string& name, core:
     throw;
   }
 
+  RequireOwnPlace(to);
   struct stat there;
   const bool exists = ::fstatat(FdOf(to), toName.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && (!overwrite || S_ISDIR(there.st_mode))) Raise(err::kFileAlreadyExists);
+  if (exists && IsAnotherUsersClaim(Of(to).Stat(), there.st_uid)) Raise(err::kPermissionDenied);
   // A link that replaces is made under a fresh name first, then renamed
   // over the old entry in one step.
   const std::string made = exists ? FreshName(to) : toName;
@@ -420,6 +476,7 @@ bool PosixTrees::CopyLink(core::TreeFolder& from, const std::string& name, core:
 
 bool PosixTrees::Rename(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
                         const std::string& toName) {
+  RequireOwnPlace(to);
   return PlaceNoReplace(FdOf(from), name, FdOf(to), toName);
 }
 

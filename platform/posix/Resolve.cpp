@@ -12,6 +12,7 @@
 
 #include "platform/Failure.h"
 #include "platform/posix/Errno.h"
+#include "platform/posix/SharedFolder.h"
 
 namespace platform::posix {
 namespace {
@@ -294,6 +295,32 @@ bool FollowLinks(Entry& entry) {
 
 void RequireOwner(const Entry& entry, const struct stat& opened) {
   if (entry.Owner() != kAnyOwner && opened.st_uid != entry.Owner()) Raise(err::kPermissionDenied);
+}
+
+PlaceReport LookAtPlace(int folder) {
+  PlaceReport report;
+  report.folder = StatusOfFd(folder);
+  struct stat here = report.folder;
+  UniqueFd above;
+  int at = folder;
+  for (;;) {
+    if (AnyoneRenamesIn(here)) report.renamable = true;
+    UniqueFd up(::openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!up) RaiseErrno(errno, Missing::kFolder);
+    const struct stat parent = StatusOfFd(up.Get());
+    if (IsAnotherUsersClaim(parent, here.st_uid)) report.anotherUsers = true;
+    if (parent.st_dev == here.st_dev && parent.st_ino == here.st_ino) return report;  // the root
+    above = std::move(up);
+    at = above.Get();
+    here = parent;
+  }
+}
+
+struct stat RequirePlace(int folder, Place place) {
+  const PlaceReport report = LookAtPlace(folder);
+  if (place != Place::kFixed && report.anotherUsers) Raise(err::kPermissionDenied);
+  if (place != Place::kOwn && report.renamable) Raise(err::kPermissionDenied);
+  return report.folder;
 }
 
 void WalkWithoutOpenat2ForTesting(bool on) noexcept { gWalkForTesting.store(on); }

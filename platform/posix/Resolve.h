@@ -101,6 +101,42 @@ void RequireOwner(const Entry& entry, const struct stat& opened);
 // kernel has no openat2): the caller then goes the way of ResolveEntry.
 bool OpenWithoutLinks(std::string_view abs, int flags, UniqueFd& fd);
 
+// What the folders from an open folder up to the root say of it as a place
+// to make or write things in (LookAtPlace).
+struct PlaceReport {
+  struct stat folder {};  // the folder's own status
+  // It, or a folder above it, belongs to another user (neither the caller
+  // nor root) and lies in a world-writable folder: that user made it first
+  // in a place where anyone could, and decides what happens below it.
+  bool anotherUsers = false;
+  // It, or a folder above it, is world-writable without the sticky bit:
+  // anyone may rename what it holds, and swap one of its entries for
+  // another between any two calls.
+  bool renamable = false;
+};
+
+// Goes from the open folder `folder` up to the root by "..", as the folders
+// lie now (a folder a link led to counts by where it lies), and reports what
+// it met. One openat and one fstat per level.
+PlaceReport LookAtPlace(int folder);
+
+// What a change asks of the place it changes.
+enum class Place {
+  // A file written or appended to, a folder a tree is copied into: no other
+  // user's place (PlaceReport::anotherUsers).
+  kOwn,
+  // The folder that holds a tree member's source: nothing on the way that
+  // anyone may rename (PlaceReport::renamable).
+  kFixed,
+  // The folder of a new entry (a new file, a copy, a moved file, a new
+  // folder) and a tree's destination: both.
+  kOwnFixed,
+};
+
+// Fails with 70 where LookAtPlace(folder) reports what `place` refuses;
+// returns the folder's status.
+struct stat RequirePlace(int folder, Place place);
+
 // For tests and benchmarks: with `on`, every path is walked one component
 // at a time, as on a kernel without openat2.
 void WalkWithoutOpenat2ForTesting(bool on) noexcept;
