@@ -27,6 +27,7 @@
 #include "fsobj/pFileSystemObject.h"
 #include "platform/Clock.h"
 #include "platform/Failure.h"
+#include "platform/StreamText.h"
 #include "testsupport/Processes.h"
 #include "testsupport/TempFolder.h"
 
@@ -264,6 +265,49 @@ long long VirtualBytes() {
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmSize:", 0) == 0) return std::stoll(line.substr(7)) * 1024;
   return -1;
+}
+
+// The resident set's peak of this process, in bytes.
+long long PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+  return -1;
+}
+
+// /proc/self/pagemap is a regular file that holds eight bytes for every
+// page of the address space and reports size 0: a ReadAll of it never
+// ends. ReadAll stops at its bound with 7, having taken about that much
+// memory; the address space is limited (in a child) so that a ReadAll
+// without a bound fails early too instead of taking the machine's memory.
+TEST_F(HostileFiles, ReadAllOfAFileThatNeverEndsStopsAtItsBound) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit "
+                    "this test could set";
+  }
+  constexpr long long kBound = static_cast<long long>(platform::stream::kMaxTextBytes);
+  InChildWithin(60, [&] {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &limit), 0);
+    const rlimit tight{static_cast<rlim_t>(VirtualBytes() + 8 * kBound), limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+    const long long peakBefore = PeakResidentBytes();
+    for (const char* how : {"ReadAll", "Read"}) {
+      SCOPED_TRACE(how);
+      pFileSystemObject fso;
+      auto in = fso.OpenTextFile("/proc/self/pagemap", 1);
+      ASSERT_EQ(fso.LastErr(), "");
+      const std::string got = how == std::string("ReadAll") ? in->ReadAll() : in->Read(0x7FFFFFFF);
+      EXPECT_EQ(got.size(), 0u);
+      EXPECT_EQ(in->LastErr(), Std(kOutOfMemory));
+      EXPECT_EQ(in->ReadAll().size(), 0u);
+      EXPECT_EQ(in->LastErr(), Std(kOutOfMemory)) << "the stream is broken";
+      in->CloseObj();
+    }
+    const long long grown = PeakResidentBytes() - peakBefore;
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    EXPECT_LE(grown, 2 * kBound) << "ReadAll gathered past its bound";
+  });
 }
 
 TEST_F(HostileFiles, AReadThatRanOutOfMemoryLeavesNoPartOfTheLineToTheNextRead) {

@@ -334,7 +334,8 @@ class ZK_PLATFORM_EXPORT Folder {
 /// - WriteLine and WriteBlankLines write CR LF; ReadLine ends a line at LF
 ///   or CR LF (a lone CR is part of the line; the last line needs no line
 ///   end) and fails with 62 at the end, as ReadAll does; a line longer than
-///   stream::kMaxLineBytes fails with 7. While it gathers a long line,
+///   stream::kMaxLineBytes fails with 7, and so does a ReadAll or Read of
+///   more than stream::kMaxTextBytes. While it gathers a long line,
 ///   ReadLine lets the window process its events (platform::DoEvents)
 ///   every 2 MiB.
 /// - Reads and writes fail with 54 on a stream opened for the other

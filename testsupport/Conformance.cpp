@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -885,6 +886,42 @@ TEST_P(ComponentConformance, StreamReadAllGivesTheRestAndFailsAtTheEnd) {
   EXPECT_EQ(Open("big.txt", iomode::kForReading)->ReadAll(), big);
   Put("empty.txt", "");
   EXPECT_EQ(FailureOf([&] { Open("empty.txt", iomode::kForReading)->ReadAll(); }), kInputPastEnd);
+}
+
+// ReadAll, and Read(n), hand out at most stream::kMaxTextBytes; a longer
+// rest fails with 7 and breaks the stream, so that a file that never ends
+// costs a bounded read instead of all the memory.
+TEST_P(ComponentConformance, StreamReadAllHasABound) {
+  constexpr std::size_t kMax = platform::stream::kMaxTextBytes;
+  std::string bytes = "first\n" + std::string(kMax, 'a');
+  Put("all.txt", bytes);
+  {
+    auto in = Open("all.txt", iomode::kForReading);
+    EXPECT_EQ(in->ReadLine(), "first");
+    const std::string all = in->ReadAll();
+    EXPECT_EQ(all.size(), kMax);
+    EXPECT_TRUE(all == std::string(kMax, 'a')) << "the rest at the bound comes back whole";
+    EXPECT_TRUE(in->AtEndOfStream());
+  }
+  bytes += 'z';
+  Put("all.txt", bytes);
+  struct Case {
+    const char* what;
+    std::function<void(platform::TextStream&)> read;
+  } cases[] = {
+      {"ReadAll", [](platform::TextStream& in) { in.ReadAll(); }},
+      {"Read", [](platform::TextStream& in) { in.Read(std::numeric_limits<std::int32_t>::max()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto in = Open("all.txt", iomode::kForReading);
+    EXPECT_EQ(in->ReadLine(), "first");
+    EXPECT_EQ(FailureOf([&] { c.read(*in); }), platform::err::kOutOfMemory);
+    // Broken: nothing of the rest is handed out afterwards.
+    EXPECT_EQ(FailureOf([&] { in->ReadAll(); }), platform::err::kOutOfMemory);
+    EXPECT_EQ(FailureOf([&] { in->ReadLine(); }), platform::err::kOutOfMemory);
+    EXPECT_NO_THROW(in->Close());
+  }
 }
 
 TEST_P(ComponentConformance, StreamWritesExactBytes) {

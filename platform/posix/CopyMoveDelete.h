@@ -29,7 +29,12 @@ namespace platform::posix {
 // included, leaves no name behind. Where the file system has no O_TMPFILE,
 // a named temporary file `.zk-XXXXXX` takes its place (removed on any
 // failure, but left behind by a kill). The copy keeps the source's
-// permission bits and modification time.
+// permission bits (CopyMode: without the write bits of group and others
+// where the source is another user's) and modification time. The
+// destination folder must lie in the caller's own place, with nothing on
+// the way that anyone may rename (Resolve.h, RequirePlace), and an entry
+// that another user made there in a world-writable folder is not replaced
+// (70).
 void CopyAt(int sourceFolder, const std::string& source, int destinationFolder,
             const std::string& destination, bool overwrite);
 
@@ -38,7 +43,8 @@ void CopyAt(int sourceFolder, const std::string& source, int destinationFolder,
 // replaces (58 when it exists). On one file system the move is one atomic
 // rename; across file systems the file is copied as by CopyAt (holes kept,
 // unnamed until whole), given its name without replacing, and only then is
-// the source removed, so a failure leaves the source as it was.
+// the source removed, so a failure leaves the source as it was. The
+// destination folder is checked as CopyAt's is.
 void MoveAt(int sourceFolder, const std::string& source, int destinationFolder,
             const std::string& destination);
 

@@ -30,8 +30,13 @@ namespace platform::posix {
 //     and nothing is opened, emptied or made
 //   - a dangling link: 53 without create; with create 58, since nothing is
 //     ever made through a link (the new file is made with O_EXCL)
-//   - mode 2 or 8 with create of another user's existing file in a sticky,
-//     world-writable folder (the kernel's protected_regular rule): 70
+//   - mode 2 or 8, with or without create, of a file that another user
+//     (not root) made in a world-writable folder, sticky or not (the
+//     kernel's protected_regular rule, in every such folder), or of a file
+//     whose folder lies in another user's place (Resolve.h, RequirePlace):
+//     70, and the file is not emptied
+//   - a new file where a folder on the way is world-writable without the
+//     sticky bit, or lies in another user's place: 70, nothing made
 std::unique_ptr<core::ByteChannel> OpenTextChannel(const std::string& abs, std::int32_t ioMode,
                                                    bool create);
 

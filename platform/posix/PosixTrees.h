@@ -6,7 +6,9 @@
 // name in an open folder: unlinkat, mkdirat, symlinkat, renameat2 with
 // RENAME_NOREPLACE, and the copy into place of CopyMoveDelete.h. Sizes
 // are fstatat's, the one a DT_UNKNOWN entry gets on the way or one per
-// regular file.
+// regular file. The folder that holds a source or receives a copy may have
+// nothing on the way that anyone may rename, and nothing is made in a
+// folder of another user's place (Resolve.h, RequirePlace).
 #pragma once
 
 #include "platform/core/TreePrimitives.h"
