@@ -1,6 +1,9 @@
 # The Debian packages the project needs, sourced by test.sh and run.sh.
 BUILD_PACKAGES=(cmake ninja-build g++ make pkg-config)
 QT_PACKAGES=(qt6-base-dev libgl-dev fonts-wqy-microhei)
+# What the program needs when it runs (run.sh): the help items open their
+# pages with xdg-open.
+RUN_PACKAGES=(xdg-utils)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth)
 # The ABI check of the shared build against abi/ (scripts/abi.sh: abidw and
 # abidiff; clang describes the installed headers' types).

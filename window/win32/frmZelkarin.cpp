@@ -178,20 +178,66 @@ WinVersionInfo VersionInfoOfModule() {
   return info;
 }
 
-bool StartProcess(const zelkarin::Launch& launch) {
+std::wstring SystemProgramPath(std::string_view program) {
+  // A name only: a folder part (or a drive) would make SearchPathW look
+  // relative to the current folder.
+  if (program.empty() || program.find_first_of("\\/:") != std::string_view::npos) return {};
+  const auto folderOf = [](UINT(WINAPI * get)(LPWSTR, UINT)) {
+    std::wstring folder(MAX_PATH, L'\0');
+    for (;;) {
+      const UINT n = get(folder.data(), static_cast<UINT>(folder.size()));
+      if (n == 0) return std::wstring();
+      if (n < folder.size()) {
+        folder.resize(n);
+        return folder;
+      }
+      folder.resize(n);
+    }
+  };
+  const std::wstring windows = folderOf(&GetWindowsDirectoryW);
+  const std::wstring system = folderOf(&GetSystemDirectoryW);
+  if (windows.empty() && system.empty()) return {};
+  // These two folders and no other, the Windows folder first.
+  const std::wstring folders = windows + L";" + system;
+  const std::wstring name = BoxWide(program);
+  std::wstring found(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = SearchPathW(folders.c_str(), name.c_str(), L".exe", static_cast<DWORD>(found.size()),
+                                found.data(), nullptr);
+    if (n == 0) return {};
+    if (n < found.size()) {
+      found.resize(n);
+      return found;
+    }
+    found.resize(n);
+  }
+}
+
+bool StartProcessWith(const zelkarin::Launch& launch, DWORD creationFlags, PROCESS_INFORMATION* started) {
+  // The program by its full path: with no application name, CreateProcessW
+  // would look for it in the program's folder and the current folder first,
+  // and run whatever lies there under that name.
+  const std::wstring program = SystemProgramPath(launch.program);
+  if (program.empty()) return false;
   std::wstring commandLine = BoxWide(launch.CommandLine());
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = static_cast<WORD>(launch.showMode);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process))
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, creationFlags, nullptr,
+                      nullptr, &startup, &process))
     return false;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  if (started) {
+    *started = process;
+  } else {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
   return true;
 }
+
+bool StartProcess(const zelkarin::Launch& launch) { return StartProcessWith(launch, 0, nullptr); }
 
 // --- The window -------------------------------------------------------------
 

@@ -149,7 +149,19 @@ struct WinVersionInfo {
 };
 WinVersionInfo VersionInfoOfModule();
 
-// CreateProcessW of launch.CommandLine() with launch.showMode as the show
-// mode of its window, no handles inherited; does not wait. True when the
-// process was started.
+// The full path of `program` in the Windows folder (GetWindowsDirectoryW) or
+// else in the system folder, ".exe" added to a name without an extension:
+// "explorer" gives "C:\\Windows\\explorer.exe". Empty when neither folder
+// holds it, and for a name with a folder or a drive in it. No other folder
+// is searched: not the program's, not the current one, not PATH.
+std::wstring SystemProgramPath(std::string_view program);
+
+// CreateProcessW of the program that SystemProgramPath finds for
+// launch.program, by its full path, with the command line
+// launch.CommandLine() and launch.showMode as the show mode of its window,
+// no handles inherited; does not wait. True when the process was started;
+// false when the program is not in those folders or did not start.
 bool StartProcess(const zelkarin::Launch& launch);
+// The same with `creationFlags` for CreateProcessW; when `started` is given
+// it receives the process's handles and ids (the caller closes the handles).
+bool StartProcessWith(const zelkarin::Launch& launch, DWORD creationFlags, PROCESS_INFORMATION* started);

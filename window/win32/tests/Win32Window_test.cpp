@@ -405,6 +405,138 @@ TEST(WinLaunch, StartProcessStartsWithoutWaitingAndReportsAMissingProgram) {
   EXPECT_FALSE(StartProcess(missing));
 }
 
+std::wstring FolderFrom(UINT(WINAPI* get)(LPWSTR, UINT)) {
+  wchar_t folder[MAX_PATH] = {};
+  get(folder, MAX_PATH);
+  return folder;
+}
+
+std::wstring Lower(std::wstring text) {
+  CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+// The file of a process's program.
+std::wstring ImageOf(HANDLE process) {
+  wchar_t image[MAX_PATH * 2] = {};
+  DWORD size = MAX_PATH * 2;
+  if (!QueryFullProcessImageNameW(process, 0, image, &size)) return L"?";
+  return image;
+}
+
+// A program named explorer.exe in the program's folder (the tests' own) and
+// in the current folder, where CreateProcessW without an application name
+// would find one before the system's; taken away again afterwards.
+class PlantedExplorers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch_.Made());
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    programFolder_ = self;
+    programFolder_.resize(programFolder_.find_last_of(L'\\'));
+    const std::wstring standIn = programFolder_ + L"\\zk_explorer_standin.exe";
+    inProgramFolder_ = programFolder_ + L"\\explorer.exe";
+    inCurrentFolder_ = Wide(scratch_.P("explorer.exe"));
+    ASSERT_TRUE(CopyFileW(standIn.c_str(), inProgramFolder_.c_str(), FALSE)) << Utf8(standIn);
+    ASSERT_TRUE(CopyFileW(standIn.c_str(), inCurrentFolder_.c_str(), FALSE));
+    wchar_t current[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, current);
+    previousFolder_ = current;
+    ASSERT_TRUE(SetCurrentDirectoryW(Wide(scratch_.Path()).c_str()));
+  }
+  void TearDown() override {
+    for (HANDLE h : processes_) {
+      TerminateProcess(h, 0);
+      CloseHandle(h);
+    }
+    SetCurrentDirectoryW(previousFolder_.c_str());
+    DeleteFileW(inProgramFolder_.c_str());
+    DeleteFileW((programFolder_ + L"\\explorer-ran.txt").c_str());
+  }
+  // The program that CreateProcessW starts for "explorer <address>" when it
+  // searches for it: started suspended and ended, so that it never runs.
+  std::wstring SearchedFor(const std::string& address) {
+    std::wstring line = L"explorer " + Wide(address);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION p{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                        &startup, &p))
+      return L"(none)";
+    CloseHandle(p.hThread);
+    const std::wstring image = ImageOf(p.hProcess);
+    TerminateProcess(p.hProcess, 0);
+    WaitForSingleObject(p.hProcess, 5000);
+    CloseHandle(p.hProcess);
+    return image;
+  }
+
+  zk_test::TempFolder scratch_{"zk-explorer"};
+  std::wstring programFolder_, inProgramFolder_, inCurrentFolder_, previousFolder_;
+  std::vector<HANDLE> processes_;
+};
+
+TEST_F(PlantedExplorers, HelpItemsStartTheWindowsFoldersExplorerNotAPlantedOne) {
+  const std::wstring system = Lower(FolderFrom(&GetWindowsDirectoryW) + L"\\explorer.exe");
+  const std::wstring systemFolder = Lower(FolderFrom(&GetSystemDirectoryW) + L"\\explorer.exe");
+  // The plants are where a search looks first: the program's folder, and
+  // once that one is gone, the current folder.
+  ASSERT_EQ(Lower(SearchedFor(zelkarin::HomeAddress())), Lower(inProgramFolder_));
+  ASSERT_TRUE(DeleteFileW(inProgramFolder_.c_str()));
+  ASSERT_EQ(Lower(SearchedFor(zelkarin::HomeAddress())), Lower(inCurrentFolder_));
+  ASSERT_TRUE(CopyFileW((programFolder_ + L"\\zk_explorer_standin.exe").c_str(), inProgramFolder_.c_str(), FALSE));
+
+  EXPECT_EQ(Lower(SystemProgramPath("explorer")), system);
+  // Each help item's launch, started suspended (what runs then is the
+  // system's shell opening a browser), by the program it starts.
+  for (const std::string& address : {zelkarin::DocumentationAddress(), zelkarin::HomeAddress()}) {
+    SCOPED_TRACE(address);
+    const zelkarin::Launch launch = zelkarin::OpenAddress(address);
+    EXPECT_EQ(launch.CommandLine(), "explorer " + address);
+    PROCESS_INFORMATION p{};
+    ASSERT_TRUE(StartProcessWith(launch, CREATE_SUSPENDED, &p));
+    CloseHandle(p.hThread);
+    processes_.push_back(p.hProcess);
+    // Wine runs its builtin explorer for the Windows folder's stub and
+    // names the system folder's file as the process's image.
+    const std::wstring image = Lower(ImageOf(p.hProcess));
+    EXPECT_TRUE(image == system || image == systemFolder) << Utf8(image);
+  }
+  // And the launch as the window makes it: neither plant records a run.
+  EXPECT_FALSE(StartProcess(zelkarin::Launch{"zk_explorer_standin", {"x"}, SW_SHOWMINIMIZED}))
+      << "found outside the system's folders";
+  Sleep(200);
+  EXPECT_EQ(GetFileAttributesW((programFolder_ + L"\\explorer-ran.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW(Wide(scratch_.P("explorer-ran.txt")).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(WinLaunch, SystemProgramPathLooksInTheWindowsAndSystemFoldersOnly) {
+  const std::wstring windows = Lower(FolderFrom(&GetWindowsDirectoryW));
+  const std::wstring system = Lower(FolderFrom(&GetSystemDirectoryW));
+  struct Case {
+    const char* program;
+    std::wstring path;  // lower case; "" for none
+  };
+  const Case cases[] = {
+      {"explorer", windows + L"\\explorer.exe"},
+      {"explorer.exe", windows + L"\\explorer.exe"},
+      {"EXPLORER", windows + L"\\explorer.exe"},
+      {"cmd", system + L"\\cmd.exe"},
+      {"zk-no-such-program-here", L""},
+      {"zk_explorer_standin", L""},  // beside the tests, not in those folders
+      {".\\explorer", L""},
+      {"..\\windows\\explorer", L""},
+      {"c:explorer", L""},
+      {"C:\\windows\\explorer.exe", L""},
+      {"", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    EXPECT_EQ(Lower(SystemProgramPath(c.program)), c.path);
+  }
+}
+
 // --- Read File: long files and the close box ------------------------------
 
 std::string NumberedLines(int count) {
