@@ -339,11 +339,14 @@ LRESULT frmZelkarin::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       // Multi-line, wrapping at the box's width (no horizontal scroll bar),
       // a vertical scroll bar; no length limit. Placed by Form_Resize.
-      txtMain = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+      zelkarin::win32::TextView::Register(instance_);
+      txtMain = CreateWindowExW(WS_EX_CLIENTEDGE, zelkarin::win32::kTextViewClass, L"",
                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE |
                                     ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL,
                                 0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_TXTMAIN)),
                                 instance_, nullptr);
+      box_ = zelkarin::win32::TextView::Of(txtMain);
+      if (!box_) return -1;
       SendMessageW(txtMain, EM_SETLIMITTEXT, 0, 0);
       SetBoxFont();
       return 0;
@@ -361,25 +364,12 @@ LRESULT frmZelkarin::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_COMMAND:
-      if (reinterpret_cast<HWND>(lParam) == txtMain && txtMain) {
-        // The user changed the box: the joins of long lines no longer stand
-        // where they were recorded.
-        if (HIWORD(wParam) == EN_CHANGE && !ownChange_) joins_.clear();
-        return 0;
-      }
-      if (lParam == 0 && HIWORD(wParam) == 0) {
-        OnCommand(LOWORD(wParam));
-        // What Read File queued goes into the box when the command ends.
-        FlushText();
-      }
+      if (lParam == 0 && HIWORD(wParam) == 0) OnCommand(LOWORD(wParam));
       return 0;
     case WM_CLOSE:
       // The close box and Exit: the program ends; a command that yields
       // stops at its next pass.
       closing_ = true;
-      queued_.clear();
-      queuedLong_ = false;
-      queuedLines_ = 0;
       DestroyWindow(hwnd_);
       return 0;
     case WM_ENDSESSION:
@@ -394,6 +384,7 @@ LRESULT frmZelkarin::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
       hwnd_ = nullptr;
       txtMain = nullptr;
+      box_ = nullptr;
       closing_ = true;
       return DefWindowProcW(nullptr, msg, wParam, lParam);
     default:
@@ -492,95 +483,33 @@ void frmZelkarin::SetCaption(std::string_view caption) {
 
 // --- The text box -----------------------------------------------------------
 
-std::string frmZelkarin::GetText() {
-  FlushText();
-  const std::wstring text = WindowTextOf(txtMain);
-  if (joins_.empty()) return Utf8Of(text);
-  std::wstring joined;
-  joined.reserve(text.size());
-  std::size_t from = 0;
-  for (const std::size_t at : joins_) {
-    if (at < from || at + 2 > text.size() || text.compare(at, 2, L"\r\n") != 0) continue;
-    joined.append(text, from, at - from);
-    from = at + 2;
-  }
-  joined.append(text, from, std::wstring::npos);
-  return Utf8Of(joined);
-}
+std::string frmZelkarin::GetText() { return box_ ? Utf8Of(box_->Text()) : std::string(); }
 
 void frmZelkarin::SetText(std::string_view text) {
-  queued_.clear();
-  queuedLong_ = false;
-  queuedLines_ = 0;
-  joins_.clear();
-  if (!txtMain) return;
-  ownChange_ = true;
-  SetWindowTextW(txtMain, BoxWide(text).c_str());
-  ownChange_ = false;
+  if (box_) box_->SetText(BoxWide(text));
 }
 
 void frmZelkarin::AppendText(std::string_view text) {
-  FlushText();
-  InsertAtEnd(BoxWide(text));
+  if (box_) box_->Append(BoxWide(text));
 }
 
 void frmZelkarin::AppendReadText(std::string_view piece, bool endsLine) {
-  if (!txtMain) return;
-  if (queued_.empty()) queuedSince_ = std::chrono::steady_clock::now();
-  // A long piece goes in as paragraphs of at most kParagraphChars, each but
-  // the line's last followed by a join: the EDIT control wraps a paragraph
-  // as a whole on every change, at a cost that grows with its length.
-  // GetText leaves the joins out again.
-  const std::wstring wide = BoxWide(piece);
-  const auto boxLength = static_cast<std::size_t>(GetWindowTextLengthW(txtMain));
-  std::size_t from = 0;
-  while (wide.size() - from > kParagraphChars) {
-    std::size_t to = from + kParagraphChars;
-    if (IS_HIGH_SURROGATE(wide[to - 1])) --to;  // never between the halves of a pair
-    queued_.append(wide, from, to - from);
-    joins_.push_back(boxLength + queued_.size());
-    queued_ += L"\r\n";
-    queuedLong_ = true;
-    from = to;
+  if (!box_) return;
+  // The box lays out only what is appended, so a long line's pieces go in
+  // as they come and join up in the box's one paragraph. One buffer for
+  // every line: a UTF-8 byte gives at most one UTF-16 unit.
+  readBuffer_.resize(piece.size() + 2);
+  const int n = piece.empty() ? 0
+                              : MultiByteToWideChar(CP_UTF8, 0, piece.data(), static_cast<int>(piece.size()),
+                                                    readBuffer_.data(), static_cast<int>(piece.size()));
+  std::wstring_view wide(readBuffer_.data(), static_cast<std::size_t>(n));
+  std::replace(readBuffer_.begin(), readBuffer_.begin() + n, L'\0', L'\uFFFD');
+  if (endsLine) {
+    readBuffer_[static_cast<std::size_t>(n)] = L'\r';
+    readBuffer_[static_cast<std::size_t>(n) + 1] = L'\n';
+    wide = std::wstring_view(readBuffer_.data(), static_cast<std::size_t>(n) + 2);
   }
-  queued_.append(wide, from, std::wstring::npos);
-  if (!endsLine) {
-    joins_.push_back(boxLength + queued_.size());
-    queuedLong_ = true;
-  }
-  queued_ += L"\r\n";
-  ++queuedLines_;
-  if (queued_.size() >= (queuedLong_ ? kLongBatchChars : kBatchChars) || queuedLines_ >= kBatchLines)
-    FlushText();
-}
-
-void frmZelkarin::FlushText() {
-  if (queued_.empty()) return;
-  std::wstring text;
-  text.swap(queued_);
-  queuedLong_ = false;
-  queuedLines_ = 0;
-  InsertAtEnd(text);
-}
-
-void frmZelkarin::InsertAtEnd(const std::wstring& text) {
-  if (!txtMain || text.empty()) return;
-  DWORD selStart = 0;
-  DWORD selEnd = 0;
-  SendMessageW(txtMain, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
-  const auto firstLine = static_cast<int>(SendMessageW(txtMain, EM_GETFIRSTVISIBLELINE, 0, 0));
-  const auto end = static_cast<DWORD>(GetWindowTextLengthW(txtMain));
-  ownChange_ = true;
-  SendMessageW(txtMain, EM_SETSEL, end, end);
-  SendMessageW(txtMain, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-  ownChange_ = false;
-  // A caret at the end follows the text; otherwise the user's selection and
-  // view stay where they were (painting the end of a long box costs more
-  // the longer it is).
-  if (selStart == end && selEnd == end) return;
-  SendMessageW(txtMain, EM_SETSEL, selStart, selEnd);
-  const auto nowFirst = static_cast<int>(SendMessageW(txtMain, EM_GETFIRSTVISIBLELINE, 0, 0));
-  if (nowFirst != firstLine) SendMessageW(txtMain, EM_LINESCROLL, 0, firstLine - nowFirst);
+  box_->Append(wide);
 }
 
 // --- Dialogs ----------------------------------------------------------------
@@ -588,7 +517,6 @@ void frmZelkarin::InsertAtEnd(const std::wstring& text) {
 std::string frmZelkarin::InputBox(const std::string& prompt, const std::string& title,
                                   const std::string& defaultText) {
   if (closing_ || !hwnd_) return {};
-  FlushText();
   InputBoxState state{BoxWide(prompt), BoxWide(title), BoxWide(defaultText)};
   const INT_PTR answer = DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_INPUTBOX), hwnd_, &InputBoxProc,
                                          reinterpret_cast<LPARAM>(&state));
@@ -598,7 +526,6 @@ std::string frmZelkarin::InputBox(const std::string& prompt, const std::string& 
 
 void frmZelkarin::MsgBoxCritical(const std::string& text, const std::string& title) {
   if (closing_ || !hwnd_) return;
-  FlushText();
   MessageBoxW(hwnd_, BoxWide(text).c_str(), BoxWide(title).c_str(), MB_OK | MB_ICONERROR);
   TakeFocusBack();
 }
@@ -638,32 +565,12 @@ std::string frmZelkarin::DateText(platform::DateTime value) {
 
 // --- The event pump ---------------------------------------------------------
 
-namespace {
-
-// Messages whose handlers read nothing of the box's text: the queued text
-// need not go in for them.
-bool LeavesTheQueue(UINT message) {
-  switch (message) {
-    case WM_PAINT:
-    case WM_NULL:
-    case WM_TIMER:
-    case WM_MOUSEMOVE:
-    case WM_NCMOUSEMOVE:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 void frmZelkarin::Pump() {
   if (closing_) return;
   // A pass lays out and paints the window; a step of the library's loops
   // takes microseconds. So a pass comes when kPumpInterval has gone by.
   const auto now = std::chrono::steady_clock::now();
   if (now - lastPass_ < kPumpInterval) return;
-  if (!queued_.empty() && now - queuedSince_ >= kShowInterval) FlushText();
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
@@ -671,8 +578,6 @@ void frmZelkarin::Pump() {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
-    // Input, commands and whatever else may read the box find the text in it.
-    if (!LeavesTheQueue(msg.message)) FlushText();
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
     if (closing_) break;

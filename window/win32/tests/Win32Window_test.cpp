@@ -610,33 +610,166 @@ TEST_F(WinWindow, CloseMidReadEndsTheReadWithStatusZeroAndShowsNothing) {
   EXPECT_EQ(msg.wParam, 0u);
 }
 
-TEST_F(WinWindow, ALongLineGoesInAsPiecesAndReadsBackWhole) {
+TEST_F(WinWindow, ALongLineReadsBackWholeAndWrapsIntoRowsAtBlanks) {
   zk_test::TempFolder scratch("zk-window");
   ASSERT_TRUE(scratch.Made());
   std::string line;
   for (int i = 0; line.size() < 300000; ++i) line += "word" + std::to_string(i % 97) + (i % 11 ? " " : "");
-  // Characters outside the BMP, one unit off, so that a paragraph's end
-  // would fall between the halves of a pair.
+  // Characters outside the BMP, so that a row could end between the halves
+  // of a pair.
   std::string pairs = "x";
   for (int i = 0; i < 5000; ++i) pairs += "\xF0\x9F\x98\x80";
   scratch.Put("line.txt", line + "\r\nnext\r\n" + pairs + "\n");
   RunWithInput(Item::ReadFile, Wide(scratch.P("line.txt")));
-  EXPECT_EQ(form_->GetText(), line + "\r\nnext\r\n" + pairs + "\r\n");
+  const std::string expected = line + "\r\nnext\r\n" + pairs + "\r\n";
+  EXPECT_EQ(form_->GetText(), expected);
+  // The box's own text is the same: the pieces in which Read File hands the
+  // line over join up in one paragraph.
   const std::wstring own = BoxText();
-  for (std::size_t at = own.find(L"\r\n"); at != std::wstring::npos; at = own.find(L"\r\n", at + 2))
-    ASSERT_FALSE(at > 0 && IS_HIGH_SURROGATE(own[at - 1])) << "a join between the halves of a pair at " << at;
-  // The box holds the pieces as paragraphs of their own.
-  EXPECT_GT(SendMessageW(Box(), EM_GETLINECOUNT, 0, 0), 3);
-  // Once the user edits the box, the pieces count as lines of it.
+  EXPECT_EQ(own, Wide(expected));
+  // It shows as rows of the box's width, each wrapped after a blank (the
+  // words are short), none between the halves of a pair.
+  const auto rows = SendMessageW(Box(), EM_GETLINECOUNT, 0, 0);
+  EXPECT_GT(rows, 300);
+  const std::size_t lineEnd = Wide(line).size();
+  for (LRESULT row = 1; row < rows; ++row) {
+    const auto at = static_cast<std::size_t>(SendMessageW(Box(), EM_LINEINDEX, static_cast<WPARAM>(row), 0));
+    ASSERT_LT(at, own.size() + 1);
+    ASSERT_FALSE(IS_LOW_SURROGATE(own[at]) && IS_HIGH_SURROGATE(own[at - 1])) << "a row between a pair at " << at;
+    if (at < lineEnd) {
+      ASSERT_EQ(own[at - 1], L' ') << "row " << row << " starts inside a word at " << at;
+    }
+  }
+  // An edit keeps the line whole.
   SendMessageW(Box(), EM_SETSEL, 0, 0);
   SendMessageW(Box(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L">"));
-  const std::string edited = form_->GetText();
-  EXPECT_EQ(edited.rfind(">word0", 0), 0u);
-  EXPECT_GT(std::count(edited.begin(), edited.end(), '\n'), 3) << "the joins are the box's line ends now";
-  // A command that replaces the box forgets the pieces.
+  EXPECT_EQ(form_->GetText(), ">" + expected);
+  // A narrower box has more rows and the same text.
+  SetClientSize(Main(), 300, 200);
+  EXPECT_GT(SendMessageW(Box(), EM_GETLINECOUNT, 0, 0), rows);
+  EXPECT_EQ(form_->GetText(), ">" + expected);
+  // A command that replaces the box.
   const std::wstring none = L"C:\\zk-none.txt";
   RunWithInput(Item::FileExists, none);
   EXPECT_EQ(form_->GetText(), "FileExists:\tFalse\r\n");
+  EXPECT_EQ(SendMessageW(Box(), EM_GETLINECOUNT, 0, 0), 2);
+}
+
+// --- The box as the user edits it -------------------------------------------
+
+void PutOnClipboard(HWND owner, const std::wstring& text) {
+  ASSERT_TRUE(OpenClipboard(owner));
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  auto* to = static_cast<wchar_t*>(GlobalLock(memory));
+  std::copy(text.begin(), text.end(), to);
+  to[text.size()] = L'\0';
+  GlobalUnlock(memory);
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+}
+
+std::wstring FromClipboard(HWND owner) {
+  std::wstring text;
+  if (!OpenClipboard(owner)) return L"(no clipboard)";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* from = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = from;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+void Type(HWND box, const std::wstring& keys) {
+  for (const wchar_t c : keys) SendMessageW(box, WM_CHAR, c, 0);
+}
+
+using Sel = std::pair<DWORD, DWORD>;
+
+Sel Selection(HWND box) {
+  DWORD from = 0;
+  DWORD to = 0;
+  SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  return {from, to};
+}
+
+TEST_F(WinWindow, TheUserTypesSelectsCopiesPastesAndUndoesInTheBox) {
+  SetFocus(Box());
+  Type(Box(), L"abc\rdef");
+  EXPECT_EQ(BoxText(), L"abc\r\ndef");
+  EXPECT_EQ(form_->GetText(), "abc\r\ndef");
+  SendMessageW(Box(), WM_KEYDOWN, VK_LEFT, 0);
+  SendMessageW(Box(), WM_KEYDOWN, VK_LEFT, 0);
+  SendMessageW(Box(), WM_KEYDOWN, VK_LEFT, 0);
+  Type(Box(), L"\b");  // the line break goes as one
+  EXPECT_EQ(BoxText(), L"abcdef");
+  SendMessageW(Box(), WM_KEYDOWN, VK_HOME, 0);
+  SendMessageW(Box(), WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(BoxText(), L"bcdef");
+
+  // 100,000 characters in many lines, pasted, copied back whole.
+  std::wstring paste;
+  for (int i = 0; paste.size() < 100000; ++i) paste += L"paste " + std::to_wstring(i) + (i % 9 ? L" " : L"\r\n");
+  paste.resize(100000);
+  PutOnClipboard(Main(), paste);
+  SendMessageW(Box(), EM_SETSEL, 2, 2);
+  Type(Box(), std::wstring(1, wchar_t{0x16}));  // Ctrl+V
+  const std::wstring pasted = L"bc" + paste + L"def";
+  EXPECT_EQ(BoxText(), pasted);
+  EXPECT_EQ(Selection(Box()), Sel(100002, 100002)) << "the caret after the paste";
+  SendMessageW(Box(), EM_SETSEL, 2, 100002);
+  Type(Box(), std::wstring(1, wchar_t{0x03}));  // Ctrl+C
+  EXPECT_EQ(FromClipboard(Main()), paste);
+  Type(Box(), std::wstring(1, wchar_t{0x01}));  // Ctrl+A
+  EXPECT_EQ(Selection(Box()), Sel(0, static_cast<DWORD>(pasted.size())));
+  SendMessageW(Box(), WM_COPY, 0, 0);
+  EXPECT_EQ(FromClipboard(Main()), pasted);
+  EXPECT_EQ(form_->GetText(), Utf8(pasted));
+  // Cut and undo, and undo again.
+  SendMessageW(Box(), EM_SETSEL, 0, 2);
+  Type(Box(), std::wstring(1, wchar_t{0x18}));  // Ctrl+X
+  EXPECT_EQ(BoxText(), paste + L"def");
+  EXPECT_EQ(FromClipboard(Main()), L"bc");
+  Type(Box(), std::wstring(1, wchar_t{0x1A}));  // Ctrl+Z
+  EXPECT_EQ(BoxText(), pasted);
+  Type(Box(), std::wstring(1, wchar_t{0x1A}));
+  EXPECT_EQ(BoxText(), paste + L"def");
+  // A read-only box takes no typing.
+  SendMessageW(Box(), EM_SETREADONLY, TRUE, 0);
+  Type(Box(), L"x");
+  EXPECT_EQ(BoxText(), paste + L"def");
+  SendMessageW(Box(), EM_SETREADONLY, FALSE, 0);
+}
+
+TEST_F(WinWindow, ReadFileKeepsTheUsersSelectionAndViewAndACaretAtTheEndFollows) {
+  zk_test::TempFolder scratch("zk-window");
+  ASSERT_TRUE(scratch.Made());
+  scratch.Put("lines.txt", NumberedLines(2000));
+  const std::wstring path = Wide(scratch.P("lines.txt"));
+  // A selection in the middle and the view at the top stay.
+  SetWindowTextW(Box(), L"first\r\nsecond\r\n");
+  SendMessageW(Box(), EM_SETSEL, 2, 9);
+  RunWithInput(Item::ReadFile, path);
+  Pump();
+  EXPECT_EQ(Selection(Box()), Sel(2, 9));
+  EXPECT_EQ(SendMessageW(Box(), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  // A caret at the end stays at the end, and the view goes with it.
+  const auto length = static_cast<DWORD>(SendMessageW(Box(), WM_GETTEXTLENGTH, 0, 0));
+  SendMessageW(Box(), EM_SETSEL, length, length);
+  SendMessageW(Box(), EM_SCROLLCARET, 0, 0);
+  RunWithInput(Item::ReadFile, path);
+  Pump();
+  const auto total = static_cast<DWORD>(SendMessageW(Box(), WM_GETTEXTLENGTH, 0, 0));
+  EXPECT_EQ(total, length + (length - 15));
+  EXPECT_EQ(Selection(Box()), Sel(total, total));
+  const auto rows = SendMessageW(Box(), EM_GETLINECOUNT, 0, 0);
+  const auto first = SendMessageW(Box(), EM_GETFIRSTVISIBLELINE, 0, 0);
+  RECT client{};
+  GetClientRect(Box(), &client);
+  EXPECT_GT(first, 2000);
+  EXPECT_LE(rows - first, client.bottom / 8) << "the last row is in view";
 }
 
 }  // namespace
