@@ -62,6 +62,15 @@ class WinWindow : public ::testing::Test {
       DispatchMessageW(&msg);
     }
   }
+  // Dispatches for `ms`: what the box shows of appended text follows on a
+  // timer.
+  static void PumpFor(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+      Pump();
+      Sleep(5);
+    }
+  }
   HWND Main() const { return form_->Handle(); }
   HWND Box() const { return form_->TextBox(); }
   static DWORD Thread() { return GetCurrentThreadId(); }
@@ -579,7 +588,9 @@ TEST_F(WinWindow, ReadFileOf200000LinesKeepsTheWindowAnswering) {
             << answers << " answers\n";
   RecordProperty("longest_stall_ms", std::to_string(static_cast<int>(longest)));
   EXPECT_EQ(form_->GetText(), content);
-  EXPECT_GT(answers, 10);
+  // The window answered throughout: at least once per 50 ms of the read.
+  EXPECT_GT(answers, 0);
+  EXPECT_GE(answers, static_cast<int>(seconds * 1000 / 50));
   // A generous bound: the window answers throughout (the measured figure is
   // printed above; the goal is met in the benchmark).
   EXPECT_LT(longest, 2000.0);
@@ -752,7 +763,7 @@ TEST_F(WinWindow, ReadFileKeepsTheUsersSelectionAndViewAndACaretAtTheEndFollows)
   SetWindowTextW(Box(), L"first\r\nsecond\r\n");
   SendMessageW(Box(), EM_SETSEL, 2, 9);
   RunWithInput(Item::ReadFile, path);
-  Pump();
+  PumpFor(200);
   EXPECT_EQ(Selection(Box()), Sel(2, 9));
   EXPECT_EQ(SendMessageW(Box(), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
   // A caret at the end stays at the end, and the view goes with it.
@@ -760,7 +771,7 @@ TEST_F(WinWindow, ReadFileKeepsTheUsersSelectionAndViewAndACaretAtTheEndFollows)
   SendMessageW(Box(), EM_SETSEL, length, length);
   SendMessageW(Box(), EM_SCROLLCARET, 0, 0);
   RunWithInput(Item::ReadFile, path);
-  Pump();
+  PumpFor(200);
   const auto total = static_cast<DWORD>(SendMessageW(Box(), WM_GETTEXTLENGTH, 0, 0));
   EXPECT_EQ(total, length + (length - 15));
   EXPECT_EQ(Selection(Box()), Sel(total, total));
