@@ -13,6 +13,7 @@ PACKAGE_PACKAGES=(dpkg-dev file binutils lintian desktop-file-utils appstream do
   man-db)
 # The Windows cross build, its tests under Wine, the installer and the kit
 # (test.sh step 6). The window's tests and the installer's check need a
-# display (xvfb) and a CJK font for the captions.
+# display (xvfb) and a CJK font for the captions; the dialogs' test runs
+# under a window manager (openbox).
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest xvfb fonts-wqy-microhei wixl
-  msitools zip unzip)
+  msitools zip unzip openbox)

@@ -78,7 +78,110 @@ BOOL AdjustForDpi(RECT* rect, DWORD style, BOOL menu, DWORD exStyle, UINT dpi) {
   return AdjustWindowRectEx(rect, style, menu, exStyle);
 }
 
-// --- The input dialog -------------------------------------------------------
+// --- Dialogs on their window -------------------------------------------------
+
+// Moves `dialog` (its size kept, or `width` wide when given) so that its
+// centre is the centre of `owner`, kept inside the work area of the monitor
+// the owner is on.
+void CentreOn(HWND dialog, HWND owner, int width = 0) {
+  RECT box{};
+  RECT on{};
+  if (!GetWindowRect(dialog, &box) || !owner || !GetWindowRect(owner, &on)) return;
+  const int w = width > 0 ? width : box.right - box.left;
+  const int h = box.bottom - box.top;
+  int x = on.left + ((on.right - on.left) - w) / 2;
+  int y = on.top + ((on.bottom - on.top) - h) / 2;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const RECT& work = monitor.rcWork;
+    x = std::max(static_cast<int>(work.left), std::min(x, static_cast<int>(work.right) - w));
+    y = std::max(static_cast<int>(work.top), std::min(y, static_cast<int>(work.bottom) - h));
+  }
+  SetWindowPos(dialog, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | (width > 0 ? 0 : SWP_NOSIZE));
+}
+
+// The message box of MsgBoxCritical, as the system lays it out, made wide
+// enough for its whole title (the system sizes it by its text and buttons
+// alone, so a short text under a title of a few words showed "R... le")
+// and centred on its window. Found by a CBT hook of the calling thread
+// while MessageBoxW runs.
+struct MessageBoxFit {
+  HWND owner = nullptr;
+  HHOOK hook = nullptr;
+  bool done = false;
+};
+thread_local MessageBoxFit* tMessageBoxFit = nullptr;
+
+int TitleRoom(HWND box, const std::wstring& title, UINT dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return 0;
+  HDC dc = GetDC(box);
+  if (!dc) return 0;
+  const int systemDpi = GetDeviceCaps(dc, LOGPIXELSY);
+  metrics.lfCaptionFont.lfHeight = MulDiv(metrics.lfCaptionFont.lfHeight, static_cast<int>(dpi), systemDpi);
+  HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE text{};
+  GetTextExtentPoint32W(dc, title.c_str(), static_cast<int>(title.size()), &text);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(box, dc);
+  // The title, a third more for a window manager's own caption font, the
+  // caption's icon and three buttons, the frame and some air.
+  const int scale = static_cast<int>(dpi);
+  return text.cx + text.cx / 3 + MulDiv(GetSystemMetrics(SM_CXSMICON) + 3 * GetSystemMetrics(SM_CXSIZE) + 48, scale, 96) +
+         2 * GetSystemMetrics(SM_CXFRAME);
+}
+
+void FitMessageBoxNow(HWND box, HWND owner) {
+  RECT rect{};
+  GetWindowRect(box, &rect);
+  const int width = rect.right - rect.left;
+  const int want = TitleRoom(box, WindowTextOf(box), DpiOfWindow(owner));
+  if (want > width) {
+    // The buttons move with the middle of the box; the text and icon stay.
+    const int shift = (want - width) / 2;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t kind[16] = {};
+      GetClassNameW(child, kind, 16);
+      if (CompareStringOrdinal(kind, -1, L"Button", -1, TRUE) != CSTR_EQUAL) continue;
+      RECT button{};
+      GetWindowRect(child, &button);
+      MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&button), 2);
+      SetWindowPos(child, nullptr, button.left + shift, button.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  CentreOn(box, owner, std::max(want, width));
+}
+
+// The message box's own procedure runs first: it lays the box out in
+// WM_INITDIALOG, which is then made to fit.
+LRESULT CALLBACK MessageBoxSubclass(HWND box, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR owner) {
+  if (msg == WM_INITDIALOG) {
+    const LRESULT result = DefSubclassProc(box, msg, wParam, lParam);
+    FitMessageBoxNow(box, reinterpret_cast<HWND>(owner));
+    RemoveWindowSubclass(box, &MessageBoxSubclass, id);
+    return result;
+  }
+  return DefSubclassProc(box, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK FitMessageBox(int code, WPARAM wParam, LPARAM lParam) {
+  MessageBoxFit* fit = tMessageBoxFit;
+  if (!fit) return 0;
+  if (code == HCBT_CREATEWND && !fit->done) {
+    HWND box = reinterpret_cast<HWND>(wParam);
+    wchar_t cls[16] = {};
+    GetClassNameW(box, cls, 16);
+    if (std::wstring_view(cls) == L"#32770") {
+      fit->done = true;
+      SetWindowSubclass(box, &MessageBoxSubclass, 1, reinterpret_cast<DWORD_PTR>(fit->owner));
+    }
+  }
+  return CallNextHookEx(fit->hook, code, wParam, lParam);
+}
 
 struct InputBoxState {
   std::wstring prompt;
@@ -98,6 +201,7 @@ INT_PTR CALLBACK InputBoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) 
       SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
       SetWindowTextW(edit, state->text.c_str());
       SendMessageW(edit, EM_SETSEL, 0, -1);
+      CentreOn(dlg, GetWindow(dlg, GW_OWNER));
       SetFocus(edit);
       return FALSE;  // the focus is set
     }
@@ -526,7 +630,14 @@ std::string frmZelkarin::InputBox(const std::string& prompt, const std::string& 
 
 void frmZelkarin::MsgBoxCritical(const std::string& text, const std::string& title) {
   if (closing_ || !hwnd_) return;
+  MessageBoxFit fit;
+  fit.owner = hwnd_;
+  MessageBoxFit* outer = tMessageBoxFit;
+  tMessageBoxFit = &fit;
+  fit.hook = SetWindowsHookExW(WH_CBT, &FitMessageBox, nullptr, GetCurrentThreadId());
   MessageBoxW(hwnd_, BoxWide(text).c_str(), BoxWide(title).c_str(), MB_OK | MB_ICONERROR);
+  if (fit.hook) UnhookWindowsHookEx(fit.hook);
+  tMessageBoxFit = outer;
   TakeFocusBack();
 }
 

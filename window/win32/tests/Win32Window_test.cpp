@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -390,6 +391,185 @@ TEST_F(WinWindow, CancelledFileExistsShowsFalse) {
   const SeenInput seen = RunWithInput(Item::FileExists, nullptr);
   EXPECT_TRUE(seen.found);
   EXPECT_EQ(BoxText(), L"FileExists:\tFalse\r\n");
+}
+
+// --- The dialogs on their window ------------------------------------------
+//
+// Also run under a window manager (openbox, the windows managed by it) by
+// the test window_win32_dialogs_under_a_window_manager.
+
+POINT CentreOf(HWND hwnd) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The width of `text` in the caption font: what a title bar needs for it.
+int CaptionTextWidth(HWND hwnd, const std::wstring& text) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  HDC dc = GetDC(hwnd);
+  HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(hwnd, dc);
+  return size.cx;
+}
+
+TEST_F(WinWindow, InputDialogIsCentredOnTheWindowThatAsked) {
+  for (const POINT at : {POINT{20, 20}, POINT{380, 280}}) {
+    SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
+    SetWindowPos(Main(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    PumpFor(100);
+    const POINT window = CentreOf(Main());
+    POINT dialog{};
+    RECT rect{};
+    SeenInput seen;
+    {
+      User user(Thread(), L"Where", [&](HWND d) {
+        dialog = CentreOf(d);
+        GetWindowRect(d, &rect);
+        AnswerInput(d, nullptr, seen);
+      });
+      form_->InputBox("prompt", "Where", "text");
+      ASSERT_TRUE(user.Found());
+    }
+    EXPECT_NEAR(dialog.x, window.x, 2);
+    EXPECT_NEAR(dialog.y, window.y, 2);
+    EXPECT_GT(rect.right - rect.left, 100);
+  }
+}
+
+TEST_F(WinWindow, MessageBoxShowsItsWholeTitleAndIsCentredOnItsWindow) {
+  SetWindowPos(Main(), nullptr, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  PumpFor(100);
+  const std::wstring titles[] = {L"Read File", L"Write File", L"CreateFolder",
+                                 L"pFileSystemObject.OpenTextFile and a longer title"};
+  for (const std::wstring& title : titles) {
+    SCOPED_TRACE(Utf8(title));
+    RECT box{};
+    RECT client{};
+    RECT button{};
+    SeenMessage seen;
+    POINT centre{};
+    {
+      User user(Thread(), title, [&](HWND d) {
+        GetWindowRect(d, &box);
+        GetClientRect(d, &client);
+        HWND ok = GetDlgItem(d, IDOK);
+        GetWindowRect(ok, &button);
+        MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&button), 2);
+        centre = CentreOf(d);
+        CloseMessage(d, seen);
+      });
+      form_->MsgBoxCritical("x", Utf8(title));
+      ASSERT_TRUE(user.Found());
+    }
+    // Room for the title beside the caption's icon and its three buttons.
+    const int needed = CaptionTextWidth(Main(), title) + GetSystemMetrics(SM_CXSMICON) +
+                       3 * GetSystemMetrics(SM_CXSIZE) + 2 * GetSystemMetrics(SM_CXFRAME);
+    EXPECT_GE(box.right - box.left, needed);
+    EXPECT_EQ(seen.text, L"x");
+    EXPECT_EQ(seen.buttons, 1);
+    // The OK button stays inside, about the middle.
+    EXPECT_GE(button.left, 0);
+    EXPECT_LE(button.right, client.right);
+    EXPECT_NEAR((button.left + button.right) / 2, client.right / 2, client.right / 4);
+    const POINT window = CentreOf(Main());
+    EXPECT_NEAR(centre.x, window.x, 2);
+    EXPECT_NEAR(centre.y, window.y, 2);
+  }
+}
+
+// --- CJK captions ------------------------------------------------------------
+//
+// Run in the tests' prefix (font links to WenQuanYi Micro Hei) and, by the
+// test window_win32_cjk_without_font_links, in a prefix without them
+// (ZK_PLAIN_PREFIX=1), where it tells what the captions show.
+
+// The pixels of `text` drawn black on white in `font`.
+std::vector<std::uint32_t> Drawn(HFONT font, const std::wstring& text) {
+  constexpr int kSide = 48;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kSide;
+  info.bmiHeader.biHeight = -kSide;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  RECT all{0, 0, kSide, kSide};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  TextOutW(dc, 4, 4, text.c_str(), static_cast<int>(text.size()));
+  GdiFlush();
+  const auto* from = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> pixels(from, from + kSide * kSide);
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixels;
+}
+
+TEST(WinCjk, MenuCaptionsDrawTheirCharactersInTheMenuFont) {
+  wchar_t flag[8] = {};
+  const bool plain = GetEnvironmentVariableW(L"ZK_PLAIN_PREFIX", flag, 8) > 0 && flag[0] == L'1';
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  HFONT font = CreateFontIndirectW(&metrics.lfMenuFont);
+  ASSERT_NE(font, nullptr);
+  // What the font draws for a character it has no glyph for (U+0378 is
+  // unassigned): the box, or nothing.
+  const auto missing = Drawn(font, L"\x0378");
+  const auto blank = Drawn(font, L" ");
+  int drawn = 0;
+  int characters = 0;
+  std::wstring boxes;
+  for (const zelkarin::MenuRow& row : zelkarin::MenuRows()) {
+    for (const wchar_t c : Wide(row.caption)) {
+      if (c < 0x2E80) continue;
+      ++characters;
+      const auto pixels = Drawn(font, std::wstring(1, c));
+      if (pixels != missing && pixels != blank) {
+        ++drawn;
+      } else {
+        boxes += c;
+      }
+    }
+  }
+  DeleteObject(font);
+  ASSERT_EQ(characters, 13);  // 文件 退出 帮助 在线文档 工作室
+  std::cout << (plain ? "prefix without font links" : "prefix with the font links") << ": " << drawn << " of "
+            << characters << " CJK characters of the menu captions drawn in the menu font \""
+            << Utf8(metrics.lfMenuFont.lfFaceName) << "\"; as boxes: \"" << Utf8(boxes) << "\"\n";
+  RecordProperty("cjk_drawn", std::to_string(drawn));
+  if (!plain) {
+    EXPECT_EQ(drawn, characters) << "the prefix's font links do not reach these: " << Utf8(boxes);
+  } else {
+    // Wine without font links draws them as boxes (docs/windows.md says
+    // what a user does about it); the captions are right all the same.
+    EXPECT_EQ(drawn, 0) << "Wine draws CJK captions without font links now: docs/windows.md is out of date";
+  }
+  // The window comes up with the table's captions either way.
+  platform::SetAppTitle("Zelkarin");
+  frmZelkarin form(GetModuleHandleW(nullptr), [](const zelkarin::Launch&) { return true; });
+  ASSERT_NE(form.Handle(), nullptr);
+  form.Show(SW_SHOWNORMAL);
+  for (const zelkarin::MenuRow& row : zelkarin::MenuRows()) {
+    if (!row.isMenu) {
+      EXPECT_EQ(form.Caption(row.item), row.caption);
+    }
+  }
 }
 
 // --- Help items ---------------------------------------------------------
