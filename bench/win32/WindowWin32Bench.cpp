@@ -1,12 +1,14 @@
 // P8 on the Windows window: Read File of a 100,000-line file into
 // frmZelkarin (window/win32/), through its menu command with the real input
 // dialog answered from another thread, against one WM_SETTEXT of the whole
-// file into the same EDIT control (goal: 1.5 or less); the longest stall of
+// file into the same text box (goal: 1.5 or less); the longest stall of
 // the message loop during the read (goal: 50 ms or less), measured as the
-// longest wait of a message sent from another thread; and the longest stall
-// during Read File of one 10 MB line (goal: 200 ms or less). The data are
-// those of bench/window_bench.cpp's P8. Run under Wine on an X display by
-// bench/win32/run.sh.
+// longest wait of a message sent from another thread; and Read File of one
+// 10 MB line (goal: 5 s or less, stalls of 200 ms or less). Beside them, for
+// comparison: one WM_SETTEXT of the same file into a system EDIT control
+// of the box's size and font, and a resize of the box that holds the file
+// (all of it wrapped anew). The data are those of bench/window_bench.cpp's
+// P8. Run under Wine on an X display by bench/win32/run.sh.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -87,6 +89,50 @@ double SetTextOnce(const std::string& content) {
   return Since(start);
 }
 
+// One WM_SETTEXT of `content` into a system EDIT control with the box's
+// styles, size and font, painted.
+double EditSetTextOnce(const std::string& content) {
+  frmZelkarin form(GetModuleHandleW(nullptr));
+  form.Show(SW_SHOWNORMAL);
+  Pump();
+  RECT box{};
+  GetWindowRect(form.TextBox(), &box);
+  MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&box), 2);
+  HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                              box.left, box.top, box.right - box.left, box.bottom - box.top, form.Handle(), nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  ShowWindow(form.TextBox(), SW_HIDE);
+  SendMessageW(edit, WM_SETFONT, SendMessageW(form.TextBox(), WM_GETFONT, 0, 0), TRUE);
+  SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+  Pump();
+  const std::wstring wide = Wide(content);
+  const auto start = Clock::now();
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  UpdateWindow(edit);
+  Pump();
+  return Since(start);
+}
+
+// A resize of the window whose box holds `content`: the box rewraps all of
+// it at the new width and paints.
+double ResizeOnce(const std::string& content) {
+  frmZelkarin form(GetModuleHandleW(nullptr));
+  form.Show(SW_SHOWNORMAL);
+  Pump();
+  const std::wstring wide = Wide(content);
+  SendMessageW(form.TextBox(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  Pump();
+  RECT window{};
+  GetWindowRect(form.Handle(), &window);
+  const auto start = Clock::now();
+  SetWindowPos(form.Handle(), nullptr, 0, 0, (window.right - window.left) * 2 / 3, window.bottom - window.top,
+               SWP_NOMOVE | SWP_NOZORDER);
+  UpdateWindow(form.TextBox());
+  Pump();
+  return Since(start);
+}
+
 void Report(const char* what, double value, double goal, const char* unit) {
   std::printf("%-62s %10.2f %-3s (goal <= %g: %s)\n", what, value, unit, goal, value <= goal ? "met" : "NOT met");
 }
@@ -113,15 +159,19 @@ int wmain() {
 
   const Read read = ReadFileOnce(linesPath, linesInBox);
   const double setText = SetTextOnce(linesInBox);
-  std::printf("P8 (Windows window, EDIT control, under Wine): 100,000 lines of 80 characters\n");
+  const double editSetText = EditSetTextOnce(linesInBox);
+  const double resize = ResizeOnce(linesInBox);
+  std::printf("P8 (Windows window, its own text box, under Wine): 100,000 lines of 80 characters\n");
   std::printf("%-62s %10.0f ms\n", "Read File", read.ms);
-  std::printf("%-62s %10.0f ms\n", "one WM_SETTEXT of the whole file", setText);
+  std::printf("%-62s %10.0f ms\n", "one WM_SETTEXT of the whole file into the box", setText);
   Report("P8 Read File / WM_SETTEXT", read.ms / setText, 1.5, "");
   Report("P8 longest message-loop stall during the read", read.longestStall, 50, "ms");
   std::printf("%-62s %10s\n", "box holds the file", read.whole ? "yes" : "NO");
+  std::printf("%-62s %10.0f ms\n", "for comparison: one WM_SETTEXT into a system EDIT control", editSetText);
+  std::printf("%-62s %10.0f ms\n", "resizing the box that holds the file (rewrap and paint)", resize);
 
   const Read line = ReadFileOnce(longPath, longLine + "\r\n");
-  std::printf("%-62s %10.0f ms\n", "P8 long line: Read File of one 10 MB line", line.ms);
+  Report("P8 long line: Read File of one 10 MB line", line.ms, 5000, "ms");
   Report("P8 long line: longest message-loop stall", line.longestStall, 200, "ms");
   std::printf("%-62s %10s\n", "box holds the line", line.whole ? "yes" : "NO");
   return read.whole && line.whole ? 0 : 1;

@@ -78,7 +78,110 @@ BOOL AdjustForDpi(RECT* rect, DWORD style, BOOL menu, DWORD exStyle, UINT dpi) {
   return AdjustWindowRectEx(rect, style, menu, exStyle);
 }
 
-// --- The input dialog -------------------------------------------------------
+// --- Dialogs on their window -------------------------------------------------
+
+// Moves `dialog` (its size kept, or `width` wide when given) so that its
+// centre is the centre of `owner`, kept inside the work area of the monitor
+// the owner is on.
+void CentreOn(HWND dialog, HWND owner, int width = 0) {
+  RECT box{};
+  RECT on{};
+  if (!GetWindowRect(dialog, &box) || !owner || !GetWindowRect(owner, &on)) return;
+  const int w = width > 0 ? width : box.right - box.left;
+  const int h = box.bottom - box.top;
+  int x = on.left + ((on.right - on.left) - w) / 2;
+  int y = on.top + ((on.bottom - on.top) - h) / 2;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const RECT& work = monitor.rcWork;
+    x = std::max(static_cast<int>(work.left), std::min(x, static_cast<int>(work.right) - w));
+    y = std::max(static_cast<int>(work.top), std::min(y, static_cast<int>(work.bottom) - h));
+  }
+  SetWindowPos(dialog, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | (width > 0 ? 0 : SWP_NOSIZE));
+}
+
+// The message box of MsgBoxCritical, as the system lays it out, made wide
+// enough for its whole title (the system sizes it by its text and buttons
+// alone, so a short text under a title of a few words showed "R... le")
+// and centred on its window. Found by a CBT hook of the calling thread
+// while MessageBoxW runs.
+struct MessageBoxFit {
+  HWND owner = nullptr;
+  HHOOK hook = nullptr;
+  bool done = false;
+};
+thread_local MessageBoxFit* tMessageBoxFit = nullptr;
+
+int TitleRoom(HWND box, const std::wstring& title, UINT dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return 0;
+  HDC dc = GetDC(box);
+  if (!dc) return 0;
+  const int systemDpi = GetDeviceCaps(dc, LOGPIXELSY);
+  metrics.lfCaptionFont.lfHeight = MulDiv(metrics.lfCaptionFont.lfHeight, static_cast<int>(dpi), systemDpi);
+  HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE text{};
+  GetTextExtentPoint32W(dc, title.c_str(), static_cast<int>(title.size()), &text);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(box, dc);
+  // The title, a third more for a window manager's own caption font, the
+  // caption's icon and three buttons, the frame and some air.
+  const int scale = static_cast<int>(dpi);
+  return text.cx + text.cx / 3 + MulDiv(GetSystemMetrics(SM_CXSMICON) + 3 * GetSystemMetrics(SM_CXSIZE) + 48, scale, 96) +
+         2 * GetSystemMetrics(SM_CXFRAME);
+}
+
+void FitMessageBoxNow(HWND box, HWND owner) {
+  RECT rect{};
+  GetWindowRect(box, &rect);
+  const int width = rect.right - rect.left;
+  const int want = TitleRoom(box, WindowTextOf(box), DpiOfWindow(owner));
+  if (want > width) {
+    // The buttons move with the middle of the box; the text and icon stay.
+    const int shift = (want - width) / 2;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t kind[16] = {};
+      GetClassNameW(child, kind, 16);
+      if (CompareStringOrdinal(kind, -1, L"Button", -1, TRUE) != CSTR_EQUAL) continue;
+      RECT button{};
+      GetWindowRect(child, &button);
+      MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&button), 2);
+      SetWindowPos(child, nullptr, button.left + shift, button.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  CentreOn(box, owner, std::max(want, width));
+}
+
+// The message box's own procedure runs first: it lays the box out in
+// WM_INITDIALOG, which is then made to fit.
+LRESULT CALLBACK MessageBoxSubclass(HWND box, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR owner) {
+  if (msg == WM_INITDIALOG) {
+    const LRESULT result = DefSubclassProc(box, msg, wParam, lParam);
+    FitMessageBoxNow(box, reinterpret_cast<HWND>(owner));
+    RemoveWindowSubclass(box, &MessageBoxSubclass, id);
+    return result;
+  }
+  return DefSubclassProc(box, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK FitMessageBox(int code, WPARAM wParam, LPARAM lParam) {
+  MessageBoxFit* fit = tMessageBoxFit;
+  if (!fit) return 0;
+  if (code == HCBT_CREATEWND && !fit->done) {
+    HWND box = reinterpret_cast<HWND>(wParam);
+    wchar_t cls[16] = {};
+    GetClassNameW(box, cls, 16);
+    if (std::wstring_view(cls) == L"#32770") {
+      fit->done = true;
+      SetWindowSubclass(box, &MessageBoxSubclass, 1, reinterpret_cast<DWORD_PTR>(fit->owner));
+    }
+  }
+  return CallNextHookEx(fit->hook, code, wParam, lParam);
+}
 
 struct InputBoxState {
   std::wstring prompt;
@@ -98,6 +201,7 @@ INT_PTR CALLBACK InputBoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) 
       SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
       SetWindowTextW(edit, state->text.c_str());
       SendMessageW(edit, EM_SETSEL, 0, -1);
+      CentreOn(dlg, GetWindow(dlg, GW_OWNER));
       SetFocus(edit);
       return FALSE;  // the focus is set
     }
@@ -178,20 +282,66 @@ WinVersionInfo VersionInfoOfModule() {
   return info;
 }
 
-bool StartProcess(const zelkarin::Launch& launch) {
+std::wstring SystemProgramPath(std::string_view program) {
+  // A name only: a folder part (or a drive) would make SearchPathW look
+  // relative to the current folder.
+  if (program.empty() || program.find_first_of("\\/:") != std::string_view::npos) return {};
+  const auto folderOf = [](UINT(WINAPI * get)(LPWSTR, UINT)) {
+    std::wstring folder(MAX_PATH, L'\0');
+    for (;;) {
+      const UINT n = get(folder.data(), static_cast<UINT>(folder.size()));
+      if (n == 0) return std::wstring();
+      if (n < folder.size()) {
+        folder.resize(n);
+        return folder;
+      }
+      folder.resize(n);
+    }
+  };
+  const std::wstring windows = folderOf(&GetWindowsDirectoryW);
+  const std::wstring system = folderOf(&GetSystemDirectoryW);
+  if (windows.empty() && system.empty()) return {};
+  // These two folders and no other, the Windows folder first.
+  const std::wstring folders = windows + L";" + system;
+  const std::wstring name = BoxWide(program);
+  std::wstring found(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = SearchPathW(folders.c_str(), name.c_str(), L".exe", static_cast<DWORD>(found.size()),
+                                found.data(), nullptr);
+    if (n == 0) return {};
+    if (n < found.size()) {
+      found.resize(n);
+      return found;
+    }
+    found.resize(n);
+  }
+}
+
+bool StartProcessWith(const zelkarin::Launch& launch, DWORD creationFlags, PROCESS_INFORMATION* started) {
+  // The program by its full path: with no application name, CreateProcessW
+  // would look for it in the program's folder and the current folder first,
+  // and run whatever lies there under that name.
+  const std::wstring program = SystemProgramPath(launch.program);
+  if (program.empty()) return false;
   std::wstring commandLine = BoxWide(launch.CommandLine());
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = static_cast<WORD>(launch.showMode);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process))
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, creationFlags, nullptr,
+                      nullptr, &startup, &process))
     return false;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  if (started) {
+    *started = process;
+  } else {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
   return true;
 }
+
+bool StartProcess(const zelkarin::Launch& launch) { return StartProcessWith(launch, 0, nullptr); }
 
 // --- The window -------------------------------------------------------------
 
@@ -293,11 +443,14 @@ LRESULT frmZelkarin::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       // Multi-line, wrapping at the box's width (no horizontal scroll bar),
       // a vertical scroll bar; no length limit. Placed by Form_Resize.
-      txtMain = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+      zelkarin::win32::TextView::Register(instance_);
+      txtMain = CreateWindowExW(WS_EX_CLIENTEDGE, zelkarin::win32::kTextViewClass, L"",
                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE |
                                     ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL,
                                 0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_TXTMAIN)),
                                 instance_, nullptr);
+      box_ = zelkarin::win32::TextView::Of(txtMain);
+      if (!box_) return -1;
       SendMessageW(txtMain, EM_SETLIMITTEXT, 0, 0);
       SetBoxFont();
       return 0;
@@ -315,25 +468,12 @@ LRESULT frmZelkarin::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_COMMAND:
-      if (reinterpret_cast<HWND>(lParam) == txtMain && txtMain) {
-        // The user changed the box: the joins of long lines no longer stand
-        // where they were recorded.
-        if (HIWORD(wParam) == EN_CHANGE && !ownChange_) joins_.clear();
-        return 0;
-      }
-      if (lParam == 0 && HIWORD(wParam) == 0) {
-        OnCommand(LOWORD(wParam));
-        // What Read File queued goes into the box when the command ends.
-        FlushText();
-      }
+      if (lParam == 0 && HIWORD(wParam) == 0) OnCommand(LOWORD(wParam));
       return 0;
     case WM_CLOSE:
       // The close box and Exit: the program ends; a command that yields
       // stops at its next pass.
       closing_ = true;
-      queued_.clear();
-      queuedLong_ = false;
-      queuedLines_ = 0;
       DestroyWindow(hwnd_);
       return 0;
     case WM_ENDSESSION:
@@ -348,6 +488,7 @@ LRESULT frmZelkarin::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
       hwnd_ = nullptr;
       txtMain = nullptr;
+      box_ = nullptr;
       closing_ = true;
       return DefWindowProcW(nullptr, msg, wParam, lParam);
     default:
@@ -446,95 +587,33 @@ void frmZelkarin::SetCaption(std::string_view caption) {
 
 // --- The text box -----------------------------------------------------------
 
-std::string frmZelkarin::GetText() {
-  FlushText();
-  const std::wstring text = WindowTextOf(txtMain);
-  if (joins_.empty()) return Utf8Of(text);
-  std::wstring joined;
-  joined.reserve(text.size());
-  std::size_t from = 0;
-  for (const std::size_t at : joins_) {
-    if (at < from || at + 2 > text.size() || text.compare(at, 2, L"\r\n") != 0) continue;
-    joined.append(text, from, at - from);
-    from = at + 2;
-  }
-  joined.append(text, from, std::wstring::npos);
-  return Utf8Of(joined);
-}
+std::string frmZelkarin::GetText() { return box_ ? Utf8Of(box_->Text()) : std::string(); }
 
 void frmZelkarin::SetText(std::string_view text) {
-  queued_.clear();
-  queuedLong_ = false;
-  queuedLines_ = 0;
-  joins_.clear();
-  if (!txtMain) return;
-  ownChange_ = true;
-  SetWindowTextW(txtMain, BoxWide(text).c_str());
-  ownChange_ = false;
+  if (box_) box_->SetText(BoxWide(text));
 }
 
 void frmZelkarin::AppendText(std::string_view text) {
-  FlushText();
-  InsertAtEnd(BoxWide(text));
+  if (box_) box_->Append(BoxWide(text));
 }
 
 void frmZelkarin::AppendReadText(std::string_view piece, bool endsLine) {
-  if (!txtMain) return;
-  if (queued_.empty()) queuedSince_ = std::chrono::steady_clock::now();
-  // A long piece goes in as paragraphs of at most kParagraphChars, each but
-  // the line's last followed by a join: the EDIT control wraps a paragraph
-  // as a whole on every change, at a cost that grows with its length.
-  // GetText leaves the joins out again.
-  const std::wstring wide = BoxWide(piece);
-  const auto boxLength = static_cast<std::size_t>(GetWindowTextLengthW(txtMain));
-  std::size_t from = 0;
-  while (wide.size() - from > kParagraphChars) {
-    std::size_t to = from + kParagraphChars;
-    if (IS_HIGH_SURROGATE(wide[to - 1])) --to;  // never between the halves of a pair
-    queued_.append(wide, from, to - from);
-    joins_.push_back(boxLength + queued_.size());
-    queued_ += L"\r\n";
-    queuedLong_ = true;
-    from = to;
+  if (!box_) return;
+  // The box lays out only what is appended, so a long line's pieces go in
+  // as they come and join up in the box's one paragraph. One buffer for
+  // every line: a UTF-8 byte gives at most one UTF-16 unit.
+  readBuffer_.resize(piece.size() + 2);
+  const int n = piece.empty() ? 0
+                              : MultiByteToWideChar(CP_UTF8, 0, piece.data(), static_cast<int>(piece.size()),
+                                                    readBuffer_.data(), static_cast<int>(piece.size()));
+  std::wstring_view wide(readBuffer_.data(), static_cast<std::size_t>(n));
+  std::replace(readBuffer_.begin(), readBuffer_.begin() + n, L'\0', L'\uFFFD');
+  if (endsLine) {
+    readBuffer_[static_cast<std::size_t>(n)] = L'\r';
+    readBuffer_[static_cast<std::size_t>(n) + 1] = L'\n';
+    wide = std::wstring_view(readBuffer_.data(), static_cast<std::size_t>(n) + 2);
   }
-  queued_.append(wide, from, std::wstring::npos);
-  if (!endsLine) {
-    joins_.push_back(boxLength + queued_.size());
-    queuedLong_ = true;
-  }
-  queued_ += L"\r\n";
-  ++queuedLines_;
-  if (queued_.size() >= (queuedLong_ ? kLongBatchChars : kBatchChars) || queuedLines_ >= kBatchLines)
-    FlushText();
-}
-
-void frmZelkarin::FlushText() {
-  if (queued_.empty()) return;
-  std::wstring text;
-  text.swap(queued_);
-  queuedLong_ = false;
-  queuedLines_ = 0;
-  InsertAtEnd(text);
-}
-
-void frmZelkarin::InsertAtEnd(const std::wstring& text) {
-  if (!txtMain || text.empty()) return;
-  DWORD selStart = 0;
-  DWORD selEnd = 0;
-  SendMessageW(txtMain, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
-  const auto firstLine = static_cast<int>(SendMessageW(txtMain, EM_GETFIRSTVISIBLELINE, 0, 0));
-  const auto end = static_cast<DWORD>(GetWindowTextLengthW(txtMain));
-  ownChange_ = true;
-  SendMessageW(txtMain, EM_SETSEL, end, end);
-  SendMessageW(txtMain, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-  ownChange_ = false;
-  // A caret at the end follows the text; otherwise the user's selection and
-  // view stay where they were (painting the end of a long box costs more
-  // the longer it is).
-  if (selStart == end && selEnd == end) return;
-  SendMessageW(txtMain, EM_SETSEL, selStart, selEnd);
-  const auto nowFirst = static_cast<int>(SendMessageW(txtMain, EM_GETFIRSTVISIBLELINE, 0, 0));
-  if (nowFirst != firstLine) SendMessageW(txtMain, EM_LINESCROLL, 0, firstLine - nowFirst);
+  box_->Append(wide);
 }
 
 // --- Dialogs ----------------------------------------------------------------
@@ -542,7 +621,6 @@ void frmZelkarin::InsertAtEnd(const std::wstring& text) {
 std::string frmZelkarin::InputBox(const std::string& prompt, const std::string& title,
                                   const std::string& defaultText) {
   if (closing_ || !hwnd_) return {};
-  FlushText();
   InputBoxState state{BoxWide(prompt), BoxWide(title), BoxWide(defaultText)};
   const INT_PTR answer = DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_INPUTBOX), hwnd_, &InputBoxProc,
                                          reinterpret_cast<LPARAM>(&state));
@@ -552,8 +630,14 @@ std::string frmZelkarin::InputBox(const std::string& prompt, const std::string& 
 
 void frmZelkarin::MsgBoxCritical(const std::string& text, const std::string& title) {
   if (closing_ || !hwnd_) return;
-  FlushText();
+  MessageBoxFit fit;
+  fit.owner = hwnd_;
+  MessageBoxFit* outer = tMessageBoxFit;
+  tMessageBoxFit = &fit;
+  fit.hook = SetWindowsHookExW(WH_CBT, &FitMessageBox, nullptr, GetCurrentThreadId());
   MessageBoxW(hwnd_, BoxWide(text).c_str(), BoxWide(title).c_str(), MB_OK | MB_ICONERROR);
+  if (fit.hook) UnhookWindowsHookEx(fit.hook);
+  tMessageBoxFit = outer;
   TakeFocusBack();
 }
 
@@ -592,32 +676,12 @@ std::string frmZelkarin::DateText(platform::DateTime value) {
 
 // --- The event pump ---------------------------------------------------------
 
-namespace {
-
-// Messages whose handlers read nothing of the box's text: the queued text
-// need not go in for them.
-bool LeavesTheQueue(UINT message) {
-  switch (message) {
-    case WM_PAINT:
-    case WM_NULL:
-    case WM_TIMER:
-    case WM_MOUSEMOVE:
-    case WM_NCMOUSEMOVE:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 void frmZelkarin::Pump() {
   if (closing_) return;
   // A pass lays out and paints the window; a step of the library's loops
   // takes microseconds. So a pass comes when kPumpInterval has gone by.
   const auto now = std::chrono::steady_clock::now();
   if (now - lastPass_ < kPumpInterval) return;
-  if (!queued_.empty() && now - queuedSince_ >= kShowInterval) FlushText();
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
@@ -625,8 +689,6 @@ void frmZelkarin::Pump() {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
-    // Input, commands and whatever else may read the box find the text in it.
-    if (!LeavesTheQueue(msg.message)) FlushText();
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
     if (closing_) break;

@@ -1,5 +1,5 @@
 // frmZelkarin on the Win32 API: the program's one window on Windows. A text
-// box, txtMain (an EDIT control), under the menu bar of the resource script
+// box, txtMain (a TextView, window/win32/TextView.h), under the menu bar of the resource script
 // (Zelkarin.rc), whose items run the shared commands of window/Commands.h.
 // It implements zelkarin::Window, the one interface those commands talk to.
 //
@@ -18,6 +18,7 @@
 
 #include "window/Layout.h"
 #include "window/Window.h"
+#include "window/win32/TextView.h"
 #include "window/win32/WinWindowApi.h"
 
 class frmZelkarin final : public zelkarin::Window {
@@ -71,25 +72,9 @@ class frmZelkarin final : public zelkarin::Window {
   // The command identifier of a menu item (resource.h) and back.
   static UINT CommandId(zelkarin::Item item);
 
-  // Read File queues its text and puts it into the box in batches: when
-  // kBatchChars characters (UTF-16 code units) or kBatchLines lines are
-  // queued (kLongBatchChars when the batch holds pieces of a long line,
-  // whose paragraphs cost more to lay out; each line costs its own layout
-  // too), when the oldest
-  // has waited kShowInterval, before a pass of the event loop dispatches
-  // anything but a paint, a timer or a mouse move, before any member reads
-  // or changes the box, and when the command ends. Each insertion into the
-  // EDIT control costs more the more it holds, so fewer and larger batches
-  // are most of what a long file costs (docs/window.md). A pass of the
-  // event loop comes at most every kPumpInterval.
-  static constexpr std::size_t kBatchChars = 65536;
-  static constexpr std::size_t kLongBatchChars = 16384;
-  static constexpr std::size_t kBatchLines = 1024;
-  static constexpr std::chrono::milliseconds kShowInterval{100};
+  // A pass of the event loop comes at most every kPumpInterval: a pass
+  // paints, a step of Read File takes microseconds.
   static constexpr std::chrono::milliseconds kPumpInterval{10};
-  // Read File's text goes into the box as paragraphs of at most this many
-  // characters; the joins between them are left out of GetText.
-  static constexpr std::size_t kParagraphChars = 2048;
 
  private:
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -109,15 +94,10 @@ class frmZelkarin final : public zelkarin::Window {
   void mnuHelp_OnlineDoc_Click();
   void mnuHelp_Qex_Click();
 
-  // One pass of the message loop, as platform::DoEvents() runs it: the
-  // queued text goes into the box first, then every pending message is
-  // dispatched. A WM_QUIT is posted again for the outer loop.
+  // One pass of the message loop, as platform::DoEvents() runs it: every
+  // pending message is dispatched. A WM_QUIT is posted again for the outer
+  // loop.
   void Pump();
-  // Puts Read File's queued text into the box.
-  void FlushText();
-  // Inserts `text` at the end of the box, leaving the user's selection and
-  // view as they were (unless the caret was at the end: then it follows).
-  void InsertAtEnd(const std::wstring& text);
   void TakeFocusBack();
   void SetBoxFont();
 
@@ -125,19 +105,12 @@ class frmZelkarin final : public zelkarin::Window {
   Launcher launcher_;
   HWND hwnd_ = nullptr;
   HWND txtMain = nullptr;
+  zelkarin::win32::TextView* box_ = nullptr;  // txtMain's view
   HFONT font_ = nullptr;
   bool closing_ = false;
   bool pumpInstalled_ = false;
-  bool ownChange_ = false;
   std::chrono::steady_clock::time_point lastPass_{};
-  std::chrono::steady_clock::time_point queuedSince_{};
-  std::wstring queued_;
-  bool queuedLong_ = false;  // the queue holds joins
-  std::size_t queuedLines_ = 0;
-  // Where Read File joined two pieces of one long line with a line end of
-  // the box's own (UTF-16 offsets of its CR, ascending): GetText leaves
-  // those out. Forgotten when the box is replaced or the user edits it.
-  std::vector<std::size_t> joins_;
+  std::wstring readBuffer_;  // AppendReadText's, kept for its capacity
 };
 
 // The product name and file description of the version information of the
@@ -149,7 +122,19 @@ struct WinVersionInfo {
 };
 WinVersionInfo VersionInfoOfModule();
 
-// CreateProcessW of launch.CommandLine() with launch.showMode as the show
-// mode of its window, no handles inherited; does not wait. True when the
-// process was started.
+// The full path of `program` in the Windows folder (GetWindowsDirectoryW) or
+// else in the system folder, ".exe" added to a name without an extension:
+// "explorer" gives "C:\\Windows\\explorer.exe". Empty when neither folder
+// holds it, and for a name with a folder or a drive in it. No other folder
+// is searched: not the program's, not the current one, not PATH.
+std::wstring SystemProgramPath(std::string_view program);
+
+// CreateProcessW of the program that SystemProgramPath finds for
+// launch.program, by its full path, with the command line
+// launch.CommandLine() and launch.showMode as the show mode of its window,
+// no handles inherited; does not wait. True when the process was started;
+// false when the program is not in those folders or did not start.
 bool StartProcess(const zelkarin::Launch& launch);
+// The same with `creationFlags` for CreateProcessW; when `started` is given
+// it receives the process's handles and ids (the caller closes the handles).
+bool StartProcessWith(const zelkarin::Launch& launch, DWORD creationFlags, PROCESS_INFORMATION* started);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -60,6 +61,15 @@ class WinWindow : public ::testing::Test {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
+    }
+  }
+  // Dispatches for `ms`: what the box shows of appended text follows on a
+  // timer.
+  static void PumpFor(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+      Pump();
+      Sleep(5);
     }
   }
   HWND Main() const { return form_->Handle(); }
@@ -383,6 +393,185 @@ TEST_F(WinWindow, CancelledFileExistsShowsFalse) {
   EXPECT_EQ(BoxText(), L"FileExists:\tFalse\r\n");
 }
 
+// --- The dialogs on their window ------------------------------------------
+//
+// Also run under a window manager (openbox, the windows managed by it) by
+// the test window_win32_dialogs_under_a_window_manager.
+
+POINT CentreOf(HWND hwnd) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The width of `text` in the caption font: what a title bar needs for it.
+int CaptionTextWidth(HWND hwnd, const std::wstring& text) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  HDC dc = GetDC(hwnd);
+  HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(hwnd, dc);
+  return size.cx;
+}
+
+TEST_F(WinWindow, InputDialogIsCentredOnTheWindowThatAsked) {
+  for (const POINT at : {POINT{20, 20}, POINT{380, 280}}) {
+    SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
+    SetWindowPos(Main(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    PumpFor(100);
+    const POINT window = CentreOf(Main());
+    POINT dialog{};
+    RECT rect{};
+    SeenInput seen;
+    {
+      User user(Thread(), L"Where", [&](HWND d) {
+        dialog = CentreOf(d);
+        GetWindowRect(d, &rect);
+        AnswerInput(d, nullptr, seen);
+      });
+      form_->InputBox("prompt", "Where", "text");
+      ASSERT_TRUE(user.Found());
+    }
+    EXPECT_NEAR(dialog.x, window.x, 2);
+    EXPECT_NEAR(dialog.y, window.y, 2);
+    EXPECT_GT(rect.right - rect.left, 100);
+  }
+}
+
+TEST_F(WinWindow, MessageBoxShowsItsWholeTitleAndIsCentredOnItsWindow) {
+  SetWindowPos(Main(), nullptr, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  PumpFor(100);
+  const std::wstring titles[] = {L"Read File", L"Write File", L"CreateFolder",
+                                 L"pFileSystemObject.OpenTextFile and a longer title"};
+  for (const std::wstring& title : titles) {
+    SCOPED_TRACE(Utf8(title));
+    RECT box{};
+    RECT client{};
+    RECT button{};
+    SeenMessage seen;
+    POINT centre{};
+    {
+      User user(Thread(), title, [&](HWND d) {
+        GetWindowRect(d, &box);
+        GetClientRect(d, &client);
+        HWND ok = GetDlgItem(d, IDOK);
+        GetWindowRect(ok, &button);
+        MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&button), 2);
+        centre = CentreOf(d);
+        CloseMessage(d, seen);
+      });
+      form_->MsgBoxCritical("x", Utf8(title));
+      ASSERT_TRUE(user.Found());
+    }
+    // Room for the title beside the caption's icon and its three buttons.
+    const int needed = CaptionTextWidth(Main(), title) + GetSystemMetrics(SM_CXSMICON) +
+                       3 * GetSystemMetrics(SM_CXSIZE) + 2 * GetSystemMetrics(SM_CXFRAME);
+    EXPECT_GE(box.right - box.left, needed);
+    EXPECT_EQ(seen.text, L"x");
+    EXPECT_EQ(seen.buttons, 1);
+    // The OK button stays inside, about the middle.
+    EXPECT_GE(button.left, 0);
+    EXPECT_LE(button.right, client.right);
+    EXPECT_NEAR((button.left + button.right) / 2, client.right / 2, client.right / 4);
+    const POINT window = CentreOf(Main());
+    EXPECT_NEAR(centre.x, window.x, 2);
+    EXPECT_NEAR(centre.y, window.y, 2);
+  }
+}
+
+// --- CJK captions ------------------------------------------------------------
+//
+// Run in the tests' prefix (font links to WenQuanYi Micro Hei) and, by the
+// test window_win32_cjk_without_font_links, in a prefix without them
+// (ZK_PLAIN_PREFIX=1), where it tells what the captions show.
+
+// The pixels of `text` drawn black on white in `font`.
+std::vector<std::uint32_t> Drawn(HFONT font, const std::wstring& text) {
+  constexpr int kSide = 48;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kSide;
+  info.bmiHeader.biHeight = -kSide;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  RECT all{0, 0, kSide, kSide};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  TextOutW(dc, 4, 4, text.c_str(), static_cast<int>(text.size()));
+  GdiFlush();
+  const auto* from = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> pixels(from, from + kSide * kSide);
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixels;
+}
+
+TEST(WinCjk, MenuCaptionsDrawTheirCharactersInTheMenuFont) {
+  wchar_t flag[8] = {};
+  const bool plain = GetEnvironmentVariableW(L"ZK_PLAIN_PREFIX", flag, 8) > 0 && flag[0] == L'1';
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  HFONT font = CreateFontIndirectW(&metrics.lfMenuFont);
+  ASSERT_NE(font, nullptr);
+  // What the font draws for a character it has no glyph for (U+0378 is
+  // unassigned): the box, or nothing.
+  const auto missing = Drawn(font, L"\x0378");
+  const auto blank = Drawn(font, L" ");
+  int drawn = 0;
+  int characters = 0;
+  std::wstring boxes;
+  for (const zelkarin::MenuRow& row : zelkarin::MenuRows()) {
+    for (const wchar_t c : Wide(row.caption)) {
+      if (c < 0x2E80) continue;
+      ++characters;
+      const auto pixels = Drawn(font, std::wstring(1, c));
+      if (pixels != missing && pixels != blank) {
+        ++drawn;
+      } else {
+        boxes += c;
+      }
+    }
+  }
+  DeleteObject(font);
+  ASSERT_EQ(characters, 13);  // 文件 退出 帮助 在线文档 工作室
+  std::cout << (plain ? "prefix without font links" : "prefix with the font links") << ": " << drawn << " of "
+            << characters << " CJK characters of the menu captions drawn in the menu font \""
+            << Utf8(metrics.lfMenuFont.lfFaceName) << "\"; as boxes: \"" << Utf8(boxes) << "\"\n";
+  RecordProperty("cjk_drawn", std::to_string(drawn));
+  if (!plain) {
+    EXPECT_EQ(drawn, characters) << "the prefix's font links do not reach these: " << Utf8(boxes);
+  } else {
+    // Wine without font links draws them as boxes (docs/windows.md says
+    // what a user does about it); the captions are right all the same.
+    EXPECT_EQ(drawn, 0) << "Wine draws CJK captions without font links now: docs/windows.md is out of date";
+  }
+  // The window comes up with the table's captions either way.
+  platform::SetAppTitle("Zelkarin");
+  frmZelkarin form(GetModuleHandleW(nullptr), [](const zelkarin::Launch&) { return true; });
+  ASSERT_NE(form.Handle(), nullptr);
+  form.Show(SW_SHOWNORMAL);
+  for (const zelkarin::MenuRow& row : zelkarin::MenuRows()) {
+    if (!row.isMenu) {
+      EXPECT_EQ(form.Caption(row.item), row.caption);
+    }
+  }
+}
+
 // --- Help items ---------------------------------------------------------
 
 TEST_F(WinWindow, HelpItemsLaunchExplorerWithTheAddressMinimised) {
@@ -403,6 +592,138 @@ TEST(WinLaunch, StartProcessStartsWithoutWaitingAndReportsAMissingProgram) {
   EXPECT_TRUE(StartProcess(ok));
   zelkarin::Launch missing{"zk-no-such-program-here.exe", {"x"}, SW_SHOWMINIMIZED};
   EXPECT_FALSE(StartProcess(missing));
+}
+
+std::wstring FolderFrom(UINT(WINAPI* get)(LPWSTR, UINT)) {
+  wchar_t folder[MAX_PATH] = {};
+  get(folder, MAX_PATH);
+  return folder;
+}
+
+std::wstring Lower(std::wstring text) {
+  CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+// The file of a process's program.
+std::wstring ImageOf(HANDLE process) {
+  wchar_t image[MAX_PATH * 2] = {};
+  DWORD size = MAX_PATH * 2;
+  if (!QueryFullProcessImageNameW(process, 0, image, &size)) return L"?";
+  return image;
+}
+
+// A program named explorer.exe in the program's folder (the tests' own) and
+// in the current folder, where CreateProcessW without an application name
+// would find one before the system's; taken away again afterwards.
+class PlantedExplorers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch_.Made());
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    programFolder_ = self;
+    programFolder_.resize(programFolder_.find_last_of(L'\\'));
+    const std::wstring standIn = programFolder_ + L"\\zk_explorer_standin.exe";
+    inProgramFolder_ = programFolder_ + L"\\explorer.exe";
+    inCurrentFolder_ = Wide(scratch_.P("explorer.exe"));
+    ASSERT_TRUE(CopyFileW(standIn.c_str(), inProgramFolder_.c_str(), FALSE)) << Utf8(standIn);
+    ASSERT_TRUE(CopyFileW(standIn.c_str(), inCurrentFolder_.c_str(), FALSE));
+    wchar_t current[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, current);
+    previousFolder_ = current;
+    ASSERT_TRUE(SetCurrentDirectoryW(Wide(scratch_.Path()).c_str()));
+  }
+  void TearDown() override {
+    for (HANDLE h : processes_) {
+      TerminateProcess(h, 0);
+      CloseHandle(h);
+    }
+    SetCurrentDirectoryW(previousFolder_.c_str());
+    DeleteFileW(inProgramFolder_.c_str());
+    DeleteFileW((programFolder_ + L"\\explorer-ran.txt").c_str());
+  }
+  // The program that CreateProcessW starts for "explorer <address>" when it
+  // searches for it: started suspended and ended, so that it never runs.
+  std::wstring SearchedFor(const std::string& address) {
+    std::wstring line = L"explorer " + Wide(address);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION p{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                        &startup, &p))
+      return L"(none)";
+    CloseHandle(p.hThread);
+    const std::wstring image = ImageOf(p.hProcess);
+    TerminateProcess(p.hProcess, 0);
+    WaitForSingleObject(p.hProcess, 5000);
+    CloseHandle(p.hProcess);
+    return image;
+  }
+
+  zk_test::TempFolder scratch_{"zk-explorer"};
+  std::wstring programFolder_, inProgramFolder_, inCurrentFolder_, previousFolder_;
+  std::vector<HANDLE> processes_;
+};
+
+TEST_F(PlantedExplorers, HelpItemsStartTheWindowsFoldersExplorerNotAPlantedOne) {
+  const std::wstring system = Lower(FolderFrom(&GetWindowsDirectoryW) + L"\\explorer.exe");
+  const std::wstring systemFolder = Lower(FolderFrom(&GetSystemDirectoryW) + L"\\explorer.exe");
+  // The plants are where a search looks first: the program's folder, and
+  // once that one is gone, the current folder.
+  ASSERT_EQ(Lower(SearchedFor(zelkarin::HomeAddress())), Lower(inProgramFolder_));
+  ASSERT_TRUE(DeleteFileW(inProgramFolder_.c_str()));
+  ASSERT_EQ(Lower(SearchedFor(zelkarin::HomeAddress())), Lower(inCurrentFolder_));
+  ASSERT_TRUE(CopyFileW((programFolder_ + L"\\zk_explorer_standin.exe").c_str(), inProgramFolder_.c_str(), FALSE));
+
+  EXPECT_EQ(Lower(SystemProgramPath("explorer")), system);
+  // Each help item's launch, started suspended (what runs then is the
+  // system's shell opening a browser), by the program it starts.
+  for (const std::string& address : {zelkarin::DocumentationAddress(), zelkarin::HomeAddress()}) {
+    SCOPED_TRACE(address);
+    const zelkarin::Launch launch = zelkarin::OpenAddress(address);
+    EXPECT_EQ(launch.CommandLine(), "explorer " + address);
+    PROCESS_INFORMATION p{};
+    ASSERT_TRUE(StartProcessWith(launch, CREATE_SUSPENDED, &p));
+    CloseHandle(p.hThread);
+    processes_.push_back(p.hProcess);
+    // Wine runs its builtin explorer for the Windows folder's stub and
+    // names the system folder's file as the process's image.
+    const std::wstring image = Lower(ImageOf(p.hProcess));
+    EXPECT_TRUE(image == system || image == systemFolder) << Utf8(image);
+  }
+  // And the launch as the window makes it: neither plant records a run.
+  EXPECT_FALSE(StartProcess(zelkarin::Launch{"zk_explorer_standin", {"x"}, SW_SHOWMINIMIZED}))
+      << "found outside the system's folders";
+  Sleep(200);
+  EXPECT_EQ(GetFileAttributesW((programFolder_ + L"\\explorer-ran.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW(Wide(scratch_.P("explorer-ran.txt")).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(WinLaunch, SystemProgramPathLooksInTheWindowsAndSystemFoldersOnly) {
+  const std::wstring windows = Lower(FolderFrom(&GetWindowsDirectoryW));
+  const std::wstring system = Lower(FolderFrom(&GetSystemDirectoryW));
+  struct Case {
+    const char* program;
+    std::wstring path;  // lower case; "" for none
+  };
+  const Case cases[] = {
+      {"explorer", windows + L"\\explorer.exe"},
+      {"explorer.exe", windows + L"\\explorer.exe"},
+      {"EXPLORER", windows + L"\\explorer.exe"},
+      {"cmd", system + L"\\cmd.exe"},
+      {"zk-no-such-program-here", L""},
+      {"zk_explorer_standin", L""},  // beside the tests, not in those folders
+      {".\\explorer", L""},
+      {"..\\windows\\explorer", L""},
+      {"c:explorer", L""},
+      {"C:\\windows\\explorer.exe", L""},
+      {"", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    EXPECT_EQ(Lower(SystemProgramPath(c.program)), c.path);
+  }
 }
 
 // --- Read File: long files and the close box ------------------------------
@@ -447,7 +768,9 @@ TEST_F(WinWindow, ReadFileOf200000LinesKeepsTheWindowAnswering) {
             << answers << " answers\n";
   RecordProperty("longest_stall_ms", std::to_string(static_cast<int>(longest)));
   EXPECT_EQ(form_->GetText(), content);
-  EXPECT_GT(answers, 10);
+  // The window answered throughout: at least once per 50 ms of the read.
+  EXPECT_GT(answers, 0);
+  EXPECT_GE(answers, static_cast<int>(seconds * 1000 / 50));
   // A generous bound: the window answers throughout (the measured figure is
   // printed above; the goal is met in the benchmark).
   EXPECT_LT(longest, 2000.0);
@@ -478,33 +801,166 @@ TEST_F(WinWindow, CloseMidReadEndsTheReadWithStatusZeroAndShowsNothing) {
   EXPECT_EQ(msg.wParam, 0u);
 }
 
-TEST_F(WinWindow, ALongLineGoesInAsPiecesAndReadsBackWhole) {
+TEST_F(WinWindow, ALongLineReadsBackWholeAndWrapsIntoRowsAtBlanks) {
   zk_test::TempFolder scratch("zk-window");
   ASSERT_TRUE(scratch.Made());
   std::string line;
   for (int i = 0; line.size() < 300000; ++i) line += "word" + std::to_string(i % 97) + (i % 11 ? " " : "");
-  // Characters outside the BMP, one unit off, so that a paragraph's end
-  // would fall between the halves of a pair.
+  // Characters outside the BMP, so that a row could end between the halves
+  // of a pair.
   std::string pairs = "x";
   for (int i = 0; i < 5000; ++i) pairs += "\xF0\x9F\x98\x80";
   scratch.Put("line.txt", line + "\r\nnext\r\n" + pairs + "\n");
   RunWithInput(Item::ReadFile, Wide(scratch.P("line.txt")));
-  EXPECT_EQ(form_->GetText(), line + "\r\nnext\r\n" + pairs + "\r\n");
+  const std::string expected = line + "\r\nnext\r\n" + pairs + "\r\n";
+  EXPECT_EQ(form_->GetText(), expected);
+  // The box's own text is the same: the pieces in which Read File hands the
+  // line over join up in one paragraph.
   const std::wstring own = BoxText();
-  for (std::size_t at = own.find(L"\r\n"); at != std::wstring::npos; at = own.find(L"\r\n", at + 2))
-    ASSERT_FALSE(at > 0 && IS_HIGH_SURROGATE(own[at - 1])) << "a join between the halves of a pair at " << at;
-  // The box holds the pieces as paragraphs of their own.
-  EXPECT_GT(SendMessageW(Box(), EM_GETLINECOUNT, 0, 0), 3);
-  // Once the user edits the box, the pieces count as lines of it.
+  EXPECT_EQ(own, Wide(expected));
+  // It shows as rows of the box's width, each wrapped after a blank (the
+  // words are short), none between the halves of a pair.
+  const auto rows = SendMessageW(Box(), EM_GETLINECOUNT, 0, 0);
+  EXPECT_GT(rows, 300);
+  const std::size_t lineEnd = Wide(line).size();
+  for (LRESULT row = 1; row < rows; ++row) {
+    const auto at = static_cast<std::size_t>(SendMessageW(Box(), EM_LINEINDEX, static_cast<WPARAM>(row), 0));
+    ASSERT_LT(at, own.size() + 1);
+    ASSERT_FALSE(IS_LOW_SURROGATE(own[at]) && IS_HIGH_SURROGATE(own[at - 1])) << "a row between a pair at " << at;
+    if (at < lineEnd) {
+      ASSERT_EQ(own[at - 1], L' ') << "row " << row << " starts inside a word at " << at;
+    }
+  }
+  // An edit keeps the line whole.
   SendMessageW(Box(), EM_SETSEL, 0, 0);
   SendMessageW(Box(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L">"));
-  const std::string edited = form_->GetText();
-  EXPECT_EQ(edited.rfind(">word0", 0), 0u);
-  EXPECT_GT(std::count(edited.begin(), edited.end(), '\n'), 3) << "the joins are the box's line ends now";
-  // A command that replaces the box forgets the pieces.
+  EXPECT_EQ(form_->GetText(), ">" + expected);
+  // A narrower box has more rows and the same text.
+  SetClientSize(Main(), 300, 200);
+  EXPECT_GT(SendMessageW(Box(), EM_GETLINECOUNT, 0, 0), rows);
+  EXPECT_EQ(form_->GetText(), ">" + expected);
+  // A command that replaces the box.
   const std::wstring none = L"C:\\zk-none.txt";
   RunWithInput(Item::FileExists, none);
   EXPECT_EQ(form_->GetText(), "FileExists:\tFalse\r\n");
+  EXPECT_EQ(SendMessageW(Box(), EM_GETLINECOUNT, 0, 0), 2);
+}
+
+// --- The box as the user edits it -------------------------------------------
+
+void PutOnClipboard(HWND owner, const std::wstring& text) {
+  ASSERT_TRUE(OpenClipboard(owner));
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  auto* to = static_cast<wchar_t*>(GlobalLock(memory));
+  std::copy(text.begin(), text.end(), to);
+  to[text.size()] = L'\0';
+  GlobalUnlock(memory);
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+}
+
+std::wstring FromClipboard(HWND owner) {
+  std::wstring text;
+  if (!OpenClipboard(owner)) return L"(no clipboard)";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* from = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = from;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+void Type(HWND box, const std::wstring& keys) {
+  for (const wchar_t c : keys) SendMessageW(box, WM_CHAR, c, 0);
+}
+
+using Sel = std::pair<DWORD, DWORD>;
+
+Sel Selection(HWND box) {
+  DWORD from = 0;
+  DWORD to = 0;
+  SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  return {from, to};
+}
+
+TEST_F(WinWindow, TheUserTypesSelectsCopiesPastesAndUndoesInTheBox) {
+  SetFocus(Box());
+  Type(Box(), L"abc\rdef");
+  EXPECT_EQ(BoxText(), L"abc\r\ndef");
+  EXPECT_EQ(form_->GetText(), "abc\r\ndef");
+  SendMessageW(Box(), WM_KEYDOWN, VK_LEFT, 0);
+  SendMessageW(Box(), WM_KEYDOWN, VK_LEFT, 0);
+  SendMessageW(Box(), WM_KEYDOWN, VK_LEFT, 0);
+  Type(Box(), L"\b");  // the line break goes as one
+  EXPECT_EQ(BoxText(), L"abcdef");
+  SendMessageW(Box(), WM_KEYDOWN, VK_HOME, 0);
+  SendMessageW(Box(), WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(BoxText(), L"bcdef");
+
+  // 100,000 characters in many lines, pasted, copied back whole.
+  std::wstring paste;
+  for (int i = 0; paste.size() < 100000; ++i) paste += L"paste " + std::to_wstring(i) + (i % 9 ? L" " : L"\r\n");
+  paste.resize(100000);
+  PutOnClipboard(Main(), paste);
+  SendMessageW(Box(), EM_SETSEL, 2, 2);
+  Type(Box(), std::wstring(1, wchar_t{0x16}));  // Ctrl+V
+  const std::wstring pasted = L"bc" + paste + L"def";
+  EXPECT_EQ(BoxText(), pasted);
+  EXPECT_EQ(Selection(Box()), Sel(100002, 100002)) << "the caret after the paste";
+  SendMessageW(Box(), EM_SETSEL, 2, 100002);
+  Type(Box(), std::wstring(1, wchar_t{0x03}));  // Ctrl+C
+  EXPECT_EQ(FromClipboard(Main()), paste);
+  Type(Box(), std::wstring(1, wchar_t{0x01}));  // Ctrl+A
+  EXPECT_EQ(Selection(Box()), Sel(0, static_cast<DWORD>(pasted.size())));
+  SendMessageW(Box(), WM_COPY, 0, 0);
+  EXPECT_EQ(FromClipboard(Main()), pasted);
+  EXPECT_EQ(form_->GetText(), Utf8(pasted));
+  // Cut and undo, and undo again.
+  SendMessageW(Box(), EM_SETSEL, 0, 2);
+  Type(Box(), std::wstring(1, wchar_t{0x18}));  // Ctrl+X
+  EXPECT_EQ(BoxText(), paste + L"def");
+  EXPECT_EQ(FromClipboard(Main()), L"bc");
+  Type(Box(), std::wstring(1, wchar_t{0x1A}));  // Ctrl+Z
+  EXPECT_EQ(BoxText(), pasted);
+  Type(Box(), std::wstring(1, wchar_t{0x1A}));
+  EXPECT_EQ(BoxText(), paste + L"def");
+  // A read-only box takes no typing.
+  SendMessageW(Box(), EM_SETREADONLY, TRUE, 0);
+  Type(Box(), L"x");
+  EXPECT_EQ(BoxText(), paste + L"def");
+  SendMessageW(Box(), EM_SETREADONLY, FALSE, 0);
+}
+
+TEST_F(WinWindow, ReadFileKeepsTheUsersSelectionAndViewAndACaretAtTheEndFollows) {
+  zk_test::TempFolder scratch("zk-window");
+  ASSERT_TRUE(scratch.Made());
+  scratch.Put("lines.txt", NumberedLines(2000));
+  const std::wstring path = Wide(scratch.P("lines.txt"));
+  // A selection in the middle and the view at the top stay.
+  SetWindowTextW(Box(), L"first\r\nsecond\r\n");
+  SendMessageW(Box(), EM_SETSEL, 2, 9);
+  RunWithInput(Item::ReadFile, path);
+  PumpFor(200);
+  EXPECT_EQ(Selection(Box()), Sel(2, 9));
+  EXPECT_EQ(SendMessageW(Box(), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  // A caret at the end stays at the end, and the view goes with it.
+  const auto length = static_cast<DWORD>(SendMessageW(Box(), WM_GETTEXTLENGTH, 0, 0));
+  SendMessageW(Box(), EM_SETSEL, length, length);
+  SendMessageW(Box(), EM_SCROLLCARET, 0, 0);
+  RunWithInput(Item::ReadFile, path);
+  PumpFor(200);
+  const auto total = static_cast<DWORD>(SendMessageW(Box(), WM_GETTEXTLENGTH, 0, 0));
+  EXPECT_EQ(total, length + (length - 15));
+  EXPECT_EQ(Selection(Box()), Sel(total, total));
+  const auto rows = SendMessageW(Box(), EM_GETLINECOUNT, 0, 0);
+  const auto first = SendMessageW(Box(), EM_GETFIRSTVISIBLELINE, 0, 0);
+  RECT client{};
+  GetClientRect(Box(), &client);
+  EXPECT_GT(first, 2000);
+  EXPECT_LE(rows - first, client.bottom / 8) << "the last row is in view";
 }
 
 }  // namespace
