@@ -1,8 +1,8 @@
 #include "platform/core/Trees.h"
 
 #include <cstdint>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -153,6 +153,23 @@ class Deletion {
   std::vector<TreeItem> items_;
 };
 
+// The folder `name` of `to` that receives a copy: made where it is
+// missing (`made` then true), the folder there where `merge` allows one,
+// 58 for anything else.
+Handle FolderForCopy(TreePrimitives& trees, TreeFolder& to, const std::string& name, bool merge,
+                     bool& made) {
+  TreeKind kind;
+  if (trees.KindOf(to, name, kind)) {
+    if (kind != TreeKind::kFolder || !merge) Raise(err::kFileAlreadyExists);
+  } else {
+    trees.MakeFolder(to, name);
+    made = true;
+  }
+  Handle folder = trees.Child(to, name);
+  if (!folder) Raise(err::kPathFileAccess);  // swapped since it was made or looked at
+  return folder;
+}
+
 // What a move across file systems remembers of its copy: for every file
 // and link of the tree, by its path below the top ("a/b/c.txt"), the
 // stamp of the source as it was copied.
@@ -254,22 +271,10 @@ class Copy {
     FileStamp copy;
   };
 
-  // The folder `name` of `to` that receives a copy: made where it is
-  // missing, merged into where it is a folder (for the top only where a
-  // merge is allowed), 58 for anything else.
+  // The folder `name` of `to` that receives a copy (the top merged into
+  // only where a merge is allowed).
   Handle Target(TreeFolder& to, const std::string& name, bool& made) {
-    TreeKind kind;
-    if (trees_.KindOf(to, name, kind)) {
-      if (kind != TreeKind::kFolder || (stack_.empty() && !merge_)) {
-        Raise(err::kFileAlreadyExists);
-      }
-    } else {
-      trees_.MakeFolder(to, name);
-      made = true;
-    }
-    Handle target = trees_.Child(to, name);
-    if (!target) Raise(err::kPathFileAccess);  // swapped since it was made or looked at
-    return target;
+    return FolderForCopy(trees_, to, name, !stack_.empty() || merge_, made);
   }
 
   // Copies what is not a folder in the source folder the walk is in and
@@ -464,7 +469,8 @@ class Drain {
         }
         if (trees_.MountRoot(*child)) Raise(err::kPermissionDenied);
         bool made = false;
-        Handle target = CopyFolderOf(next.name, made);
+        // The copy's own folder, or one made now for a folder added since.
+        Handle target = FolderForCopy(trees_, *at_, next.name, true, made);
         from_ = std::move(child);
         at_ = std::move(target);
         prefix_ += next.name;
@@ -491,21 +497,6 @@ class Drain {
         stack_.back().folders.push_back(Pending{std::move(done.name), done.round + 1});
       }
     }
-  }
-
-  // The folder of the copy for the source folder `name`: the copy's own,
-  // or made now for a folder added since.
-  Handle CopyFolderOf(const std::string& name, bool& made) {
-    TreeKind kind;
-    if (!trees_.KindOf(*at_, name, kind)) {
-      trees_.MakeFolder(*at_, name);
-      made = true;
-    } else if (kind != TreeKind::kFolder) {
-      Raise(err::kFileAlreadyExists);
-    }
-    Handle folder = trees_.Child(*at_, name);
-    if (!folder) Raise(err::kPathFileAccess);
-    return folder;
   }
 
   void Enter(bool made, std::string name, int round) {

@@ -211,6 +211,27 @@ void RequireOwnPlace(core::TreeFolder& to) {
   if (dir.Place() == Owners::kAnotherUsers) Raise(err::kPermissionDenied);
 }
 
+// Looks at the entry `name` of `to` that a walk's new entry is to take
+// the name of: 58 where it may not be replaced (without `overwrite`, or a
+// folder), 70 where another user made it in a world-writable folder.
+// Whether it is there; `there` is its status then.
+bool CheckReplace(core::TreeFolder& to, const std::string& name, bool overwrite,
+                  struct stat& there) {
+  if (::fstatat(FdOf(to), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (!overwrite || S_ISDIR(there.st_mode)) Raise(err::kFileAlreadyExists);
+  if (IsAnotherUsersClaim(Of(to).Stat(), there.st_uid)) Raise(err::kPermissionDenied);
+  return true;
+}
+
+// Gives the entry `made` of `folder` the name `name` in one step, over
+// the entry that has it; `made` goes again where that fails.
+void RenameOver(int folder, const std::string& made, const std::string& name) {
+  if (::renameat(folder, made.c_str(), folder, name.c_str()) == 0) return;
+  const int e = errno;
+  ::unlinkat(folder, made.c_str(), 0);
+  RaiseErrno(e, Missing::kFolder);
+}
+
 }  // namespace
 
 // The folder that holds a tree member's source or receives its copy: no
@@ -387,8 +408,8 @@ bool PosixTrees::Link(core::TreeFolder& from, const std::string& name,
     return false;  // not the copy any more
   }
   struct stat there;
-  const bool exists = ::fstatat(FdOf(to), toName.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
-  if (exists && (!overwrite || S_ISDIR(there.st_mode))) Raise(err::kFileAlreadyExists);
+  const bool exists = CheckReplace(to, toName, overwrite, there);
+  // A read-only file is not replaced, as a copy's overwrite does not.
   if (exists && S_ISREG(there.st_mode) && (there.st_mode & S_IWUSR) == 0) {
     Raise(err::kPermissionDenied);
   }
@@ -402,11 +423,7 @@ bool PosixTrees::Link(core::TreeFolder& from, const std::string& name,
     if (e == EPERM || e == EMLINK || e == EXDEV || e == ENOTSUP) return false;
     RaiseErrno(e, Missing::kFolder);
   }
-  if (exists && ::renameat(FdOf(to), made.c_str(), FdOf(to), toName.c_str()) != 0) {
-    const int e = errno;
-    ::unlinkat(FdOf(to), made.c_str(), 0);
-    RaiseErrno(e, Missing::kFolder);
-  }
+  if (exists) RenameOver(FdOf(to), made, toName);
   return true;
 }
 
@@ -446,9 +463,7 @@ bool PosixTrees::CopyLink(core::TreeFolder& from, const std::string& name, core:
 
   RequireOwnPlace(to);
   struct stat there;
-  const bool exists = ::fstatat(FdOf(to), toName.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
-  if (exists && (!overwrite || S_ISDIR(there.st_mode))) Raise(err::kFileAlreadyExists);
-  if (exists && IsAnotherUsersClaim(Of(to).Stat(), there.st_uid)) Raise(err::kPermissionDenied);
+  const bool exists = CheckReplace(to, toName, overwrite, there);
   // A link that replaces is made under a fresh name first, then renamed
   // over the old entry in one step.
   const std::string made = exists ? FreshName(to) : toName;
@@ -466,11 +481,7 @@ bool PosixTrees::CopyLink(core::TreeFolder& from, const std::string& name, core:
       Raise(err::kPermissionDenied);
     }
   }
-  if (exists && ::renameat(FdOf(to), made.c_str(), FdOf(to), toName.c_str()) != 0) {
-    const int e = errno;
-    ::unlinkat(FdOf(to), made.c_str(), 0);
-    RaiseErrno(e, Missing::kFolder);
-  }
+  if (exists) RenameOver(FdOf(to), made, toName);
   return true;
 }
 

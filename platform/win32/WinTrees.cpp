@@ -96,6 +96,37 @@ core::FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) noexcept {
   return stamp;
 }
 
+// Opens the entry `path` itself (a reparse point not followed) for its
+// attributes, with its information in `info`; a null handle where it is
+// not there.
+UniqueHandle OpenEntry(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
+  UniqueHandle h(CreateFileW(ApiPath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                             OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!h) {
+    const DWORD e = GetLastError();
+    if (IsNotThere(e)) return h;
+    RaiseError(e, path);
+  }
+  if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError(path);
+  return h;
+}
+
+// Gives the entry `made` the name `destination` in one step, over the
+// entry that has it; `made` (a folder link with `folder`) goes again where
+// that fails.
+void RenameOver(const std::wstring& made, const std::wstring& destination, bool folder) {
+  const std::wstring api = ApiPath(made);
+  if (MoveFileExW(api.c_str(), ApiPath(destination).c_str(), MOVEFILE_REPLACE_EXISTING)) return;
+  const DWORD e = GetLastError();
+  if (folder) {
+    RemoveDirectoryW(api.c_str());
+  } else {
+    DeleteFileW(api.c_str());
+  }
+  RaiseError(e, destination);
+}
+
 core::TreeKind KindOfAttributes(DWORD attributes) noexcept {
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return core::TreeKind::kLink;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return core::TreeKind::kFolder;
@@ -483,27 +514,13 @@ bool WinTrees::Link(core::TreeFolder& from, const std::string& name,
     }
     RaiseError(e, made);
   }
-  if (exists &&
-      !MoveFileExW(ApiPath(made).c_str(), ApiPath(destination).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    const DWORD e = GetLastError();
-    DeleteFileW(ApiPath(made).c_str());
-    RaiseError(e, destination);
-  }
+  if (exists) RenameOver(made, destination, false);
   return true;
 }
 
 bool WinTrees::Stamp(core::TreeFolder& folder, const std::string& name, core::FileStamp& stamp) {
-  const std::wstring path = At(folder, name);
-  UniqueHandle h(CreateFileW(ApiPath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                             OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!h) {
-    const DWORD e = GetLastError();
-    if (IsNotThere(e)) return false;
-    RaiseError(e, path);
-  }
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError(path);
+  if (!OpenEntry(At(folder, name), info)) return false;
   if (KindOfAttributes(info.dwFileAttributes) == core::TreeKind::kFolder) return false;
   stamp = StampOf(info);
   return true;
@@ -513,17 +530,9 @@ bool WinTrees::CopyLink(core::TreeFolder& from, const std::string& name, core::T
                         const std::string& toName, bool overwrite, bool keepOwner,
                         core::FileStamp& copied) {
   const std::wstring source = At(from, name);
-  UniqueHandle link(CreateFileW(ApiPath(source).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                nullptr));
-  if (!link) {
-    const DWORD e = GetLastError();
-    if (IsNotThere(e)) return false;
-    RaiseError(e, source);
-  }
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(link.Get(), &info)) RaiseLastError(source);
+  const UniqueHandle link = OpenEntry(source, info);
+  if (!link) return false;
   if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;  // swapped
   copied = StampOf(info);
   std::wstring target;
@@ -544,16 +553,7 @@ bool WinTrees::CopyLink(core::TreeFolder& from, const std::string& name, core::T
   const std::wstring made = exists ? At(to, FreshName(to)) : destination;
   const std::wstring api = ApiPath(made);
   MakeLink(api, target, folder, made);
-  if (exists &&
-      !MoveFileExW(api.c_str(), ApiPath(destination).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    const DWORD e = GetLastError();
-    if (folder) {
-      RemoveDirectoryW(api.c_str());
-    } else {
-      DeleteFileW(api.c_str());
-    }
-    RaiseError(e, destination);
-  }
+  if (exists) RenameOver(made, destination, folder);
   return true;
 }
 
