@@ -90,9 +90,7 @@ class MemoryMounts : public ::testing::Test {
     Put("/t/m/f", "mounted");
     fs_.Tree().mounts = {"/t/m", "/other"};
   }
-  void Put(const std::string& path, const std::string& bytes) {
-    fs_.Tree().files[path] = bytes;
-  }
+  void Put(const std::string& path, const std::string& bytes) { fs_.Tree().files[path] = bytes; }
   bool Has(const std::string& path) {
     return fs_.Tree().files.count(path) || fs_.Tree().folders.count(path);
   }
@@ -121,12 +119,10 @@ TEST_F(MemoryMounts, CopyFolderPassesTheMountOverAndFailsOnceTheRestIsCopied) {
 
 TEST_F(MemoryMounts, MoveFolderOfATreeHoldingAMountMovesNothing) {
   const auto files = fs_.Tree().files;
-  EXPECT_EQ(FailureOf([&] { fs_.MoveFolder("/t", "/other/t"); }),
-            platform::err::kPermissionDenied);
+  EXPECT_EQ(FailureOf([&] { fs_.MoveFolder("/t", "/other/t"); }), platform::err::kPermissionDenied);
   EXPECT_EQ(fs_.Tree().files, files);
   EXPECT_FALSE(Has("/other/t"));
-  EXPECT_EQ(FailureOf([&] { fs_.MoveFolder("/t/m", "/moved"); }),
-            platform::err::kPermissionDenied);
+  EXPECT_EQ(FailureOf([&] { fs_.MoveFolder("/t/m", "/moved"); }), platform::err::kPermissionDenied);
   EXPECT_TRUE(Has("/t/m/f"));
 }
 
@@ -135,9 +131,9 @@ TEST_F(MemoryMounts, AMoveToAnotherFileSystemCopiesThenEmptiesTheSource) {
   fs_.Tree().readOnly.insert("/t/sub/b");
   fs_.MoveFolder("/t", "/other/t");
   EXPECT_FALSE(Has("/t"));
-  EXPECT_EQ(fs_.Tree().files, (std::map<std::string, std::string>{{"/other/t/a", "alpha"},
-                                                                   {"/other/t/m/f", "mounted"},
-                                                                   {"/other/t/sub/b", "beta"}}));
+  EXPECT_EQ(fs_.Tree().files,
+            (std::map<std::string, std::string>{
+                {"/other/t/a", "alpha"}, {"/other/t/m/f", "mounted"}, {"/other/t/sub/b", "beta"}}));
   EXPECT_EQ(fs_.Tree().readOnly.count("/other/t/sub/b"), 1u);
   for (const auto& folder : fs_.Tree().folders) {
     EXPECT_EQ(folder.find(".zk-"), std::string::npos) << folder;

@@ -197,7 +197,10 @@ class Copy {
   // says so.
   Copy(TreePrimitives& trees, bool overwrite, bool keepOwner, bool merge,
        CopyRecord* record = nullptr)
-      : trees_(trees), overwrite_(overwrite), keepOwner_(keepOwner), merge_(merge),
+      : trees_(trees),
+        overwrite_(overwrite),
+        keepOwner_(keepOwner),
+        merge_(merge),
         record_(record) {}
 
   // Whether the tree was copied whole: false where it held the root of a
@@ -502,8 +505,13 @@ class Drain {
   void Enter(bool made, std::string name, int round) {
     items_.clear();
     trees_.Read(*from_, items_);
-    Level level{trees_.Identity(*from_), trees_.Identity(*at_), made, prefix_.size(),
-                std::move(name), round, {}};
+    Level level{trees_.Identity(*from_),
+                trees_.Identity(*at_),
+                made,
+                prefix_.size(),
+                std::move(name),
+                round,
+                {}};
     stack_.push_back(std::move(level));
     for (TreeItem& item : items_) {
       if (item.kind == TreeKind::kFolder) {
@@ -843,7 +851,8 @@ void CopyFolders(Primitives& system, TreePrimitives& trees, const std::string& s
   bool whole = true;
   for (const std::string& name : sources.names) {
     Handle top = check(name);
-    if (!Copy(trees, overwrite, false, true).Run(std::move(top), *target.folder, target.For(name))) {
+    if (!Copy(trees, overwrite, false, true)
+             .Run(std::move(top), *target.folder, target.For(name))) {
       whole = false;
     }
   }
