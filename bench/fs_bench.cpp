@@ -24,9 +24,9 @@
 //      std::filesystem::copy with copy_options::recursive.
 #include <fcntl.h>
 #include <ftw.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <spawn.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,10 +34,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -833,8 +833,8 @@ const bool registered = [] {
   Bench(
       "PT/move/anchor", [](auto& s) { MoveTree(s, false); }, benchmark::kMillisecond)
       ->Iterations(treeRounds);
-  Pair("PT MoveFolder to another file system vs mv, 50,000 files", "PT/move/ours",
-       "PT/move/anchor", 0);
+  Pair("PT MoveFolder to another file system vs mv, 50,000 files", "PT/move/ours", "PT/move/anchor",
+       0);
   return true;
 }();
 

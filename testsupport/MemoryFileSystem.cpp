@@ -271,8 +271,8 @@ class MemoryTrees final : public core::TreePrimitives {
   // A copy keeps the read-only state, as a copy of a file's mode does.
   // The tree has no hard links: every file has one name.
   core::CopyOutcome CopyFile(core::TreeFolder& fromFolder, const std::string& name,
-                             core::TreeFolder& toFolder, const std::string& toName,
-                             bool overwrite, bool, bool, core::CopiedFile& copied) override {
+                             core::TreeFolder& toFolder, const std::string& toName, bool overwrite,
+                             bool, bool, core::CopiedFile& copied) override {
     const std::string from = Join(PathOf(fromFolder), name);
     const std::string to = Join(PathOf(toFolder), toName);
     if (!tree_->files.count(from)) return core::CopyOutcome::kNoFile;
@@ -291,8 +291,8 @@ class MemoryTrees final : public core::TreePrimitives {
     copied.copy = StampAt(to);
     return core::CopyOutcome::kCopied;
   }
-  bool CopyLink(core::TreeFolder&, const std::string&, core::TreeFolder&, const std::string&,
-                bool, bool, core::FileStamp&) override {
+  bool CopyLink(core::TreeFolder&, const std::string&, core::TreeFolder&, const std::string&, bool,
+                bool, core::FileStamp&) override {
     return false;  // the tree holds no links
   }
   bool Link(core::TreeFolder&, const std::string&, const core::FileStamp&, core::TreeFolder&,

@@ -427,8 +427,7 @@ bool PosixTrees::Link(core::TreeFolder& from, const std::string& name,
   return true;
 }
 
-bool PosixTrees::Stamp(core::TreeFolder& folder, const std::string& name,
-                       core::FileStamp& stamp) {
+bool PosixTrees::Stamp(core::TreeFolder& folder, const std::string& name, core::FileStamp& stamp) {
   struct stat st;
   if (::fstatat(FdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (MeansMissing(errno)) return false;

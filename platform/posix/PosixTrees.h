@@ -35,10 +35,9 @@ class PosixTrees : public core::TreePrimitives {
   void RemoveFolder(core::TreeFolder& folder, const std::string& name) override;
   void MakeFolder(core::TreeFolder& to, const std::string& name) override;
   void FinishFolder(core::TreeFolder& original, core::TreeFolder& copy, bool keepOwner) override;
-  core::CopyOutcome CopyFile(core::TreeFolder& from, const std::string& name,
-                             core::TreeFolder& to, const std::string& toName, bool overwrite,
-                             bool keepOwner, bool otherNamesToo,
-                             core::CopiedFile& copied) override;
+  core::CopyOutcome CopyFile(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
+                             const std::string& toName, bool overwrite, bool keepOwner,
+                             bool otherNamesToo, core::CopiedFile& copied) override;
   bool CopyLink(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
                 const std::string& toName, bool overwrite, bool keepOwner,
                 core::FileStamp& copied) override;

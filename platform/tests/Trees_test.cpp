@@ -3,6 +3,8 @@
 // and than the descriptors a process may hold, a tree that another user
 // rearranges while root walks it, and a move across file systems killed
 // half-way.
+#include "platform/core/Trees.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -14,8 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -24,7 +26,6 @@
 #include <thread>
 #include <utility>
 
-#include "platform/core/Trees.h"
 #include "platform/posix/PosixTrees.h"
 #include "platform/tests/NativeFixture.h"
 #include "testsupport/SmallDisk.h"
@@ -792,8 +793,7 @@ TEST_F(Trees, AMoveThatCouldNotEmptyItsSourceLeavesItWholeInOnePlace) {
       ::close(fd);
     }
     if (::chmod(P("tree/ro").c_str(), 0555) != 0) return 12;
-    return FailureOf([&] { fs_->MoveFolder(P("tree"), destination); }) == kPermissionDenied ? 0
-                                                                                           : 1;
+    return FailureOf([&] { fs_->MoveFolder(P("tree"), destination); }) == kPermissionDenied ? 0 : 1;
   });
   ASSERT_NE(code, 255) << "could not run without privileges";
   EXPECT_EQ(code, 0) << "1: not refused with 70";
@@ -835,8 +835,8 @@ TEST_F(Trees, AMoveAcrossFileSystemsLosesNoFileWrittenMeanwhile) {
       // Each file: made, written, closed, and only then recorded.
       const int log = ::open(record.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
       for (long n = 0;; ++n) {
-        const std::string rel = "d" + std::to_string(n % kFolders) + "/w" +
-                                std::to_string(round) + "-" + std::to_string(n);
+        const std::string rel = "d" + std::to_string(n % kFolders) + "/w" + std::to_string(round) +
+                                "-" + std::to_string(n);
         const int fd = ::open(P("tree/" + rel).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (fd < 0) continue;
         const bool whole = ::write(fd, rel.data(), rel.size()) == static_cast<ssize_t>(rel.size());

@@ -88,10 +88,9 @@ core::FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) noexcept {
   stamp.node = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   stamp.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
                                          info.nFileSizeLow);
-  stamp.modified =
-      static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime)
-                                 << 32) |
-                                info.ftLastWriteTime.dwLowDateTime);
+  stamp.modified = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+      info.ftLastWriteTime.dwLowDateTime);
   stamp.names = info.nNumberOfLinks;
   return stamp;
 }
