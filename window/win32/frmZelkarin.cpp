@@ -23,12 +23,20 @@ constexpr UINT kDefaultDpi = 96;
 // fail: a byte that is not UTF-8 becomes U+FFFD, and so does a NUL, which
 // the control would take for the end of the text.
 
-std::wstring BoxWide(std::string_view text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+// Converts `text` into `wide`, which keeps its capacity: a UTF-8 byte gives
+// at most one UTF-16 unit, so one pass into a buffer of the text's size.
+void BoxWideInto(std::string_view text, std::wstring& wide) {
+  wide.resize(text.size());
+  const int n = text.empty() ? 0
+                             : MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                                   wide.data(), static_cast<int>(text.size()));
+  wide.resize(static_cast<std::size_t>(n));
   std::replace(wide.begin(), wide.end(), L'\0', L'\uFFFD');
+}
+
+std::wstring BoxWide(std::string_view text) {
+  std::wstring wide;
+  BoxWideInto(text, wide);
   return wide;
 }
 
@@ -601,19 +609,10 @@ void frmZelkarin::AppendReadText(std::string_view piece, bool endsLine) {
   if (!box_) return;
   // The box lays out only what is appended, so a long line's pieces go in
   // as they come and join up in the box's one paragraph. One buffer for
-  // every line: a UTF-8 byte gives at most one UTF-16 unit.
-  readBuffer_.resize(piece.size() + 2);
-  const int n = piece.empty() ? 0
-                              : MultiByteToWideChar(CP_UTF8, 0, piece.data(), static_cast<int>(piece.size()),
-                                                    readBuffer_.data(), static_cast<int>(piece.size()));
-  std::wstring_view wide(readBuffer_.data(), static_cast<std::size_t>(n));
-  std::replace(readBuffer_.begin(), readBuffer_.begin() + n, L'\0', L'\uFFFD');
-  if (endsLine) {
-    readBuffer_[static_cast<std::size_t>(n)] = L'\r';
-    readBuffer_[static_cast<std::size_t>(n) + 1] = L'\n';
-    wide = std::wstring_view(readBuffer_.data(), static_cast<std::size_t>(n) + 2);
-  }
-  box_->Append(wide);
+  // every line.
+  BoxWideInto(piece, readBuffer_);
+  if (endsLine) readBuffer_ += L"\r\n";
+  box_->Append(readBuffer_);
 }
 
 // --- Dialogs ----------------------------------------------------------------
