@@ -283,6 +283,10 @@ int TextView::PairWidth(wchar_t high, wchar_t low) {
   return w;
 }
 
+int TextView::WrapWidth() const noexcept {
+  return std::max(clientWidth_ - 2 * margin_, averageWidth_ * kNarrowestRowInChars);
+}
+
 int TextView::TabAdvance(int x) const noexcept { return tabWidth_ - x % tabWidth_; }
 
 int TextView::Advance(std::size_t at, std::size_t end, int x, std::size_t& units) {
@@ -297,11 +301,12 @@ int TextView::Advance(std::size_t at, std::size_t end, int x, std::size_t& units
 }
 
 int TextView::XOf(std::size_t row, std::size_t at) {
-  const std::size_t end = std::min(at, RowEnd(row));
+  const std::size_t rowEnd = RowEnd(row);
+  const std::size_t end = std::min(at, rowEnd);
   int x = 0;
   for (std::size_t i = rows_[row]; i < end;) {
     std::size_t n = 1;
-    x += Advance(i, RowEnd(row), x, n);
+    x += Advance(i, rowEnd, x, n);
     i += n;
   }
   return x;
@@ -414,7 +419,7 @@ void TextView::UpdateCaret() {
 
 void TextView::ScheduleRefresh() {
   // A timer rather than a message: during a long run of appends the box
-  // shows them kRefreshInterval apart, and the passes of the message loop
+  // shows them kRefreshMs apart, and the passes of the message loop
   // in between cost nothing here.
   if (refreshPosted_) return;
   refreshPosted_ = SetTimer(hwnd_, kRefreshTimer, kRefreshMs, nullptr) != 0;
@@ -726,14 +731,14 @@ LRESULT TextView::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       GetClientRect(hwnd_, &client);
       clientWidth_ = client.right;
       clientHeight_ = client.bottom;
-      wrapWidth_ = std::max(clientWidth_ - 2 * margin_, averageWidth_ * kNarrowestRowInChars);
+      wrapWidth_ = WrapWidth();
       UpdateScrollBar();
       return 0;
     }
     case WM_SIZE: {
       clientWidth_ = LOWORD(lParam);
       clientHeight_ = HIWORD(lParam);
-      const int width = std::max(clientWidth_ - 2 * margin_, averageWidth_ * kNarrowestRowInChars);
+      const int width = WrapWidth();
       if (width != wrapWidth_) {
         // The top row's first character stays at the top.
         const std::size_t top = rows_[std::min(firstRow_, rows_.size() - 1)];
@@ -759,7 +764,7 @@ LRESULT TextView::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wParam);
       MeasureFont();
-      wrapWidth_ = std::max(clientWidth_ - 2 * margin_, averageWidth_ * kNarrowestRowInChars);
+      wrapWidth_ = WrapWidth();
       RelayoutAll();
       firstRow_ = std::min(firstRow_, rows_.size() - 1);
       UpdateScrollBar();
