@@ -666,17 +666,22 @@ void TextView::OnChar(wchar_t c) {
 
 void TextView::PaintRow(HDC dc, std::size_t row, int y, int width) {
   const std::size_t from = rows_[row];
-  const std::size_t to = RowEnd(row);
-  std::wstring shown(text_, from, to - from);
-  std::vector<INT> dx(shown.size(), 0);
-  int x = 0;
-  for (std::size_t i = from; i < to;) {
+  const std::size_t rowEnd = RowEnd(row);
+  // What starts inside the client area, no more: blanks hang past a row's
+  // end, so one row may hold a long run of them.
+  std::wstring shown;
+  std::vector<INT> dx;
+  std::size_t to = from;
+  for (int x = 0; to < rowEnd && margin_ + x < width;) {
     std::size_t n = 1;
-    const int w = Advance(i, to, x, n);
-    dx[i - from] = w;
-    if (text_[i] < 0x20) shown[i - from] = L' ';  // TAB and other controls take their room blank
+    const int w = Advance(to, rowEnd, x, n);
+    for (std::size_t k = 0; k < n; ++k) {
+      const wchar_t c = text_[to + k];
+      shown.push_back(c < 0x20 ? L' ' : c);  // TAB and other controls take their room blank
+      dx.push_back(k == 0 ? w : 0);
+    }
     x += w;
-    i += n;
+    to += n;
   }
   const std::size_t selFrom = std::clamp(SelectionStart(), from, to);
   const std::size_t selTo = std::clamp(SelectionEnd(), from, to);
