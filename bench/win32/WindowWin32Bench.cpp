@@ -76,17 +76,23 @@ Read ReadFileOnce(const std::string& path, const std::string& content) {
   return read;
 }
 
-// One WM_SETTEXT of `content` into the EDIT control of a new window, painted.
+// The time of one WM_SETTEXT of `content` into `box`, painted: the same
+// measure for the window's box and for the EDIT control it is compared with.
+double TimedSetText(HWND box, const std::string& content) {
+  const std::wstring wide = Wide(content);
+  const auto start = Clock::now();
+  SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  UpdateWindow(box);
+  Pump();
+  return Since(start);
+}
+
+// One WM_SETTEXT of `content` into the text box of a new window, painted.
 double SetTextOnce(const std::string& content) {
   frmZelkarin form(GetModuleHandleW(nullptr));
   form.Show(SW_SHOWNORMAL);
   Pump();
-  const std::wstring wide = Wide(content);
-  const auto start = Clock::now();
-  SendMessageW(form.TextBox(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
-  UpdateWindow(form.TextBox());
-  Pump();
-  return Since(start);
+  return TimedSetText(form.TextBox(), content);
 }
 
 // One WM_SETTEXT of `content` into a system EDIT control with the box's
@@ -106,12 +112,7 @@ double EditSetTextOnce(const std::string& content) {
   SendMessageW(edit, WM_SETFONT, SendMessageW(form.TextBox(), WM_GETFONT, 0, 0), TRUE);
   SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
   Pump();
-  const std::wstring wide = Wide(content);
-  const auto start = Clock::now();
-  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
-  UpdateWindow(edit);
-  Pump();
-  return Since(start);
+  return TimedSetText(edit, content);
 }
 
 // A resize of the window whose box holds `content`: the box rewraps all of

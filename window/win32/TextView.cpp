@@ -283,6 +283,10 @@ int TextView::PairWidth(wchar_t high, wchar_t low) {
   return w;
 }
 
+int TextView::WrapWidth() const noexcept {
+  return std::max(clientWidth_ - 2 * margin_, averageWidth_ * kNarrowestRowInChars);
+}
+
 int TextView::TabAdvance(int x) const noexcept { return tabWidth_ - x % tabWidth_; }
 
 int TextView::Advance(std::size_t at, std::size_t end, int x, std::size_t& units) {
@@ -297,11 +301,12 @@ int TextView::Advance(std::size_t at, std::size_t end, int x, std::size_t& units
 }
 
 int TextView::XOf(std::size_t row, std::size_t at) {
-  const std::size_t end = std::min(at, RowEnd(row));
+  const std::size_t rowEnd = RowEnd(row);
+  const std::size_t end = std::min(at, rowEnd);
   int x = 0;
   for (std::size_t i = rows_[row]; i < end;) {
     std::size_t n = 1;
-    x += Advance(i, RowEnd(row), x, n);
+    x += Advance(i, rowEnd, x, n);
     i += n;
   }
   return x;
@@ -414,7 +419,7 @@ void TextView::UpdateCaret() {
 
 void TextView::ScheduleRefresh() {
   // A timer rather than a message: during a long run of appends the box
-  // shows them kRefreshInterval apart, and the passes of the message loop
+  // shows them kRefreshMs apart, and the passes of the message loop
   // in between cost nothing here.
   if (refreshPosted_) return;
   refreshPosted_ = SetTimer(hwnd_, kRefreshTimer, kRefreshMs, nullptr) != 0;
@@ -661,17 +666,22 @@ void TextView::OnChar(wchar_t c) {
 
 void TextView::PaintRow(HDC dc, std::size_t row, int y, int width) {
   const std::size_t from = rows_[row];
-  const std::size_t to = RowEnd(row);
-  std::wstring shown(text_, from, to - from);
-  std::vector<INT> dx(shown.size(), 0);
-  int x = 0;
-  for (std::size_t i = from; i < to;) {
+  const std::size_t rowEnd = RowEnd(row);
+  // What starts inside the client area, no more: blanks hang past a row's
+  // end, so one row may hold a long run of them.
+  std::wstring shown;
+  std::vector<INT> dx;
+  std::size_t to = from;
+  for (int x = 0; to < rowEnd && margin_ + x < width;) {
     std::size_t n = 1;
-    const int w = Advance(i, to, x, n);
-    dx[i - from] = w;
-    if (text_[i] < 0x20) shown[i - from] = L' ';  // TAB and other controls take their room blank
+    const int w = Advance(to, rowEnd, x, n);
+    for (std::size_t k = 0; k < n; ++k) {
+      const wchar_t c = text_[to + k];
+      shown.push_back(c < 0x20 ? L' ' : c);  // TAB and other controls take their room blank
+      dx.push_back(k == 0 ? w : 0);
+    }
     x += w;
-    i += n;
+    to += n;
   }
   const std::size_t selFrom = std::clamp(SelectionStart(), from, to);
   const std::size_t selTo = std::clamp(SelectionEnd(), from, to);
@@ -726,14 +736,14 @@ LRESULT TextView::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       GetClientRect(hwnd_, &client);
       clientWidth_ = client.right;
       clientHeight_ = client.bottom;
-      wrapWidth_ = std::max(clientWidth_ - 2 * margin_, averageWidth_ * kNarrowestRowInChars);
+      wrapWidth_ = WrapWidth();
       UpdateScrollBar();
       return 0;
     }
     case WM_SIZE: {
       clientWidth_ = LOWORD(lParam);
       clientHeight_ = HIWORD(lParam);
-      const int width = std::max(clientWidth_ - 2 * margin_, averageWidth_ * kNarrowestRowInChars);
+      const int width = WrapWidth();
       if (width != wrapWidth_) {
         // The top row's first character stays at the top.
         const std::size_t top = rows_[std::min(firstRow_, rows_.size() - 1)];
@@ -759,7 +769,7 @@ LRESULT TextView::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wParam);
       MeasureFont();
-      wrapWidth_ = std::max(clientWidth_ - 2 * margin_, averageWidth_ * kNarrowestRowInChars);
+      wrapWidth_ = WrapWidth();
       RelayoutAll();
       firstRow_ = std::min(firstRow_, rows_.size() - 1);
       UpdateScrollBar();

@@ -101,6 +101,9 @@ class TextView {
   void MeasureFont();
   int Width(wchar_t c);
   int PairWidth(wchar_t high, wchar_t low);
+  // The width rows wrap at: the client area's less the margins, never less
+  // than kNarrowestRowInChars average characters.
+  int WrapWidth() const noexcept;
   int TabAdvance(int x) const noexcept;
   // The advance of the character at `at` (a pair counts at its first half,
   // `units` tells how many code units it takes) at `x` within its row.

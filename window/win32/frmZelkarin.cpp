@@ -23,12 +23,20 @@ constexpr UINT kDefaultDpi = 96;
 // fail: a byte that is not UTF-8 becomes U+FFFD, and so does a NUL, which
 // the control would take for the end of the text.
 
-std::wstring BoxWide(std::string_view text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+// Converts `text` into `wide`, which keeps its capacity: a UTF-8 byte gives
+// at most one UTF-16 unit, so one pass into a buffer of the text's size.
+void BoxWideInto(std::string_view text, std::wstring& wide) {
+  wide.resize(text.size());
+  const int n = text.empty() ? 0
+                             : MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                                   wide.data(), static_cast<int>(text.size()));
+  wide.resize(static_cast<std::size_t>(n));
   std::replace(wide.begin(), wide.end(), L'\0', L'\uFFFD');
+}
+
+std::wstring BoxWide(std::string_view text) {
+  std::wstring wide;
+  BoxWideInto(text, wide);
   return wide;
 }
 
@@ -282,39 +290,39 @@ WinVersionInfo VersionInfoOfModule() {
   return info;
 }
 
+namespace {
+
+// The text a system function writes into a buffer of the size it is given,
+// answering with its length, or with the size it needs when the buffer is
+// too small; empty when it answers 0.
+template <class Get>
+std::wstring GrownText(Get get) {
+  std::wstring text(MAX_PATH, L'\0');
+  for (;;) {
+    const auto n = static_cast<std::size_t>(get(text.data(), static_cast<DWORD>(text.size())));
+    if (n == 0) return {};
+    if (n < text.size()) {
+      text.resize(n);
+      return text;
+    }
+    text.resize(n);
+  }
+}
+
+}  // namespace
+
 std::wstring SystemProgramPath(std::string_view program) {
   // A name only: a folder part (or a drive) would make SearchPathW look
   // relative to the current folder.
   if (program.empty() || program.find_first_of("\\/:") != std::string_view::npos) return {};
-  const auto folderOf = [](UINT(WINAPI * get)(LPWSTR, UINT)) {
-    std::wstring folder(MAX_PATH, L'\0');
-    for (;;) {
-      const UINT n = get(folder.data(), static_cast<UINT>(folder.size()));
-      if (n == 0) return std::wstring();
-      if (n < folder.size()) {
-        folder.resize(n);
-        return folder;
-      }
-      folder.resize(n);
-    }
-  };
-  const std::wstring windows = folderOf(&GetWindowsDirectoryW);
-  const std::wstring system = folderOf(&GetSystemDirectoryW);
-  if (windows.empty() && system.empty()) return {};
-  // These two folders and no other, the Windows folder first.
-  const std::wstring folders = windows + L";" + system;
+  const std::wstring windows = GrownText([](wchar_t* b, DWORD n) { return DWORD{GetWindowsDirectoryW(b, n)}; });
+  const std::wstring system = GrownText([](wchar_t* b, DWORD n) { return DWORD{GetSystemDirectoryW(b, n)}; });
+  // These two folders and no other, the Windows folder first; one the
+  // system cannot tell leaves no empty entry in the list.
+  const std::wstring folders = windows.empty() || system.empty() ? windows + system : windows + L";" + system;
+  if (folders.empty()) return {};
   const std::wstring name = BoxWide(program);
-  std::wstring found(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = SearchPathW(folders.c_str(), name.c_str(), L".exe", static_cast<DWORD>(found.size()),
-                                found.data(), nullptr);
-    if (n == 0) return {};
-    if (n < found.size()) {
-      found.resize(n);
-      return found;
-    }
-    found.resize(n);
-  }
+  return GrownText([&](wchar_t* b, DWORD n) { return SearchPathW(folders.c_str(), name.c_str(), L".exe", n, b, nullptr); });
 }
 
 bool StartProcessWith(const zelkarin::Launch& launch, DWORD creationFlags, PROCESS_INFORMATION* started) {
@@ -601,19 +609,10 @@ void frmZelkarin::AppendReadText(std::string_view piece, bool endsLine) {
   if (!box_) return;
   // The box lays out only what is appended, so a long line's pieces go in
   // as they come and join up in the box's one paragraph. One buffer for
-  // every line: a UTF-8 byte gives at most one UTF-16 unit.
-  readBuffer_.resize(piece.size() + 2);
-  const int n = piece.empty() ? 0
-                              : MultiByteToWideChar(CP_UTF8, 0, piece.data(), static_cast<int>(piece.size()),
-                                                    readBuffer_.data(), static_cast<int>(piece.size()));
-  std::wstring_view wide(readBuffer_.data(), static_cast<std::size_t>(n));
-  std::replace(readBuffer_.begin(), readBuffer_.begin() + n, L'\0', L'\uFFFD');
-  if (endsLine) {
-    readBuffer_[static_cast<std::size_t>(n)] = L'\r';
-    readBuffer_[static_cast<std::size_t>(n) + 1] = L'\n';
-    wide = std::wstring_view(readBuffer_.data(), static_cast<std::size_t>(n) + 2);
-  }
-  box_->Append(wide);
+  // every line.
+  BoxWideInto(piece, readBuffer_);
+  if (endsLine) readBuffer_ += L"\r\n";
+  box_->Append(readBuffer_);
 }
 
 // --- Dialogs ----------------------------------------------------------------
