@@ -211,10 +211,17 @@ std::int32_t PosixPrimitives::MakeFolder(const std::string& full) noexcept {
   // thread has just made, nothing is there yet: no look. (The look only
   // saves work; leaving it out is never wrong.)
   // The folder this thread made last is also one whose place was found
-  // good: while it is still the caller's, the next level of a chain needs
-  // no walk up to the root again, only a look at that folder's own mode
-  // (what lies above it could only be changed by the caller or by root).
+  // good: while it is still the caller's, the next level of a chain is made
+  // in it without a walk up to the root again. Nor is its own mode held
+  // against it where the caller's umask leaves it open to all (umask 0):
+  // it only has to lie, by "..", in the very folder whose place was found
+  // good when it was made. Its world-write bit is the caller's own choice,
+  // and refusing the next level would protect nothing that another user
+  // could not reach in the chain's levels once they are made. A folder
+  // another user put at that path since is its, and goes the whole way.
   thread_local std::string lastMade;
+  thread_local dev_t lastHolderDevice = 0;
+  thread_local ino_t lastHolderInode = 0;
   try {
     const std::string holderPath = posix::ParentOf(full);
     struct stat st;
@@ -234,13 +241,18 @@ std::int32_t PosixPrimitives::MakeFolder(const std::string& full) noexcept {
     }
     struct stat here;
     if (::fstat(holder.Get(), &here) != 0) return FailureNumber(errno, Missing::kFolder);
-    if (holderPath == lastMade && here.st_uid == ::geteuid()) {
-      if (AnyoneRenamesIn(here)) return err::kPermissionDenied;
-    } else {
-      RequirePlace(holder.Get(), Place::kOwnFixed);
+    bool placed = holderPath == lastMade && here.st_uid == ::geteuid();
+    if (placed && AnyoneRenamesIn(here)) {
+      UniqueFd up(::openat(holder.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      struct stat above;
+      placed = up && ::fstat(up.Get(), &above) == 0 && above.st_dev == lastHolderDevice &&
+               above.st_ino == lastHolderInode;
     }
+    if (!placed) RequirePlace(holder.Get(), Place::kOwnFixed);
     if (::mkdirat(holder.Get(), std::string(LastComponent(full)).c_str(), 0777) == 0) {
       lastMade = full;
+      lastHolderDevice = here.st_dev;
+      lastHolderInode = here.st_ino;
       return 0;
     }
     return FailureNumber(errno, Missing::kFolder);
