@@ -56,17 +56,22 @@ Kind FromCore(core::Kind kind) noexcept {
   return Kind::kMissing;
 }
 
-// A folder opened once: its descriptor.
+// A folder opened once: its descriptor, and its place once an operation
+// that makes entries in it found it good (a wildcard's copies and moves
+// into it walk up to the root once, not once per file).
 class FdFolder final : public core::OpenFolder {
  public:
   explicit FdFolder(UniqueFd fd) noexcept : fd_(std::move(fd)) {}
   int Fd() const noexcept { return fd_.Get(); }
+  CheckedPlace& Placed() noexcept { return placed_; }
 
  private:
   UniqueFd fd_;
+  CheckedPlace placed_;
 };
 
-int FdOf(core::OpenFolder& folder) noexcept { return static_cast<FdFolder&>(folder).Fd(); }
+FdFolder& Of(core::OpenFolder& folder) noexcept { return static_cast<FdFolder&>(folder); }
+int FdOf(core::OpenFolder& folder) noexcept { return Of(folder).Fd(); }
 
 std::unique_ptr<core::OpenFolder> Hold(UniqueFd fd) {
   return std::make_unique<FdFolder>(std::move(fd));
@@ -158,11 +163,11 @@ class PosixPrimitives final : public core::Primitives {
 
   void CopyAt(core::OpenFolder& from, const std::string& name, core::OpenFolder& to,
               const std::string& toName, bool overwrite) override {
-    posix::CopyAt(FdOf(from), name, FdOf(to), toName, overwrite);
+    posix::CopyAt(FdOf(from), name, FdOf(to), toName, overwrite, Of(to).Placed());
   }
   void MoveAt(core::OpenFolder& from, const std::string& name, core::OpenFolder& to,
               const std::string& toName) override {
-    posix::MoveAt(FdOf(from), name, FdOf(to), toName);
+    posix::MoveAt(FdOf(from), name, FdOf(to), toName, Of(to).Placed());
   }
   void DeleteAt(core::OpenFolder& folder, const std::string& name, bool force) override {
     posix::DeleteAt(FdOf(folder), name, force);
