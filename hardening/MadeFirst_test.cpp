@@ -450,6 +450,46 @@ TEST_F(MadeFirst, AFolderTheGroupMayWriteStaysUsable) {
   EXPECT_FALSE(Exists(shared + "/made"));
 }
 
+// A process with umask 0 makes every level of a CreateFolder chain 0777:
+// the next level goes into the folder the chain has just made all the same,
+// for the component's CreateFolderLevel and the facade's chain. Only that
+// very folder is let through: a new file in it is still refused (anyone
+// may rename in it), and a folder nobody put at a level's path after root
+// made it stops the chain (nobody's place).
+TEST_F(MadeFirst, AChainUnderUmaskZeroMakesEveryLevel) {
+  const mode_t before = ::umask(0);
+  const platform::Ref<platform::FileSystem> component = platform::posix::MakeFileSystem();
+  EXPECT_EQ(component->CreateFolderLevel(P("out/a")), 0);
+  EXPECT_EQ(component->CreateFolderLevel(P("out/a/b")), 0);
+  EXPECT_EQ(component->CreateFolderLevel(P("out/a/b/c")), 0);
+  pFileSystemObject fso;
+  fso.CreateFolder(P("out/x/y/z"));
+  EXPECT_EQ(fso.LastErr(), "");
+  const std::string lastErr = WriteThrough(fso, fso.CreateTextFile(P("out/a/b/c/new.txt"), false));
+  EXPECT_TRUE(EndsWith(lastErr, Std(kPermissionDenied))) << lastErr;
+
+  // Nobody swaps root's fresh out/u/v (0777, in root's 0777 out/u) for a
+  // folder of its own before the chain's next level.
+  EXPECT_EQ(component->CreateFolderLevel(P("out/u")), 0);
+  EXPECT_EQ(component->CreateFolderLevel(P("out/u/v")), 0);
+  ::umask(before);
+  AsNobody([&] {
+    if (::rename(P("out/u/v").c_str(), P("out/u/roots").c_str()) != 0) return 1;
+    return ::mkdir(P("out/u/v").c_str(), 0777);
+  });
+  ::umask(0);
+  EXPECT_EQ(component->CreateFolderLevel(P("out/u/v/w")), kPermissionDenied);
+  ::umask(before);
+
+  for (const char* d : {"out/a", "out/a/b", "out/a/b/c", "out/x", "out/x/y", "out/x/y/z"}) {
+    const struct stat st = StatusOf(P(d));
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << d;
+    EXPECT_EQ(st.st_mode & 07777, 0777u) << d;
+  }
+  EXPECT_FALSE(Exists(P("out/a/b/c/new.txt")));
+  EXPECT_FALSE(Exists(P("out/u/v/w")));
+}
+
 // Root's copies of nobody's files (0666, 0777) and folders (0777) belong
 // to root: they lose the write bits of group and others, so nobody cannot
 // append to root's copy. Root's copy of its own file keeps its mode, and a

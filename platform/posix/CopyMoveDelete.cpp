@@ -459,13 +459,13 @@ void WriteFully(int fd, const char* data, std::size_t size) {
 }
 
 void CopyAt(int sourceFolder, const std::string& source, int destinationFolder,
-            const std::string& destination, bool overwrite) {
+            const std::string& destination, bool overwrite, CheckedPlace& placed) {
   struct stat src;
   UniqueFd in = OpenSource(sourceFolder, source, false, src);
 
   // A new file goes only where no other user's folder is on the way and
   // nobody can rename what its folder holds.
-  const struct stat folder = RequirePlace(destinationFolder, Place::kOwnFixed);
+  const struct stat& folder = RequirePlaceOnce(destinationFolder, Place::kOwnFixed, placed);
   RefuseAnotherUsersEntry(folder, destinationFolder, destination);
   struct stat dst;
   if (::fstatat(destinationFolder, destination.c_str(), &dst, 0) == 0) {
@@ -491,10 +491,10 @@ void CopyAt(int sourceFolder, const std::string& source, int destinationFolder,
 }
 
 void MoveAt(int sourceFolder, const std::string& source, int destinationFolder,
-            const std::string& destination) {
+            const std::string& destination, CheckedPlace& placed) {
   const struct stat st = EntryStatus(sourceFolder, source);
   if (!IsFileOrLinkToFile(sourceFolder, source, st)) Raise(err::kFileNotFound);
-  RequirePlace(destinationFolder, Place::kOwnFixed);
+  RequirePlaceOnce(destinationFolder, Place::kOwnFixed, placed);
   if (PlaceNoReplace(sourceFolder, source, destinationFolder, destination)) return;
   MoveAcross(sourceFolder, source, st, destinationFolder, destination);
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/Resolve.h"
+
 namespace platform::posix {
 
 // The operations on one file, each on a name relative to an open folder
@@ -32,11 +34,12 @@ namespace platform::posix {
 // permission bits (CopyMode: without the write bits of group and others
 // where the source is another user's) and modification time. The
 // destination folder must lie in the caller's own place, with nothing on
-// the way that anyone may rename (Resolve.h, RequirePlace), and an entry
-// that another user made there in a world-writable folder is not replaced
-// (70).
+// the way that anyone may rename (Resolve.h, RequirePlace; looked at once
+// per `placed`, which the caller keeps for the destination folder through
+// one operation), and an entry that another user made there in a
+// world-writable folder is not replaced (70).
 void CopyAt(int sourceFolder, const std::string& source, int destinationFolder,
-            const std::string& destination, bool overwrite);
+            const std::string& destination, bool overwrite, CheckedPlace& placed);
 
 // MoveAt moves the file `source` (a symbolic link moves as the link; a
 // link must lead to a regular file) to `destination`, which it never
@@ -46,7 +49,7 @@ void CopyAt(int sourceFolder, const std::string& source, int destinationFolder,
 // the source removed, so a failure leaves the source as it was. The
 // destination folder is checked as CopyAt's is.
 void MoveAt(int sourceFolder, const std::string& source, int destinationFolder,
-            const std::string& destination);
+            const std::string& destination, CheckedPlace& placed);
 
 // DeleteAt deletes the file `name` (a symbolic link to a file is removed,
 // not its target). A file without write permission for its owner goes only

@@ -56,17 +56,22 @@ Kind FromCore(core::Kind kind) noexcept {
   return Kind::kMissing;
 }
 
-// A folder opened once: its descriptor.
+// A folder opened once: its descriptor, and its place once an operation
+// that makes entries in it found it good (a wildcard's copies and moves
+// into it walk up to the root once, not once per file).
 class FdFolder final : public core::OpenFolder {
  public:
   explicit FdFolder(UniqueFd fd) noexcept : fd_(std::move(fd)) {}
   int Fd() const noexcept { return fd_.Get(); }
+  CheckedPlace& Placed() noexcept { return placed_; }
 
  private:
   UniqueFd fd_;
+  CheckedPlace placed_;
 };
 
-int FdOf(core::OpenFolder& folder) noexcept { return static_cast<FdFolder&>(folder).Fd(); }
+FdFolder& Of(core::OpenFolder& folder) noexcept { return static_cast<FdFolder&>(folder); }
+int FdOf(core::OpenFolder& folder) noexcept { return Of(folder).Fd(); }
 
 std::unique_ptr<core::OpenFolder> Hold(UniqueFd fd) {
   return std::make_unique<FdFolder>(std::move(fd));
@@ -158,11 +163,11 @@ class PosixPrimitives final : public core::Primitives {
 
   void CopyAt(core::OpenFolder& from, const std::string& name, core::OpenFolder& to,
               const std::string& toName, bool overwrite) override {
-    posix::CopyAt(FdOf(from), name, FdOf(to), toName, overwrite);
+    posix::CopyAt(FdOf(from), name, FdOf(to), toName, overwrite, Of(to).Placed());
   }
   void MoveAt(core::OpenFolder& from, const std::string& name, core::OpenFolder& to,
               const std::string& toName) override {
-    posix::MoveAt(FdOf(from), name, FdOf(to), toName);
+    posix::MoveAt(FdOf(from), name, FdOf(to), toName, Of(to).Placed());
   }
   void DeleteAt(core::OpenFolder& folder, const std::string& name, bool force) override {
     posix::DeleteAt(FdOf(folder), name, force);
@@ -211,10 +216,17 @@ std::int32_t PosixPrimitives::MakeFolder(const std::string& full) noexcept {
   // thread has just made, nothing is there yet: no look. (The look only
   // saves work; leaving it out is never wrong.)
   // The folder this thread made last is also one whose place was found
-  // good: while it is still the caller's, the next level of a chain needs
-  // no walk up to the root again, only a look at that folder's own mode
-  // (what lies above it could only be changed by the caller or by root).
+  // good: while it is still the caller's, the next level of a chain is made
+  // in it without a walk up to the root again. Nor is its own mode held
+  // against it where the caller's umask leaves it open to all (umask 0):
+  // it only has to lie, by "..", in the very folder whose place was found
+  // good when it was made. Its world-write bit is the caller's own choice,
+  // and refusing the next level would protect nothing that another user
+  // could not reach in the chain's levels once they are made. A folder
+  // another user put at that path since is its, and goes the whole way.
   thread_local std::string lastMade;
+  thread_local dev_t lastHolderDevice = 0;
+  thread_local ino_t lastHolderInode = 0;
   try {
     const std::string holderPath = posix::ParentOf(full);
     struct stat st;
@@ -234,13 +246,18 @@ std::int32_t PosixPrimitives::MakeFolder(const std::string& full) noexcept {
     }
     struct stat here;
     if (::fstat(holder.Get(), &here) != 0) return FailureNumber(errno, Missing::kFolder);
-    if (holderPath == lastMade && here.st_uid == ::geteuid()) {
-      if (AnyoneRenamesIn(here)) return err::kPermissionDenied;
-    } else {
-      RequirePlace(holder.Get(), Place::kOwnFixed);
+    bool placed = holderPath == lastMade && here.st_uid == ::geteuid();
+    if (placed && AnyoneRenamesIn(here)) {
+      UniqueFd up(::openat(holder.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      struct stat above;
+      placed = up && ::fstat(up.Get(), &above) == 0 && above.st_dev == lastHolderDevice &&
+               above.st_ino == lastHolderInode;
     }
+    if (!placed) RequirePlace(holder.Get(), Place::kOwnFixed);
     if (::mkdirat(holder.Get(), std::string(LastComponent(full)).c_str(), 0777) == 0) {
       lastMade = full;
+      lastHolderDevice = here.st_dev;
+      lastHolderInode = here.st_ino;
       return 0;
     }
     return FailureNumber(errno, Missing::kFolder);

@@ -46,10 +46,14 @@ void EmptyIfAsked(int fd, int flags, const struct stat& st) {
 // that it is a regular file of the user `entry` asks for, where a link of
 // another user led here. O_NONBLOCK keeps a pipe or a device put in place
 // of the file between the look and the open from blocking the open; it
-// stays, as it does nothing to a regular file. Returns an empty
-// descriptor, having opened nothing, when the name went away or became a
-// link since it was looked at.
-UniqueFd OpenExistingOrRetry(const Entry& entry, int flags) {
+// stays, as it does nothing to a regular file. Where `shared` (the status
+// of the entry's folder) is given, the file opened must not be what another
+// user made first there (IsAnotherUsersClaim), judged on the descriptor
+// itself: in a folder where anyone may rename, the name looked at may have
+// been swapped for another user's file since. Returns an empty descriptor,
+// having opened nothing, when the name went away or became a link since it
+// was looked at.
+UniqueFd OpenExistingOrRetry(const Entry& entry, int flags, const struct stat* shared) {
   UniqueFd fd(
       ::openat(entry.Folder(), entry.Name().c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK));
   if (!fd) {
@@ -61,6 +65,7 @@ UniqueFd OpenExistingOrRetry(const Entry& entry, int flags) {
   }
   const struct stat st = RequireTextFile(fd.Get());
   RequireOwner(entry, st);
+  if (shared != nullptr && IsAnotherUsersClaim(*shared, st.st_uid)) Raise(err::kPermissionDenied);
   EmptyIfAsked(fd.Get(), flags, st);
   return fd;
 }
@@ -133,13 +138,11 @@ UniqueFd OpenFile(const std::string& abs, int flags, bool create, bool onlyNew) 
     // A file is written only in the caller's own place, and never one that
     // another user made first in a world-writable folder, sticky or not
     // (the kernel's protected_regular refuses an O_CREAT open of such a
-    // file in a sticky one): the caller meant a file of its own. Reading it
-    // stays possible.
-    if (writing) {
-      requirePlace(Place::kOwn);
-      if (IsAnotherUsersClaim(folder, found.st_uid)) Raise(err::kPermissionDenied);
-    }
-    UniqueFd fd = OpenExistingOrRetry(entry, flags);
+    // file in a sticky one): the caller meant a file of its own. That is
+    // judged on what is opened, before it is emptied. Reading it stays
+    // possible.
+    if (writing) requirePlace(Place::kOwn);
+    UniqueFd fd = OpenExistingOrRetry(entry, flags, writing ? &folder : nullptr);
     if (fd) return fd;
   }
   Raise(err::kPathFileAccess);

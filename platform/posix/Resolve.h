@@ -137,6 +137,24 @@ enum class Place {
 // returns the folder's status.
 struct stat RequirePlace(int folder, Place place);
 
+// A folder's place as one operation found it good (RequirePlaceOnce).
+struct CheckedPlace {
+  bool done = false;
+  struct stat folder {};  // the folder's status, as RequirePlace returned it
+};
+
+// RequirePlace(folder, place) the first time for `checked`, which then keeps
+// the folder's status: an operation that makes several entries in one folder
+// it holds (a wildcard's every match) walks up to the root once. `checked`
+// belongs to that one folder and one `place`.
+inline const struct stat& RequirePlaceOnce(int folder, Place place, CheckedPlace& checked) {
+  if (!checked.done) {
+    checked.folder = RequirePlace(folder, place);
+    checked.done = true;
+  }
+  return checked.folder;
+}
+
 // For tests and benchmarks: with `on`, every path is walked one component
 // at a time, as on a kernel without openat2.
 void WalkWithoutOpenat2ForTesting(bool on) noexcept;
