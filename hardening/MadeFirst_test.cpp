@@ -35,6 +35,8 @@
 
 namespace {
 
+using zk_test::Snapshot;
+
 namespace fs = std::filesystem;
 using platform::err::kFileAlreadyExists;
 using platform::err::kPermissionDenied;
@@ -56,23 +58,6 @@ struct stat StatusOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
   return st;
-}
-
-// Every entry below `folder` with its bytes ("/" for a folder), links not
-// followed: what must stay as it was.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-  std::map<std::string, std::string> tree;
-  for (const auto& e : fs::recursive_directory_iterator(folder)) {
-    const std::string rel = fs::relative(e.path(), folder).string();
-    if (e.is_symlink()) {
-      tree[rel] = "-> " + fs::read_symlink(e.path()).string();
-    } else if (e.is_directory()) {
-      tree[rel] = "/";
-    } else {
-      tree[rel] = zk_test::ReadFile(e.path().string());
-    }
-  }
-  return tree;
 }
 
 // Writes `text` to a new stream of `fso` and closes it; the LastErr of the

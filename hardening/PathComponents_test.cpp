@@ -30,6 +30,8 @@
 
 namespace {
 
+using zk_test::Snapshot;
+
 namespace fs = std::filesystem;
 using platform::err::kPermissionDenied;
 
@@ -37,23 +39,6 @@ std::string Std(std::int32_t number) { return std::string(platform::StandardDesc
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// Every entry below `folder` with its bytes ("/" for a folder), links not
-// followed: what must stay as it was.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-  std::map<std::string, std::string> tree;
-  for (const auto& e : fs::recursive_directory_iterator(folder)) {
-    const std::string rel = fs::relative(e.path(), folder).string();
-    if (e.is_symlink()) {
-      tree[rel] = "-> " + fs::read_symlink(e.path()).string();
-    } else if (e.is_directory()) {
-      tree[rel] = "/";
-    } else {
-      tree[rel] = zk_test::ReadFile(e.path().string());
-    }
-  }
-  return tree;
 }
 
 // The test's folder (0755, root's) holds:

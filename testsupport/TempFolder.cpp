@@ -132,4 +132,23 @@ void TempFolder::Remove() {
 
 #endif
 
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> tree;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    const std::string rel = it->path().lexically_relative(folder).string();
+    if (it->is_symlink()) {
+      tree[rel] = "-> " + fs::read_symlink(it->path()).string();
+    } else if (it->is_directory()) {
+      tree[rel] = "/";
+    } else {
+      tree[rel] = ReadFile(it->path().string());
+    }
+  }
+  EXPECT_FALSE(ec) << folder << ": " << ec.message();
+  return tree;
+}
+
 }  // namespace zk_test

@@ -1,12 +1,18 @@
 // A temporary folder that lives as long as its object, and the files in it.
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace zk_test {
 
 // The bytes of the file at `path`; fails the test if it cannot be read.
 std::string ReadFile(const std::string& path);
+
+// Every entry below `folder`, by its path relative to it, with its bytes
+// ("/" for a folder, "-> target" for a link), links not followed; fails
+// the test where the folder cannot be walked.
+std::map<std::string, std::string> Snapshot(const std::string& folder);
 
 class TempFolder {
  public:

@@ -32,30 +32,12 @@
 
 namespace {
 
+using zk_test::Snapshot;
+
 using namespace platform::err;
 using zk_test::FailureOf;
 using Names = std::vector<std::string>;
 namespace fs = std::filesystem;
-
-// Every entry below `folder` with its bytes ("/" for a folder, "-> target"
-// for a link), links not followed.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-  std::map<std::string, std::string> tree;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
-       it.increment(ec)) {
-    const std::string rel = it->path().lexically_relative(folder).string();
-    if (it->is_symlink()) {
-      tree[rel] = "-> " + fs::read_symlink(it->path()).string();
-    } else if (it->is_directory()) {
-      tree[rel] = "/";
-    } else {
-      tree[rel] = zk_test::ReadFile(it->path().string());
-    }
-  }
-  EXPECT_FALSE(ec) << folder << ": " << ec.message();
-  return tree;
-}
 
 // A folder on another file system (/dev/shm), removed with the object;
 // Path() is "" where there is none.
