@@ -267,7 +267,8 @@ TEST_F(MadeFirst, AFolderAnyoneMayRenameInIsNoPlaceForTreesOrNewEntries) {
     const char* what;
     std::function<std::string(pFileSystemObject&, const std::string&)> run;  // LastErr
   } operations[] = {
-      {"DeleteFolder", [](pFileSystemObject& fso, const std::string& d) {
+      {"DeleteFolder",
+       [](pFileSystemObject& fso, const std::string& d) {
          fso.DeleteFolder(d + "/jobtmp", true);
          return fso.LastErr();
        }},
@@ -377,8 +378,7 @@ TEST_F(MadeFirst, TemporaryFilesGoOnlyWhereNobodyCanTakeThem) {
     pFileSystemObject fso;
     const auto temp = fso.GetSpecialFolder(2);
     EXPECT_EQ(fso.LastErr(), "");
-    const std::string name =
-        temp->Path() + "/" + (planted.empty() ? fso.GetTempName() : planted);
+    const std::string name = temp->Path() + "/" + (planted.empty() ? fso.GetTempName() : planted);
     return WriteThrough(fso, fso.CreateTextFile(name, overwrite));
   };
 
@@ -488,9 +488,11 @@ TEST_F(MadeFirst, ACopyForAnotherOwnerIsNotWritableByOthers) {
       return 1;
     }
     for (const char* d : {"nobodys/tree", "nobodys/tree/sub"}) ::chmod(P(d).c_str(), 0777);
-    for (const auto& [name, mode] : std::vector<std::pair<const char*, mode_t>>{
-             {"nobodys/f666", 0666}, {"nobodys/f777", 0777}, {"nobodys/tree/f666", 0666},
-             {"nobodys/tree/sub/f777", 0777}}) {
+    for (const auto& [name, mode] :
+         std::vector<std::pair<const char*, mode_t>>{{"nobodys/f666", 0666},
+                                                     {"nobodys/f777", 0777},
+                                                     {"nobodys/tree/f666", 0666},
+                                                     {"nobodys/tree/sub/f777", 0777}}) {
       std::ofstream(P(name)) << "nobody's\n";
       if (::chmod(P(name).c_str(), mode) != 0) return 1;
     }
@@ -509,8 +511,8 @@ TEST_F(MadeFirst, ACopyForAnotherOwnerIsNotWritableByOthers) {
     const char* path;
     mode_t mode;
   } cases[] = {
-      {"out/f666", 0644},      {"out/f777", 0755},          {"out/tree", 0755},
-      {"out/tree/sub", 0755},  {"out/tree/f666", 0644},     {"out/tree/sub/f777", 0755},
+      {"out/f666", 0644},     {"out/f777", 0755},      {"out/tree", 0755},
+      {"out/tree/sub", 0755}, {"out/tree/f666", 0644}, {"out/tree/sub/f777", 0755},
       {"out/mine666", 0666},  // root's own: as it was
   };
   for (const Case& c : cases) {

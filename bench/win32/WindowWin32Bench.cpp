@@ -104,10 +104,11 @@ double EditSetTextOnce(const std::string& content) {
   RECT box{};
   GetWindowRect(form.TextBox(), &box);
   MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&box), 2);
-  HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                              box.left, box.top, box.right - box.left, box.bottom - box.top, form.Handle(), nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+  HWND edit = CreateWindowExW(
+      WS_EX_CLIENTEDGE, L"EDIT", L"",
+      WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, box.left,
+      box.top, box.right - box.left, box.bottom - box.top, form.Handle(), nullptr,
+      GetModuleHandleW(nullptr), nullptr);
   ShowWindow(form.TextBox(), SW_HIDE);
   SendMessageW(edit, WM_SETFONT, SendMessageW(form.TextBox(), WM_GETFONT, 0, 0), TRUE);
   SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
@@ -127,8 +128,8 @@ double ResizeOnce(const std::string& content) {
   RECT window{};
   GetWindowRect(form.Handle(), &window);
   const auto start = Clock::now();
-  SetWindowPos(form.Handle(), nullptr, 0, 0, (window.right - window.left) * 2 / 3, window.bottom - window.top,
-               SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(form.Handle(), nullptr, 0, 0, (window.right - window.left) * 2 / 3,
+               window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER);
   UpdateWindow(form.TextBox());
   Pump();
   return Since(start);
@@ -162,14 +163,17 @@ int wmain() {
   const double setText = SetTextOnce(linesInBox);
   const double editSetText = EditSetTextOnce(linesInBox);
   const double resize = ResizeOnce(linesInBox);
-  std::printf("P8 (Windows window, its own text box, under Wine): 100,000 lines of 80 characters\n");
+  std::printf(
+      "P8 (Windows window, its own text box, under Wine): 100,000 lines of 80 characters\n");
   std::printf("%-62s %10.0f ms\n", "Read File", read.ms);
   std::printf("%-62s %10.0f ms\n", "one WM_SETTEXT of the whole file into the box", setText);
   Report("P8 Read File / WM_SETTEXT", read.ms / setText, 1.5, "");
   Report("P8 longest message-loop stall during the read", read.longestStall, 50, "ms");
   std::printf("%-62s %10s\n", "box holds the file", read.whole ? "yes" : "NO");
-  std::printf("%-62s %10.0f ms\n", "for comparison: one WM_SETTEXT into a system EDIT control", editSetText);
-  std::printf("%-62s %10.0f ms\n", "resizing the box that holds the file (rewrap and paint)", resize);
+  std::printf("%-62s %10.0f ms\n", "for comparison: one WM_SETTEXT into a system EDIT control",
+              editSetText);
+  std::printf("%-62s %10.0f ms\n", "resizing the box that holds the file (rewrap and paint)",
+              resize);
 
   const Read line = ReadFileOnce(longPath, longLine + "\r\n");
   Report("P8 long line: Read File of one 10 MB line", line.ms, 5000, "ms");

@@ -18,12 +18,12 @@
 #include "platform/posix/NativeAttributes.h"
 #include "platform/posix/NativeDrives.h"
 #include "platform/posix/NativeTextStream.h"
-#include "platform/posix/PosixTrees.h"
 #include "platform/posix/Paths.h"
+#include "platform/posix/PosixTrees.h"
 #include "platform/posix/Resolve.h"
 #include "platform/posix/SharedFolder.h"
-#include "platform/posix/StandardChannel.h"
 #include "platform/posix/SpecialFolders.h"
+#include "platform/posix/StandardChannel.h"
 
 namespace platform::posix {
 namespace {

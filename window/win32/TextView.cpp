@@ -22,8 +22,8 @@ bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
 // CJK characters: a row may end after any of them.
 bool BreaksAfter(wchar_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFF00 && c <= 0xFFEF);
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
 }
 
 bool IsWordChar(wchar_t c) { return !IsBlank(c) && c != L'\r' && c != L'\n'; }
@@ -139,7 +139,8 @@ void TextView::Append(std::wstring_view text) {
   const bool caretAtEnd = anchor_ == end && caret_ == end;
   const std::size_t visible = VisibleRows();
   const std::size_t caretRow = CaretRow();
-  const bool caretInView = caretRow >= firstRow_ && caretRow < firstRow_ + std::max<std::size_t>(visible, 1);
+  const bool caretInView =
+      caretRow >= firstRow_ && caretRow < firstRow_ + std::max<std::size_t>(visible, 1);
   Replace(end, end, text);
   if (caretAtEnd) {
     anchor_ = caret_ = text_.size();
@@ -163,13 +164,16 @@ void TextView::Replace(std::size_t from, std::size_t to, std::wstring_view with)
   // To the end of the paragraph that holds `to`; one whose CR LF the change
   // cuts in two joins the next.
   std::size_t searchFrom = to;
-  if (to > 0 && to < text_.size() && text_[to - 1] == L'\r' && text_[to] == L'\n') searchFrom = to + 1;
+  if (to > 0 && to < text_.size() && text_[to - 1] == L'\r' && text_[to] == L'\n')
+    searchFrom = to + 1;
   const std::size_t regionEnd = FindCrLf(searchFrom, text_.size());
-  const auto endRow = static_cast<std::size_t>(std::upper_bound(rows_.begin(), rows_.end(), regionEnd) - rows_.begin());
+  const auto endRow = static_cast<std::size_t>(
+      std::upper_bound(rows_.begin(), rows_.end(), regionEnd) - rows_.begin());
   text_.replace(from, to - from, with);
-  const auto delta = static_cast<std::ptrdiff_t>(with.size()) - static_cast<std::ptrdiff_t>(to - from);
-  Relayout(regionStart, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(regionEnd) + delta), firstRow, endRow,
-           delta);
+  const auto delta =
+      static_cast<std::ptrdiff_t>(with.size()) - static_cast<std::ptrdiff_t>(to - from);
+  Relayout(regionStart, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(regionEnd) + delta),
+           firstRow, endRow, delta);
 }
 
 void TextView::RelayoutAll() {
@@ -194,7 +198,8 @@ void TextView::Relayout(std::size_t from, std::size_t to, std::size_t rowBegin, 
     rows_.resize(rowBegin);
     rows_.insert(rows_.end(), fresh.begin(), fresh.end());
   } else {
-    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(rowBegin), rows_.begin() + static_cast<std::ptrdiff_t>(rowEnd));
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(rowBegin),
+                rows_.begin() + static_cast<std::ptrdiff_t>(rowEnd));
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(rowBegin), fresh.begin(), fresh.end());
   }
   if (rows_.empty()) rows_.push_back(0);
@@ -278,7 +283,8 @@ int TextView::PairWidth(wchar_t high, wchar_t low) {
   if (it != pairWidths_.end()) return it->second;
   const wchar_t pair[2] = {high, low};
   SIZE size{};
-  const int w = GetTextExtentPoint32W(measure_, pair, 2, &size) ? static_cast<int>(size.cx) : averageWidth_;
+  const int w =
+      GetTextExtentPoint32W(measure_, pair, 2, &size) ? static_cast<int>(size.cx) : averageWidth_;
   pairWidths_.emplace(key, w);
   return w;
 }
@@ -376,7 +382,8 @@ std::size_t TextView::VisibleRows() const noexcept {
 }
 
 void TextView::ScrollTo(std::ptrdiff_t row) {
-  const auto last = static_cast<std::ptrdiff_t>(rows_.size()) - static_cast<std::ptrdiff_t>(std::max<std::size_t>(VisibleRows(), 1));
+  const auto last = static_cast<std::ptrdiff_t>(rows_.size()) -
+                    static_cast<std::ptrdiff_t>(std::max<std::size_t>(VisibleRows(), 1));
   row = std::clamp<std::ptrdiff_t>(row, 0, std::max<std::ptrdiff_t>(last, 0));
   if (static_cast<std::size_t>(row) == firstRow_) return;
   firstRow_ = static_cast<std::size_t>(row);
@@ -413,7 +420,8 @@ void TextView::UpdateCaret() {
     SetCaretPos(-1000, -1000);
     return;
   }
-  const int x = margin_ + (afterWrap_ && row != RowOf(caret_) ? XOf(row, RowEnd(row)) : XOf(row, caret_));
+  const int x =
+      margin_ + (afterWrap_ && row != RowOf(caret_) ? XOf(row, RowEnd(row)) : XOf(row, caret_));
   SetCaretPos(x, static_cast<int>(row - firstRow_) * lineHeight_);
 }
 
@@ -440,7 +448,8 @@ void TextView::Refresh() {
 
 std::size_t TextView::PositionAt(int x, int y, bool& afterWrap) {
   afterWrap = false;
-  std::ptrdiff_t row = static_cast<std::ptrdiff_t>(firstRow_) + (y < 0 ? -1 - (-y - 1) / lineHeight_ : y / lineHeight_);
+  std::ptrdiff_t row = static_cast<std::ptrdiff_t>(firstRow_) +
+                       (y < 0 ? -1 - (-y - 1) / lineHeight_ : y / lineHeight_);
   row = std::clamp<std::ptrdiff_t>(row, 0, static_cast<std::ptrdiff_t>(rows_.size()) - 1);
   const auto r = static_cast<std::size_t>(row);
   const std::size_t at = AtX(r, x - margin_);
@@ -455,17 +464,20 @@ bool TextView::ReadOnly() const { return (GetWindowLongPtrW(hwnd_, GWL_STYLE) & 
 void TextView::NotifyChange() {
   HWND parent = GetParent(hwnd_);
   if (parent)
-    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd_), EN_CHANGE), reinterpret_cast<LPARAM>(hwnd_));
+    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd_), EN_CHANGE),
+                 reinterpret_cast<LPARAM>(hwnd_));
 }
 
-void TextView::UserReplace(std::size_t from, std::size_t to, std::wstring_view with, bool mergeTyping) {
+void TextView::UserReplace(std::size_t from, std::size_t to, std::wstring_view with,
+                           bool mergeTyping) {
   if (ReadOnly()) {
     MessageBeep(MB_OK);
     return;
   }
   // The length limit counts the text as it would be.
   const std::size_t kept = text_.size() - (to - from);
-  if (limit_ != kNone && kept + with.size() > limit_) with = with.substr(0, limit_ > kept ? limit_ - kept : 0);
+  if (limit_ != kNone && kept + with.size() > limit_)
+    with = with.substr(0, limit_ > kept ? limit_ - kept : 0);
   if (from == to && with.empty()) return;
   if (mergeTyping && undo_.valid && to == from && undo_.at + undo_.inserted == from) {
     undo_.inserted += with.size();
@@ -480,7 +492,9 @@ void TextView::UserReplace(std::size_t from, std::size_t to, std::wstring_view w
   NotifyChange();
 }
 
-void TextView::Type(std::wstring_view text) { UserReplace(SelectionStart(), SelectionEnd(), text, true); }
+void TextView::Type(std::wstring_view text) {
+  UserReplace(SelectionStart(), SelectionEnd(), text, true);
+}
 
 void TextView::DeleteBack() {
   if (anchor_ != caret_) {
@@ -577,17 +591,30 @@ void TextView::ShowContextMenu(int x, int y) {
   add(kDelete, L"&Delete", editable && selected);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   add(kSelectAll, L"Select &All", !text_.empty());
-  const UINT chosen = static_cast<UINT>(
-      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y, 0, hwnd_, nullptr));
+  const UINT chosen = static_cast<UINT>(TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y, 0, hwnd_, nullptr));
   DestroyMenu(menu);
   switch (chosen) {
-    case kUndo: Undo(); break;
-    case kCut: Cut(); break;
-    case kCopy: Copy(); break;
-    case kPaste: Paste(); break;
-    case kDelete: DeleteForward(); break;
-    case kSelectAll: SetSelection(0, text_.size()); break;
-    default: break;
+    case kUndo:
+      Undo();
+      break;
+    case kCut:
+      Cut();
+      break;
+    case kCopy:
+      Copy();
+      break;
+    case kPaste:
+      Paste();
+      break;
+    case kDelete:
+      DeleteForward();
+      break;
+    case kSelectAll:
+      SetSelection(0, text_.size());
+      break;
+    default:
+      break;
   }
 }
 
@@ -596,9 +623,10 @@ void TextView::OnKey(WPARAM key) {
   const bool control = GetKeyState(VK_CONTROL) < 0;
   const std::size_t row = CaretRow();
   const auto vertical = [&](std::ptrdiff_t rows) {
-    if (goalX_ < 0) goalX_ = afterWrap_ && row != RowOf(caret_) ? XOf(row, RowEnd(row)) : XOf(row, caret_);
-    const auto target = static_cast<std::size_t>(
-        std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(row) + rows, 0, static_cast<std::ptrdiff_t>(rows_.size()) - 1));
+    if (goalX_ < 0)
+      goalX_ = afterWrap_ && row != RowOf(caret_) ? XOf(row, RowEnd(row)) : XOf(row, caret_);
+    const auto target = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(
+        static_cast<std::ptrdiff_t>(row) + rows, 0, static_cast<std::ptrdiff_t>(rows_.size()) - 1));
     const std::size_t at = AtX(target, goalX_);
     const int keep = goalX_;
     MoveCaret(at, shift, at == RowEnd(target) && IsSoftEnd(target));
@@ -607,22 +635,32 @@ void TextView::OnKey(WPARAM key) {
   switch (key) {
     case VK_LEFT:
       goalX_ = -1;
-      if (!shift && anchor_ != caret_ && !control) MoveCaret(SelectionStart(), false);
-      else MoveCaret(control ? WordBefore(caret_) : Before(caret_), shift);
+      if (!shift && anchor_ != caret_ && !control)
+        MoveCaret(SelectionStart(), false);
+      else
+        MoveCaret(control ? WordBefore(caret_) : Before(caret_), shift);
       break;
     case VK_RIGHT:
       goalX_ = -1;
-      if (!shift && anchor_ != caret_ && !control) MoveCaret(SelectionEnd(), false);
-      else MoveCaret(control ? WordAfter(caret_) : After(caret_), shift);
+      if (!shift && anchor_ != caret_ && !control)
+        MoveCaret(SelectionEnd(), false);
+      else
+        MoveCaret(control ? WordAfter(caret_) : After(caret_), shift);
       break;
-    case VK_UP: vertical(-1); break;
-    case VK_DOWN: vertical(1); break;
+    case VK_UP:
+      vertical(-1);
+      break;
+    case VK_DOWN:
+      vertical(1);
+      break;
     case VK_PRIOR:
-      ScrollTo(static_cast<std::ptrdiff_t>(firstRow_) - static_cast<std::ptrdiff_t>(std::max<std::size_t>(VisibleRows(), 2) - 1));
+      ScrollTo(static_cast<std::ptrdiff_t>(firstRow_) -
+               static_cast<std::ptrdiff_t>(std::max<std::size_t>(VisibleRows(), 2) - 1));
       vertical(-static_cast<std::ptrdiff_t>(std::max<std::size_t>(VisibleRows(), 2) - 1));
       break;
     case VK_NEXT:
-      ScrollTo(static_cast<std::ptrdiff_t>(firstRow_ + std::max<std::size_t>(VisibleRows(), 2) - 1));
+      ScrollTo(
+          static_cast<std::ptrdiff_t>(firstRow_ + std::max<std::size_t>(VisibleRows(), 2) - 1));
       vertical(static_cast<std::ptrdiff_t>(std::max<std::size_t>(VisibleRows(), 2) - 1));
       break;
     case VK_HOME:
@@ -631,32 +669,56 @@ void TextView::OnKey(WPARAM key) {
       break;
     case VK_END:
       goalX_ = -1;
-      if (control) MoveCaret(text_.size(), shift);
-      else MoveCaret(RowEnd(row), shift, IsSoftEnd(row));
+      if (control)
+        MoveCaret(text_.size(), shift);
+      else
+        MoveCaret(RowEnd(row), shift, IsSoftEnd(row));
       break;
     case VK_DELETE:
-      if (shift) Cut();
-      else DeleteForward();
+      if (shift)
+        Cut();
+      else
+        DeleteForward();
       break;
     case VK_INSERT:
-      if (control) Copy();
-      else if (shift) Paste();
+      if (control)
+        Copy();
+      else if (shift)
+        Paste();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 void TextView::OnChar(wchar_t c) {
   switch (c) {
-    case 0x01: SetSelection(0, text_.size()); return;  // Ctrl+A
-    case 0x03: Copy(); return;                         // Ctrl+C
-    case 0x16: Paste(); return;                        // Ctrl+V
-    case 0x18: Cut(); return;                          // Ctrl+X
-    case 0x1A: Undo(); return;                         // Ctrl+Z
-    case L'\b': DeleteBack(); return;
-    case L'\r': Type(L"\r\n"); return;
-    case L'\t': Type(L"\t"); return;
-    default: break;
+    case 0x01:
+      SetSelection(0, text_.size());
+      return;  // Ctrl+A
+    case 0x03:
+      Copy();
+      return;  // Ctrl+C
+    case 0x16:
+      Paste();
+      return;  // Ctrl+V
+    case 0x18:
+      Cut();
+      return;  // Ctrl+X
+    case 0x1A:
+      Undo();
+      return;  // Ctrl+Z
+    case L'\b':
+      DeleteBack();
+      return;
+    case L'\r':
+      Type(L"\r\n");
+      return;
+    case L'\t':
+      Type(L"\t");
+      return;
+    default:
+      break;
   }
   if (c < 0x20 || c == 0x7F) return;
   Type(std::wstring_view(&c, 1));
@@ -711,9 +773,11 @@ void TextView::Paint() {
   if (!dc) return;
   RECT client{};
   GetClientRect(hwnd_, &client);
-  HGDIOBJ oldFont = SelectObject(dc, font_ ? static_cast<HGDIOBJ>(font_) : GetStockObject(SYSTEM_FONT));
+  HGDIOBJ oldFont =
+      SelectObject(dc, font_ ? static_cast<HGDIOBJ>(font_) : GetStockObject(SYSTEM_FONT));
   int y = 0;
-  for (std::size_t row = firstRow_; row < rows_.size() && y < client.bottom; ++row, y += lineHeight_) {
+  for (std::size_t row = firstRow_; row < rows_.size() && y < client.bottom;
+       ++row, y += lineHeight_) {
     if (y + lineHeight_ <= ps.rcPaint.top) continue;
     if (y >= ps.rcPaint.bottom) break;
     PaintRow(dc, row, y, client.right);
@@ -811,7 +875,8 @@ LRESULT TextView::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd_);
       bool afterWrap = false;
-      const std::size_t at = PositionAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), afterWrap);
+      const std::size_t at = PositionAt(static_cast<short>(LOWORD(lParam)),
+                                        static_cast<short>(HIWORD(lParam)), afterWrap);
       goalX_ = -1;
       MoveCaret(at, (wParam & MK_SHIFT) != 0, afterWrap);
       dragging_ = true;
@@ -820,7 +885,8 @@ LRESULT TextView::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_LBUTTONDBLCLK: {
       bool afterWrap = false;
-      std::size_t at = PositionAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), afterWrap);
+      std::size_t at = PositionAt(static_cast<short>(LOWORD(lParam)),
+                                  static_cast<short>(HIWORD(lParam)), afterWrap);
       std::size_t from = at;
       std::size_t to = at;
       while (from > 0 && IsWordChar(text_[from - 1])) --from;
@@ -856,20 +922,34 @@ LRESULT TextView::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       wheel_ += GET_WHEEL_DELTA_WPARAM(wParam);
       const int notches = wheel_ / WHEEL_DELTA;
       wheel_ -= notches * WHEEL_DELTA;
-      if (lines == WHEEL_PAGESCROLL) lines = static_cast<UINT>(std::max<std::size_t>(VisibleRows(), 1));
-      ScrollTo(static_cast<std::ptrdiff_t>(firstRow_) - static_cast<std::ptrdiff_t>(notches) * static_cast<std::ptrdiff_t>(lines));
+      if (lines == WHEEL_PAGESCROLL)
+        lines = static_cast<UINT>(std::max<std::size_t>(VisibleRows(), 1));
+      ScrollTo(static_cast<std::ptrdiff_t>(firstRow_) -
+               static_cast<std::ptrdiff_t>(notches) * static_cast<std::ptrdiff_t>(lines));
       return 0;
     }
     case WM_VSCROLL: {
       const auto page = static_cast<std::ptrdiff_t>(std::max<std::size_t>(VisibleRows(), 2) - 1);
       const auto top = static_cast<std::ptrdiff_t>(firstRow_);
       switch (LOWORD(wParam)) {
-        case SB_LINEUP: ScrollTo(top - 1); break;
-        case SB_LINEDOWN: ScrollTo(top + 1); break;
-        case SB_PAGEUP: ScrollTo(top - page); break;
-        case SB_PAGEDOWN: ScrollTo(top + page); break;
-        case SB_TOP: ScrollTo(0); break;
-        case SB_BOTTOM: ScrollTo(static_cast<std::ptrdiff_t>(rows_.size())); break;
+        case SB_LINEUP:
+          ScrollTo(top - 1);
+          break;
+        case SB_LINEDOWN:
+          ScrollTo(top + 1);
+          break;
+        case SB_PAGEUP:
+          ScrollTo(top - page);
+          break;
+        case SB_PAGEDOWN:
+          ScrollTo(top + page);
+          break;
+        case SB_TOP:
+          ScrollTo(0);
+          break;
+        case SB_BOTTOM:
+          ScrollTo(static_cast<std::ptrdiff_t>(rows_.size()));
+          break;
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION: {
           SCROLLINFO info{};
@@ -879,7 +959,8 @@ LRESULT TextView::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
           ScrollTo(info.nTrackPos);
           break;
         }
-        default: break;
+        default:
+          break;
       }
       return 0;
     }
@@ -908,7 +989,9 @@ LRESULT TextView::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case EM_REPLACESEL: {
-      const std::wstring_view with = lParam ? std::wstring_view(reinterpret_cast<const wchar_t*>(lParam)) : std::wstring_view();
+      const std::wstring_view with =
+          lParam ? std::wstring_view(reinterpret_cast<const wchar_t*>(lParam))
+                 : std::wstring_view();
       const std::size_t from = SelectionStart();
       const std::size_t to = SelectionEnd();
       if (wParam) undo_ = UndoStep{true, from, text_.substr(from, to - from), with.size()};
@@ -925,7 +1008,9 @@ LRESULT TextView::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_LINEINDEX: {
       const auto row = static_cast<INT_PTR>(wParam);
       if (row < 0) return static_cast<LRESULT>(rows_[CaretRow()]);
-      return static_cast<std::size_t>(row) < rows_.size() ? static_cast<LRESULT>(rows_[static_cast<std::size_t>(row)]) : -1;
+      return static_cast<std::size_t>(row) < rows_.size()
+                 ? static_cast<LRESULT>(rows_[static_cast<std::size_t>(row)])
+                 : -1;
     }
     case EM_LINEFROMCHAR: {
       const auto at = static_cast<INT_PTR>(wParam);
@@ -937,7 +1022,8 @@ LRESULT TextView::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       return static_cast<LRESULT>(RowEnd(row) - rows_[row]);
     }
     case EM_LINESCROLL:
-      ScrollTo(static_cast<std::ptrdiff_t>(firstRow_) + static_cast<std::ptrdiff_t>(static_cast<INT_PTR>(lParam)));
+      ScrollTo(static_cast<std::ptrdiff_t>(firstRow_) +
+               static_cast<std::ptrdiff_t>(static_cast<INT_PTR>(lParam)));
       return TRUE;
     case EM_SCROLLCARET:
       EnsureCaretVisible();
@@ -963,7 +1049,9 @@ LRESULT TextView::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case EM_SETREADONLY: {
       const auto style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
-      SetWindowLongPtrW(hwnd_, GWL_STYLE, wParam ? (style | ES_READONLY) : (style & ~static_cast<LONG_PTR>(ES_READONLY)));
+      SetWindowLongPtrW(
+          hwnd_, GWL_STYLE,
+          wParam ? (style | ES_READONLY) : (style & ~static_cast<LONG_PTR>(ES_READONLY)));
       return TRUE;
     }
     case WM_COPY:

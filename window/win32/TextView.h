@@ -128,7 +128,8 @@ class TextView {
   std::size_t PositionAt(int x, int y, bool& afterWrap);
 
   // --- Editing by the user ----------------------------------------------------
-  void UserReplace(std::size_t from, std::size_t to, std::wstring_view with, bool mergeTyping = false);
+  void UserReplace(std::size_t from, std::size_t to, std::wstring_view with,
+                   bool mergeTyping = false);
   void Type(std::wstring_view text);
   void DeleteBack();
   void DeleteForward();
@@ -147,7 +148,7 @@ class TextView {
 
   HWND hwnd_;
   std::wstring text_;
-  std::vector<std::size_t> rows_{0};  // each row's first character, ascending
+  std::vector<std::size_t> rows_{0};    // each row's first character, ascending
   std::vector<std::size_t> freshRows_;  // Relayout's, kept for its capacity
   std::size_t anchor_ = 0;
   std::size_t caret_ = 0;

@@ -27,9 +27,10 @@ constexpr UINT kDefaultDpi = 96;
 // at most one UTF-16 unit, so one pass into a buffer of the text's size.
 void BoxWideInto(std::string_view text, std::wstring& wide) {
   wide.resize(text.size());
-  const int n = text.empty() ? 0
-                             : MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                                   wide.data(), static_cast<int>(text.size()));
+  const int n = text.empty()
+                    ? 0
+                    : MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                          wide.data(), static_cast<int>(text.size()));
   wide.resize(static_cast<std::size_t>(n));
   std::replace(wide.begin(), wide.end(), L'\0', L'\uFFFD');
 }
@@ -106,7 +107,8 @@ void CentreOn(HWND dialog, HWND owner, int width = 0) {
     x = std::max(static_cast<int>(work.left), std::min(x, static_cast<int>(work.right) - w));
     y = std::max(static_cast<int>(work.top), std::min(y, static_cast<int>(work.bottom) - h));
   }
-  SetWindowPos(dialog, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | (width > 0 ? 0 : SWP_NOSIZE));
+  SetWindowPos(dialog, nullptr, x, y, w, h,
+               SWP_NOZORDER | SWP_NOACTIVATE | (width > 0 ? 0 : SWP_NOSIZE));
 }
 
 // The message box of MsgBoxCritical, as the system lays it out, made wide
@@ -128,7 +130,8 @@ int TitleRoom(HWND box, const std::wstring& title, UINT dpi) {
   HDC dc = GetDC(box);
   if (!dc) return 0;
   const int systemDpi = GetDeviceCaps(dc, LOGPIXELSY);
-  metrics.lfCaptionFont.lfHeight = MulDiv(metrics.lfCaptionFont.lfHeight, static_cast<int>(dpi), systemDpi);
+  metrics.lfCaptionFont.lfHeight =
+      MulDiv(metrics.lfCaptionFont.lfHeight, static_cast<int>(dpi), systemDpi);
   HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
   HGDIOBJ old = SelectObject(dc, font);
   SIZE text{};
@@ -139,7 +142,8 @@ int TitleRoom(HWND box, const std::wstring& title, UINT dpi) {
   // The title, a third more for a window manager's own caption font, the
   // caption's icon and three buttons, the frame and some air.
   const int scale = static_cast<int>(dpi);
-  return text.cx + text.cx / 3 + MulDiv(GetSystemMetrics(SM_CXSMICON) + 3 * GetSystemMetrics(SM_CXSIZE) + 48, scale, 96) +
+  return text.cx + text.cx / 3 +
+         MulDiv(GetSystemMetrics(SM_CXSMICON) + 3 * GetSystemMetrics(SM_CXSIZE) + 48, scale, 96) +
          2 * GetSystemMetrics(SM_CXFRAME);
 }
 
@@ -158,7 +162,8 @@ void FitMessageBoxNow(HWND box, HWND owner) {
       RECT button{};
       GetWindowRect(child, &button);
       MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&button), 2);
-      SetWindowPos(child, nullptr, button.left + shift, button.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(child, nullptr, button.left + shift, button.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
   CentreOn(box, owner, std::max(want, width));
@@ -166,7 +171,8 @@ void FitMessageBoxNow(HWND box, HWND owner) {
 
 // The message box's own procedure runs first: it lays the box out in
 // WM_INITDIALOG, which is then made to fit.
-LRESULT CALLBACK MessageBoxSubclass(HWND box, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR owner) {
+LRESULT CALLBACK MessageBoxSubclass(HWND box, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                    DWORD_PTR owner) {
   if (msg == WM_INITDIALOG) {
     const LRESULT result = DefSubclassProc(box, msg, wParam, lParam);
     FitMessageBoxNow(box, reinterpret_cast<HWND>(owner));
@@ -315,17 +321,23 @@ std::wstring SystemProgramPath(std::string_view program) {
   // A name only: a folder part (or a drive) would make SearchPathW look
   // relative to the current folder.
   if (program.empty() || program.find_first_of("\\/:") != std::string_view::npos) return {};
-  const std::wstring windows = GrownText([](wchar_t* b, DWORD n) { return DWORD{GetWindowsDirectoryW(b, n)}; });
-  const std::wstring system = GrownText([](wchar_t* b, DWORD n) { return DWORD{GetSystemDirectoryW(b, n)}; });
+  const std::wstring windows =
+      GrownText([](wchar_t* b, DWORD n) { return DWORD{GetWindowsDirectoryW(b, n)}; });
+  const std::wstring system =
+      GrownText([](wchar_t* b, DWORD n) { return DWORD{GetSystemDirectoryW(b, n)}; });
   // These two folders and no other, the Windows folder first; one the
   // system cannot tell leaves no empty entry in the list.
-  const std::wstring folders = windows.empty() || system.empty() ? windows + system : windows + L";" + system;
+  const std::wstring folders =
+      windows.empty() || system.empty() ? windows + system : windows + L";" + system;
   if (folders.empty()) return {};
   const std::wstring name = BoxWide(program);
-  return GrownText([&](wchar_t* b, DWORD n) { return SearchPathW(folders.c_str(), name.c_str(), L".exe", n, b, nullptr); });
+  return GrownText([&](wchar_t* b, DWORD n) {
+    return SearchPathW(folders.c_str(), name.c_str(), L".exe", n, b, nullptr);
+  });
 }
 
-bool StartProcessWith(const zelkarin::Launch& launch, DWORD creationFlags, PROCESS_INFORMATION* started) {
+bool StartProcessWith(const zelkarin::Launch& launch, DWORD creationFlags,
+                      PROCESS_INFORMATION* started) {
   // The program by its full path: with no application name, CreateProcessW
   // would look for it in the program's folder and the current folder first,
   // and run whatever lies there under that name.
@@ -337,8 +349,8 @@ bool StartProcessWith(const zelkarin::Launch& launch, DWORD creationFlags, PROCE
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = static_cast<WORD>(launch.showMode);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, creationFlags, nullptr,
-                      nullptr, &startup, &process))
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, creationFlags,
+                      nullptr, nullptr, &startup, &process))
     return false;
   if (started) {
     *started = process;
@@ -455,7 +467,8 @@ LRESULT frmZelkarin::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       txtMain = CreateWindowExW(WS_EX_CLIENTEDGE, zelkarin::win32::kTextViewClass, L"",
                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE |
                                     ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL,
-                                0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_TXTMAIN)),
+                                0, 0, 0, 0, hwnd_,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_TXTMAIN)),
                                 instance_, nullptr);
       box_ = zelkarin::win32::TextView::Of(txtMain);
       if (!box_) return -1;

@@ -137,4 +137,5 @@ std::wstring SystemProgramPath(std::string_view program);
 bool StartProcess(const zelkarin::Launch& launch);
 // The same with `creationFlags` for CreateProcessW; when `started` is given
 // it receives the process's handles and ids (the caller closes the handles).
-bool StartProcessWith(const zelkarin::Launch& launch, DWORD creationFlags, PROCESS_INFORMATION* started);
+bool StartProcessWith(const zelkarin::Launch& launch, DWORD creationFlags,
+                      PROCESS_INFORMATION* started);

@@ -549,8 +549,9 @@ TEST(WinCjk, MenuCaptionsDrawTheirCharactersInTheMenuFont) {
   }
   DeleteObject(font);
   ASSERT_EQ(characters, 13);  // 文件 退出 帮助 在线文档 工作室
-  std::cout << (plain ? "prefix without font links" : "prefix with the font links") << ": " << drawn << " of "
-            << characters << " CJK characters of the menu captions drawn in the menu font \""
+  std::cout << (plain ? "prefix without font links" : "prefix with the font links") << ": " << drawn
+            << " of " << characters
+            << " CJK characters of the menu captions drawn in the menu font \""
             << Utf8(metrics.lfMenuFont.lfFaceName) << "\"; as boxes: \"" << Utf8(boxes) << "\"\n";
   RecordProperty("cjk_drawn", std::to_string(drawn));
   if (!plain) {
@@ -558,7 +559,8 @@ TEST(WinCjk, MenuCaptionsDrawTheirCharactersInTheMenuFont) {
   } else {
     // Wine without font links draws them as boxes (docs/windows.md says
     // what a user does about it); the captions are right all the same.
-    EXPECT_EQ(drawn, 0) << "Wine draws CJK captions without font links now: docs/windows.md is out of date";
+    EXPECT_EQ(drawn, 0)
+        << "Wine draws CJK captions without font links now: docs/windows.md is out of date";
   }
   // The window comes up with the table's captions either way.
   platform::SetAppTitle("Zelkarin");
@@ -650,8 +652,8 @@ class PlantedExplorers : public ::testing::Test {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION p{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                        &startup, &p))
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                        nullptr, &startup, &p))
       return L"(none)";
     CloseHandle(p.hThread);
     const std::wstring image = ImageOf(p.hProcess);
@@ -674,7 +676,8 @@ TEST_F(PlantedExplorers, HelpItemsStartTheWindowsFoldersExplorerNotAPlantedOne) 
   ASSERT_EQ(Lower(SearchedFor(zelkarin::HomeAddress())), Lower(inProgramFolder_));
   ASSERT_TRUE(DeleteFileW(inProgramFolder_.c_str()));
   ASSERT_EQ(Lower(SearchedFor(zelkarin::HomeAddress())), Lower(inCurrentFolder_));
-  ASSERT_TRUE(CopyFileW((programFolder_ + L"\\zk_explorer_standin.exe").c_str(), inProgramFolder_.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW((programFolder_ + L"\\zk_explorer_standin.exe").c_str(),
+                        inProgramFolder_.c_str(), FALSE));
 
   EXPECT_EQ(Lower(SystemProgramPath("explorer")), system);
   // Each help item's launch, started suspended (what runs then is the
@@ -696,8 +699,10 @@ TEST_F(PlantedExplorers, HelpItemsStartTheWindowsFoldersExplorerNotAPlantedOne) 
   EXPECT_FALSE(StartProcess(zelkarin::Launch{"zk_explorer_standin", {"x"}, SW_SHOWMINIMIZED}))
       << "found outside the system's folders";
   Sleep(200);
-  EXPECT_EQ(GetFileAttributesW((programFolder_ + L"\\explorer-ran.txt").c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(GetFileAttributesW(Wide(scratch_.P("explorer-ran.txt")).c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW((programFolder_ + L"\\explorer-ran.txt").c_str()),
+            INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW(Wide(scratch_.P("explorer-ran.txt")).c_str()),
+            INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(WinLaunch, SystemProgramPathLooksInTheWindowsAndSystemFoldersOnly) {
@@ -824,9 +829,11 @@ TEST_F(WinWindow, ALongLineReadsBackWholeAndWrapsIntoRowsAtBlanks) {
   EXPECT_GT(rows, 300);
   const std::size_t lineEnd = Wide(line).size();
   for (LRESULT row = 1; row < rows; ++row) {
-    const auto at = static_cast<std::size_t>(SendMessageW(Box(), EM_LINEINDEX, static_cast<WPARAM>(row), 0));
+    const auto at =
+        static_cast<std::size_t>(SendMessageW(Box(), EM_LINEINDEX, static_cast<WPARAM>(row), 0));
     ASSERT_LT(at, own.size() + 1);
-    ASSERT_FALSE(IS_LOW_SURROGATE(own[at]) && IS_HIGH_SURROGATE(own[at - 1])) << "a row between a pair at " << at;
+    ASSERT_FALSE(IS_LOW_SURROGATE(own[at]) && IS_HIGH_SURROGATE(own[at - 1]))
+        << "a row between a pair at " << at;
     if (at < lineEnd) {
       ASSERT_EQ(own[at - 1], L' ') << "row " << row << " starts inside a word at " << at;
     }
@@ -902,7 +909,8 @@ TEST_F(WinWindow, TheUserTypesSelectsCopiesPastesAndUndoesInTheBox) {
 
   // 100,000 characters in many lines, pasted, copied back whole.
   std::wstring paste;
-  for (int i = 0; paste.size() < 100000; ++i) paste += L"paste " + std::to_wstring(i) + (i % 9 ? L" " : L"\r\n");
+  for (int i = 0; paste.size() < 100000; ++i)
+    paste += L"paste " + std::to_wstring(i) + (i % 9 ? L" " : L"\r\n");
   paste.resize(100000);
   PutOnClipboard(Main(), paste);
   SendMessageW(Box(), EM_SETSEL, 2, 2);
