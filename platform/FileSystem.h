@@ -417,26 +417,40 @@ class ZK_PLATFORM_EXPORT FileSystem {
   virtual Ref<Folder> GetFolder(const std::string& path) = 0;
   /// Creates one folder whose parent exists.
   virtual Ref<Folder> CreateFolder(const std::string& path) = 0;
+  /// What one chain of CreateFolderLevel calls remembers between its levels
+  /// (the component's own state; empty at the start). The caller keeps one
+  /// for one chain, from its first level to its last, and none longer.
+  struct FolderChain {
+    std::shared_ptr<void> state;
+  };
   /// Creates one folder as CreateFolder does, with the same path rules, and
   /// reports the outcome instead of throwing: 0 when the folder was made,
   /// otherwise the number CreateFolder fails with (58 for a folder or file
   /// that is there already, 76 for a missing parent, 52 for a bad name, ...).
   /// For a caller that goes on whatever the outcome, such as the library's
-  /// chain creation, which asks for every level of a path and passes over the
-  /// levels that exist. Never throws.
+  /// chain creation, which asks for every level of a path, each in the one
+  /// before it, and passes over the levels that exist; it keeps `chain` for
+  /// the whole chain, so that a component may make a level in the folder it
+  /// has just made without finding it again. Never throws.
   ///
   /// The default calls CreateFolder (so a component that records its calls
   /// sees the same CreateFolder calls) and turns its failure into the number
   /// as platform::CurrentFailure() does (7 for an allocation, 51 for any
   /// other exception). A component overrides it to make the folder without
   /// an exception on its way.
-  virtual std::int32_t CreateFolderLevel(const std::string& path) noexcept {
+  virtual std::int32_t CreateFolderLevel(const std::string& path, FolderChain& chain) noexcept {
+    static_cast<void>(chain);
     try {
       CreateFolder(path);
       return 0;
     } catch (...) {
       return CurrentFailure().Number();
     }
+  }
+  /// One level on its own: a chain of one.
+  std::int32_t CreateFolderLevel(const std::string& path) noexcept {
+    FolderChain chain;
+    return CreateFolderLevel(path, chain);
   }
   /// Opens a text stream in `ioMode` (see iomode), creating a missing file
   /// only with `create`.

@@ -45,7 +45,9 @@ class ZK_PLATFORM_EXPORT Component : public FileSystem {
   Ref<File> GetFile(const std::string& path) override;
   Ref<Folder> GetFolder(const std::string& path) override;
   Ref<Folder> CreateFolder(const std::string& path) override;
-  std::int32_t CreateFolderLevel(const std::string& path) noexcept override;
+  using FileSystem::CreateFolderLevel;
+  /// The chain keeps the primitives' MadeFolders (FolderOps::TryMakeFolder).
+  std::int32_t CreateFolderLevel(const std::string& path, FolderChain& chain) noexcept override;
   Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode,
                                bool create) override;
   Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode, bool create,
@@ -60,8 +62,7 @@ class ZK_PLATFORM_EXPORT Component : public FileSystem {
   Ref<DriveCollection> Drives() override;
   /// @}
 
-  /// @{ Folders as trees, over the primitives' Trees() (Trees.h); 5 where
-  /// the primitives have none.
+  /// @{ Folders as trees (Trees.h), over the primitives' FolderOps.
   void DeleteFolder(const std::string& path, bool force) override;
   void CopyFolder(const std::string& source, const std::string& destination,
                   bool overwrite) override;
@@ -96,17 +97,16 @@ ZK_PLATFORM_EXPORT Ref<FileSystem> MakeComponent(std::shared_ptr<Primitives> pri
 /// path `full` and asks the primitives anew on every read; a read after
 /// the entry went away, or became the other kind, fails with 53 (a file)
 /// or 76 (a folder).
-ZK_PLATFORM_EXPORT Ref<File> MakeFile(std::shared_ptr<Primitives> primitives, std::string full);
-ZK_PLATFORM_EXPORT Ref<Folder> MakeFolder(std::shared_ptr<Primitives> primitives,
-                                          std::string full);
+ZK_PLATFORM_EXPORT Ref<File> BindFile(std::shared_ptr<Primitives> primitives, std::string full);
+ZK_PLATFORM_EXPORT Ref<Folder> BindFolder(std::shared_ptr<Primitives> primitives,
+                                           std::string full);
 /// @}
 
 /// The bytes of every regular file below the folder `full`, at any depth,
 /// never following a link below the top; folders that go away during the
-/// walk are passed over. A sum past 2^63-1 is 6. Where the system has tree
-/// primitives with sizes this is MeasureTree (Trees.h), whatever the depth
-/// with a few descriptors, and a folder moved away while the walk is in it
-/// is 75; otherwise the walk holds one open folder per level.
+/// walk are passed over. A sum past 2^63-1 is 6. This is MeasureTree
+/// (Trees.h) over the folder opened for a reader: whatever the depth with a
+/// few descriptors, and a folder moved away while the walk is in it is 75.
 ZK_PLATFORM_EXPORT std::int64_t TreeSize(Primitives& primitives, const std::string& full);
 
 /// `folder` (full) joined with the one component `name` in `syntax`.

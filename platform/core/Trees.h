@@ -1,6 +1,6 @@
 /// \file
 /// Folders as trees: deleted, copied and moved with what is in them, written
-/// once over a system's TreePrimitives.
+/// once over a system's primitives (FolderOps, FolderHandle.h).
 ///
 /// Every walk holds one open folder per tree and goes down by name and up
 /// by "..", checking on the way up that it comes back to the folder it
@@ -17,7 +17,6 @@
 #include <string>
 
 #include "platform/core/Primitives.h"
-#include "platform/core/TreePrimitives.h"
 #include "zk_platform_export.h"
 
 namespace platform::core {
@@ -28,8 +27,8 @@ namespace platform::core {
 /// link to a folder goes as the link; what it leads to stays. Without
 /// `force` a read-only file stops the delete with 70 when the walk reaches
 /// it: what was deleted before stays deleted.
-ZK_PLATFORM_EXPORT void DeleteFolders(Primitives& system, TreePrimitives& trees,
-                                      const std::string& path, bool force, bool wildcards = true);
+ZK_PLATFORM_EXPORT void DeleteFolders(Primitives& system, const std::string& path, bool force,
+                                      bool wildcards = true);
 
 /// Copies the folder `source` (a trusted final link is followed) with
 /// everything in it. With a wildcard in the source's last component (every
@@ -42,9 +41,9 @@ ZK_PLATFORM_EXPORT void DeleteFolders(Primitives& system, TreePrimitives& trees,
 /// other kind is 58. Each file copied is whole or absent; what was copied
 /// before a failure stays. A destination inside the source (or the source
 /// itself) is refused with 5 before anything is written.
-ZK_PLATFORM_EXPORT void CopyFolders(Primitives& system, TreePrimitives& trees,
-                                    const std::string& source, const std::string& destination,
-                                    bool overwrite, bool wildcards = true);
+ZK_PLATFORM_EXPORT void CopyFolders(Primitives& system, const std::string& source,
+                                    const std::string& destination, bool overwrite,
+                                    bool wildcards = true);
 
 /// Moves the folder `source` (a final link moves as the link), or every
 /// folder a wildcard in its last component matches (76 when none does).
@@ -57,15 +56,14 @@ ZK_PLATFORM_EXPORT void CopyFolders(Primitives& system, TreePrimitives& trees,
 /// at every moment, a kill included, one of the two names holds the whole
 /// tree (a kill may leave the hidden copy, or the hidden rest of the
 /// source, behind). A destination inside the source is refused with 5.
-ZK_PLATFORM_EXPORT void MoveFolders(Primitives& system, TreePrimitives& trees,
-                                    const std::string& source, const std::string& destination,
-                                    bool wildcards = true);
+ZK_PLATFORM_EXPORT void MoveFolders(Primitives& system, const std::string& source,
+                                    const std::string& destination, bool wildcards = true);
 
 /// (Each takes '*' and '?' in the source's last component for names, not
 /// wildcards, where `wildcards` is false: the members of a folder object.)
 
 /// The bytes of every regular file below the folder `top` (opened by
-/// TreePrimitives::OpenToRead), at any depth. Below the top nothing is
+/// Open with Access::kRead), at any depth. Below the top nothing is
 /// followed: a link is no file and no folder of the tree. The walk holds
 /// two folders open at most, the one it is in and the one it came down
 /// from, and leaves a folder that held no folders back into that one; it
@@ -73,9 +71,6 @@ ZK_PLATFORM_EXPORT void MoveFolders(Primitives& system, TreePrimitives& trees,
 /// came down from (75 where a folder was moved away while the walk was in
 /// it). An entry that goes away during the walk is passed over. A sum past
 /// 2^63 - 1 is 6. A null `top` is 5.
-ZK_PLATFORM_EXPORT std::int64_t MeasureTree(TreePrimitives& trees, std::unique_ptr<TreeFolder> top);
-
-/// The tree primitives of `system`, or failure 5 where it has none.
-ZK_PLATFORM_EXPORT TreePrimitives& RequireTrees(Primitives& system);
+ZK_PLATFORM_EXPORT std::int64_t MeasureTree(FolderOps& system, std::unique_ptr<FolderHandle> top);
 
 }  // namespace platform::core
