@@ -26,7 +26,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/posix/PosixTrees.h"
+#include "platform/posix/PosixPrimitives.h"
 #include "platform/tests/NativeFixture.h"
 #include "testsupport/SmallDisk.h"
 
@@ -324,14 +324,15 @@ TEST_F(Trees, SizeOfTenThousandLevelsWithSixtyFourDescriptors) {
   fs_->DeleteFolder(P("deep"), true);  // at once, not path by path as the fixture would
 }
 
-// The POSIX tree primitives with a step run before the walk opens a folder
-// by its name: the moment another process rearranges the tree.
-class InterruptedTrees final : public platform::posix::PosixTrees {
+// The POSIX primitives with a step run before the walk opens a folder by
+// its name: the moment another process rearranges the tree.
+class InterruptedTrees final : public platform::posix::PosixPrimitives {
  public:
-  std::unique_ptr<platform::core::TreeFolder> Child(platform::core::TreeFolder& folder,
-                                                    const std::string& name) override {
+  std::unique_ptr<platform::core::FolderHandle> OpenChild(platform::core::FolderHandle& folder,
+                                                          const std::string& name,
+                                                          platform::core::Follow follow) override {
     if (name == at && step) std::exchange(step, nullptr)();
-    return PosixTrees::Child(folder, name);
+    return PosixPrimitives::OpenChild(folder, name, follow);
   }
   std::string at;
   std::function<void()> step;
@@ -380,7 +381,10 @@ TEST_F(Trees, SizeOfATreeRearrangedDuringTheWalk) {
     trees.step = c.step;
     std::int64_t size = -1;
     const std::int32_t number = FailureOf(
-        [&] { size = platform::core::MeasureTree(trees, trees.OpenToRead(P("tree"))); });
+        [&] {
+          size = platform::core::MeasureTree(
+              trees, trees.Open(P("tree"), platform::core::Access::kRead));
+        });
     EXPECT_EQ(number, c.size < 0 ? kPathFileAccess : 0);
     if (c.size >= 0) {
       EXPECT_EQ(size, c.size);
