@@ -229,8 +229,8 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
     if (!tree_->folders.count(full)) Raise(err::kPathNotFound);
     return Hold(full);
   }
-  std::unique_ptr<core::FolderHandle> OpenChild(core::FolderHandle& holder,
-                                                const std::string& name, core::Follow) override {
+  std::unique_ptr<core::FolderHandle> OpenChild(core::FolderHandle& holder, const std::string& name,
+                                                core::Follow) override {
     std::string path = Join(PathOf(holder), name);
     if (!tree_->folders.count(path)) return nullptr;
     return Hold(path);
@@ -287,16 +287,14 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
     return tree_->readOnly.count(Join(PathOf(folder), name)) != 0;
   }
   // A file's stamp is its bytes: the same bytes are the same file.
-  bool Stamp(core::FolderHandle& folder, const std::string& name,
-             core::FileStamp& stamp) override {
+  bool Stamp(core::FolderHandle& folder, const std::string& name, core::FileStamp& stamp) override {
     const std::string path = Join(PathOf(folder), name);
     if (!tree_->files.count(path)) return false;
     stamp = StampAt(path);
     return true;
   }
   // Sizes: the tree keeps them with the files, Read gives them.
-  bool FileSize(core::FolderHandle& folder, const std::string& name,
-                std::int64_t& bytes) override {
+  bool FileSize(core::FolderHandle& folder, const std::string& name, std::int64_t& bytes) override {
     const std::string path = Join(PathOf(folder), name);
     if (!tree_->files.count(path)) return false;
     bytes = SizeOf(*tree_, path);
@@ -542,7 +540,6 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
     tree_->attributes[to] = it->second;
     tree_->attributes.erase(from);
   }
-
 
   std::shared_ptr<MemoryTree> tree_;
   std::string cwd_;

@@ -68,7 +68,8 @@ class Destination {
     }
     // The folder that holds the destination is opened once; the
     // destination's name is then looked up in it, once.
-    std::unique_ptr<FolderHandle> holder = system.Open(system.ParentOf(path.full), Access::kEntries);
+    std::unique_ptr<FolderHandle> holder =
+        system.Open(system.ParentOf(path.full), Access::kEntries);
     std::string name = LastComponent(system.Syntax(), path.full);
     folder_ = system.OpenChild(*holder, name, Follow::kTrusted);
     if (folder_) return;
@@ -321,7 +322,8 @@ class BoundFolder final : public PathBound<Folder, EntryKind::kFolder, err::kPat
   template <class T>
   Ref<Collection<T>> Listing(EntryKind what, typename Snapshot<T>::Maker make) {
     const std::unique_ptr<FolderHandle> folder = system_->Open(full_, Access::kRead);
-    return std::make_shared<Snapshot<T>>(system_, full_, system_->List(*folder, what, {}, Follow::kLinks), make);
+    return std::make_shared<Snapshot<T>>(system_, full_,
+                                         system_->List(*folder, what, {}, Follow::kLinks), make);
   }
 };
 

@@ -212,8 +212,7 @@ class Copy {
   // With `record`, the walk notes what it copied there, and the root of a
   // mount in the tree stops it (70); without, it passes one over and Run
   // says so.
-  Copy(FolderOps& trees, bool overwrite, bool keepOwner, bool merge,
-       CopyRecord* record = nullptr)
+  Copy(FolderOps& trees, bool overwrite, bool keepOwner, bool merge, CopyRecord* record = nullptr)
       : trees_(trees),
         overwrite_(overwrite),
         keepOwner_(keepOwner),
@@ -351,6 +350,8 @@ class Copy {
           Raise(err::kPathFileAccess);  // a folder where the listing had none
         case EntryKind::kOther:
           Raise(err::kFileNotFound);  // only files are copied, never a pipe or a device
+        case EntryKind::kMissing:
+          return;  // gone
       }
       if (!KindOf(trees_, *from_, name, kind)) return;
     }
@@ -371,7 +372,8 @@ class Copy {
         Note(name, copied.source);
         return true;
       }
-      outcome = trees_.CopyFile(*from_, name, *at_, name, TreeCopy(replace, keepOwner_, true), copied);
+      outcome =
+          trees_.CopyFile(*from_, name, *at_, name, TreeCopy(replace, keepOwner_, true), copied);
       if (outcome == CopyOutcome::kCopied) {
         earlier_[NodeKey{copied.source.device, copied.source.node}] =
             Earlier{prefix_, name, copied.source, copied.copy};
@@ -613,7 +615,8 @@ class Measure {
         level.folders.pop_back();
         // A folder swapped for a link or a file meanwhile is passed over,
         // and so is the root of a mount: another file system's bytes.
-        if (Handle child = trees_.OpenChild(*at_, next, Follow::kNever); child && !trees_.MountRoot(*child)) {
+        if (Handle child = trees_.OpenChild(*at_, next, Follow::kNever);
+            child && !trees_.MountRoot(*child)) {
           above_ = std::move(at_);
           at_ = std::move(child);
           Enter();
@@ -644,7 +647,8 @@ class Measure {
         level.folders.push_back(std::move(item.name));
         continue;
       }
-      if (item.kind != EntryKind::kFile) continue;  // a link, a pipe, a device: no bytes of the tree
+      // A link, a pipe, a device: no bytes of the tree.
+      if (item.kind != EntryKind::kFile) continue;
       std::int64_t bytes = item.size;
       if (bytes < 0 && !trees_.FileSize(*at_, item.name, bytes)) continue;  // gone meanwhile
       if (__builtin_add_overflow(total_, bytes, &total_)) Raise(err::kOverflow);
@@ -703,8 +707,7 @@ struct Target {
   const std::string& For(const std::string& source) const { return name.empty() ? source : name; }
 };
 
-Target ResolveTarget(Primitives& system, FolderOps& trees, const std::string& text,
-                     bool wildcard) {
+Target ResolveTarget(Primitives& system, const std::string& text, bool wildcard) {
   const Location path = LocateOrRaise(system, text, err::kBadFileName);
   Target target;
   if (wildcard || path.folderOnly || system.IsRoot(path.full)) {
@@ -731,7 +734,7 @@ void DiscardCopy(FolderOps& trees, FolderHandle& folder, const std::string& name
 // folder), a folder must not hold the destination `to` nor be the root of
 // a mount.
 EntryKind CheckMove(Primitives& system, FolderOps& trees, const Sources& sources,
-                   const std::string& name, FolderHandle& to, const std::string& toName) {
+                    const std::string& name, FolderHandle& to, const std::string& toName) {
   FolderHandle& holder = *sources.holder;
   EntryKind kind;
   if (!KindOf(trees, holder, name, kind)) Raise(err::kPathNotFound);
@@ -749,8 +752,8 @@ EntryKind CheckMove(Primitives& system, FolderOps& trees, const Sources& sources
   return kind;
 }
 
-void MoveOne(Primitives& system, FolderOps& trees, const Sources& sources,
-             const std::string& name, FolderHandle& to, const std::string& toName) {
+void MoveOne(Primitives& system, FolderOps& trees, const Sources& sources, const std::string& name,
+             FolderHandle& to, const std::string& toName) {
   FolderHandle& holder = *sources.holder;
   const EntryKind kind = CheckMove(system, trees, sources, name, to, toName);
   if (trees.Move(holder, name, to, toName, false)) return;
@@ -844,7 +847,7 @@ void CopyFolders(Primitives& system, const std::string& source, const std::strin
                  bool overwrite, bool wildcards) {
   FolderOps& trees = system;
   const Sources sources = ResolveSources(system, trees, source, wildcards);
-  const Target target = ResolveTarget(system, trees, destination, sources.wildcard);
+  const Target target = ResolveTarget(system, destination, sources.wildcard);
   // Every source is checked before anything is copied, and each once more
   // as its copy begins.
   const auto check = [&](const std::string& name) {
@@ -876,7 +879,7 @@ void MoveFolders(Primitives& system, const std::string& source, const std::strin
                  bool wildcards) {
   FolderOps& trees = system;
   const Sources sources = ResolveSources(system, trees, source, wildcards);
-  const Target target = ResolveTarget(system, trees, destination, sources.wildcard);
+  const Target target = ResolveTarget(system, destination, sources.wildcard);
   if (sources.names.size() > 1) {
     for (const std::string& name : sources.names) {
       CheckMove(system, trees, sources, name, *target.folder, target.For(name));

@@ -138,7 +138,8 @@ bool StatusOf(const std::string& abs, Status& status) {
   return true;
 }
 
-std::vector<std::string> ListFolder(const std::string& abs, EntryKind kind, std::string_view pattern) {
+std::vector<std::string> ListFolder(const std::string& abs, EntryKind kind,
+                                    std::string_view pattern) {
   UniqueFd folder = OpenFolder(abs);
   return ListFolderAt(folder.Get(), kind, pattern);
 }

@@ -1,5 +1,3 @@
-#include "platform/posix/PosixPrimitives.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +17,7 @@
 #include "platform/posix/Fd.h"
 #include "platform/posix/Inspect.h"
 #include "platform/posix/Paths.h"
+#include "platform/posix/PosixPrimitives.h"
 #include "platform/posix/Resolve.h"
 #include "platform/posix/SharedFolder.h"
 
@@ -106,7 +105,7 @@ bool StatFolder(int fd, struct stat& st, dev_t parentDevice) {
 // top), to be listed where it may be read; null where it is missing or is
 // no folder. `parentDevice` is the device of `at` where the walk knows it.
 std::unique_ptr<FdFolder> OpenDir(int at, const char* name, int extra,
-                                          dev_t parentDevice = static_cast<dev_t>(-1)) {
+                                  dev_t parentDevice = static_cast<dev_t>(-1)) {
   bool listable = true;
   UniqueFd fd(::openat(at, name, kListable | extra));
   if (!fd && errno == EACCES) {
@@ -440,8 +439,7 @@ void PosixPrimitives::RemoveFolder(core::FolderHandle& folder, const std::string
   RaiseErrno(e, Missing::kFolder);
 }
 
-void PosixPrimitives::MakeChild(core::FolderHandle& folder, const std::string& name,
-                                bool forCopy) {
+void PosixPrimitives::MakeChild(core::FolderHandle& folder, const std::string& name, bool forCopy) {
   RequireFixed(folder);
   RequireOwnPlace(folder);
   if (::mkdirat(FdOf(folder), name.c_str(), forCopy ? 0700 : 0777) == 0) return;

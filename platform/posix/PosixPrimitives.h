@@ -50,8 +50,7 @@ class PosixPrimitives : public core::Primitives {
 
   // Folders held open (PosixFolders.cpp).
   std::unique_ptr<core::FolderHandle> Open(const std::string& full, core::Access access) override;
-  std::unique_ptr<core::FolderHandle> OpenChild(core::FolderHandle& holder,
-                                                const std::string& name,
+  std::unique_ptr<core::FolderHandle> OpenChild(core::FolderHandle& holder, const std::string& name,
                                                 core::Follow follow) override;
   std::unique_ptr<core::FolderHandle> Parent(core::FolderHandle& folder) override;
   core::FolderIdentity Identity(core::FolderHandle& folder) override;

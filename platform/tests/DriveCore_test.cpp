@@ -55,8 +55,7 @@ class ScriptedPrimitives : public core::Primitives, public core::DrivePrimitives
   core::FolderIdentity Identity(Folder&) override { Raise(5); }
   bool MountRoot(Folder&) override { Raise(5); }
   bool MayEmpty(Folder&) override { Raise(5); }
-  std::vector<std::string> List(Folder&, core::EntryKind, std::string_view,
-                                core::Follow) override {
+  std::vector<std::string> List(Folder&, core::EntryKind, std::string_view, core::Follow) override {
     Raise(5);
   }
   void Read(Folder&, std::vector<core::Entry>&) override { Raise(5); }
