@@ -407,17 +407,34 @@ Ref<Folder> Component::CreateFolder(const std::string& path) {
   return BindFolder(primitives_, std::move(p.full));
 }
 
+// What a FolderChain holds for the component: the primitives it belongs to
+// (a chain handed to another component starts afresh there) and what its
+// levels made.
+namespace {
+struct ChainState {
+  const Primitives* system = nullptr;
+  MadeFolders made;
+};
+}  // namespace
+
 // The chain creation of the library asks for every level of a path, most
 // of which exist already: no exception on the way. The chain keeps what
 // its levels made, for the next level (FolderOps::TryMakeFolder).
 std::int32_t Component::CreateFolderLevel(const std::string& path, FolderChain& chain) noexcept {
+  ChainState* state = nullptr;
   try {
-    if (!chain.state) chain.state = std::make_shared<MadeFolders>();
+    state = static_cast<ChainState*>(chain.state.get());
+    if (state == nullptr || state->system != primitives_.get()) {
+      auto fresh = std::make_shared<ChainState>();
+      fresh->system = primitives_.get();
+      state = fresh.get();
+      chain.state = std::move(fresh);
+    }
   } catch (...) {
     return CurrentFailure().Number();
   }
   Location p;
-  return MakeOneFolder(System(), path, p, *static_cast<MadeFolders*>(chain.state.get()));
+  return MakeOneFolder(System(), path, p, state->made);
 }
 
 Ref<TextStream> Component::OpenTextFile(const std::string& path, std::int32_t ioMode,
