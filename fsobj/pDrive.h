@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
 #include "zk_fsobj_export.h"
 
 /// pDrive: a drive object of the file-system component behind typed reads.

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "../errlog/KolLog.h"
-#include "../platform/FileSystem.h"
-#include "pDrive.h"
-#include "pFile.h"
-#include "pFolder.h"
-#include "pTextStream.h"
+#include "errlog/KolLog.h"
+#include "platform/api/FileSystem.h"
+#include "fsobj/pDrive.h"
+#include "fsobj/pFile.h"
+#include "fsobj/pFolder.h"
+#include "fsobj/pTextStream.h"
 #include "zk_fsobj_export.h"
 
 /// pFileSystemObject: the facade through which a program reaches the file

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "fsobj/pFileSystemObject.h"
-#include "platform/AppInfo.h"
-#include "platform/CurrentDirectory.h"
+#include "platform/host/AppInfo.h"
+#include "platform/host/CurrentDirectory.h"
 #include "testsupport/FaultInjection.h"
 #include "testsupport/MemoryFileSystem.h"
 #include "testsupport/ScriptedDialogs.h"

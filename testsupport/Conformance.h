@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
 #include "testsupport/Failures.h"
 
 namespace zk_test {

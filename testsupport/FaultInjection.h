@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/CurrentDirectory.h"
-#include "platform/FileSystem.h"
+#include "platform/host/CurrentDirectory.h"
+#include "platform/api/FileSystem.h"
 
 namespace zk_test {
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Failure.h"
-#include "platform/Wildcard.h"
+#include "platform/api/Failure.h"
+#include "platform/core/Wildcard.h"
 #include "platform/core/AttributePrimitives.h"
 #include "platform/core/Primitives.h"
 #include "platform/core/TreePrimitives.h"

@@ -25,8 +25,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Failure.h"
-#include "platform/FileSystem.h"
+#include "platform/api/Failure.h"
+#include "platform/api/FileSystem.h"
 #include "platform/core/PathText.h"
 
 namespace zk_test {

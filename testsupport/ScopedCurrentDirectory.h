@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/CurrentDirectory.h"
+#include "platform/host/CurrentDirectory.h"
 
 namespace zk_test {
 

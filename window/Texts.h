@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "window/Window.h"
 
 namespace zelkarin {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
 
 namespace zelkarin {
 

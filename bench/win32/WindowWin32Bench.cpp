@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/AppInfo.h"
+#include "platform/host/AppInfo.h"
 #include "testsupport/TempFolder.h"
 #include "window/modZelkarin.h"
 #include "window/win32/frmZelkarin.h"

@@ -20,7 +20,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 
 namespace fsobj::detail {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 
 namespace fsobj::detail {
 

@@ -1,8 +1,8 @@
 // The object a wrapper holds, for the wrappers' members that reach it.
 #pragma once
 
-#include "platform/Failure.h"
-#include "platform/FileSystem.h"
+#include "platform/api/Failure.h"
+#include "platform/api/FileSystem.h"
 
 namespace fsobj::detail {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
 
 namespace fsobj::detail {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
 #include "platform/core/ByteChannel.h"
 #include "platform/core/DrivePrimitives.h"
 #include "platform/core/TextCodec.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <memory>
 
-#include "platform/EventPump.h"
+#include "platform/host/EventPump.h"
 #include "window/qt/frmZelkarin.h"
 
 namespace zelkarin {

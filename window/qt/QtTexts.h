@@ -6,7 +6,7 @@
 #include <QString>
 #include <string>
 
-#include "platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
 
 namespace zelkarin {
 

@@ -1,7 +1,7 @@
 // Load, the help items, and the edge of every command.
 #include <gtest/gtest.h>
 
-#include "platform/ObjectFactory.h"
+#include "platform/registry/ObjectFactory.h"
 #include "window/Texts.h"
 #include "window/tests/Scripted.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "fsobj/pFileSystemObject.h"
-#include "platform/AppInfo.h"
-#include "platform/EventPump.h"
+#include "platform/host/AppInfo.h"
+#include "platform/host/EventPump.h"
 #include "testsupport/RecordingFileSystem.h"
 #include "testsupport/ScriptedWindow.h"
 #include "testsupport/TempFolder.h"

@@ -1,6 +1,6 @@
 #include "window/win32/Program.h"
 
-#include "platform/EventPump.h"
+#include "platform/host/EventPump.h"
 #include "window/Commands.h"
 
 namespace zelkarin::win32 {

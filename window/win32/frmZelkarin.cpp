@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/EventPump.h"
+#include "platform/host/EventPump.h"
 #include "window/Commands.h"
 #include "window/Texts.h"
 #include "window/win32/resource.h"

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/EventPump.h"
-#include "platform/Failure.h"
+#include "platform/host/EventPump.h"
+#include "platform/api/Failure.h"
 #include "platform/core/tests/TestChannel.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "fsobj/pFileSystemObject.h"
-#include "platform/EventPump.h"
+#include "platform/host/EventPump.h"
 #include "testsupport/RecordingFileSystem.h"
 #include "testsupport/ScriptedDialogs.h"
 #include "window/qt/Services.h"

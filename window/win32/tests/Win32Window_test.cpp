@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AppInfo.h"
+#include "platform/host/AppInfo.h"
 #include "testsupport/TempFolder.h"
 #include "window/Layout.h"
 #include "window/Texts.h"
