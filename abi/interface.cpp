@@ -18,15 +18,15 @@
 #include <zelkarin/fsobj/pFileSystemObject.h>
 #include <zelkarin/fsobj/pFolder.h>
 #include <zelkarin/fsobj/pTextStream.h>
-#include <zelkarin/platform/AppInfo.h>
-#include <zelkarin/platform/AppendToFile.h>
-#include <zelkarin/platform/Clock.h>
-#include <zelkarin/platform/CurrentDirectory.h>
-#include <zelkarin/platform/EventPump.h>
-#include <zelkarin/platform/Failure.h>
-#include <zelkarin/platform/FileSystem.h>
-#include <zelkarin/platform/LogFileText.h>
-#include <zelkarin/platform/ObjectFactory.h>
+#include <zelkarin/platform/api/Failure.h>
+#include <zelkarin/platform/api/FileSystem.h>
+#include <zelkarin/platform/host/AppInfo.h>
+#include <zelkarin/platform/host/AppendToFile.h>
+#include <zelkarin/platform/host/Clock.h>
+#include <zelkarin/platform/host/CurrentDirectory.h>
+#include <zelkarin/platform/host/EventPump.h>
+#include <zelkarin/platform/host/LogFileText.h>
+#include <zelkarin/platform/registry/ObjectFactory.h>
 
 extern "C" __attribute__((visibility("default"))) void zk_interface(
     // platform/

@@ -22,7 +22,7 @@ using FileSystemFactory = std::function<Ref<FileSystem>()>;
 /// Linux, the Windows component on Windows) unless the program registered
 /// another class under it: the registry holds the host's component from its
 /// first use on, whether or not the program makes a pFileSystemObject.
-/// Linking Zelkarin::host_component (the registry, which links the host's
+/// Linking Zelkarin::registry (the registry, which links the host's
 /// component) is all it takes.
 ZK_REGISTRY_EXPORT Ref<FileSystem> CreateObject(const std::string& name);
 
