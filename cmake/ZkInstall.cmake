@@ -71,7 +71,6 @@ function(zk_library target)
   if(NOT base IN_LIST made)
     set_property(GLOBAL APPEND PROPERTY ZK_EXPORT_BASES "${base}")
     generate_export_header(${target} BASE_NAME "${base}" EXPORT_FILE_NAME "${export_header}")
-    install(FILES "${export_header}" DESTINATION "${ZK_INSTALL_INCLUDEDIR}" COMPONENT dev)
     if(type STREQUAL "STATIC_LIBRARY")
       set_property(GLOBAL APPEND PROPERTY ZK_STATIC_DEFINES "-D${upper}_STATIC_DEFINE")
     endif()
@@ -93,6 +92,12 @@ function(zk_library target)
     ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT dev
     LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT dev NAMELINK_COMPONENT dev
     RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT dev)
+  # The export header goes with the first public headers that use it.
+  get_property(installed GLOBAL PROPERTY ZK_EXPORT_HEADERS_INSTALLED)
+  if(ARG_HEADERS AND NOT base IN_LIST installed)
+    set_property(GLOBAL APPEND PROPERTY ZK_EXPORT_HEADERS_INSTALLED "${base}")
+    install(FILES "${export_header}" DESTINATION "${ZK_INSTALL_INCLUDEDIR}" COMPONENT dev)
+  endif()
   if(ARG_HEADERS)
     list(TRANSFORM ARG_HEADERS PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" OUTPUT_VARIABLE headers)
     install(FILES ${headers}
