@@ -7,11 +7,11 @@
 #include <string>
 
 #include "errlog/KolLog.h"
-#include "platform/api/FileSystem.h"
 #include "fsobj/pDrive.h"
 #include "fsobj/pFile.h"
 #include "fsobj/pFolder.h"
 #include "fsobj/pTextStream.h"
+#include "platform/api/FileSystem.h"
 #include "zk_fsobj_export.h"
 
 /// pFileSystemObject: the facade through which a program reaches the file

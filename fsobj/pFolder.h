@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/api/FileSystem.h"
 #include "fsobj/pTextStream.h"
+#include "platform/api/FileSystem.h"
 #include "zk_fsobj_export.h"
 
 /// pFolder: a folder object of the file-system component behind typed reads.

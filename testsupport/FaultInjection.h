@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/CurrentDirectory.h"
 #include "platform/api/FileSystem.h"
+#include "platform/host/CurrentDirectory.h"
 
 namespace zk_test {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/api/Failure.h"
-#include "platform/core/Wildcard.h"
 #include "platform/core/AttributePrimitives.h"
 #include "platform/core/Primitives.h"
 #include "platform/core/TreePrimitives.h"
+#include "platform/core/Wildcard.h"
 
 namespace zk_test {
 namespace {

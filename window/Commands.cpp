@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "fsobj/pFileSystemObject.h"
+#include "platform/api/Failure.h"
 #include "platform/host/AppInfo.h"
 #include "platform/host/EventPump.h"
-#include "platform/api/Failure.h"
 #include "window/Texts.h"
 #include "window/modZelkarin.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <utility>
 
-#include "platform/registry/ObjectFactory.h"
 #include "platform/posix/tests/NativeFixture.h"
+#include "platform/registry/ObjectFactory.h"
 #include "testsupport/MemoryFileSystem.h"
 
 namespace {

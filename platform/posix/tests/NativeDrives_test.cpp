@@ -11,8 +11,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/registry/ObjectFactory.h"
 #include "platform/posix/MountTable.h"
+#include "platform/registry/ObjectFactory.h"
 #include "testsupport/Failures.h"
 #include "testsupport/TempFolder.h"
 

@@ -12,8 +12,8 @@
 #include <limits>
 #include <string>
 
-#include "platform/registry/ObjectFactory.h"
 #include "platform/posix/tests/NativeFixture.h"
+#include "platform/registry/ObjectFactory.h"
 
 namespace {
 
