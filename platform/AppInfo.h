@@ -1,6 +1,6 @@
 /// \file
 /// The program's own information: where its executable is, and its title.
-/// Defined by the host's target (platform/posix/AppInfo.cpp on Linux).
+/// Defined by the host's target (platform/host/posix/AppInfo.cpp on Linux).
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 /// \file
 /// Appending to a text file in one piece, as the error log needs it. Defined
-/// by the host's target (platform/posix/AppendToFile.cpp on Linux).
+/// by the host's target (platform/host/posix/AppendToFile.cpp on Linux).
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
 /// \file
 /// The process's current directory, behind a process-wide hook so that tests
 /// can give a current directory of another path syntax. Defined by the
-/// host's target (platform/posix/CurrentDirectory.cpp on Linux).
+/// host's target (platform/host/posix/CurrentDirectory.cpp on Linux).
 #pragma once
 
 #include <functional>

@@ -5,7 +5,7 @@
 /// "/" always exists, files hold bytes, dates are fixed. A relative path is
 /// taken from the component's own working folder (fixed at construction,
 /// "/" by default). Paths are normalised by their text as the native
-/// component's are; wildcards match as platform/Wildcard.h says; a
+/// component's are; wildcards match as platform/core/Wildcard.h says; a
 /// read-only file goes only with force and is not replaced by a copy. The
 /// primitives' failures: 53 for a missing file, 76 for a missing folder or
 /// parent, 58 for a destination that may not be replaced, 70 for a copy onto
