@@ -3,7 +3,7 @@
 /// how to make the component of the system being built for. Each system's
 /// target defines it in its own HostComponent.cpp (platform/posix/,
 /// platform/win32/) and exports it from a shared library; the registry
-/// (ObjectFactory.cpp, in the target zk_host_component, which links the
+/// (ObjectFactory.cpp, in the target zk_registry, which links the
 /// host's component) asks it once, on its first use. Internal: not installed.
 #pragma once
 

@@ -1,10 +1,10 @@
 /// \file
 /// What the host services keep that does not depend on the system: the title
 /// the program set, and the hook that answers CurrentDirectory(). Kept in
-/// zk_platform, so that each host's target implements only the system's part
-/// of AppTitle() and CurrentDirectory() (its own AppInfo.cpp and
-/// CurrentDirectory.cpp). Internal: not installed, but exported from a
-/// shared zk_platform, since the host's library calls it.
+/// zk_host beside the services, so that each system's half (platform/host/
+/// posix/, platform/host/win32/) implements only the system's part of
+/// AppTitle() and CurrentDirectory() (its own AppInfo.cpp and
+/// CurrentDirectory.cpp). Internal: not installed.
 #pragma once
 
 #include <optional>
