@@ -180,8 +180,8 @@ class ZK_FSOBJ_EXPORT pFileSystemObject {
   /// @}
 
  private:
-  // Completes the path and asks the component for each level in turn.
-  // "OK", or the description of a failure while completing the path.
+  /// Completes the path and asks the component for each level in turn.
+  /// "OK", or the description of a failure while completing the path.
   std::string mGEMkDir(const std::string& path);
 
   platform::Ref<platform::FileSystem> moFS;

@@ -1,5 +1,6 @@
-// For a test: platform::CurrentDirectory() answers a fixed folder while the
-// object lives, and the hook that was there before comes back after.
+/// \file
+/// For a test: platform::CurrentDirectory() answers a fixed folder while the
+/// object lives, and the hook that was there before comes back after.
 #pragma once
 
 #include <string>

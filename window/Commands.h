@@ -1,14 +1,15 @@
-// The program's commands, written once over zelkarin::Window: Load, the
-// seven commands of the pFileSystemObject and pTextStream menus,
-// GetCurrDirFristFile and the help items. Each frmZelkarin's Click handler
-// is one line that calls one of these.
-//
-// The commands share modZelkarin::goFS. No command throws: a failure that
-// leaves a command's body (a read of a file that went away, a failing
-// CloseObj, std::bad_alloc, ...) is shown in a critical message box,
-// "Error <number>: <description>", titled with the item's caption, unless
-// the window is closing, and the program goes on. What the command wrote
-// before the failure stays in the box.
+/// \file
+/// The program's commands, written once over zelkarin::Window: Load, the
+/// seven commands of the pFileSystemObject and pTextStream menus,
+/// GetCurrDirFristFile and the help items. Each frmZelkarin's Click handler
+/// is one line that calls one of these.
+///
+/// The commands share modZelkarin::goFS. No command throws: a failure that
+/// leaves a command's body (a read of a file that went away, a failing
+/// CloseObj, std::bad_alloc, ...) is shown in a critical message box,
+/// "Error <number>: <description>", titled with the item's caption, unless
+/// the window is closing, and the program goes on. What the command wrote
+/// before the failure stays in the box.
 #pragma once
 
 #include <cstddef>
@@ -18,31 +19,31 @@
 
 namespace zelkarin {
 
-// The version information that Load reads the caption from.
+/// The version information that Load reads the caption from.
 struct VersionInfo {
   std::string productName;
   std::string fileDescription;
 };
 
-// The exit status of a program whose window could not be loaded.
+/// The exit status of a program whose window could not be loaded.
 inline constexpr int kLoadFailedStatus = 1;
 
-// Load, in order: makes a pFileSystemObject, reads the program's folder
-// (platform::AppPath()) and title (platform::AppTitle()), calls
-// InitLog(folder, title), stores the facade in modZelkarin::goFS, and sets
-// the caption to productName + fileDescription. When the facade cannot be
-// made or InitLog fails, shows "Error <number>: <description>" in a
-// critical message box titled kDesignCaption, leaves goFS as it was and
-// returns false (the program then ends with kLoadFailedStatus).
+/// Load, in order: makes a pFileSystemObject, reads the program's folder
+/// (platform::AppPath()) and title (platform::AppTitle()), calls
+/// InitLog(folder, title), stores the facade in modZelkarin::goFS, and sets
+/// the caption to productName + fileDescription. When the facade cannot be
+/// made or InitLog fails, shows "Error <number>: <description>" in a
+/// critical message box titled kDesignCaption, leaves goFS as it was and
+/// returns false (the program then ends with kLoadFailedStatus).
 bool FormLoad(Window& window, const VersionInfo& version);
 
-// The full path of the first file (in the component's order) of the
-// program's folder, or "" when the folder is not obtained or holds no file.
-// Leaves goFS's LastErr as GetFolder set it. Unlike the commands, a failure
-// while reading the files or the path passes to the caller.
+/// The full path of the first file (in the component's order) of the
+/// program's folder, or "" when the folder is not obtained or holds no file.
+/// Leaves goFS's LastErr as GetFolder set it. Unlike the commands, a failure
+/// while reading the files or the path passes to the caller.
 std::string GetCurrDirFristFile();
 
-// The seven commands (their items' Click).
+/// The seven commands (their items' Click).
 void GetFile(Window& window);
 void GetFolder(Window& window);
 void FileExists(Window& window);
@@ -51,19 +52,19 @@ void CreateFolder(Window& window);
 void ReadFile(Window& window);
 void WriteFile(Window& window);
 
-// The help items: Start of the opener with the documentation address or
-// the home-page address (window/Texts.h); the answer is ignored.
+/// The help items: Start of the opener with the documentation address or
+/// the home-page address (window/Texts.h); the answer is ignored.
 void OnlineDoc(Window& window);
 void Qex(Window& window);
 
-// Read File hands a line longer than this many bytes to the window in
-// pieces of at most this many bytes, with a pass of the event loop between
-// two pieces (Window::AppendReadText).
+/// Read File hands a line longer than this many bytes to the window in
+/// pieces of at most this many bytes, with a pass of the event loop between
+/// two pieces (Window::AppendReadText).
 inline constexpr std::size_t kPieceBytes = 16384;
-// Where the piece of `line` that starts at `from` ends, for a line longer
-// than from + kPieceBytes: after the last blank among the piece's last 256
-// bytes, else at the last character boundary at or before from +
-// kPieceBytes (never inside a UTF-8 sequence).
+/// Where the piece of `line` that starts at `from` ends, for a line longer
+/// than from + kPieceBytes: after the last blank among the piece's last 256
+/// bytes, else at the last character boundary at or before from +
+/// kPieceBytes (never inside a UTF-8 sequence).
 std::size_t PieceEnd(std::string_view line, std::size_t from);
 
 }  // namespace zelkarin

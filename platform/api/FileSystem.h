@@ -149,7 +149,7 @@ inline constexpr std::int32_t kRamDisk = 5;    ///< a file system in memory
 }  // namespace drivetype
 
 /// A drive: a lettered drive or a share on Windows, a mounted file system
-/// on Linux (docs/native-component.md gives each member's meaning there).
+/// on Linux (docs/component.md, "Drives", gives each member's meaning there).
 /// It is bound to its drive and asks the system anew on every read: once
 /// the drive is gone every member fails with 68; a drive without its
 /// medium answers DriveLetter, DriveType, IsReady, Path and ShareName and

@@ -1,9 +1,10 @@
-// What the host services keep that does not depend on the system: the title
-// the program set, and the hook that answers CurrentDirectory(). Kept in
-// zk_host, so that each system's half implements only the system's part
-// of AppTitle() and CurrentDirectory() (its own AppInfo.cpp and
-// CurrentDirectory.cpp). Internal: not installed, but exported from a
-// shared zk_host, since the host's library calls it.
+/// \file
+/// What the host services keep that does not depend on the system: the title
+/// the program set, and the hook that answers CurrentDirectory(). Kept in
+/// zk_host beside the services, so that each system's half (platform/host/
+/// posix/, platform/host/win32/) implements only the system's part of
+/// AppTitle() and CurrentDirectory() (its own AppInfo.cpp and
+/// CurrentDirectory.cpp). Internal: not installed.
 #pragma once
 
 #include <optional>
@@ -15,14 +16,14 @@
 
 namespace platform::host {
 
-// The title given to SetAppTitle(), if the program gave one.
+/// The title given to SetAppTitle(), if the program gave one.
 ZK_PLATFORM_EXPORT std::optional<std::string> SetTitle();
 
-// A file name without its extension (the part from the last '.' on, unless
-// that '.' begins the name): the title of a program of that name.
+/// A file name without its extension (the part from the last '.' on, unless
+/// that '.' begins the name): the title of a program of that name.
 ZK_PLATFORM_EXPORT std::string TitleOfFileName(std::string_view fileName);
 
-// The hook installed with SetCurrentDirectoryHook(), or empty.
+/// The hook installed with SetCurrentDirectoryHook(), or empty.
 ZK_PLATFORM_EXPORT CurrentDirectoryHook InstalledCurrentDirectoryHook();
 
 }  // namespace platform::host

@@ -1,8 +1,8 @@
 /// \file
 /// The bytes the error log writes for its text, in the encoding the host's
 /// log files are read in. Defined by the host's target
-/// (platform/host/posix/LogFileText.cpp on Linux, platform/host/win32/LogFileText.cpp
-/// on Windows).
+/// (platform/host/posix/LogFileText.cpp on Linux,
+/// platform/host/win32/LogFileText.cpp on Windows).
 #pragma once
 
 #include <string>
