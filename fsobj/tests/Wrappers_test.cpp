@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -319,30 +320,32 @@ TEST(DriveWrapper, EmptyThenFilledReadsEveryMemberAnew) {
 }
 
 TEST(DriveWrapper, SpaceIsNeverTruncated) {
-  struct Case {
-    std::int64_t bytes;
-    int failure;
-  } cases[] = {
-      {0, 0},
-      {2147483647, 0},
-      {2147483648LL, platform::err::kOverflow},
-      {(std::int64_t{1} << 40) + 7, platform::err::kOverflow},
+  // Drives of any size give their bytes as the component has them: past
+  // 2 GiB and 4 GiB (where a 32-bit read would fail or wrap), a 5 TiB
+  // drive, and the largest number the component can give.
+  const std::int64_t cases[] = {
+      0,
+      2147483647,
+      2147483648LL,
+      (std::int64_t{1} << 32) + 1,
+      std::int64_t{5} << 40,
+      (std::int64_t{1} << 40) + 7,
+      std::numeric_limits<std::int64_t>::max(),
   };
-  for (const Case& c : cases) {
+  for (const std::int64_t bytes : cases) {
     auto obj = std::make_shared<ScriptedDrive>();
-    obj->available = obj->free = obj->total = c.bytes;
+    obj->available = bytes;
+    obj->free = bytes - bytes / 4;
+    obj->total = bytes - bytes / 8;
     pDrive drive;
     drive.Obj = obj;
-    for (const auto& read : {+[](const pDrive& d) { return d.AvailableSpace(); },
-                             +[](const pDrive& d) { return d.FreeSpace(); },
-                             +[](const pDrive& d) { return d.TotalSize(); }}) {
-      std::int32_t value = -1;
-      EXPECT_EQ(NumberOf([&] { value = read(drive); }), c.failure) << c.bytes;
-      if (c.failure == 0) {
-        EXPECT_EQ(value, c.bytes);
-      }
-    }
-    EXPECT_EQ(obj->available, c.bytes) << "the component's own read keeps 64 bits";
+    std::int64_t available = -1, free = -1, total = -1;
+    EXPECT_EQ(NumberOf([&] { available = drive.AvailableSpace(); }), 0) << bytes;
+    EXPECT_EQ(NumberOf([&] { free = drive.FreeSpace(); }), 0) << bytes;
+    EXPECT_EQ(NumberOf([&] { total = drive.TotalSize(); }), 0) << bytes;
+    EXPECT_EQ(available, obj->available) << bytes;
+    EXPECT_EQ(free, obj->free) << "FreeSpace reads its own number, " << bytes;
+    EXPECT_EQ(total, obj->total) << "TotalSize reads its own number, " << bytes;
   }
 }
 
