@@ -29,6 +29,7 @@
 #include "platform/api/Failure.h"
 #include "platform/api/FileSystem.h"
 #include "platform/core/PathText.h"
+#include "testsupport/FileSystemDouble.h"
 
 namespace zk_test {
 
@@ -56,7 +57,7 @@ struct ScriptedCollection final : platform::Collection<T> {
 
 /// A file whose every member fails with `failure` while it is set. The
 /// members read are recorded in order.
-struct ScriptedFile final : platform::File {
+struct ScriptedFile final : FileDouble {
   std::string name, path;
   std::int64_t size = 0;
   DateTime created{}, modified{};
@@ -98,7 +99,7 @@ struct ScriptedFile final : platform::File {
   Ref<platform::Folder> ParentFolder() override { return Enter("ParentFolder"), parent; }
 };
 
-struct ScriptedFolder final : platform::Folder {
+struct ScriptedFolder final : FolderDouble {
   std::string name, path;
   std::int64_t size = 0;
   DateTime created{}, modified{};
@@ -253,7 +254,7 @@ struct Open {
   bool operator==(const Open&) const = default;
 };
 
-class RecordingFileSystem final : public platform::FileSystem {
+class RecordingFileSystem final : public FileSystemDouble {
  public:
   explicit RecordingFileSystem(platform::PathSyntax syntax = platform::PathSyntax::Windows)
       : syntax_(syntax) {}

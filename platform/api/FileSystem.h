@@ -46,7 +46,7 @@ inline constexpr std::int32_t kForWriting = 2;    ///< empties the file
 inline constexpr std::int32_t kForAppending = 8;  ///< writes after the end
 }  // namespace iomode
 
-/// The attribute bits of files and folders (File::Attributes). Which ones a
+/// The attribute bits of files and folders (Entry::Attributes). Which ones a
 /// system reports and which ones it lets a program set differ; each
 /// component's documentation says.
 namespace attr {
@@ -185,146 +185,87 @@ class ZK_PLATFORM_EXPORT DriveCollection : public Collection<Drive> {
 };
 /// @}
 
-/// A file, bound to its path. Every read asks the file system anew, so a read
-/// after the file went away fails.
-class ZK_PLATFORM_EXPORT File {
+/// What a file and a folder have in common: each is bound to its path, and
+/// every read asks the file system anew, so a read after the entry went
+/// away fails (53 for a file, 76 for a folder). A Ref<File> or a
+/// Ref<Folder> converts to a Ref<Entry> for code that takes either.
+class ZK_PLATFORM_EXPORT Entry {
  public:
-  virtual ~File() = default;
-  virtual std::string Name() = 0;       ///< the name, without the folder
+  virtual ~Entry() = default;
+  virtual std::string Name() = 0;       ///< the name, without the folder that holds it
   virtual std::string Path() = 0;       ///< the full path
   virtual std::string ShortName() = 0;  ///< the 8.3 name, or Name()
   virtual std::string ShortPath() = 0;  ///< the 8.3 path, or Path()
-  /// When the file was created, where the file system records it.
+  /// When the entry was created, where the file system records it.
   virtual DateTime DateCreated() = 0;
-  virtual DateTime DateLastModified() = 0;  ///< when the content last changed
-  virtual std::int64_t Size() = 0;          ///< bytes, not limited to 32 bits
-  /// Deletes the file; a file without write permission goes only with force.
-  virtual void Delete(bool force) = 0;
+  /// When a file's content, or a folder's entries, last changed.
+  virtual DateTime DateLastModified() = 0;
+  /// A file's bytes; a folder's, the bytes of every file below it. Not
+  /// limited to 32 bits.
+  virtual std::int64_t Size() = 0;
+  /// The folder that holds the entry; empty for a root folder.
+  virtual Ref<Folder> ParentFolder() = 0;
 
-  /// @{ Attributes and the reads beside them. The defaults fail with 5,
-  /// for a component that has none of them.
+  /// @{ Attributes and the reads beside them.
   ///
-  /// The attribute bits (attr) of the file as the system has them; never
-  /// Directory.
-  virtual std::int32_t Attributes() { Raise(err::kInvalidCall); }
+  /// The attribute bits (attr) of the entry as the system has them: never
+  /// Directory for a file, always for a folder.
+  virtual std::int32_t Attributes() = 0;
   /// Sets the bits the system lets a program set to those of `value`; the
   /// other bits of `value` are ignored, as the platform ignores them. A
   /// change like any other: one the system refuses is 70.
-  virtual void SetAttributes(std::int32_t value) {
-    static_cast<void>(value);
-    Raise(err::kInvalidCall);
-  }
-  /// When the file was last read, as far as the file system records it.
-  virtual DateTime DateLastAccessed() { Raise(err::kInvalidCall); }
-  /// The system's description of the file's type ("Plain text document");
-  /// for a name the system knows no type of, "<EXT> File" with the
-  /// extension in upper case ("XYZ File"), or "File" without an extension.
-  virtual std::string Type() { Raise(err::kInvalidCall); }
-  /// The folder that holds the file.
-  virtual Ref<Folder> ParentFolder() { Raise(err::kInvalidCall); }
+  virtual void SetAttributes(std::int32_t value) = 0;
+  /// When the entry was last read, as far as the file system records it.
+  virtual DateTime DateLastAccessed() = 0;
+  /// The system's description of the entry's type. For a file whose name
+  /// the system knows no type of, "<EXT> File" with the extension in upper
+  /// case ("XYZ File"), or "File" without an extension; for a folder
+  /// "File Folder" where the system has no description of its own.
+  virtual std::string Type() = 0;
   /// @}
 
-  /// @{ Drives.
-  /// The drive that holds the file; 5 for a component without drives.
-  virtual Ref<platform::Drive> Drive() { Raise(err::kInvalidCall); }
-  /// @}
+  /// The drive that holds the entry.
+  virtual Ref<platform::Drive> Drive() = 0;
 
-  /// @{ Copies and moves of the file itself, and its stream. Each fails
-  /// as CopyFile, MoveFile and OpenTextFile on the file's path would, but
-  /// the file's name is a name, never a wildcard. A component without them
-  /// fails with 5.
-  /// Copies the file to `destination` (a folder receives it under its
-  /// name); an existing file is replaced only with `overwrite` (else 58).
-  virtual void Copy(const std::string& destination, bool overwrite) {
-    (void)destination, (void)overwrite;
-    Raise(err::kInvalidCall);
-  }
-  /// Moves the file to `destination` (a folder receives it under its
-  /// name), never replacing (58); the object is bound to the new path
-  /// afterwards.
-  virtual void Move(const std::string& destination) {
-    (void)destination;
-    Raise(err::kInvalidCall);
-  }
-  /// Opens the file as a text stream in `ioMode` (iomode), without making
-  /// it, in `format` (tristate) as OpenTextFile with a format does; any
-  /// other format is 5.
-  virtual Ref<TextStream> OpenAsTextStream(std::int32_t ioMode, std::int32_t format) {
-    (void)ioMode, (void)format;
-    Raise(err::kInvalidCall);
-  }
+  /// @{ The entry copied, moved and deleted. Each fails as CopyFile,
+  /// MoveFile and DeleteFile (for a folder CopyFolder, MoveFolder and
+  /// DeleteFolder) on the entry's path would, but the entry's name is a
+  /// name, never a wildcard.
+  ///
+  /// Copies the entry to `destination`: a file into a folder under its
+  /// name, a folder with everything in it (FileSystem::CopyFolder); an
+  /// existing file is replaced only with `overwrite` (else 58).
+  virtual void Copy(const std::string& destination, bool overwrite) = 0;
+  /// Moves the entry to `destination` (a file moves into a folder under
+  /// its name, never replacing: 58; a folder as FileSystem::MoveFolder);
+  /// the object is bound to the new path afterwards.
+  virtual void Move(const std::string& destination) = 0;
+  /// Deletes the entry, a folder with everything in it; a file without
+  /// write permission goes only with force.
+  virtual void Delete(bool force) = 0;
   /// @}
 };
 
-/// A folder, bound to its path like File.
-class ZK_PLATFORM_EXPORT Folder {
+/// A file (Entry has the members it shares with a folder).
+class ZK_PLATFORM_EXPORT File : public Entry {
  public:
-  virtual ~Folder() = default;
-  virtual std::string Name() = 0;       ///< the name, without the parent
-  virtual std::string Path() = 0;       ///< the full path
-  virtual std::string ShortName() = 0;  ///< the 8.3 name, or Name()
-  virtual std::string ShortPath() = 0;  ///< the 8.3 path, or Path()
-  /// When the folder was created, where the file system records it.
-  virtual DateTime DateCreated() = 0;
-  virtual DateTime DateLastModified() = 0;         ///< when the entries last changed
-  virtual std::int64_t Size() = 0;                 ///< the bytes of every file below it
+  /// Opens the file as a text stream in `ioMode` (iomode), without making
+  /// it, in `format` (tristate) as OpenTextFile with a format does; any
+  /// other format is 5. It fails as OpenTextFile on the file's path would.
+  virtual Ref<TextStream> OpenAsTextStream(std::int32_t ioMode, std::int32_t format) = 0;
+};
+
+/// A folder (Entry has the members it shares with a file).
+class ZK_PLATFORM_EXPORT Folder : public Entry {
+ public:
   virtual Ref<FileCollection> Files() = 0;         ///< the files directly in it
   virtual Ref<FolderCollection> SubFolders() = 0;  ///< the folders directly in it
-  virtual Ref<Folder> ParentFolder() = 0;          ///< empty for a root folder
   virtual bool IsRootFolder() = 0;                 ///< true for a root folder
-
-  /// @{ Attributes and the reads beside them, as those of File; the
-  /// defaults fail with 5, for a component that has none of them.
-  ///
-  /// The attribute bits (attr) of the folder as the system has them;
-  /// always Directory.
-  virtual std::int32_t Attributes() { Raise(err::kInvalidCall); }
-  /// Sets the bits the system lets a program set to those of `value`; the
-  /// other bits of `value` are ignored. One the system refuses is 70.
-  virtual void SetAttributes(std::int32_t value) {
-    static_cast<void>(value);
-    Raise(err::kInvalidCall);
-  }
-  /// When the folder was last read, as far as the file system records it.
-  virtual DateTime DateLastAccessed() { Raise(err::kInvalidCall); }
-  /// The system's description of a folder; "File Folder" where it has none.
-  virtual std::string Type() { Raise(err::kInvalidCall); }
-  /// @}
-
-  /// @{ Drives.
-  /// The drive that holds the folder; 5 for a component without drives.
-  virtual Ref<platform::Drive> Drive() { Raise(err::kInvalidCall); }
-  /// @}
-
-  /// @{ The folder as a tree. Each fails as DeleteFolder, CopyFolder and
-  /// MoveFolder on the folder's path would, but the folder's name is a
-  /// name, never a wildcard. A component without them fails with 5.
-  /// Copies the folder with everything in it (FileSystem::CopyFolder).
-  virtual void Copy(const std::string& destination, bool overwrite) {
-    (void)destination, (void)overwrite;
-    Raise(err::kInvalidCall);
-  }
-  /// Moves the folder (FileSystem::MoveFolder); the object is bound to
-  /// the new path afterwards.
-  virtual void Move(const std::string& destination) {
-    (void)destination;
-    Raise(err::kInvalidCall);
-  }
-  /// Deletes the folder with everything in it (FileSystem::DeleteFolder).
-  virtual void Delete(bool force) {
-    (void)force;
-    Raise(err::kInvalidCall);
-  }
   /// Makes the file `name` in the folder and opens it for writing, as
   /// FileSystem::CreateTextFile does: an existing file is emptied only with
   /// `overwrite` (else 58); `unicode` writes UTF-16LE with a byte-order
   /// mark, else the system's 8-bit form. A name with a separator is 52.
-  virtual Ref<TextStream> CreateTextFile(const std::string& name, bool overwrite,
-                                               bool unicode) {
-    (void)name, (void)overwrite, (void)unicode;
-    Raise(err::kInvalidCall);
-  }
-  /// @}
+  virtual Ref<TextStream> CreateTextFile(const std::string& name, bool overwrite, bool unicode) = 0;
 };
 
 /// An open text stream. Every component's stream keeps one contract (its
@@ -456,37 +397,27 @@ class ZK_PLATFORM_EXPORT FileSystem {
   /// Makes the file `path` and opens it for writing, in UTF-16LE with a
   /// byte-order mark with `unicode`, else in the system's 8-bit form. An
   /// existing file is emptied with `overwrite`, else the call fails with 58
-  /// and the file stays as it was; a missing folder is 76. The default
-  /// fails with 5.
+  /// and the file stays as it was; a missing folder is 76.
   virtual Ref<TextStream> CreateTextFile(const std::string& path, bool overwrite = true,
-                                         bool unicode = false);
+                                         bool unicode = false) = 0;
   /// The process's standard input (0, for reading), output (1) or error (2,
   /// both for writing), in the component's own form. Close leaves the
-  /// process's stream open. Another number, and a component without
-  /// standard streams (the default), fail with 5.
-  virtual Ref<TextStream> GetStandardStream(std::int32_t which);
+  /// process's stream open. Another number fails with 5.
+  virtual Ref<TextStream> GetStandardStream(std::int32_t which) = 0;
   /// @}
 
   /// @{ Drives. A drive is named as the system names it: on Windows by
   /// its letter (`C`, `C:` or `C:\`, in either case) or as a share
   /// (`\\server\share`), on Linux by the path of its mount point.
-  /// The defaults are those of a component without drives: each fails
-  /// with 5.
   ///
   /// True when `driveName` names a drive that is there (GetDrive would give it);
   /// false for one that is not and for a text that names no drive.
-  virtual bool DriveExists(const std::string& driveName) {
-    static_cast<void>(driveName);
-    Raise(err::kInvalidCall);
-  }
+  virtual bool DriveExists(const std::string& driveName) = 0;
   /// The drive `driveName` names; 68 when it is not there, 5 for a text that
   /// names no drive.
-  virtual Ref<platform::Drive> GetDrive(const std::string& driveName) {
-    static_cast<void>(driveName);
-    Raise(err::kInvalidCall);
-  }
+  virtual Ref<platform::Drive> GetDrive(const std::string& driveName) = 0;
   /// The drives of the system (a snapshot).
-  virtual Ref<DriveCollection> Drives() { Raise(err::kInvalidCall); }
+  virtual Ref<DriveCollection> Drives() = 0;
   /// @}
 
   /// @{
@@ -536,8 +467,8 @@ class ZK_PLATFORM_EXPORT FileSystem {
   /// The special folder `folder` (specialfolder): the Windows folder (0),
   /// the system folder (1) or the temporary folder (2). Any other number is
   /// 5, and so is a folder the system has none of (on Linux, 0 and 1); a
-  /// folder that is missing is 76. The default has none: 5.
-  virtual Ref<Folder> GetSpecialFolder(std::int32_t folder);
+  /// folder that is missing is 76.
+  virtual Ref<Folder> GetSpecialFolder(std::int32_t folder) = 0;
   /// The version of the file `path` as "major.minor.build.revision", from
   /// the version information the file carries; "" for a file without any
   /// (on Linux, every file). A missing file is 53 (76 for a missing
@@ -548,16 +479,13 @@ class ZK_PLATFORM_EXPORT FileSystem {
   /// link in the tree is deleted as a link and copied as a link, and a
   /// folder swapped for a link meanwhile redirects nothing. The last
   /// component of a source may hold wildcards ('*', '?'): every folder they
-  /// match (76 when none does). A component without them fails with 5.
+  /// match (76 when none does).
   ///
   /// Deletes the folder `path` with everything in it; 76 where it is
   /// missing. A final link to a folder goes as the link. Without `force` a
   /// read-only file stops the delete with 70 where it is met: what went
   /// before it stays deleted.
-  virtual void DeleteFolder(const std::string& path, bool force) {
-    (void)path, (void)force;
-    Raise(err::kInvalidCall);
-  }
+  virtual void DeleteFolder(const std::string& path, bool force) = 0;
   /// Copies the folder `source` with everything in it. With a wildcard, or
   /// a `destination` written as a folder ("d/"), the destination is an
   /// existing folder (else 76) that receives each copy under its own name;
@@ -567,19 +495,13 @@ class ZK_PLATFORM_EXPORT FileSystem {
   /// whole or absent. A destination in the source, or the source itself,
   /// is refused with 5 before anything is written.
   virtual void CopyFolder(const std::string& source, const std::string& destination,
-                          bool overwrite) {
-    (void)source, (void)destination, (void)overwrite;
-    Raise(err::kInvalidCall);
-  }
+                          bool overwrite) = 0;
   /// Moves the folder `source`; the destination is read as by CopyFolder,
   /// but an existing one is never replaced nor merged into (58). On one
   /// file system one rename; across file systems the tree is copied whole
   /// first and the source deleted last, so a failure leaves the source as
   /// it was. A destination in the source is refused with 5.
-  virtual void MoveFolder(const std::string& source, const std::string& destination) {
-    (void)source, (void)destination;
-    Raise(err::kInvalidCall);
-  }
+  virtual void MoveFolder(const std::string& source, const std::string& destination) = 0;
   /// @}
 };
 

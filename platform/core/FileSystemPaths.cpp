@@ -1,7 +1,8 @@
-// The defaults of the component's path texts, special folders, file
-// versions and text streams in a chosen form (FileSystem.h): the text routines of platform/core/PathText.h in
-// the component's syntax, and the answers of a component that knows no
-// system folders and no version information.
+// The defaults of the component's path texts, file versions and text
+// streams in a chosen form (FileSystem.h): the text routines of
+// platform/core/PathText.h in the component's syntax, the answer of a
+// component that knows no version information, and OpenTextFile in the
+// component's own form.
 #include "platform/api/FileSystem.h"
 #include "platform/core/PathText.h"
 
@@ -37,19 +38,11 @@ std::string FileSystem::GetAbsolutePathName(const std::string& path) {
   return core::pathtext::GetAbsolutePathName(Syntax(), path, GetFolder(".")->Path());
 }
 
-Ref<Folder> FileSystem::GetSpecialFolder(std::int32_t) { Raise(err::kInvalidCall); }
-
 Ref<TextStream> FileSystem::OpenTextFile(const std::string& path, std::int32_t ioMode,
                                          bool create, std::int32_t format) {
   if (format != tristate::kUseDefault) Raise(err::kInvalidCall);
   return OpenTextFile(path, ioMode, create);
 }
-
-Ref<TextStream> FileSystem::CreateTextFile(const std::string&, bool, bool) {
-  Raise(err::kInvalidCall);
-}
-
-Ref<TextStream> FileSystem::GetStandardStream(std::int32_t) { Raise(err::kInvalidCall); }
 
 std::string FileSystem::GetFileVersion(const std::string& path) {
   GetFile(path);
