@@ -9,6 +9,7 @@
 #include "platform/EventPump.h"
 #include "window/Commands.h"
 #include "window/Texts.h"
+#include "window/modZelkarin.h"
 #include "window/win32/resource.h"
 
 namespace {
@@ -366,7 +367,12 @@ bool StartProcess(const zelkarin::Launch& launch) { return StartProcessWith(laun
 // --- The window -------------------------------------------------------------
 
 frmZelkarin::frmZelkarin(HINSTANCE instance, Launcher launcher)
-    : instance_(instance), launcher_(launcher ? std::move(launcher) : Launcher(StartProcess)) {
+    : frmZelkarin(instance, modZelkarin::goFS, std::move(launcher)) {}
+
+frmZelkarin::frmZelkarin(HINSTANCE instance, zelkarin::Facade& fs, Launcher launcher)
+    : instance_(instance),
+      fs_(fs),
+      launcher_(launcher ? std::move(launcher) : Launcher(StartProcess)) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 
@@ -429,7 +435,7 @@ void frmZelkarin::InstallEventPump() {
 
 bool frmZelkarin::Form_Load() {
   const WinVersionInfo version = VersionInfoOfModule();
-  return zelkarin::FormLoad(*this, zelkarin::VersionInfo{version.productName, version.fileDescription});
+  return zelkarin::FormLoad(*this, fs_, zelkarin::VersionInfo{version.productName, version.fileDescription});
 }
 
 void frmZelkarin::Show(int showCommand) {
@@ -441,7 +447,7 @@ void frmZelkarin::Show(int showCommand) {
 
 UINT frmZelkarin::Dpi() const { return DpiOfWindow(hwnd_); }
 
-std::string frmZelkarin::GetCurrDirFristFile() { return zelkarin::GetCurrDirFristFile(); }
+std::string frmZelkarin::GetCurrDirFristFile() { return zelkarin::GetCurrDirFristFile(fs_); }
 
 UINT frmZelkarin::CommandId(zelkarin::Item item) { return IDM_FIRST + static_cast<UINT>(item); }
 
@@ -557,6 +563,12 @@ void frmZelkarin::Form_Resize() {
 // --- Menus ------------------------------------------------------------------
 
 void frmZelkarin::OnCommand(UINT id) {
+  RunCommand(id);
+  // Read File's last lines are in the box when the command has ended.
+  FlushText();
+}
+
+void frmZelkarin::RunCommand(UINT id) {
   switch (id) {
     case IDM_FILE_EXIT: mnuFile_Exit_Click(); break;
     case IDM_FSO_GETFILE: mnupFileSystemObject_GetFile_Click(); break;
@@ -573,13 +585,13 @@ void frmZelkarin::OnCommand(UINT id) {
 }
 
 void frmZelkarin::mnuFile_Exit_Click() { SendMessageW(hwnd_, WM_CLOSE, 0, 0); }
-void frmZelkarin::mnupFileSystemObject_GetFile_Click() { zelkarin::GetFile(*this); }
-void frmZelkarin::mnupFileSystemObject_GetFolder_Click() { zelkarin::GetFolder(*this); }
-void frmZelkarin::mnupFileSystemObject_FileExists_Click() { zelkarin::FileExists(*this); }
-void frmZelkarin::mnupFileSystemObject_FolderExists_Click() { zelkarin::FolderExists(*this); }
-void frmZelkarin::mnupFileSystemObject_CreateFolder_Click() { zelkarin::CreateFolder(*this); }
-void frmZelkarin::mnupTextStream_ReadFile_Click() { zelkarin::ReadFile(*this); }
-void frmZelkarin::mnupTextStream_WriteFile_Click() { zelkarin::WriteFile(*this); }
+void frmZelkarin::mnupFileSystemObject_GetFile_Click() { zelkarin::GetFile(*this, fs_); }
+void frmZelkarin::mnupFileSystemObject_GetFolder_Click() { zelkarin::GetFolder(*this, fs_); }
+void frmZelkarin::mnupFileSystemObject_FileExists_Click() { zelkarin::FileExists(*this, fs_); }
+void frmZelkarin::mnupFileSystemObject_FolderExists_Click() { zelkarin::FolderExists(*this, fs_); }
+void frmZelkarin::mnupFileSystemObject_CreateFolder_Click() { zelkarin::CreateFolder(*this, fs_); }
+void frmZelkarin::mnupTextStream_ReadFile_Click() { zelkarin::ReadFile(*this, fs_); }
+void frmZelkarin::mnupTextStream_WriteFile_Click() { zelkarin::WriteFile(*this, fs_); }
 void frmZelkarin::mnuHelp_OnlineDoc_Click() { zelkarin::OnlineDoc(*this); }
 void frmZelkarin::mnuHelp_Qex_Click() { zelkarin::Qex(*this); }
 
@@ -608,30 +620,48 @@ void frmZelkarin::SetCaption(std::string_view caption) {
 
 // --- The text box -----------------------------------------------------------
 
-std::string frmZelkarin::GetText() { return box_ ? Utf8Of(box_->Text()) : std::string(); }
-
 void frmZelkarin::SetText(std::string_view text) {
+  FlushText();
+  inPiece_ = false;
   if (box_) box_->SetText(BoxWide(text));
 }
 
 void frmZelkarin::AppendText(std::string_view text) {
+  FlushText();
+  inPiece_ = false;
   if (box_) box_->Append(BoxWide(text));
 }
 
 void frmZelkarin::AppendReadText(std::string_view piece, bool endsLine) {
   if (!box_) return;
+  if (endsLine && !inPiece_) {
+    if (batch_.Add(piece)) FlushText();
+    return;
+  }
   // The box lays out only what is appended, so a long line's pieces go in
-  // as they come and join up in the box's one paragraph. One buffer for
-  // every line.
+  // as they come and join up in the box's one paragraph.
+  FlushText();
   BoxWideInto(piece, readBuffer_);
   if (endsLine) readBuffer_ += L"\r\n";
   box_->Append(readBuffer_);
+  inPiece_ = !endsLine;
+}
+
+void frmZelkarin::FlushText() {
+  if (batch_.Empty()) return;
+  // One buffer for every batch.
+  if (box_) {
+    BoxWideInto(batch_.Text(), readBuffer_);
+    box_->Append(readBuffer_);
+  }
+  batch_.Clear();
 }
 
 // --- Dialogs ----------------------------------------------------------------
 
 std::string frmZelkarin::InputBox(const std::string& prompt, const std::string& title,
                                   const std::string& defaultText) {
+  FlushText();  // the dialog's message loop answers whoever reads the box
   if (closing_ || !hwnd_) return {};
   InputBoxState state{BoxWide(prompt), BoxWide(title), BoxWide(defaultText)};
   const INT_PTR answer = DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_INPUTBOX), hwnd_, &InputBoxProc,
@@ -641,6 +671,7 @@ std::string frmZelkarin::InputBox(const std::string& prompt, const std::string& 
 }
 
 void frmZelkarin::MsgBoxCritical(const std::string& text, const std::string& title) {
+  FlushText();
   if (closing_ || !hwnd_) return;
   MessageBoxFit fit;
   fit.owner = hwnd_;
@@ -689,11 +720,8 @@ std::string frmZelkarin::DateText(platform::DateTime value) {
 // --- The event pump ---------------------------------------------------------
 
 void frmZelkarin::Pump() {
-  if (closing_) return;
-  // A pass lays out and paints the window; a step of the library's loops
-  // takes microseconds. So a pass comes when kPumpInterval has gone by.
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastPass_ < kPumpInterval) return;
+  if (closing_ || !pacer_.Due()) return;
+  FlushText();
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
@@ -705,5 +733,5 @@ void frmZelkarin::Pump() {
     DispatchMessageW(&msg);
     if (closing_) break;
   }
-  lastPass_ = std::chrono::steady_clock::now();
+  pacer_.Passed();
 }

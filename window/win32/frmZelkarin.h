@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "window/Commands.h"
 #include "window/Layout.h"
+#include "window/ReadPacing.h"
 #include "window/Window.h"
 #include "window/win32/TextView.h"
 #include "window/win32/WinWindowApi.h"
@@ -29,7 +31,11 @@ class frmZelkarin final : public zelkarin::Window {
   // Registers the window class (once per process) and makes the window,
   // hidden, with its menu bar and an empty text box, sized to a client area
   // of 12750 x 6285 twips at the DPI of the monitor it is on.
+  // Its commands use the facade in `fs` (Load makes it there), which must
+  // outlive the window; the first form uses the program's one facade,
+  // modZelkarin::goFS.
   explicit frmZelkarin(HINSTANCE instance, Launcher launcher = {});
+  frmZelkarin(HINSTANCE instance, zelkarin::Facade& fs, Launcher launcher);
   ~frmZelkarin() override;
   frmZelkarin(const frmZelkarin&) = delete;
   frmZelkarin& operator=(const frmZelkarin&) = delete;
@@ -52,7 +58,6 @@ class frmZelkarin final : public zelkarin::Window {
   std::string GetCurrDirFristFile();
 
   // zelkarin::Window.
-  std::string GetText() override;
   void SetText(std::string_view text) override;
   void AppendText(std::string_view text) override;
   void AppendReadText(std::string_view piece, bool endsLine) override;
@@ -72,16 +77,13 @@ class frmZelkarin final : public zelkarin::Window {
   // The command identifier of a menu item (resource.h) and back.
   static UINT CommandId(zelkarin::Item item);
 
-  // A pass of the event loop comes at most every kPumpInterval: a pass
-  // paints, a step of Read File takes microseconds.
-  static constexpr std::chrono::milliseconds kPumpInterval{10};
-
  private:
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
 
   void Form_Resize();
   void OnCommand(UINT id);
+  void RunCommand(UINT id);
 
   void mnuFile_Exit_Click();
   void mnupFileSystemObject_GetFile_Click();
@@ -94,14 +96,20 @@ class frmZelkarin final : public zelkarin::Window {
   void mnuHelp_OnlineDoc_Click();
   void mnuHelp_Qex_Click();
 
-  // One pass of the message loop, as platform::DoEvents() runs it: every
-  // pending message is dispatched. A WM_QUIT is posted again for the outer
-  // loop.
+  // One pass of the message loop, as platform::DoEvents() runs it, paced as
+  // every window's pump is (window/ReadPacing.h): Read File's batch goes
+  // into the box, then every pending message is dispatched. A WM_QUIT is
+  // posted again for the outer loop.
   void Pump();
+  // Puts Read File's batch into the box (window/ReadPacing.h): when it is
+  // full, before anything else reads or changes the box, before every pass
+  // of the message loop and when a command ends.
+  void FlushText();
   void TakeFocusBack();
   void SetBoxFont();
 
   HINSTANCE instance_;
+  zelkarin::Facade& fs_;
   Launcher launcher_;
   HWND hwnd_ = nullptr;
   HWND txtMain = nullptr;
@@ -109,7 +117,9 @@ class frmZelkarin final : public zelkarin::Window {
   HFONT font_ = nullptr;
   bool closing_ = false;
   bool pumpInstalled_ = false;
-  std::chrono::steady_clock::time_point lastPass_{};
+  zelkarin::PassPacer pacer_;
+  zelkarin::ReadBatch batch_;
+  bool inPiece_ = false;     // the last piece handed over did not end its line
   std::wstring readBuffer_;  // AppendReadText's, kept for its capacity
 };
 

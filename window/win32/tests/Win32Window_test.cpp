@@ -78,6 +78,8 @@ class WinWindow : public ::testing::Test {
   // The menu item's command, as a click on it sends it.
   void Click(Item item) { SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(frmZelkarin::CommandId(item), 0), 0); }
   std::wstring BoxText() const { return TextOf(Box()); }
+  // The box as WM_GETTEXT gives it, in UTF-8 as the commands wrote it.
+  std::string BoxUtf8() const { return Utf8(BoxText()); }
 
   // Runs `item` with the input dialog answered `answer` (Cancel when null).
   SeenInput RunWithInput(Item item, const std::wstring* answer) {
@@ -335,7 +337,7 @@ TEST_F(WinWindow, EachCommandThroughItsMenuCommand) {
     EXPECT_EQ(seen.prompt, Wide(c.prompt));
     EXPECT_EQ(seen.text, Wide(c.defaultText));
     EXPECT_EQ(BoxText(), c.boxAfter);
-    EXPECT_EQ(form_->GetText(), Utf8(c.boxAfter));
+    EXPECT_EQ(BoxUtf8(), Utf8(c.boxAfter));
     EXPECT_TRUE(FocusInBox());
   }
   EXPECT_EQ(zk_test::ReadFile(written), "WriteLine\r\n\r\n\r\nWriteStr");
@@ -348,13 +350,13 @@ TEST_F(WinWindow, GetFileAndGetFolderWriteTheirFourLines) {
   scratch.Put("shown.txt", "x");
   const std::string file = scratch.P("shown.txt");
   RunWithInput(Item::GetFile, Wide(file));
-  const std::string text = form_->GetText();
+  const std::string text = BoxUtf8();
   EXPECT_EQ(text.rfind("DateCreated:\t", 0), 0u) << text;
   EXPECT_NE(text.find("\r\nDateLastModified:\t"), std::string::npos);
   EXPECT_NE(text.find("\r\nName:\tshown.txt\r\nPath:\t" + zelkarin::Visible(file) + "\r\n"), std::string::npos);
 
   RunWithInput(Item::GetFolder, Wide(scratch.Path()));
-  const std::string folder = form_->GetText();
+  const std::string folder = BoxUtf8();
   EXPECT_EQ(folder.rfind("DateCreated:\t", 0), 0u) << folder;
   EXPECT_NE(folder.find("\r\nIsRootFolder:\tFalse\r\n"), std::string::npos) << folder;
   EXPECT_TRUE(FocusInBox());
@@ -772,7 +774,7 @@ TEST_F(WinWindow, ReadFileOf200000LinesKeepsTheWindowAnswering) {
   std::cout << "Read File of 200,000 lines: " << seconds << " s, longest stall " << longest << " ms over "
             << answers << " answers\n";
   RecordProperty("longest_stall_ms", std::to_string(static_cast<int>(longest)));
-  EXPECT_EQ(form_->GetText(), content);
+  EXPECT_EQ(BoxUtf8(), content);
   // The window answered throughout: at least once per 50 ms of the read.
   EXPECT_GT(answers, 0);
   EXPECT_GE(answers, static_cast<int>(seconds * 1000 / 50));
@@ -818,7 +820,7 @@ TEST_F(WinWindow, ALongLineReadsBackWholeAndWrapsIntoRowsAtBlanks) {
   scratch.Put("line.txt", line + "\r\nnext\r\n" + pairs + "\n");
   RunWithInput(Item::ReadFile, Wide(scratch.P("line.txt")));
   const std::string expected = line + "\r\nnext\r\n" + pairs + "\r\n";
-  EXPECT_EQ(form_->GetText(), expected);
+  EXPECT_EQ(BoxUtf8(), expected);
   // The box's own text is the same: the pieces in which Read File hands the
   // line over join up in one paragraph.
   const std::wstring own = BoxText();
@@ -841,15 +843,15 @@ TEST_F(WinWindow, ALongLineReadsBackWholeAndWrapsIntoRowsAtBlanks) {
   // An edit keeps the line whole.
   SendMessageW(Box(), EM_SETSEL, 0, 0);
   SendMessageW(Box(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L">"));
-  EXPECT_EQ(form_->GetText(), ">" + expected);
+  EXPECT_EQ(BoxUtf8(), ">" + expected);
   // A narrower box has more rows and the same text.
   SetClientSize(Main(), 300, 200);
   EXPECT_GT(SendMessageW(Box(), EM_GETLINECOUNT, 0, 0), rows);
-  EXPECT_EQ(form_->GetText(), ">" + expected);
+  EXPECT_EQ(BoxUtf8(), ">" + expected);
   // A command that replaces the box.
   const std::wstring none = L"C:\\zk-none.txt";
   RunWithInput(Item::FileExists, none);
-  EXPECT_EQ(form_->GetText(), "FileExists:\tFalse\r\n");
+  EXPECT_EQ(BoxUtf8(), "FileExists:\tFalse\r\n");
   EXPECT_EQ(SendMessageW(Box(), EM_GETLINECOUNT, 0, 0), 2);
 }
 
@@ -897,7 +899,7 @@ TEST_F(WinWindow, TheUserTypesSelectsCopiesPastesAndUndoesInTheBox) {
   SetFocus(Box());
   Type(Box(), L"abc\rdef");
   EXPECT_EQ(BoxText(), L"abc\r\ndef");
-  EXPECT_EQ(form_->GetText(), "abc\r\ndef");
+  EXPECT_EQ(BoxUtf8(), "abc\r\ndef");
   SendMessageW(Box(), WM_KEYDOWN, VK_LEFT, 0);
   SendMessageW(Box(), WM_KEYDOWN, VK_LEFT, 0);
   SendMessageW(Box(), WM_KEYDOWN, VK_LEFT, 0);
@@ -925,7 +927,7 @@ TEST_F(WinWindow, TheUserTypesSelectsCopiesPastesAndUndoesInTheBox) {
   EXPECT_EQ(Selection(Box()), Sel(0, static_cast<DWORD>(pasted.size())));
   SendMessageW(Box(), WM_COPY, 0, 0);
   EXPECT_EQ(FromClipboard(Main()), pasted);
-  EXPECT_EQ(form_->GetText(), Utf8(pasted));
+  EXPECT_EQ(BoxUtf8(), Utf8(pasted));
   // Cut and undo, and undo again.
   SendMessageW(Box(), EM_SETSEL, 0, 2);
   Type(Box(), std::wstring(1, wchar_t{0x18}));  // Ctrl+X
