@@ -6,8 +6,8 @@
 
 namespace zelkarin::win32 {
 
-int Run(HINSTANCE instance, int showCommand, frmZelkarin::Launcher launcher) {
-  frmZelkarin form(instance, modZelkarin::goFS, std::move(launcher));
+int Run(HINSTANCE instance, int showCommand) {
+  frmZelkarin form(instance, modZelkarin::goFS, SystemServices());
   if (!form.Handle()) return kLoadFailedStatus;
   form.InstallEventPump();
   if (!form.Form_Load()) return kLoadFailedStatus;
