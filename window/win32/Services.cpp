@@ -182,8 +182,9 @@ constexpr std::int64_t kEpochTicks = 116444736000000000LL;
 WinVersionInfo VersionInfoOfModule() {
   WinVersionInfo info;
   HMODULE self = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&VersionInfoOfModule), &self);
+  GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&VersionInfoOfModule), &self);
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(self, path.data(), static_cast<DWORD>(path.size()));
@@ -205,17 +206,19 @@ WinVersionInfo VersionInfoOfModule() {
   };
   Translation* translations = nullptr;
   UINT length = 0;
-  if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
-                      &length) ||
+  if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
+                      reinterpret_cast<void**>(&translations), &length) ||
       length < sizeof(Translation))
     return info;
   wchar_t prefix[64];
-  wsprintfW(prefix, L"\\StringFileInfo\\%04x%04x\\", translations[0].language, translations[0].codePage);
+  wsprintfW(prefix, L"\\StringFileInfo\\%04x%04x\\", translations[0].language,
+            translations[0].codePage);
   const auto value = [&](const wchar_t* name) {
     wchar_t* text = nullptr;
     UINT chars = 0;
     const std::wstring key = std::wstring(prefix) + name;
-    if (!VerQueryValueW(block.data(), key.c_str(), reinterpret_cast<void**>(&text), &chars) || !text)
+    if (!VerQueryValueW(block.data(), key.c_str(), reinterpret_cast<void**>(&text), &chars) ||
+        !text)
       return std::string();
     // The count may include the terminating NUL.
     std::wstring_view view(text, chars);
@@ -328,10 +331,10 @@ VersionInfo ModuleVersion::Read() {
 
 std::string SystemDates::DateText(platform::DateTime value) {
   using namespace std::chrono;
-  const std::int64_t ticks = duration_cast<duration<std::int64_t, std::ratio<1, 10000000>>>(
-                                 value.time_since_epoch())
-                                 .count() +
-                             kEpochTicks;
+  const std::int64_t ticks =
+      duration_cast<duration<std::int64_t, std::ratio<1, 10000000>>>(value.time_since_epoch())
+          .count() +
+      kEpochTicks;
   FILETIME utc{static_cast<DWORD>(static_cast<std::uint64_t>(ticks) & 0xFFFFFFFFu),
                static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32)};
   SYSTEMTIME utcTime{};
