@@ -67,7 +67,6 @@ class ScriptedWindow : public zelkarin::Window {
 
   ScriptedWindow();
 
-  std::string GetText() override { return text; }
   void SetText(std::string_view t) override;
   void AppendText(std::string_view t) override { text.append(t); }
   void AppendReadText(std::string_view piece, bool endsLine) override;

@@ -71,7 +71,7 @@ Read ReadFileOnce(const std::string& path, const std::string& content) {
   read.ms = Since(start);
   probe->Stop();
   read.longestStall = probe->LongestMs();
-  read.whole = form.GetText() == content;
+  read.whole = Utf8(TextOf(form.TextBox())) == content;
   modZelkarin::goFS.reset();
   return read;
 }

@@ -9,8 +9,8 @@ namespace zelkarin {
 class Dialogs;
 class Launcher;
 
-/// Makes platform::DoEvents() run QCoreApplication::processEvents() (at most
-/// once every 10 ms).
+// Makes platform::DoEvents() run QCoreApplication::processEvents(), at most
+// once every kPassInterval (window/ReadPacing.h).
 void InstallEventPump();
 
 /// The program, for a running QApplication: installs the event pump, makes

@@ -8,12 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "window/Services.h"  // MsgIcon
+
 class QWidget;
 
 namespace zelkarin {
-
-/// The icon of a message box.
-enum class MsgIcon { Critical, Information };
 
 class Dialogs {
  public:

@@ -16,12 +16,13 @@
 #include <QString>
 #include <span>
 
+#include "window/Commands.h"
 #include "window/Layout.h"
+#include "window/ReadPacing.h"
 #include "window/Window.h"
 
 class QAction;
 class QPlainTextEdit;
-class pFileSystemObject;
 
 namespace zelkarin {
 class Dialogs;
@@ -32,24 +33,31 @@ class frmZelkarin : public QMainWindow, public zelkarin::Window {
   Q_OBJECT
 
  public:
-  /// The window with its menus and an empty text box, sized to a client area
-  /// of 12750 x 6285 twips. The services are used, not owned: they must
-  /// outlive the window.
+  // The window with its menus and an empty text box, sized to a client area
+  // of 12750 x 6285 twips. Its commands use the facade in `fs` (Load makes
+  // it there). The holder and the services are used, not owned: they must
+  // outlive the window.
+  frmZelkarin(zelkarin::Facade& fs, zelkarin::Dialogs& dialogs, zelkarin::Launcher& launcher,
+              QWidget* parent = nullptr);
+  // The same over the program's one facade, modZelkarin::goFS.
   frmZelkarin(zelkarin::Dialogs& dialogs, zelkarin::Launcher& launcher, QWidget* parent = nullptr);
   ~frmZelkarin() override;
 
-  /// Load (zelkarin::FormLoad) with the version information of the
-  /// generated ZelkarinVersion.h: makes modZelkarin::goFS, points its log at
-  /// the program's folder and title, and sets the caption. When the facade
-  /// cannot be made, shows a critical message box with the failure's number
-  /// and description and returns false; goFS is left as it was.
+  // Load (zelkarin::FormLoad) with the version information of the
+  // generated ZelkarinVersion.h: makes the window's facade, points its log
+  // at the program's folder and title, and sets the caption. When the
+  // facade cannot be made, shows a critical message box with the failure's
+  // number and description and returns false; the facade's holder is left
+  // as it was.
   bool Form_Load();
 
   /// zelkarin::GetCurrDirFristFile(), as a QString.
   QString GetCurrDirFristFile();
 
-  /// The text box's content with CR LF line ends, the lines that Read File
-  /// has queued for it included.
+  // What the box shows, read back for the tests and benchmarks: its
+  // content with CR LF line ends, the lines that Read File has queued for it
+  // included and the pieces of a long line joined again. The commands never
+  // read the box.
   QString Text() const;
 
   /// The documentation and home-page addresses on the configured web host,
@@ -58,8 +66,7 @@ class frmZelkarin : public QMainWindow, public zelkarin::Window {
   static QString HomeAddress();
   static QString OpenerProgram();
 
-  /// zelkarin::Window.
-  std::string GetText() override;
+  // zelkarin::Window.
   void SetText(std::string_view text) override;
   void AppendText(std::string_view text) override;
   void AppendReadText(std::string_view piece, bool endsLine) override;
@@ -116,12 +123,10 @@ class frmZelkarin : public QMainWindow, public zelkarin::Window {
     FocusBack& operator=(const FocusBack&) = delete;
     ~FocusBack() { form.TakeFocusBack(); }
   };
-  /// Read File's text goes into the box in batches: queued text goes in after
-  /// kQueuedLines lines, before anything reads or changes the box, before
-  /// every pass of the event loop and when the command ends, so nobody ever
-  /// finds the box without it. Laying out the box once per batch instead of
-  /// once per line is most of what a long file costs.
-  void QueueText(const QString& text);
+  // Read File's whole lines go into the box in batches (window/ReadPacing.h):
+  // FlushText puts the batch in, when it is full, before anything reads or
+  // changes the box, before every pass of the event loop and when the
+  // command ends.
   void FlushText();
   /// Qt lays out a paragraph as a whole, and a paragraph without a break
   /// point at a cost that grows with the square of its length (1 MB: 27 s).
@@ -133,13 +138,13 @@ class frmZelkarin : public QMainWindow, public zelkarin::Window {
   void AppendPiece(const QString& piece, bool endsLine);
   static constexpr int kContinues = 1;
 
+  zelkarin::Facade& fs_;
   zelkarin::Dialogs& dialogs_;
   zelkarin::Launcher& launcher_;
   bool closing_ = false;
-  QString queued_;       // widget form ("\n" line ends)
+  zelkarin::ReadBatch batch_{"\n"};  // widget form
   bool pieces_ = false;  // the box may hold pieces of a long line
   bool inPiece_ = false; // the last piece handed over did not end its line
-  int queuedLines_ = 0;
 
   QPlainTextEdit* txtMain = nullptr;
   QAction* mnuFile_Exit = nullptr;

@@ -26,13 +26,13 @@ namespace zk_test {
 inline void RunCommand(zelkarin::Item item, zelkarin::Window& w) {
   using zelkarin::Item;
   switch (item) {
-    case Item::GetFile: return zelkarin::GetFile(w);
-    case Item::GetFolder: return zelkarin::GetFolder(w);
-    case Item::FileExists: return zelkarin::FileExists(w);
-    case Item::FolderExists: return zelkarin::FolderExists(w);
-    case Item::CreateFolder: return zelkarin::CreateFolder(w);
-    case Item::ReadFile: return zelkarin::ReadFile(w);
-    case Item::WriteFile: return zelkarin::WriteFile(w);
+    case Item::GetFile: return zelkarin::GetFile(w, modZelkarin::goFS);
+    case Item::GetFolder: return zelkarin::GetFolder(w, modZelkarin::goFS);
+    case Item::FileExists: return zelkarin::FileExists(w, modZelkarin::goFS);
+    case Item::FolderExists: return zelkarin::FolderExists(w, modZelkarin::goFS);
+    case Item::CreateFolder: return zelkarin::CreateFolder(w, modZelkarin::goFS);
+    case Item::ReadFile: return zelkarin::ReadFile(w, modZelkarin::goFS);
+    case Item::WriteFile: return zelkarin::WriteFile(w, modZelkarin::goFS);
     case Item::OnlineDoc: return zelkarin::OnlineDoc(w);
     case Item::Qex: return zelkarin::Qex(w);
     case Item::FileExit: return;
@@ -48,7 +48,7 @@ class CommandTest : public ::testing::Test {
     window.unexpected = [](const std::string& prompt) {
       ADD_FAILURE() << "an input dialog nobody expected: " << prompt;
     };
-    ASSERT_TRUE(zelkarin::FormLoad(window, {"Zelkarin", ""}));
+    ASSERT_TRUE(zelkarin::FormLoad(window, modZelkarin::goFS, {"Zelkarin", ""}));
     CountPumps();
   }
   void TearDown() override {
