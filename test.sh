@@ -21,9 +21,12 @@
 #      program's window seen, and uninstalled, on an Xvfb of its own).
 # Set ZK_SKIP_SANITIZE=1, ZK_SKIP_FUZZ=1, ZK_SKIP_INSTALL=1,
 # ZK_SKIP_PACKAGE=1 or ZK_SKIP_WINDOWS=1 to leave out step 2, 3, 4, 5 or 6
-# locally. Each build is configured by its preset of CMakePresets.json
-# (normal, asan, fuzz, shared, windows); CI=true adds -DZK_WERROR=ON to
-# every one but asan. Nothing is installed into the machine: installations
+# locally. The presets of CMakePresets.json are the builds: each step
+# configures, builds and tests with its configure, build and test preset
+# (normal, asan, fuzz, shared, windows; `cmake --workflow --preset normal`
+# or `asan` runs one build's three steps alone); CI=true adds -DZK_WERROR=ON
+# to the configure of every one but asan, and ZK_JOBS=<n> sets the jobs of
+# every build and test step. Nothing is installed into the machine: installations
 # go to scratch folders under build*/, packages are unpacked there with
 # dpkg-deb -x.
 set -euo pipefail
@@ -40,9 +43,9 @@ werror=OFF
 
 echo "== build (warnings as errors: $werror)"
 cmake --preset normal -DZK_WERROR="$werror" >/dev/null
-cmake --build build -j "$jobs"
+cmake --build --preset normal -j "$jobs"
 echo "== tests"
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+ctest --preset normal -j "$jobs"
 
 if [ "${ZK_SKIP_SANITIZE:-}" != "1" ]; then
   echo "== sanitizer build (ASan + LSan + UBSan, gcc)"
@@ -50,20 +53,18 @@ if [ "${ZK_SKIP_SANITIZE:-}" != "1" ]; then
   # ASan-instrumented code (-Wmaybe-uninitialized inside std::regex), so they
   # do not stop this build.
   cmake --preset asan >/dev/null
-  cmake --build build-asan -j "$jobs"
+  cmake --build --preset asan -j "$jobs"
   echo "== tests under the sanitizers"
-  # Any report aborts the test process, so ctest counts it as a failure.
-  # The suppressions name only third-party libraries (see docs/hardening.md).
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    LSAN_OPTIONS="suppressions=$PWD/hardening/lsan.supp:print_suppressions=0" \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
+  # Any report aborts the test process, so ctest counts it as a failure
+  # (the test preset sets ASAN_OPTIONS, UBSAN_OPTIONS and LSAN_OPTIONS). The
+  # suppressions name only third-party libraries (see docs/hardening.md).
+  ctest --preset asan -j "$jobs"
 fi
 
 if [ "${ZK_SKIP_FUZZ:-}" != "1" ]; then
   echo "== fuzz targets (clang, libFuzzer + ASan + UBSan)"
   cmake --preset fuzz -DZK_WERROR="$werror" >/dev/null
-  cmake --build build-fuzz -j "$jobs"
+  cmake --build --preset fuzz -j "$jobs"
   echo "== short fuzz runs over the seed corpora"
   fuzz/run.sh build-fuzz short
 fi
@@ -76,7 +77,7 @@ if [ "${ZK_SKIP_INSTALL:-}" != "1" ]; then
 
   echo "== consumer of the installed library (shared build)"
   cmake --preset shared -DZK_WERROR="$werror" >/dev/null
-  cmake --build build-shared -j "$jobs"
+  cmake --build --preset shared -j "$jobs"
   rm -rf build-shared/consumer/prefix
   cmake --install build-shared --prefix build-shared/consumer/prefix >/dev/null
   scripts/check-consumer.sh build-shared/consumer/prefix build-shared/consumer/work
@@ -96,11 +97,11 @@ if [ "${ZK_SKIP_WINDOWS:-}" != "1" ]; then
   echo "== Windows cross build (MinGW-w64)"
   windows_start=$SECONDS
   cmake --preset windows -DZK_WERROR="$werror" >/dev/null
-  cmake --build build-windows -j "$jobs"
+  cmake --build --preset windows -j "$jobs"
   echo "== Windows tests under Wine (private prefix build-windows/wineprefix, scrrun disabled)"
   # wine-ctest.sh lists the tests and runs each up to three times: a test
   # program that Wine fails to start is started again (docs/windows.md).
-  scripts/wine-ctest.sh build-windows --output-on-failure -j "$jobs" --timeout 600
+  scripts/wine-ctest.sh build-windows --preset windows -j "$jobs"
   echo "== Windows installer and developer kit (scripts/package.sh windows)"
   ZK_JOBS=$jobs scripts/package.sh windows
   echo "== the Windows packages as installed (scripts/check-windows-packages.sh)"

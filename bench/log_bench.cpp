@@ -12,7 +12,7 @@
 
 #include "bench/BenchKit.h"
 #include "errlog/KolLog.h"
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 
 namespace {
 

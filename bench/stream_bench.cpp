@@ -21,7 +21,7 @@
 
 #include "bench/BenchKit.h"
 #include "fsobj/pFileSystemObject.h"
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/core/BufferedTextStream.h"
 
 namespace {

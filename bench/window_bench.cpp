@@ -33,7 +33,7 @@
 #include <memory>
 
 #include "bench/BenchKit.h"
-#include "platform/EventPump.h"
+#include "platform/host/EventPump.h"
 #include "testsupport/ScriptedDialogs.h"
 #include "window/qt/Services.h"
 #include "window/qt/frmZelkarin.h"

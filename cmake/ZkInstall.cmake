@@ -5,11 +5,21 @@
 # A module declares its library with one call after add_library():
 #   zk_library(zk_fsobj EXPORT_NAME fsobj HEADERS pFile.h pFileSystemObject.h ...)
 # HEADERS lists the module's public headers (relative to the module's
-# folder); they are installed as include/zelkarin/<module>/..., every other
-# header of the module (internal helpers, a component's implementation)
-# stays out. A public header includes another of its module as "Other.h"
-# and one of another module as "../platform/Failure.h", so that the same
-# text works in the source tree and under include/zelkarin/.
+# folder); they are installed as include/zelkarin/<folder>/..., the folder
+# being the module's own relative to the source root (platform/api,
+# fsobj, ...); every other header of the module (internal helpers, a
+# component's implementation) stays out. Every header, public or not,
+# includes another from the source root ("platform/api/Failure.h",
+# "fsobj/pFile.h"), never with "../": in the tree the source root is on the
+# include path, installed include/zelkarin is, so the same text works in
+# both. The generated export headers (zk_<name>_export.h) are included by
+# their bare name and installed into include/zelkarin itself. Users get
+# include/zelkarin and include on their path, so that
+# <zelkarin/fsobj/pFileSystemObject.h> works as well.
+#
+# EXPORT_BASE <name> gives the library the export header of another
+# (zk_<name>_export.h, ZK_<NAME>_EXPORT), made by the first library that
+# names it: the platform's layers share ZK_PLATFORM_EXPORT.
 #
 # The top-level CMakeLists calls zk_install_package() once, after every
 # module.
@@ -27,19 +37,21 @@ set(ZK_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/zelkarin")
 # The generated export headers (zk_<module>_export.h) of every library.
 set(ZK_EXPORT_HEADER_DIR "${PROJECT_BINARY_DIR}/exports")
 
-# zk_library(<target> EXPORT_NAME <name> [HEADERS <public headers...>])
+# zk_library(<target> EXPORT_NAME <name> [EXPORT_BASE <base>] [HEADERS <public headers...>])
 function(zk_library target)
-  cmake_parse_arguments(ARG "" "EXPORT_NAME" "HEADERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXPORT_NAME;EXPORT_BASE" "HEADERS" ${ARGN})
   if(NOT ARG_EXPORT_NAME)
     message(FATAL_ERROR "zk_library(${target}): EXPORT_NAME is missing")
   endif()
   file(RELATIVE_PATH module "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
 
-  # In the tree the project includes "fsobj/pFile.h" from the source root;
-  # installed, a consumer includes <zelkarin/fsobj/pFile.h>.
+  # The headers include "fsobj/pFile.h" from the source root in the tree
+  # and from include/zelkarin installed; a consumer may also write
+  # <zelkarin/fsobj/pFile.h>.
   target_include_directories(${target} PUBLIC
     "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>"
     "$<BUILD_INTERFACE:${ZK_EXPORT_HEADER_DIR}>"
+    "$<INSTALL_INTERFACE:${ZK_INSTALL_INCLUDEDIR}>"
     "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
   # Users get the language level the headers need.
   target_compile_features(${target} PUBLIC cxx_std_20)
@@ -47,15 +59,27 @@ function(zk_library target)
   target_link_libraries(${target} PRIVATE "$<BUILD_INTERFACE:zk_options>")
 
   # Only what a public header marks ZK_<NAME>_EXPORT leaves a shared library.
-  string(TOLOWER "${target}" lower)
-  string(TOUPPER "${target}" upper)
+  set(base "${target}")
+  if(ARG_EXPORT_BASE)
+    set(base "${ARG_EXPORT_BASE}")
+  endif()
+  string(TOLOWER "${base}" lower)
+  string(TOUPPER "${base}" upper)
   set(export_header "${ZK_EXPORT_HEADER_DIR}/${lower}_export.h")
-  generate_export_header(${target} EXPORT_FILE_NAME "${export_header}")
+  get_property(made GLOBAL PROPERTY ZK_EXPORT_BASES)
   get_target_property(type ${target} TYPE)
+  if(NOT base IN_LIST made)
+    set_property(GLOBAL APPEND PROPERTY ZK_EXPORT_BASES "${base}")
+    generate_export_header(${target} BASE_NAME "${base}" EXPORT_FILE_NAME "${export_header}")
+    if(type STREQUAL "STATIC_LIBRARY")
+      set_property(GLOBAL APPEND PROPERTY ZK_STATIC_DEFINES "-D${upper}_STATIC_DEFINE")
+    endif()
+  endif()
+  # Each library that shares the macro exports what it marks itself.
+  set_property(TARGET ${target} PROPERTY DEFINE_SYMBOL "${base}_EXPORTS")
   if(type STREQUAL "STATIC_LIBRARY")
     # No import or export decoration where the code is linked in.
     target_compile_definitions(${target} PUBLIC ${upper}_STATIC_DEFINE)
-    set_property(GLOBAL APPEND PROPERTY ZK_STATIC_DEFINES "-D${upper}_STATIC_DEFINE")
   endif()
   set_target_properties(${target} PROPERTIES
     EXPORT_NAME ${ARG_EXPORT_NAME}
@@ -68,9 +92,15 @@ function(zk_library target)
     ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT dev
     LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT dev NAMELINK_COMPONENT dev
     RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT dev)
+  # The export header goes with the first public headers that use it.
+  get_property(installed GLOBAL PROPERTY ZK_EXPORT_HEADERS_INSTALLED)
+  if(ARG_HEADERS AND NOT base IN_LIST installed)
+    set_property(GLOBAL APPEND PROPERTY ZK_EXPORT_HEADERS_INSTALLED "${base}")
+    install(FILES "${export_header}" DESTINATION "${ZK_INSTALL_INCLUDEDIR}" COMPONENT dev)
+  endif()
   if(ARG_HEADERS)
     list(TRANSFORM ARG_HEADERS PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" OUTPUT_VARIABLE headers)
-    install(FILES ${headers} "${export_header}"
+    install(FILES ${headers}
       DESTINATION "${ZK_INSTALL_INCLUDEDIR}/${module}" COMPONENT dev)
     set_property(GLOBAL APPEND PROPERTY ZK_PUBLIC_HEADERS ${headers})
   endif()

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "errlog/VisibleText.h"
-#include "platform/AppInfo.h"
-#include "platform/AppendToFile.h"
-#include "platform/Clock.h"
-#include "platform/LogFileText.h"
+#include "platform/host/AppInfo.h"
+#include "platform/host/AppendToFile.h"
+#include "platform/host/Clock.h"
+#include "platform/host/LogFileText.h"
 
 namespace {
 

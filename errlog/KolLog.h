@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "zk_errlog_export.h"
 
 /// KolLog: the error log of the library.

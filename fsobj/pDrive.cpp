@@ -1,14 +1,12 @@
 #include "fsobj/pDrive.h"
 
-#include "fsobj/internal/Narrow.h"
 #include "fsobj/internal/Need.h"
 
 using fsobj::detail::Need;
-using fsobj::detail::ToInt32;
 
-std::int32_t pDrive::AvailableSpace() const { return ToInt32(Need(Obj).AvailableSpace()); }
-std::int32_t pDrive::FreeSpace() const { return ToInt32(Need(Obj).FreeSpace()); }
-std::int32_t pDrive::TotalSize() const { return ToInt32(Need(Obj).TotalSize()); }
+std::int64_t pDrive::AvailableSpace() const { return Need(Obj).AvailableSpace(); }
+std::int64_t pDrive::FreeSpace() const { return Need(Obj).FreeSpace(); }
+std::int64_t pDrive::TotalSize() const { return Need(Obj).TotalSize(); }
 std::string pDrive::DriveLetter() const { return Need(Obj).DriveLetter(); }
 std::int32_t pDrive::DriveType() const { return Need(Obj).DriveType(); }
 std::string pDrive::FileSystem() const { return Need(Obj).FileSystem(); }

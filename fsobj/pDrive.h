@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
 #include "zk_fsobj_export.h"
 
 /// pDrive: a drive object of the file-system component behind typed reads.
@@ -21,12 +21,11 @@ class ZK_FSOBJ_EXPORT pDrive {
   platform::Ref<platform::Drive> Obj;
 
   /// @{
-  /// Bytes the caller may still use, bytes free, the drive's size; each
-  /// beyond 2,147,483,647 fails with 6 (Overflow). Obj's own reads give
-  /// the 64-bit numbers.
-  std::int32_t AvailableSpace() const;
-  std::int32_t FreeSpace() const;
-  std::int32_t TotalSize() const;
+  /// Bytes the caller may still use, bytes free, the drive's size: the
+  /// component's 64-bit numbers as they are, for a drive of any size.
+  std::int64_t AvailableSpace() const;
+  std::int64_t FreeSpace() const;
+  std::int64_t TotalSize() const;
   /// @}
   /// The drive's letter ("C"); "" where drives have no letter.
   std::string DriveLetter() const;

@@ -4,9 +4,9 @@
 
 #include "fsobj/internal/Guard.h"
 #include "fsobj/internal/PathText.h"
-#include "platform/CurrentDirectory.h"
-#include "platform/EventPump.h"
-#include "platform/ObjectFactory.h"
+#include "platform/host/CurrentDirectory.h"
+#include "platform/host/EventPump.h"
+#include "platform/registry/ObjectFactory.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "../errlog/KolLog.h"
-#include "../platform/FileSystem.h"
-#include "pDrive.h"
-#include "pFile.h"
-#include "pFolder.h"
-#include "pTextStream.h"
+#include "errlog/KolLog.h"
+#include "fsobj/pDrive.h"
+#include "fsobj/pFile.h"
+#include "fsobj/pFolder.h"
+#include "fsobj/pTextStream.h"
+#include "platform/api/FileSystem.h"
 #include "zk_fsobj_export.h"
 
 /// pFileSystemObject: the facade through which a program reaches the file
@@ -180,8 +180,8 @@ class ZK_FSOBJ_EXPORT pFileSystemObject {
   /// @}
 
  private:
-  // Completes the path and asks the component for each level in turn.
-  // "OK", or the description of a failure while completing the path.
+  /// Completes the path and asks the component for each level in turn.
+  /// "OK", or the description of a failure while completing the path.
   std::string mGEMkDir(const std::string& path);
 
   platform::Ref<platform::FileSystem> moFS;

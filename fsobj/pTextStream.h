@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
 #include "zk_fsobj_export.h"
 
 /// pTextStream: an open text stream of the file-system component.

@@ -1,4 +1,5 @@
-// Splitting a fuzz input into texts: the pieces between NUL bytes.
+/// \file
+/// Splitting a fuzz input into texts: the pieces between NUL bytes.
 #pragma once
 
 #include <cstddef>
@@ -8,8 +9,8 @@
 
 namespace zkfuzz {
 
-// Reads NUL-terminated pieces off the front of the input; the last piece may
-// lack its NUL. Once the input is used up every further piece is "".
+/// Reads NUL-terminated pieces off the front of the input; the last piece may
+/// lack its NUL. Once the input is used up every further piece is "".
 class Pieces {
  public:
   Pieces(const std::uint8_t* data, std::size_t size)
@@ -21,7 +22,7 @@ class Pieces {
     rest_.remove_prefix(nul == std::string_view::npos ? rest_.size() : nul + 1);
     return piece;
   }
-  // The bytes that no piece has taken yet.
+  /// The bytes that no piece has taken yet.
   std::string_view Rest() const { return rest_; }
 
  private:

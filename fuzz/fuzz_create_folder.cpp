@@ -28,8 +28,8 @@
 #include "fsobj/internal/PathText.h"
 #include "fsobj/pFileSystemObject.h"
 #include "fuzz/FuzzInput.h"
-#include "platform/CurrentDirectory.h"
-#include "platform/EventPump.h"
+#include "platform/host/CurrentDirectory.h"
+#include "platform/host/EventPump.h"
 #include "testsupport/RecordingFileSystem.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/core/BufferedTextStream.h"
 #include "platform/core/TextCodec.h"
 #include "platform/core/tests/TestChannel.h"

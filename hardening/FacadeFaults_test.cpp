@@ -17,8 +17,8 @@
 
 #include "fsobj/pFileSystemObject.h"
 #include "hardening/AllocFaults.h"
-#include "platform/CurrentDirectory.h"
-#include "platform/EventPump.h"
+#include "platform/host/CurrentDirectory.h"
+#include "platform/host/EventPump.h"
 #include "testsupport/FaultInjection.h"
 #include "testsupport/MemoryFileSystem.h"
 

@@ -25,9 +25,9 @@
 
 #include "errlog/KolLog.h"
 #include "fsobj/pFileSystemObject.h"
-#include "platform/Clock.h"
-#include "platform/Failure.h"
-#include "platform/StreamText.h"
+#include "platform/api/Failure.h"
+#include "platform/core/StreamText.h"
+#include "platform/host/Clock.h"
 #include "testsupport/Processes.h"
 #include "testsupport/TempFolder.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "errlog/KolLog.h"
-#include "platform/Clock.h"
+#include "platform/host/Clock.h"
 #include "testsupport/TempFolder.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "fsobj/pFileSystemObject.h"
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "testsupport/TempFolder.h"
 
 namespace {

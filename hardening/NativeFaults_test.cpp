@@ -21,8 +21,8 @@
 #include <string>
 
 #include "fsobj/pFileSystemObject.h"
-#include "platform/Failure.h"
-#include "platform/StreamText.h"
+#include "platform/api/Failure.h"
+#include "platform/core/StreamText.h"
 #include "platform/posix/NativeFileSystem.h"
 #include "testsupport/Processes.h"
 #include "testsupport/SmallDisk.h"

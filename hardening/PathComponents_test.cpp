@@ -23,8 +23,8 @@
 
 #include "errlog/KolLog.h"
 #include "fsobj/pFileSystemObject.h"
-#include "platform/Clock.h"
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
+#include "platform/host/Clock.h"
 #include "testsupport/Processes.h"
 #include "testsupport/TempFolder.h"
 

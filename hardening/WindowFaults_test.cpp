@@ -3,7 +3,7 @@
 // std::runtime_error, in place of the call or after it): no exception leaves
 // the menu item, the user is told (a critical message box, or the command's
 // output in the text box), and the window goes on working afterwards.
-// The program's QApplication comes from window/tests/QtEnvironment.cpp.
+// The program's QApplication comes from window/qt/tests/QtEnvironment.cpp.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "fsobj/pFileSystemObject.h"
-#include "platform/AppInfo.h"
-#include "platform/CurrentDirectory.h"
+#include "platform/host/AppInfo.h"
+#include "platform/host/CurrentDirectory.h"
 #include "testsupport/FaultInjection.h"
 #include "testsupport/MemoryFileSystem.h"
 #include "testsupport/ScriptedDialogs.h"

@@ -75,7 +75,7 @@ done
 missing=0
 while IFS= read -r header; do
   rel=${header#"$headers/"}
-  case "$rel" in */zk_*_export.h) continue ;; esac
+  case "$rel" in zk_*_export.h | */zk_*_export.h) continue ;; esac
   grep -qF "#include <zelkarin/$rel>" "$baseline/interface.cpp" || {
     echo "abi.sh: abi/interface.cpp does not include <zelkarin/$rel>" >&2
     missing=1
@@ -91,7 +91,7 @@ done < <(find "$headers" -name '*.h' | sort)
   echo "abi.sh: add them to abi/interface.cpp (a pointer parameter of zk_interface each)" >&2
   exit 1
 }
-clang++ -std=c++20 -shared -fPIC -g -O0 -fstandalone-debug -w -I "$prefix/include" \
+clang++ -std=c++20 -shared -fPIC -g -O0 -fstandalone-debug -w -I "$prefix/include/zelkarin" -I "$prefix/include" \
   "$baseline/interface.cpp" -o "$work/interface.so"
 describe "$work/interface.so" "$work/current/interface.abi"
 

@@ -2,8 +2,8 @@
 # Checks an installed Zelkarin library from the outside, as another project
 # uses it:
 #   scripts/check-consumer.sh <prefix> <work folder>
-# 1. every installed header compiles on its own with only <prefix>/include
-#    on the include path;
+# 1. every installed header compiles on its own with only pkg-config's
+#    flags (<prefix>/include/zelkarin and <prefix>/include);
 # 2. examples/consumer (the facade's program and by_name, which makes the
 #    component by its name alone) is configured with find_package(Zelkarin)
 #    against <prefix>, built and run;

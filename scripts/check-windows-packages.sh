@@ -7,7 +7,7 @@
 #   1. the kit, unzipped into a scratch folder: it carries the licence
 #      (share/doc/Zelkarin/LICENSE); every header compiles on its own with
 #      the MinGW compiler; examples/consumer (its two programs) is
-#      configured with find_package(Zelkarin 2.0) and the MinGW toolchain
+#      configured with find_package(Zelkarin 3.0) and the MinGW toolchain
 #      against the unpacked kit, built, and run under Wine; the same
 #      programs are built with the kit's zelkarin.pc, and run;
 #   2. the installer, on an Xvfb display of its own: a package of the same
@@ -66,7 +66,7 @@ while IFS= read -r header; do
 done < <(find "$kit/include/zelkarin" -name '*.h' | sort)
 echo "   $count headers compile alone with $mingw_cxx"
 
-echo "-- find_package(Zelkarin 2.0) with the MinGW toolchain"
+echo "-- find_package(Zelkarin 3.0) with the MinGW toolchain"
 cmake -S examples/consumer -B "$scratch/consumer" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-mingw-w64.cmake" \
   -DZelkarin_DIR="$kit/lib/cmake/Zelkarin" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >/dev/null

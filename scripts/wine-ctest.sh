@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Runs the tests of a Windows cross build under Wine:
 #   scripts/wine-ctest.sh <build folder> [ctest arguments...]
+# With --preset windows among the arguments (test.sh) the tests run by that
+# test preset of CMakePresets.json (its build folder, jobs, timeout and
+# output), from the source root.
 # The prefix is the build's own (<build folder>/wineprefix), made on first
 # use; scrrun (the platform's scripting runtime) is disabled for every Wine
 # process, so nothing can load it; one wineserver is kept running for the
@@ -50,5 +53,9 @@ for attempt in 1 2 3; do
 done
 echo "-- $(sed -n 's/^Total Tests: //p' <<<"$listing") tests listed"
 status=0
-ctest --test-dir "$build" --repeat until-pass:3 "$@" || status=$?
+where=(--test-dir "$build")
+for arg in "$@"; do
+  case "$arg" in --preset | --preset=*) where=() ;; esac
+done
+ctest "${where[@]}" --repeat until-pass:3 "$@" || status=$?
 exit "$status"

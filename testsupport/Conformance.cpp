@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "platform/EventPump.h"
-#include "platform/Failure.h"
-#include "platform/StreamText.h"
+#include "platform/api/Failure.h"
+#include "platform/core/StreamText.h"
+#include "platform/host/EventPump.h"
 
 namespace zk_test {
 

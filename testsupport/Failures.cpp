@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 
 namespace zk_test {
 

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 
 namespace zk_test {
 

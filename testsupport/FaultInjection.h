@@ -1,8 +1,9 @@
-// A fault-injecting file-system component: a decorator over any component
-// whose n-th member call (counting every call of the file system and of
-// every file, folder, drive, collection and stream it hands out, each
-// wrapped in turn) throws a chosen exception, either in place of the call or after the
-// call did its work.
+/// \file
+/// A fault-injecting file-system component: a decorator over any component
+/// whose n-th member call (counting every call of the file system and of
+/// every file, folder, drive, collection and stream it hands out, each
+/// wrapped in turn) throws a chosen exception, either in place of the call or after the
+/// call did its work.
 #pragma once
 
 #include <cstddef>
@@ -10,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/CurrentDirectory.h"
-#include "platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
+#include "platform/host/CurrentDirectory.h"
 
 namespace zk_test {
 
-// What an injected fault throws.
+/// What an injected fault throws.
 enum class Fault {
   Failure,       // platform::Failure 53 "File not found"
   BadAlloc,      // std::bad_alloc
@@ -23,34 +24,34 @@ enum class Fault {
 };
 inline constexpr Fault kAllFaults[] = {Fault::Failure, Fault::BadAlloc, Fault::RuntimeError};
 
-// Before: the call throws without reaching the decorated object. After: the
-// decorated object does the work, then the call throws.
+/// Before: the call throws without reaching the decorated object. After: the
+/// decorated object does the work, then the call throws.
 enum class When { Before, After };
 
 [[noreturn]] void Throw(Fault fault);
-// The description a guard records for the fault (platform::CurrentFailure).
+/// The description a guard records for the fault (platform::CurrentFailure).
 std::string DescriptionOf(Fault fault);
 const char* NameOf(Fault fault);
 
-// Counts the calls and decides which one fails. Shared by the decorator and
-// everything it hands out.
+/// Counts the calls and decides which one fails. Shared by the decorator and
+/// everything it hands out.
 class FaultPlan {
  public:
-  // The n-th call from now on (1-based) fails; the count and the trace
-  // start anew.
+  /// The n-th call from now on (1-based) fails; the count and the trace
+  /// start anew.
   void Arm(std::size_t n, Fault fault, When when = When::Before);
   void Disarm() { armedAt_ = 0; }
 
-  // Calls since the last Arm, and their member names ("FS.GetFile",
-  // "Stream.ReadLine", ...).
+  /// Calls since the last Arm, and their member names ("FS.GetFile",
+  /// "Stream.ReadLine", ...).
   std::size_t Calls() const { return trace_.size(); }
   const std::vector<std::string>& Trace() const { return trace_; }
   bool Fired() const { return !firedMember_.empty(); }
-  // The member whose call failed, or "".
+  /// The member whose call failed, or "".
   const std::string& FiredMember() const { return firedMember_; }
 
-  // Used by the decorators: counts a call of `member`. Throws when the call
-  // fails in place; returns true when it must fail after its work.
+  /// Used by the decorators: counts a call of `member`. Throws when the call
+  /// fails in place; returns true when it must fail after its work.
   bool Enter(const char* member);
   [[noreturn]] void ThrowArmed() const { Throw(fault_); }
 
@@ -62,12 +63,12 @@ class FaultPlan {
   std::string firedMember_;
 };
 
-// `inner` behind the plan.
+/// `inner` behind the plan.
 platform::Ref<platform::FileSystem> InjectFaults(platform::Ref<platform::FileSystem> inner,
                                                  std::shared_ptr<FaultPlan> plan);
 
-// A current-directory hook answering `directory`, its reads counted by the
-// plan as calls of "CurrentDirectory".
+/// A current-directory hook answering `directory`, its reads counted by the
+/// plan as calls of "CurrentDirectory".
 platform::CurrentDirectoryHook CountedCurrentDirectory(std::shared_ptr<FaultPlan> plan,
                                                        std::string directory);
 

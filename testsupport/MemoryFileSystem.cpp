@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Failure.h"
-#include "platform/Wildcard.h"
+#include "platform/api/Failure.h"
 #include "platform/core/AttributePrimitives.h"
 #include "platform/core/Primitives.h"
+#include "platform/core/Wildcard.h"
 
 namespace zk_test {
 namespace {

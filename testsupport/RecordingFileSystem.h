@@ -1,18 +1,19 @@
-// A file-system component for tests that records every call with its
-// arguments and answers from a script: the files, folders and streams that
-// "exist", and the failures to raise by call. In Windows or POSIX syntax.
-// It touches no file and needs no test framework (the fuzz targets use it).
-//
-//   - FileExists / FolderExists: true for a scripted file or folder.
-//   - GetFile / GetFolder: the scripted object, or 53 / 76.
-//   - CreateFolder: `createFailure` when set, else a folder for the path
-//     (the scripted one if there is one); the folder list is left as it is.
-//   - OpenTextFile: the scripted stream, or 53.
-//   - CopyFile, MoveFile, DeleteFile: recorded only.
-//   - DriveExists / GetDrive: true for, or the scripted drive of, a drive name
-//     scripted in `drives`, else false / 68; Drives: every scripted drive.
-// Every member records its call first, then calls `raise` (when set), which
-// may throw to fail that call; it can look at calls.back() to pick one.
+/// \file
+/// A file-system component for tests that records every call with its
+/// arguments and answers from a script: the files, folders and streams that
+/// "exist", and the failures to raise by call. In Windows or POSIX syntax.
+/// It touches no file and needs no test framework (the fuzz targets use it).
+///
+///   - FileExists / FolderExists: true for a scripted file or folder.
+///   - GetFile / GetFolder: the scripted object, or 53 / 76.
+///   - CreateFolder: `createFailure` when set, else a folder for the path
+///     (the scripted one if there is one); the folder list is left as it is.
+///   - OpenTextFile: the scripted stream, or 53.
+///   - CopyFile, MoveFile, DeleteFile: recorded only.
+///   - DriveExists / GetDrive: true for, or the scripted drive of, a drive name
+///     scripted in `drives`, else false / 68; Drives: every scripted drive.
+/// Every member records its call first, then calls `raise` (when set), which
+/// may throw to fail that call; it can look at calls.back() to pick one.
 #pragma once
 
 #include <cstddef>
@@ -25,9 +26,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Failure.h"
-#include "platform/FileSystem.h"
+#include "platform/api/Failure.h"
+#include "platform/api/FileSystem.h"
 #include "platform/core/PathText.h"
+#include "testsupport/FileSystemDouble.h"
 
 namespace zk_test {
 
@@ -35,8 +37,8 @@ using platform::DateTime;
 using platform::Failure;
 using platform::Ref;
 
-// One call of the component: the member and its arguments as text (booleans
-// "True" / "False", numbers in decimal).
+/// One call of the component: the member and its arguments as text (booleans
+/// "True" / "False", numbers in decimal).
 struct Call {
   std::string member;
   std::vector<std::string> args;
@@ -53,9 +55,9 @@ struct ScriptedCollection final : platform::Collection<T> {
   }
 };
 
-// A file whose every member fails with `failure` while it is set. The
-// members read are recorded in order.
-struct ScriptedFile final : platform::File {
+/// A file whose every member fails with `failure` while it is set. The
+/// members read are recorded in order.
+struct ScriptedFile final : FileDouble {
   std::string name, path;
   std::int64_t size = 0;
   DateTime created{}, modified{};
@@ -82,7 +84,7 @@ struct ScriptedFile final : platform::File {
   }
   Ref<platform::Drive> drive;  // what Drive() gives
   Ref<platform::Drive> Drive() override { return Enter("Drive"), drive; }
-  // Attributes and the reads beside them.
+  /// Attributes and the reads beside them.
   std::int32_t attributes = 0;
   DateTime accessed{};
   std::string type;
@@ -97,7 +99,7 @@ struct ScriptedFile final : platform::File {
   Ref<platform::Folder> ParentFolder() override { return Enter("ParentFolder"), parent; }
 };
 
-struct ScriptedFolder final : platform::Folder {
+struct ScriptedFolder final : FolderDouble {
   std::string name, path;
   std::int64_t size = 0;
   DateTime created{}, modified{};
@@ -129,8 +131,8 @@ struct ScriptedFolder final : platform::Folder {
   bool IsRootFolder() override { return root; }
   Ref<platform::Drive> drive;  // what Drive() gives
   Ref<platform::Drive> Drive() override { return drive; }
-  // Attributes and the reads beside them; each fails with `failure` while
-  // it is set.
+  /// Attributes and the reads beside them; each fails with `failure` while
+  /// it is set.
   std::int32_t attributes = platform::attr::kDirectory;
   DateTime accessed{};
   std::string type;
@@ -147,8 +149,8 @@ struct ScriptedFolder final : platform::Folder {
   }
 };
 
-// A drive whose every member fails with `failure` while it is set. The
-// members read are recorded in order.
+/// A drive whose every member fails with `failure` while it is set. The
+/// members read are recorded in order.
 struct ScriptedDrive final : platform::Drive {
   std::int64_t available = 0, free = 0, total = 0;
   std::string letter, fileSystem, path, shareName, volumeName;
@@ -192,8 +194,8 @@ struct ScriptedDriveCollection final : platform::DriveCollection {
   }
 };
 
-// A stream over scripted lines. After `failAfter` lines the member named by
-// `failIn` fails with `readFailure`, and keeps failing.
+/// A stream over scripted lines. After `failAfter` lines the member named by
+/// `failIn` fails with `readFailure`, and keeps failing.
 struct ScriptedStream final : platform::TextStream {
   std::vector<std::string> lines;
   bool endless = false;  // never at the end; ReadLine gives "line N"
@@ -236,7 +238,7 @@ struct ScriptedStream final : platform::TextStream {
     if (blankLinesFailure) throw *blankLinesFailure;
     for (int i = 0; i < n; ++i) written += "\r\n";
   }
-  // The members the window does not use.
+  /// The members the window does not use.
   std::string Read(std::int32_t) override { platform::Raise(platform::err::kInvalidCall); }
   void Skip(std::int32_t) override { platform::Raise(platform::err::kInvalidCall); }
   void SkipLine() override { platform::Raise(platform::err::kInvalidCall); }
@@ -244,7 +246,7 @@ struct ScriptedStream final : platform::TextStream {
   std::int32_t Column() override { platform::Raise(platform::err::kInvalidCall); }
 };
 
-// One OpenTextFile call, for comparing with what a test expects.
+/// One OpenTextFile call, for comparing with what a test expects.
 struct Open {
   std::string path;
   std::int32_t mode;
@@ -252,7 +254,7 @@ struct Open {
   bool operator==(const Open&) const = default;
 };
 
-class RecordingFileSystem final : public platform::FileSystem {
+class RecordingFileSystem final : public FileSystemDouble {
  public:
   explicit RecordingFileSystem(platform::PathSyntax syntax = platform::PathSyntax::Windows)
       : syntax_(syntax) {}
@@ -264,7 +266,7 @@ class RecordingFileSystem final : public platform::FileSystem {
   std::function<void()> raise;           // called by every member after recording
   std::optional<Failure> createFailure;  // CreateFolder fails with it
 
-  // Scripted objects; the name defaults to the path.
+  /// Scripted objects; the name defaults to the path.
   Ref<ScriptedFile> AddFile(const std::string& path, std::string name = {}) {
     auto f = std::make_shared<ScriptedFile>();
     f->path = path;
@@ -281,23 +283,23 @@ class RecordingFileSystem final : public platform::FileSystem {
     return streams[path] = std::make_shared<ScriptedStream>();
   }
   std::map<std::string, Ref<ScriptedDrive>> drives;  // by drive name
-  // A scripted drive; its path defaults to the drive name.
+  /// A scripted drive; its path defaults to the drive name.
   Ref<ScriptedDrive> AddDrive(const std::string& driveName) {
     auto d = std::make_shared<ScriptedDrive>();
     d->path = driveName;
     return drives[driveName] = d;
   }
 
-  // The first argument of every call of `member`, in order.
+  /// The first argument of every call of `member`, in order.
   std::vector<std::string> PathsOf(const std::string& member) const {
     std::vector<std::string> out;
     for (const Call& c : calls)
       if (c.member == member) out.push_back(c.args[0]);
     return out;
   }
-  // The paths CreateFolder was asked for, in order.
+  /// The paths CreateFolder was asked for, in order.
   std::vector<std::string> Created() const { return PathsOf("CreateFolder"); }
-  // The OpenTextFile calls, in order.
+  /// The OpenTextFile calls, in order.
   std::vector<Open> Opens() const {
     std::vector<Open> out;
     for (const Call& c : calls)
@@ -305,7 +307,7 @@ class RecordingFileSystem final : public platform::FileSystem {
         out.push_back({c.args[0], std::stoi(c.args[1]), c.args[2] == "True"});
     return out;
   }
-  // The paths of GetFile, GetFolder, FileExists and FolderExists, in order.
+  /// The paths of GetFile, GetFolder, FileExists and FolderExists, in order.
   std::vector<std::string> Asked() const {
     std::vector<std::string> out;
     for (const Call& c : calls)
@@ -367,7 +369,7 @@ class RecordingFileSystem final : public platform::FileSystem {
     return c;
   }
 
-  // Folders as trees: recorded only.
+  /// Folders as trees: recorded only.
   void DeleteFolder(const std::string& p, bool f) override {
     Record("DeleteFolder", {p, Bool(f)});
   }
@@ -378,10 +380,10 @@ class RecordingFileSystem final : public platform::FileSystem {
     Record("MoveFolder", {s, d});
   }
 
-  // The path texts answer as FileSystem's defaults do, GetAbsolutePathName
-  // against `currentDirectory`; GetSpecialFolder gives the scripted folder
-  // whose path is `specialFolders[folder]` (else 5); GetFileVersion gives
-  // `versions[path]` for a scripted file (else 53).
+  /// The path texts answer as FileSystem's defaults do, GetAbsolutePathName
+  /// against `currentDirectory`; GetSpecialFolder gives the scripted folder
+  /// whose path is `specialFolders[folder]` (else 5); GetFileVersion gives
+  /// `versions[path]` for a scripted file (else 53).
   std::string currentDirectory = R"(D:\work)";
   std::map<std::int32_t, std::string> specialFolders;
   std::map<std::string, std::string> versions;

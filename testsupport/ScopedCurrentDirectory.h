@@ -1,11 +1,12 @@
-// For a test: platform::CurrentDirectory() answers a fixed folder while the
-// object lives, and the hook that was there before comes back after.
+/// \file
+/// For a test: platform::CurrentDirectory() answers a fixed folder while the
+/// object lives, and the hook that was there before comes back after.
 #pragma once
 
 #include <string>
 #include <utility>
 
-#include "platform/CurrentDirectory.h"
+#include "platform/host/CurrentDirectory.h"
 
 namespace zk_test {
 

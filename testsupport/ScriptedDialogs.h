@@ -1,6 +1,7 @@
-// The window's services for tests and benchmarks: dialogs answered from a
-// script, and a launcher that records command lines. Needs zk_window (Qt),
-// not a test framework.
+/// \file
+/// The window's services for tests and benchmarks: dialogs answered from a
+/// script, and a launcher that records command lines. Needs zk_window (Qt),
+/// not a test framework.
 #pragma once
 
 #include <QString>
@@ -29,7 +30,7 @@ struct MsgCall {
 };
 void PrintTo(const MsgCall& c, std::ostream* os);
 
-// The user's answer to one input dialog.
+/// The user's answer to one input dialog.
 struct Answer {
   enum Kind { Text, AcceptDefault, Cancel } kind = Cancel;
   QString text;
@@ -38,9 +39,9 @@ struct Answer {
   static Answer Cancelled() { return {Cancel, {}}; }
 };
 
-// Each input dialog takes the next queued answer; once the queue is empty,
-// `otherwise` when set, else `unexpected` is told of the prompt and the
-// dialog is cancelled. Every dialog and message box is recorded.
+/// Each input dialog takes the next queued answer; once the queue is empty,
+/// `otherwise` when set, else `unexpected` is told of the prompt and the
+/// dialog is cancelled. Every dialog and message box is recorded.
 class ScriptedDialogs final : public zelkarin::Dialogs {
  public:
   ScriptedDialogs() = default;
@@ -59,7 +60,7 @@ class ScriptedDialogs final : public zelkarin::Dialogs {
   void MsgBox(QWidget*, const QString& text, zelkarin::MsgIcon icon, const QString& title) override;
 };
 
-// Records each command line; Start answers `succeed`.
+/// Records each command line; Start answers `succeed`.
 class RecordingLauncher final : public zelkarin::Launcher {
  public:
   std::vector<QString> commandLines;

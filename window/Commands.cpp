@@ -3,18 +3,19 @@
 #include <memory>
 
 #include "fsobj/pFileSystemObject.h"
-#include "platform/AppInfo.h"
-#include "platform/EventPump.h"
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
+#include "platform/host/AppInfo.h"
+#include "platform/host/EventPump.h"
 #include "window/Texts.h"
-#include "window/modZelkarin.h"
 
 namespace zelkarin {
 namespace {
 
-pFileSystemObject& goFS() {
-  if (!modZelkarin::goFS) platform::Raise(platform::err::kObjectNotSet);
-  return *modZelkarin::goFS;
+// The facade in its holder; before Load there is none
+// (err::kObjectNotSet).
+pFileSystemObject& Use(Facade& fs) {
+  if (!fs) platform::Raise(platform::err::kObjectNotSet);
+  return *fs;
 }
 
 template <class Wrapper>
@@ -50,13 +51,13 @@ bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // --- Load -----------------------------------------------------------------
 
-bool FormLoad(Window& window, const VersionInfo& version) {
+bool FormLoad(Window& window, Facade& facade, const VersionInfo& version) {
   try {
     auto fs = std::make_unique<pFileSystemObject>();
     const std::string folder = platform::AppPath();
     const std::string title = platform::AppTitle();
     fs->InitLog(folder, title);
-    modZelkarin::goFS = std::move(fs);
+    facade = std::move(fs);
   } catch (...) {
     try {
       window.MsgBoxCritical(FailureText(platform::CurrentFailure()), std::string(kDesignCaption));
@@ -70,8 +71,8 @@ bool FormLoad(Window& window, const VersionInfo& version) {
 
 // --- File and folder commands ----------------------------------------------
 
-std::string GetCurrDirFristFile() {
-  const auto folder = goFS().GetFolder(platform::AppPath());
+std::string GetCurrDirFristFile(Facade& fs) {
+  const auto folder = Use(fs).GetFolder(platform::AppPath());
   std::string result;
   if (Ready(folder)) {
     const auto files = folder->Files();
@@ -87,12 +88,12 @@ std::string GetCurrDirFristFile() {
   return result;
 }
 
-void GetFile(Window& window) {
+void GetFile(Window& window, Facade& fs) {
   AtTheEdge(window, Item::GetFile, [&] {
     const std::string title = window.Caption(Item::GetFile);
     const std::string path =
-        window.InputBox(std::string(kFilePrompt), title, GetCurrDirFristFile());
-    const auto oFile = goFS().GetFile(path);
+        window.InputBox(std::string(kFilePrompt), title, GetCurrDirFristFile(fs));
+    const auto oFile = Use(fs).GetFile(path);
     if (!Ready(oFile)) {
       Tell(window, "oFile.IsObjReady = " + BoolText(Ready(oFile)), window.Caption(Item::GetFile));
       return;
@@ -104,11 +105,11 @@ void GetFile(Window& window) {
   });
 }
 
-void GetFolder(Window& window) {
+void GetFolder(Window& window, Facade& fs) {
   AtTheEdge(window, Item::GetFolder, [&] {
     const std::string title = window.Caption(Item::GetFolder);
     const std::string path = window.InputBox(std::string(kFolderPrompt), title, platform::AppPath());
-    const auto oFolder = goFS().GetFolder(path);
+    const auto oFolder = Use(fs).GetFolder(path);
     if (!Ready(oFolder)) {
       Tell(window, "oFolder.IsObjReady = " + BoolText(Ready(oFolder)),
            window.Caption(Item::GetFolder));
@@ -121,34 +122,34 @@ void GetFolder(Window& window) {
   });
 }
 
-void FileExists(Window& window) {
+void FileExists(Window& window, Facade& fs) {
   AtTheEdge(window, Item::FileExists, [&] {
     const std::string title = window.Caption(Item::FileExists);
     const std::string path =
-        window.InputBox(std::string(kFilePrompt), title, GetCurrDirFristFile());
-    window.SetText(Line("FileExists:", BoolText(goFS().FileExists(path))));
+        window.InputBox(std::string(kFilePrompt), title, GetCurrDirFristFile(fs));
+    window.SetText(Line("FileExists:", BoolText(Use(fs).FileExists(path))));
   });
 }
 
-void FolderExists(Window& window) {
+void FolderExists(Window& window, Facade& fs) {
   AtTheEdge(window, Item::FolderExists, [&] {
     const std::string title = window.Caption(Item::FolderExists);
     const std::string path = window.InputBox(std::string(kFolderPrompt), title, platform::AppPath());
-    window.SetText(Line("FolderExists:", BoolText(goFS().FolderExists(path))));
+    window.SetText(Line("FolderExists:", BoolText(Use(fs).FolderExists(path))));
   });
 }
 
 // --- Folder creation and text file commands --------------------------------
 
-void CreateFolder(Window& window) {
+void CreateFolder(Window& window, Facade& fs) {
   AtTheEdge(window, Item::CreateFolder, [&] {
     const std::string title = window.Caption(Item::CreateFolder);
     const std::string path =
         window.InputBox(std::string(kFolderPrompt), title, CreateFolderDefault());
-    goFS().CreateFolder(path);  // the folder itself is not used
+    Use(fs).CreateFolder(path);  // the folder itself is not used
     window.SetText("CreateFolder:\t");
     // The chain walk yields, so another command may have changed LastErr.
-    const std::string err = goFS().LastErr();
+    const std::string err = Use(fs).LastErr();
     window.AppendText((err.empty() ? std::string("OK") : Visible(err)) + "\r\n");
   });
 }
@@ -186,13 +187,13 @@ bool HandOver(Window& window, std::string_view line) {
 
 }  // namespace
 
-void ReadFile(Window& window) {
+void ReadFile(Window& window, Facade& fs) {
   AtTheEdge(window, Item::ReadFile, [&] {
     const std::string title = window.Caption(Item::ReadFile);
     const std::string path = window.InputBox(std::string(kFilePrompt), title, ReadFileDefault());
-    const auto stream = goFS().OpenTextFile(path, platform::iomode::kForReading, true);
-    if (!goFS().LastErr().empty()) {
-      Tell(window, goFS().LastErr(), window.Caption(Item::ReadFile));
+    const auto stream = Use(fs).OpenTextFile(path, platform::iomode::kForReading, true);
+    if (!Use(fs).LastErr().empty()) {
+      Tell(window, Use(fs).LastErr(), window.Caption(Item::ReadFile));
       return;
     }
     // A failed end test or read answers "not at the end" and "": its LastErr
@@ -220,13 +221,13 @@ void ReadFile(Window& window) {
   });
 }
 
-void WriteFile(Window& window) {
+void WriteFile(Window& window, Facade& fs) {
   AtTheEdge(window, Item::WriteFile, [&] {
     const std::string title = window.Caption(Item::WriteFile);
     const std::string path = window.InputBox(std::string(kFilePrompt), title, WriteFileDefault());
-    const auto stream = goFS().OpenTextFile(path, platform::iomode::kForWriting, true);
-    if (!goFS().LastErr().empty()) {
-      Tell(window, goFS().LastErr(), window.Caption(Item::WriteFile));
+    const auto stream = Use(fs).OpenTextFile(path, platform::iomode::kForWriting, true);
+    if (!Use(fs).LastErr().empty()) {
+      Tell(window, Use(fs).LastErr(), window.Caption(Item::WriteFile));
       return;
     }
     // Each write is checked, and CloseObj is called even after one failed;

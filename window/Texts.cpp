@@ -5,7 +5,7 @@
 
 #include "ZelkarinSettings.h"
 #include "errlog/VisibleText.h"
-#include "platform/AppInfo.h"
+#include "platform/host/AppInfo.h"
 
 namespace zelkarin {
 

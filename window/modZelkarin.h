@@ -1,5 +1,6 @@
-// modZelkarin: the program's module. It holds the one file-system facade
-// that every command of the window shares.
+/// \file
+/// modZelkarin: the program's module. It holds the one file-system facade
+/// that every command of the window shares.
 #pragma once
 
 #include <memory>
@@ -8,8 +9,8 @@
 
 namespace modZelkarin {
 
-// The program's one facade. Empty until Load (zelkarin::FormLoad) makes it;
-// then the same instance until the program ends, when it is released.
+/// The program's one facade. Empty until Load (zelkarin::FormLoad) makes it;
+/// then the same instance until the program ends, when it is released.
 extern std::unique_ptr<pFileSystemObject> goFS;
 
 }  // namespace modZelkarin

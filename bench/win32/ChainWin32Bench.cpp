@@ -15,8 +15,8 @@
 #include "fsobj/internal/PathText.h"
 #include "fsobj/pFileSystemObject.h"
 #include "fsobj/pFolder.h"
-#include "platform/CurrentDirectory.h"
-#include "platform/ObjectFactory.h"
+#include "platform/host/CurrentDirectory.h"
+#include "platform/registry/ObjectFactory.h"
 #include "testsupport/TempFolder.h"
 
 #include <windows.h>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ObjectFactory.h"
+#include "platform/registry/ObjectFactory.h"
 #include "testsupport/TempFolder.h"
 
 #include <windows.h>

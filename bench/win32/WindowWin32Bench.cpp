@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/AppInfo.h"
+#include "platform/host/AppInfo.h"
 #include "testsupport/TempFolder.h"
 #include "window/modZelkarin.h"
 #include "window/win32/frmZelkarin.h"
@@ -71,7 +71,7 @@ Read ReadFileOnce(const std::string& path, const std::string& content) {
   read.ms = Since(start);
   probe->Stop();
   read.longestStall = probe->LongestMs();
-  read.whole = form.GetText() == content;
+  read.whole = Utf8(TextOf(form.TextBox())) == content;
   modZelkarin::goFS.reset();
   return read;
 }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "errlog/VisibleText.h"
-#include "platform/AppInfo.h"
-#include "platform/Clock.h"
-#include "platform/LogFileText.h"
+#include "platform/host/AppInfo.h"
+#include "platform/host/Clock.h"
+#include "platform/host/LogFileText.h"
 #include "testsupport/TempFolder.h"
 
 namespace {

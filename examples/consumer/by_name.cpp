@@ -3,8 +3,8 @@
 // It asks the component about its own folder and about a name that does
 // not exist, and asks for an unknown class. Exits with 0 when every reply
 // is the one it should be, 1 otherwise.
-#include <zelkarin/platform/Failure.h>
-#include <zelkarin/platform/ObjectFactory.h>
+#include <zelkarin/platform/api/Failure.h>
+#include <zelkarin/platform/registry/ObjectFactory.h>
 
 #include <iostream>
 #include <string>

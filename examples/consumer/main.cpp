@@ -5,7 +5,7 @@
 // what it did and exits with 0 when every step gave what it should, 1
 // otherwise.
 #include <zelkarin/fsobj/pFileSystemObject.h>
-#include <zelkarin/platform/Failure.h>
+#include <zelkarin/platform/api/Failure.h>
 
 #include <filesystem>
 #include <iostream>

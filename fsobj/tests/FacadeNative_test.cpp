@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fsobj/pFileSystemObject.h"
-#include "platform/CurrentDirectory.h"
+#include "platform/host/CurrentDirectory.h"
 #include "testsupport/TempFolder.h"
 
 namespace {

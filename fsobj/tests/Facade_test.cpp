@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "fsobj/pFileSystemObject.h"
-#include "platform/AppInfo.h"
+#include "platform/host/AppInfo.h"
 #include "testsupport/RecordingFileSystem.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "fsobj/pFileSystemObject.h"
-#include "platform/CurrentDirectory.h"
-#include "platform/EventPump.h"
+#include "platform/host/CurrentDirectory.h"
+#include "platform/host/EventPump.h"
 #include "testsupport/RecordingFileSystem.h"
 
 namespace {

@@ -3,12 +3,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "fsobj/pDrive.h"
 #include "fsobj/pFile.h"
+#include "fsobj/pFileSystemObject.h"
 #include "fsobj/pFolder.h"
 #include "fsobj/pTextStream.h"
 #include "testsupport/MemoryFileSystem.h"
@@ -319,30 +321,32 @@ TEST(DriveWrapper, EmptyThenFilledReadsEveryMemberAnew) {
 }
 
 TEST(DriveWrapper, SpaceIsNeverTruncated) {
-  struct Case {
-    std::int64_t bytes;
-    int failure;
-  } cases[] = {
-      {0, 0},
-      {2147483647, 0},
-      {2147483648LL, platform::err::kOverflow},
-      {(std::int64_t{1} << 40) + 7, platform::err::kOverflow},
+  // Drives of any size give their bytes as the component has them: past
+  // 2 GiB and 4 GiB (where a 32-bit read would fail or wrap), a 5 TiB
+  // drive, and the largest number the component can give.
+  const std::int64_t cases[] = {
+      0,
+      2147483647,
+      2147483648LL,
+      (std::int64_t{1} << 32) + 1,
+      std::int64_t{5} << 40,
+      (std::int64_t{1} << 40) + 7,
+      std::numeric_limits<std::int64_t>::max(),
   };
-  for (const Case& c : cases) {
+  for (const std::int64_t bytes : cases) {
     auto obj = std::make_shared<ScriptedDrive>();
-    obj->available = obj->free = obj->total = c.bytes;
+    obj->available = bytes;
+    obj->free = bytes - bytes / 4;
+    obj->total = bytes - bytes / 8;
     pDrive drive;
     drive.Obj = obj;
-    for (const auto& read : {+[](const pDrive& d) { return d.AvailableSpace(); },
-                             +[](const pDrive& d) { return d.FreeSpace(); },
-                             +[](const pDrive& d) { return d.TotalSize(); }}) {
-      std::int32_t value = -1;
-      EXPECT_EQ(NumberOf([&] { value = read(drive); }), c.failure) << c.bytes;
-      if (c.failure == 0) {
-        EXPECT_EQ(value, c.bytes);
-      }
-    }
-    EXPECT_EQ(obj->available, c.bytes) << "the component's own read keeps 64 bits";
+    std::int64_t available = -1, free = -1, total = -1;
+    EXPECT_EQ(NumberOf([&] { available = drive.AvailableSpace(); }), 0) << bytes;
+    EXPECT_EQ(NumberOf([&] { free = drive.FreeSpace(); }), 0) << bytes;
+    EXPECT_EQ(NumberOf([&] { total = drive.TotalSize(); }), 0) << bytes;
+    EXPECT_EQ(available, obj->available) << bytes;
+    EXPECT_EQ(free, obj->free) << "FreeSpace reads its own number, " << bytes;
+    EXPECT_EQ(total, obj->total) << "TotalSize reads its own number, " << bytes;
   }
 }
 
@@ -405,3 +409,124 @@ TEST(TextStreamWrapper, ReadSkipAndPositionFollowThePattern) {
 }
 
 }  // namespace
+
+// The drive of the component in memory is a RAM disk of 1 TiB: pDrive gives
+// its sizes, which a 32-bit read could not hold, while pFile's Size keeps
+// its 32-bit check. pDrive leaves LastErr alone.
+TEST(DriveWrapper, ADriveOfATebibyteGivesItsSizes) {
+  constexpr std::int64_t kTebibyte = std::int64_t{1} << 40;
+  constexpr std::int64_t kBigFile = std::int64_t{3} << 30;  // a sparse file of 3 GiB
+  auto memory = std::make_shared<zk_test::MemoryFileSystem>();
+  memory->Tree().files["/big.iso"] = "";
+  memory->Tree().sizes["/big.iso"] = kBigFile;
+  pFileSystemObject fso(memory);
+
+  const std::shared_ptr<pDrive> drive = fso.GetDrive("/");
+  ASSERT_TRUE(drive->IsObjReady()) << fso.LastErr();
+  EXPECT_EQ(drive->TotalSize(), kTebibyte);
+  EXPECT_EQ(drive->FreeSpace(), kTebibyte - kBigFile);
+  EXPECT_EQ(drive->AvailableSpace(), kTebibyte - kBigFile);
+  EXPECT_EQ(fso.LastErr(), "");
+
+  const std::shared_ptr<pFile> big = fso.GetFile("/big.iso");
+  ASSERT_TRUE(big->IsObjReady()) << fso.LastErr();
+  EXPECT_EQ(NumberOf([&] { big->Size(); }), platform::err::kOverflow);
+  EXPECT_EQ(big->Obj->Size(), kBigFile);
+  pDrive ofTheFile;
+  ofTheFile.Obj = big->Drive();
+  EXPECT_EQ(ofTheFile.TotalSize(), kTebibyte) << "the drive of a file, read the same way";
+
+  fso.DeleteFile("/nowhere.txt");
+  ASSERT_NE(fso.LastErr(), "");
+  const std::string failed = fso.LastErr();
+  EXPECT_EQ(drive->TotalSize(), kTebibyte);
+  EXPECT_EQ(fso.LastErr(), failed) << "a drive's read neither sets nor clears LastErr";
+}
+
+// A file and a folder reached through what they share (platform::Entry),
+// over the component in memory: each member answers for the entry's own
+// kind, and a move or a delete through the base acts on the entry.
+TEST(Entries, AFileAndAFolderThroughTheirBase) {
+  auto memory = std::make_shared<zk_test::MemoryFileSystem>();
+  memory->Tree().folders.insert("/a");
+  memory->Tree().files["/a/b.txt"] = "xyz";
+  const platform::Ref<platform::File> file = memory->GetFile("/a/b.txt");
+  const platform::Ref<platform::Folder> folder = memory->GetFolder("/a");
+  struct Case {
+    platform::Ref<platform::Entry> entry;
+    std::string name, parent, movedTo;
+    bool directory;
+    std::int64_t size;
+    int missing;  // what a read fails with once the entry is gone
+  } cases[] = {
+      {file, "b.txt", "/a", "/c.txt", false, 3, platform::err::kFileNotFound},
+      {folder, "a", "/", "/d", true, 3, platform::err::kPathNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::Entry& e = *c.entry;
+    EXPECT_EQ(e.Name(), c.name);
+    EXPECT_EQ(e.Size(), c.size);
+    EXPECT_EQ((e.Attributes() & platform::attr::kDirectory) != 0, c.directory);
+    EXPECT_EQ(e.Type(), c.directory ? "File Folder" : "TXT File");
+    ASSERT_NE(e.ParentFolder(), nullptr);
+    EXPECT_EQ(e.ParentFolder()->Path(), c.parent);
+    EXPECT_EQ(e.Drive()->Path(), "/");
+  }
+  // The file first, out of the folder, then the folder.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.entry->Move(c.movedTo);
+    EXPECT_EQ(c.entry->Path(), c.movedTo) << "bound to where it went";
+    c.entry->Delete(false);
+    EXPECT_EQ(NumberOf([&] { c.entry->Name(); }), c.missing);
+  }
+  EXPECT_FALSE(memory->FileExists("/c.txt"));
+  EXPECT_FALSE(memory->FolderExists("/d"));
+  EXPECT_EQ(memory->Tree().files.size(), 0u);
+}
+
+// A double over the bases of testsupport/FileSystemDouble.h writes only the
+// members its test reads; every other member fails with 5, through the
+// wrappers as through the interface.
+TEST(Doubles, AShortDoubleFailsTheMembersItLeavesOut) {
+  struct NamedFile final : zk_test::FileDouble {
+    std::string Name() override { return "n.txt"; }
+    std::string Path() override { return "/n.txt"; }
+    std::string ShortName() override { return Name(); }
+    std::string ShortPath() override { return Path(); }
+    platform::DateTime DateCreated() override { return {}; }
+    platform::DateTime DateLastModified() override { return {}; }
+    std::int64_t Size() override { return 1; }
+  };
+  struct NamedFolder final : zk_test::FolderDouble {
+    std::string Name() override { return "n"; }
+    std::string Path() override { return "/n"; }
+    std::string ShortName() override { return Name(); }
+    std::string ShortPath() override { return Path(); }
+    platform::DateTime DateCreated() override { return {}; }
+    platform::DateTime DateLastModified() override { return {}; }
+    std::int64_t Size() override { return 0; }
+    platform::Ref<platform::FileCollection> Files() override { return nullptr; }
+    platform::Ref<platform::FolderCollection> SubFolders() override { return nullptr; }
+    bool IsRootFolder() override { return false; }
+  };
+  pFile file;
+  file.Obj = std::make_shared<NamedFile>();
+  pFolder folder;
+  folder.Obj = std::make_shared<NamedFolder>();
+  EXPECT_EQ(file.Name(), "n.txt");
+  EXPECT_EQ(folder.Path(), "/n");
+  const std::function<void()> leftOut[] = {
+      [&] { file.Attributes(); },       [&] { file.Attributes(1); },
+      [&] { file.DateLastAccessed(); }, [&] { file.Type(); },
+      [&] { file.ParentFolder(); },     [&] { file.Drive(); },
+      [&] { file.Copy("x"); },          [&] { file.Move("x"); },
+      [&] { file.Delete(); },           [&] { file.OpenAsTextStream(); },
+      [&] { folder.Attributes(); },     [&] { folder.Type(); },
+      [&] { folder.ParentFolder(); },   [&] { folder.Drive(); },
+      [&] { folder.Copy("x"); },        [&] { folder.Move("x"); },
+      [&] { folder.Delete(); },         [&] { folder.CreateTextFile("f"); },
+  };
+  for (const auto& member : leftOut) EXPECT_EQ(NumberOf(member), platform::err::kInvalidCall);
+}

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
 #include "zk_platform_export.h"
 
 namespace platform::core {

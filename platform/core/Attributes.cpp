@@ -1,6 +1,6 @@
 #include "platform/core/Attributes.h"
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 
 namespace platform::core {
 namespace {

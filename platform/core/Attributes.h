@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
 #include "platform/core/AttributePrimitives.h"
 #include "zk_platform_export.h"
 

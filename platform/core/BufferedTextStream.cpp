@@ -9,9 +9,9 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/EventPump.h"
-#include "platform/Failure.h"
-#include "platform/StreamText.h"
+#include "platform/api/Failure.h"
+#include "platform/core/StreamText.h"
+#include "platform/host/EventPump.h"
 
 namespace platform::core {
 namespace {

@@ -1,13 +1,13 @@
 // The one text stream of every component, over a ByteChannel: buffered,
 // CR LF written, LF and CR LF read, in UTF-8, UTF-16LE or the system's
-// 8-bit form, with one contract on every system (see platform/FileSystem.h,
+// 8-bit form, with one contract on every system (see platform/api/FileSystem.h,
 // TextStream).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
 #include "platform/core/ByteChannel.h"
 #include "platform/core/TextCodec.h"
 #include "zk_platform_export.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/core/Attributes.h"
 #include "platform/core/BufferedTextStream.h"
 #include "platform/core/Drives.h"

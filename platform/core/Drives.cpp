@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/core/Component.h"
 
 namespace platform::core {

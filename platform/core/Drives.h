@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
 #include "platform/core/Primitives.h"
 #include "zk_platform_export.h"
 

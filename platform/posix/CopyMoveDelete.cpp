@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/posix/Errno.h"
 #include "platform/posix/Fd.h"
 #include "platform/posix/Inspect.h"

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/posix/Paths.h"
 
 namespace platform::posix {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/posix/Errno.h"
 
 namespace platform::posix {

@@ -1,6 +1,6 @@
 // The POSIX component as the host's component: what the registry makes
-// under kFileSystemObjectName (see platform/HostComponent.h).
-#include "platform/HostComponent.h"
+// under kFileSystemObjectName (see platform/registry/HostComponent.h).
+#include "platform/registry/HostComponent.h"
 
 #include "platform/posix/NativeFileSystem.h"
 #include "zk_posix_export.h"

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <utility>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/posix/Errno.h"
 #include "platform/posix/Paths.h"
 #include "platform/posix/Resolve.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
 #include "platform/core/Primitives.h"
 #include "platform/posix/Fd.h"
 

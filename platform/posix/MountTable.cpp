@@ -4,7 +4,7 @@
 #include <charconv>
 #include <unordered_map>
 
-#include "platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
 
 namespace platform::posix {
 namespace {

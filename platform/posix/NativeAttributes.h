@@ -1,6 +1,7 @@
 // The attribute primitives of the POSIX component (platform/core/
 // AttributePrimitives.h), on normalised absolute paths. What each bit means
-// on Linux (docs/native-component.md, "Attributes"):
+// on Linux (docs/component.md, "Attributes, DateLastAccessed, Type and
+// ParentFolder"):
 //   ReadOnly    no write permission for the owner (of what a link leads to);
 //               setting it takes the write permission of owner, group and
 //               others away, clearing it gives the owner's back (only);

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/posix/Errno.h"
 #include "platform/posix/Fd.h"
 #include "platform/posix/MountTable.h"

@@ -1,8 +1,8 @@
 // The drives of the native component on Linux: the mounted file systems of
 // /proc/self/mountinfo (MountTable.h), their space from statvfs, their id
 // from statfs, the removable flag of their block device from /sys and
-// their label from /dev/disk/by-label. docs/native-component.md gives each
-// member's meaning.
+// their label from /dev/disk/by-label. docs/component.md, "Drives", gives
+// each member's meaning.
 #pragma once
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/core/Component.h"
 #include "platform/posix/Errno.h"
 #include "platform/posix/Inspect.h"

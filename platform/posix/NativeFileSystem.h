@@ -1,7 +1,7 @@
 // The native file-system component of the host (POSIX syntax on Linux).
 #pragma once
 
-#include "platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
 
 namespace platform::posix {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/core/Primitives.h"
 #include "platform/posix/CopyMoveDelete.h"
 #include "platform/posix/Errno.h"

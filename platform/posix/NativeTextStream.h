@@ -1,14 +1,14 @@
 // The files of the native component's text streams: the careful open of
 // a regular file, and the descriptor's channel that the one stream of the
 // component (platform/core/BufferedTextStream.h, its contract in
-// platform/FileSystem.h) reads and writes through.
+// platform/api/FileSystem.h) reads and writes through.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
 #include "platform/core/ByteChannel.h"
 
 namespace platform::posix {

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "platform/CurrentDirectory.h"
-#include "platform/Failure.h"
-#include "platform/Wildcard.h"
+#include "platform/api/Failure.h"
+#include "platform/core/Wildcard.h"
+#include "platform/host/CurrentDirectory.h"
 
 namespace platform::posix {
 namespace {

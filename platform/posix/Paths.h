@@ -22,7 +22,7 @@ using NormalPath = core::Location;
 // call, for an embedded NUL, a text of PATH_MAX bytes or more, a component
 // longer than NAME_MAX, or a result of PATH_MAX bytes or more (what the
 // host refuses with ENAMETOOLONG).
-// Reading the current directory may fail (see platform/CurrentDirectory.h).
+// Reading the current directory may fail (see platform/host/CurrentDirectory.h).
 NormalPath Normalise(std::string_view text);
 
 // Normalise that reports instead of throwing, for the members that must not
@@ -45,7 +45,7 @@ std::string Join(std::string_view folder, std::string_view name);
 // True when `name` holds a wildcard character, '*' or '?'.
 bool HasWildcard(std::string_view name) noexcept;
 
-// Whether `name` matches the wildcard `pattern`, as platform/Wildcard.h
+// Whether `name` matches the wildcard `pattern`, as platform/core/Wildcard.h
 // says: '*' any run of characters, '?' exactly one character (a UTF-8
 // sequence, or a byte that starts none), every other character for itself
 // ('[' and '\' included), a leading '.' only by a '.'. No locale is read.

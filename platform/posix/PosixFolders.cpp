@@ -10,8 +10,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/Failure.h"
-#include "platform/Wildcard.h"
+#include "platform/api/Failure.h"
+#include "platform/core/Wildcard.h"
 #include "platform/posix/CopyMoveDelete.h"
 #include "platform/posix/Errno.h"
 #include "platform/posix/Fd.h"

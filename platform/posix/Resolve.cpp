@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/posix/Errno.h"
 #include "platform/posix/SharedFolder.h"
 

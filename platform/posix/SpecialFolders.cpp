@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "platform/Failure.h"
-#include "platform/FileSystem.h"
+#include "platform/api/Failure.h"
+#include "platform/api/FileSystem.h"
 
 namespace platform::posix {
 namespace {

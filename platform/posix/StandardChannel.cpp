@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/posix/FdChannel.h"
 
 namespace platform::posix {

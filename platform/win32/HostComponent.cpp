@@ -1,6 +1,6 @@
 // The Windows component as the host's component: what the registry makes
-// under kFileSystemObjectName (see platform/HostComponent.h).
-#include "platform/HostComponent.h"
+// under kFileSystemObjectName (see platform/registry/HostComponent.h).
+#include "platform/registry/HostComponent.h"
 
 #include "platform/win32/WinPrimitives.h"
 #include "zk_win32_export.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
 
 namespace platform::win32 {
 

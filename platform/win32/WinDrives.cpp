@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Failure.h"
-#include "platform/FileSystem.h"
+#include "platform/api/Failure.h"
+#include "platform/api/FileSystem.h"
 #include "platform/win32/WinApi.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinText.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 
 namespace platform::win32 {
 namespace {

@@ -8,7 +8,7 @@
 #include <cwchar>
 #include <memory>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinPaths.h"
 #include "platform/win32/WinText.h"

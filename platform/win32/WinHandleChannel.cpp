@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/win32/WinError.h"
 
 namespace platform::win32 {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/CurrentDirectory.h"
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
+#include "platform/host/CurrentDirectory.h"
 #include "platform/win32/WinApi.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinText.h"

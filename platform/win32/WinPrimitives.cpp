@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/core/AttributePrimitives.h"
 #include "platform/core/Component.h"
 #include "platform/win32/WinAnsiCodec.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
 #include "platform/core/Primitives.h"
 #include "platform/win32/SpecialFolders.h"
 #include "platform/win32/WinDrives.h"

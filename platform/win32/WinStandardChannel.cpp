@@ -1,6 +1,6 @@
 #include "platform/win32/WinStandardChannel.h"
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/win32/WinApi.h"
 #include "platform/win32/WinHandleChannel.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/win32/WinApi.h"
 
 namespace platform::win32 {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/core/Primitives.h"
 #include "platform/win32/WinApi.h"
 #include "platform/win32/WinError.h"

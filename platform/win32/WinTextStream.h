@@ -1,6 +1,6 @@
 // Opening a file of the Windows component for a text stream: the handle's
 // channel (HandleChannel) under the one stream of every component
-// (platform/core/BufferedTextStream.h), whose contract platform/FileSystem.h
+// (platform/core/BufferedTextStream.h), whose contract platform/api/FileSystem.h
 // states.
 #pragma once
 

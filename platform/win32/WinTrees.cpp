@@ -11,7 +11,7 @@
 #include <cwchar>
 #include <utility>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinFileOps.h"
 #include "platform/win32/WinPaths.h"

@@ -1,5 +1,6 @@
-// The Qt program's start: the event pump, the window, Load and the event
-// loop.
+/// \file
+/// The Qt program's start: the event pump, the window, Load and the event
+/// loop.
 #pragma once
 
 #include "window/Commands.h"  // kLoadFailedStatus
@@ -8,14 +9,14 @@ namespace zelkarin {
 class Dialogs;
 class Launcher;
 
-// Makes platform::DoEvents() run QCoreApplication::processEvents() (at most
-// once every 10 ms).
+// Makes platform::DoEvents() run QCoreApplication::processEvents(), at most
+// once every kPassInterval (window/ReadPacing.h).
 void InstallEventPump();
 
-// The program, for a running QApplication: installs the event pump, makes
-// frmZelkarin, runs its Load, shows it and dispatches events until the
-// window is closed. Returns the event loop's status, or kLoadFailedStatus
-// when Load failed (Load has told the user why).
+/// The program, for a running QApplication: installs the event pump, makes
+/// frmZelkarin, runs its Load, shows it and dispatches events until the
+/// window is closed. Returns the event loop's status, or kLoadFailedStatus
+/// when Load failed (Load has told the user why).
 int Run(Dialogs& dialogs, Launcher& launcher);
 
 }  // namespace zelkarin

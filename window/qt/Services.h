@@ -1,45 +1,45 @@
-// The services of the host that the window asks the user and the system
-// through: a modal text-input dialog, a modal message box and the launch of a
-// process. The window holds them by interface, so that tests can script the
-// user's answers and record what would have been launched.
+/// \file
+/// The services of the host that the window asks the user and the system
+/// through: a modal text-input dialog, a modal message box and the launch of a
+/// process. The window holds them by interface, so that tests can script the
+/// user's answers and record what would have been launched.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
+#include "window/Services.h"  // MsgIcon
+
 class QWidget;
 
 namespace zelkarin {
 
-// The icon of a message box.
-enum class MsgIcon { Critical, Information };
-
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
-  // Shows a modal text-input dialog over `parent` with `prompt`, `title` and
-  // `defaultText` filled in. Returns the text the user confirmed, unchanged,
-  // or "" when the user cancelled.
+  /// Shows a modal text-input dialog over `parent` with `prompt`, `title` and
+  /// `defaultText` filled in. Returns the text the user confirmed, unchanged,
+  /// or "" when the user cancelled.
   virtual QString InputBox(QWidget* parent, const QString& prompt, const QString& title,
                            const QString& defaultText) = 0;
-  // Shows a modal message box over `parent` with `text`, `icon`, one OK
-  // button and `title`, and returns when the user closed it.
+  /// Shows a modal message box over `parent` with `text`, `icon`, one OK
+  /// button and `title`, and returns when the user closed it.
   virtual void MsgBox(QWidget* parent, const QString& text, MsgIcon icon, const QString& title) = 0;
 };
 
 class Launcher {
  public:
   virtual ~Launcher() = default;
-  // Starts `program` with `arguments`, directly (no shell), and returns
-  // without waiting for it. True when the process was started.
+  /// Starts `program` with `arguments`, directly (no shell), and returns
+  /// without waiting for it. True when the process was started.
   virtual bool Start(const QString& program, const QStringList& arguments) = 0;
 };
 
-// The command line of a launch, as the help items document it: the program,
-// then each argument after one blank.
+/// The command line of a launch, as the help items document it: the program,
+/// then each argument after one blank.
 QString CommandLine(const QString& program, const QStringList& arguments);
 
-// A QInputDialog for text and a QMessageBox.
+/// A QInputDialog for text and a QMessageBox.
 class QtDialogs final : public Dialogs {
  public:
   QString InputBox(QWidget* parent, const QString& prompt, const QString& title,
@@ -47,7 +47,7 @@ class QtDialogs final : public Dialogs {
   void MsgBox(QWidget* parent, const QString& text, MsgIcon icon, const QString& title) override;
 };
 
-// QProcess::startDetached.
+/// QProcess::startDetached.
 class QtLauncher final : public Launcher {
  public:
   bool Start(const QString& program, const QStringList& arguments) override;

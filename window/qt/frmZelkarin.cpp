@@ -15,6 +15,7 @@
 #include "ZelkarinVersion.h"
 #include "window/Commands.h"
 #include "window/Texts.h"
+#include "window/modZelkarin.h"
 #include "window/qt/QtTexts.h"
 #include "window/qt/Services.h"
 
@@ -52,7 +53,11 @@ std::span<const frmZelkarin::ItemSlots> frmZelkarin::Slots() {
 }
 
 frmZelkarin::frmZelkarin(zelkarin::Dialogs& dialogs, zelkarin::Launcher& launcher, QWidget* parent)
-    : QMainWindow(parent), dialogs_(dialogs), launcher_(launcher) {
+    : frmZelkarin(modZelkarin::goFS, dialogs, launcher, parent) {}
+
+frmZelkarin::frmZelkarin(zelkarin::Facade& fs, zelkarin::Dialogs& dialogs,
+                         zelkarin::Launcher& launcher, QWidget* parent)
+    : QMainWindow(parent), fs_(fs), dialogs_(dialogs), launcher_(launcher) {
   setObjectName(QStringLiteral("frmZelkarin"));
   setWindowTitle(FromView(zelkarin::kDesignCaption));
   BuildMenus();
@@ -112,7 +117,7 @@ QAction* frmZelkarin::ActionOf(Item item) const {
 
 bool frmZelkarin::Form_Load() {
   return zelkarin::FormLoad(
-      *this, {zelkarin::version::kProductName, zelkarin::version::kFileDescription});
+      *this, fs_, {zelkarin::version::kProductName, zelkarin::version::kFileDescription});
 }
 
 // --- Resize ---------------------------------------------------------------
@@ -168,10 +173,8 @@ QString frmZelkarin::Text() const {
     joined += QStringView(text).mid(from);
     text = std::move(joined);
   }
-  return zelkarin::ToCrLf(text + queued_);
+  return zelkarin::ToCrLf(text + FromView(batch_.Text()));
 }
-
-std::string frmZelkarin::GetText() { return ToStd(Text()); }
 
 void frmZelkarin::SetText(std::string_view text) {
   FlushText();
@@ -189,12 +192,11 @@ void frmZelkarin::AppendText(std::string_view text) {
 }
 
 void frmZelkarin::AppendReadText(std::string_view piece, bool endsLine) {
-  const QString text = FromView(piece);
   if (endsLine && !inPiece_) {
-    QueueText(text + QLatin1Char('\n'));
+    if (batch_.Add(piece)) FlushText();
     return;
   }
-  AppendPiece(text, endsLine);
+  AppendPiece(FromView(piece), endsLine);
 }
 
 void frmZelkarin::AppendPiece(const QString& piece, bool endsLine) {
@@ -211,21 +213,12 @@ void frmZelkarin::AppendPiece(const QString& piece, bool endsLine) {
   pieces_ = true;  // again each time: a command run in between may replace the box
 }
 
-void frmZelkarin::QueueText(const QString& text) {
-  // A batch of this many 80-character lines takes about a millisecond to
-  // go into the box.
-  constexpr int kQueuedLines = 512;
-  queued_ += text;
-  if (++queuedLines_ >= kQueuedLines) FlushText();
-}
-
 void frmZelkarin::FlushText() {
-  queuedLines_ = 0;
-  if (queued_.isEmpty()) return;
+  if (batch_.Empty()) return;
   QTextCursor end(txtMain->document());
   end.movePosition(QTextCursor::End);
-  end.insertText(queued_);
-  queued_.clear();
+  end.insertText(FromView(batch_.Text()));
+  batch_.Clear();
 }
 
 // --- Menus, caption, dialogs, launch, dates --------------------------------
@@ -275,7 +268,7 @@ std::string frmZelkarin::DateText(platform::DateTime value) {
   return ToStd(zelkarin::DateText(value));
 }
 
-QString frmZelkarin::GetCurrDirFristFile() { return FromStd(zelkarin::GetCurrDirFristFile()); }
+QString frmZelkarin::GetCurrDirFristFile() { return FromStd(zelkarin::GetCurrDirFristFile(fs_)); }
 
 QString frmZelkarin::DocumentationAddress() { return FromStd(zelkarin::DocumentationAddress()); }
 QString frmZelkarin::HomeAddress() { return FromStd(zelkarin::HomeAddress()); }
@@ -284,12 +277,12 @@ QString frmZelkarin::OpenerProgram() { return FromStd(zelkarin::OpenerProgram())
 // --- The Click handlers: one shared command each ---------------------------
 
 void frmZelkarin::mnuFile_Exit_Click() { close(); }
-void frmZelkarin::mnupFileSystemObject_GetFile_Click() { zelkarin::GetFile(*this); }
-void frmZelkarin::mnupFileSystemObject_GetFolder_Click() { zelkarin::GetFolder(*this); }
-void frmZelkarin::mnupFileSystemObject_FileExists_Click() { zelkarin::FileExists(*this); }
-void frmZelkarin::mnupFileSystemObject_FolderExists_Click() { zelkarin::FolderExists(*this); }
-void frmZelkarin::mnupFileSystemObject_CreateFolder_Click() { zelkarin::CreateFolder(*this); }
-void frmZelkarin::mnupTextStream_ReadFile_Click() { zelkarin::ReadFile(*this); }
-void frmZelkarin::mnupTextStream_WriteFile_Click() { zelkarin::WriteFile(*this); }
+void frmZelkarin::mnupFileSystemObject_GetFile_Click() { zelkarin::GetFile(*this, fs_); }
+void frmZelkarin::mnupFileSystemObject_GetFolder_Click() { zelkarin::GetFolder(*this, fs_); }
+void frmZelkarin::mnupFileSystemObject_FileExists_Click() { zelkarin::FileExists(*this, fs_); }
+void frmZelkarin::mnupFileSystemObject_FolderExists_Click() { zelkarin::FolderExists(*this, fs_); }
+void frmZelkarin::mnupFileSystemObject_CreateFolder_Click() { zelkarin::CreateFolder(*this, fs_); }
+void frmZelkarin::mnupTextStream_ReadFile_Click() { zelkarin::ReadFile(*this, fs_); }
+void frmZelkarin::mnupTextStream_WriteFile_Click() { zelkarin::WriteFile(*this, fs_); }
 void frmZelkarin::mnuHelp_OnlineDoc_Click() { zelkarin::OnlineDoc(*this); }
 void frmZelkarin::mnuHelp_Qex_Click() { zelkarin::Qex(*this); }

@@ -3,7 +3,7 @@
 #include <QIcon>
 
 #include "ZelkarinSettings.h"
-#include "platform/AppInfo.h"
+#include "platform/host/AppInfo.h"
 #include "window/qt/Program.h"
 #include "window/qt/Services.h"
 #include "window/qt/TerminationSignals.h"

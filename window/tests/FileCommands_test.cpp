@@ -182,16 +182,16 @@ TEST_F(FileCommands, AReadThatFailsAfterTheFileWasObtainedIsToldAndTheProgramGoe
 }
 
 TEST_F(FileCommands, TheFirstFileOfTheProgramsFolderIsTheDefault) {
-  EXPECT_EQ(zelkarin::GetCurrDirFristFile(), "/app/first.txt");
+  EXPECT_EQ(zelkarin::GetCurrDirFristFile(modZelkarin::goFS), "/app/first.txt");
   EXPECT_EQ(modZelkarin::goFS->LastErr(), "");
 
   app->files.clear();  // no file: an empty default
-  EXPECT_EQ(zelkarin::GetCurrDirFristFile(), "");
+  EXPECT_EQ(zelkarin::GetCurrDirFristFile(modZelkarin::goFS), "");
   Run(Item::FileExists, Reply::Default());
   EXPECT_EQ(window.inputs.back().defaultText, "");
 
   fake->folders.erase(platform::AppPath());  // no folder: empty, LastErr as GetFolder left it
-  EXPECT_EQ(zelkarin::GetCurrDirFristFile(), "");
+  EXPECT_EQ(zelkarin::GetCurrDirFristFile(modZelkarin::goFS), "");
   EXPECT_EQ(modZelkarin::goFS->LastErr(),
             "pFileSystemObject.GetFolder[FS.GetFolder]Path not found");
 }
@@ -199,7 +199,7 @@ TEST_F(FileCommands, TheFirstFileOfTheProgramsFolderIsTheDefault) {
 TEST_F(FileCommands, AFailureWhileFindingTheDefaultIsToldByTheCommand) {
   app->files.front() = nullptr;
   app->filesFailure = platform::Failure(platform::err::kPermissionDenied);
-  EXPECT_THROW(zelkarin::GetCurrDirFristFile(), platform::Failure);
+  EXPECT_THROW(zelkarin::GetCurrDirFristFile(modZelkarin::goFS), platform::Failure);
   window.text = "typed";
   RunCommand(Item::GetFile, window);  // fails before its dialog
   EXPECT_TRUE(window.inputs.empty());
@@ -323,7 +323,7 @@ TEST_F(FileCommandsOnDisk, GetFileOnAMissingFileTellsItIsNotReady) {
 // The program's folder of the tests holds README.cmd (and the test
 // program): the default is the first file in the component's order.
 TEST_F(FileCommandsOnDisk, TheDefaultIsAFileOfTheProgramsFolder) {
-  const std::string first = zelkarin::GetCurrDirFristFile();
+  const std::string first = zelkarin::GetCurrDirFristFile(modZelkarin::goFS);
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first.rfind(platform::AppPath() + platform::kPathSeparator, 0), 0u) << first;
   Run(Item::GetFile, Reply::Default());

@@ -1,7 +1,7 @@
 // Load, the help items, and the edge of every command.
 #include <gtest/gtest.h>
 
-#include "platform/ObjectFactory.h"
+#include "platform/registry/ObjectFactory.h"
 #include "window/Texts.h"
 #include "window/tests/Scripted.h"
 
@@ -36,7 +36,7 @@ TEST(Load, TheCaptionIsTheProductNameAndTheFileDescription) {
     SCOPED_TRACE(c.caption);
     zk_test::ScriptedWindow window;
     window.caption = "before";
-    ASSERT_TRUE(zelkarin::FormLoad(window, c.version));
+    ASSERT_TRUE(zelkarin::FormLoad(window, modZelkarin::goFS, c.version));
     EXPECT_EQ(window.caption, c.caption);
     EXPECT_TRUE(window.messages.empty());
     modZelkarin::goFS.reset();
@@ -60,7 +60,7 @@ class MissingComponent {
 TEST(Load, AComponentThatCannotBeMadeIsToldAndLeavesGoFSEmpty) {
   MissingComponent missing;
   zk_test::ScriptedWindow window;
-  EXPECT_FALSE(zelkarin::FormLoad(window, {"Zelkarin", ""}));
+  EXPECT_FALSE(zelkarin::FormLoad(window, modZelkarin::goFS, {"Zelkarin", ""}));
   EXPECT_EQ(modZelkarin::goFS, nullptr);
   EXPECT_EQ(window.messages,
             (std::vector<MsgBoxCall>{{"Error 429: Can't create object", "Zelkarin"}}));
@@ -72,7 +72,7 @@ TEST(Load, AComponentThatCannotBeMadeIsToldAndLeavesGoFSEmpty) {
 TEST(Load, ACommandWithoutAFacadeTellsItIsNotSet) {
   zk_test::ScriptedWindow window;
   window.otherwise = Reply::Cancelled();
-  zelkarin::FileExists(window);
+  zelkarin::FileExists(window, modZelkarin::goFS);
   EXPECT_EQ(window.messages,
             (std::vector<MsgBoxCall>{{"Error 91: Object variable not set", "FileExists"}}));
 }
@@ -126,12 +126,12 @@ TEST_F(Program, AWindowThatFailsIsToldAtTheEdgeUnlessClosing) {
     }
   } failing;
   failing.otherwise = Reply::Cancelled();
-  zelkarin::FolderExists(failing);
+  zelkarin::FolderExists(failing, modZelkarin::goFS);
   EXPECT_EQ(failing.messages,
             (std::vector<MsgBoxCall>{{"Error 7: Out of memory", "FolderExists"}}));
   failing.messages.clear();
   failing.closing = true;
-  zelkarin::FolderExists(failing);
+  zelkarin::FolderExists(failing, modZelkarin::goFS);
   EXPECT_TRUE(failing.messages.empty());
 }
 

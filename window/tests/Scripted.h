@@ -1,7 +1,8 @@
-// Fixtures of the commands' tests: the shared commands over the scripted
-// window of testsupport/ScriptedWindow.h, over the recording component or
-// over the host's own component and real files. No toolkit, no display:
-// the same tests run on Linux and, with the Windows defaults, under Wine.
+/// \file
+/// Fixtures of the commands' tests: the shared commands over the scripted
+/// window of testsupport/ScriptedWindow.h, over the recording component or
+/// over the host's own component and real files. No toolkit, no display:
+/// the same tests run on Linux and, with the Windows defaults, under Wine.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,8 +12,8 @@
 #include <string>
 
 #include "fsobj/pFileSystemObject.h"
-#include "platform/AppInfo.h"
-#include "platform/EventPump.h"
+#include "platform/host/AppInfo.h"
+#include "platform/host/EventPump.h"
 #include "testsupport/RecordingFileSystem.h"
 #include "testsupport/ScriptedWindow.h"
 #include "testsupport/TempFolder.h"
@@ -21,33 +22,33 @@
 
 namespace zk_test {
 
-// Which command each item runs.
+/// Which command each item runs.
 inline void RunCommand(zelkarin::Item item, zelkarin::Window& w) {
   using zelkarin::Item;
   switch (item) {
-    case Item::GetFile: return zelkarin::GetFile(w);
-    case Item::GetFolder: return zelkarin::GetFolder(w);
-    case Item::FileExists: return zelkarin::FileExists(w);
-    case Item::FolderExists: return zelkarin::FolderExists(w);
-    case Item::CreateFolder: return zelkarin::CreateFolder(w);
-    case Item::ReadFile: return zelkarin::ReadFile(w);
-    case Item::WriteFile: return zelkarin::WriteFile(w);
+    case Item::GetFile: return zelkarin::GetFile(w, modZelkarin::goFS);
+    case Item::GetFolder: return zelkarin::GetFolder(w, modZelkarin::goFS);
+    case Item::FileExists: return zelkarin::FileExists(w, modZelkarin::goFS);
+    case Item::FolderExists: return zelkarin::FolderExists(w, modZelkarin::goFS);
+    case Item::CreateFolder: return zelkarin::CreateFolder(w, modZelkarin::goFS);
+    case Item::ReadFile: return zelkarin::ReadFile(w, modZelkarin::goFS);
+    case Item::WriteFile: return zelkarin::WriteFile(w, modZelkarin::goFS);
     case Item::OnlineDoc: return zelkarin::OnlineDoc(w);
     case Item::Qex: return zelkarin::Qex(w);
     case Item::FileExit: return;
   }
 }
 
-// A loaded window (goFS over the host's component, its log in the program's
-// folder) whose event pump counts its passes. Each test leaves the event
-// pump and goFS as it found them (none).
+/// A loaded window (goFS over the host's component, its log in the program's
+/// folder) whose event pump counts its passes. Each test leaves the event
+/// pump and goFS as it found them (none).
 class CommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
     window.unexpected = [](const std::string& prompt) {
       ADD_FAILURE() << "an input dialog nobody expected: " << prompt;
     };
-    ASSERT_TRUE(zelkarin::FormLoad(window, {"Zelkarin", ""}));
+    ASSERT_TRUE(zelkarin::FormLoad(window, modZelkarin::goFS, {"Zelkarin", ""}));
     CountPumps();
   }
   void TearDown() override {
@@ -55,9 +56,9 @@ class CommandTest : public ::testing::Test {
     modZelkarin::goFS.reset();
   }
 
-  // Counts the passes through the event pump; `onPass` runs in each. A
-  // read that never ends is failed and stopped (a failure thrown out of the
-  // pump ends any loop), so that the test fails instead of hanging.
+  /// Counts the passes through the event pump; `onPass` runs in each. A
+  /// read that never ends is failed and stopped (a failure thrown out of the
+  /// pump ends any loop), so that the test fails instead of hanging.
   void CountPumps(std::function<void(int)> onPass = {}) {
     platform::SetEventPump([this, onPass] {
       ++pumps;
@@ -70,8 +71,8 @@ class CommandTest : public ::testing::Test {
   }
   static constexpr int kRunaway = 10000;
 
-  // Puts goFS over a scripted component in POSIX syntax; it refuses every
-  // CreateFolder.
+  /// Puts goFS over a scripted component in POSIX syntax; it refuses every
+  /// CreateFolder.
   std::shared_ptr<RecordingFileSystem> UseFake() {
     auto fake = std::make_shared<RecordingFileSystem>(platform::PathSyntax::Posix);
     fake->createFailure = platform::Failure(platform::err::kPermissionDenied);
@@ -79,7 +80,7 @@ class CommandTest : public ::testing::Test {
     return fake;
   }
 
-  // Runs a command with the given reply to its dialog.
+  /// Runs a command with the given reply to its dialog.
   void Run(zelkarin::Item item, Reply reply) {
     window.replies.push_back(std::move(reply));
     RunCommand(item, window);
@@ -90,7 +91,7 @@ class CommandTest : public ::testing::Test {
   int pumps = 0;
 };
 
-// The same over the host's component, with a fresh folder of its own.
+/// The same over the host's component, with a fresh folder of its own.
 class DiskCommandTest : public CommandTest {
  protected:
   void SetUp() override {

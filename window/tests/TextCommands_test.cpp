@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/StreamText.h"
+#include "platform/core/StreamText.h"
 #include "window/Texts.h"
 #include "window/tests/Scripted.h"
 

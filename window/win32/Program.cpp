@@ -1,12 +1,13 @@
 #include "window/win32/Program.h"
 
-#include "platform/EventPump.h"
+#include "platform/host/EventPump.h"
 #include "window/Commands.h"
+#include "window/modZelkarin.h"
 
 namespace zelkarin::win32 {
 
-int Run(HINSTANCE instance, int showCommand, frmZelkarin::Launcher launcher) {
-  frmZelkarin form(instance, std::move(launcher));
+int Run(HINSTANCE instance, int showCommand) {
+  frmZelkarin form(instance, modZelkarin::goFS, SystemServices());
   if (!form.Handle()) return kLoadFailedStatus;
   form.InstallEventPump();
   if (!form.Form_Load()) return kLoadFailedStatus;

@@ -1,5 +1,6 @@
-// The Windows program's start: makes frmZelkarin, runs its Load, shows it
-// and dispatches its messages until it is closed.
+/// \file
+/// The Windows program's start: makes frmZelkarin, runs its Load, shows it
+/// and dispatches its messages until it is closed.
 #pragma once
 
 #include "window/win32/frmZelkarin.h"
@@ -10,6 +11,6 @@ namespace zelkarin::win32 {
 // runs Load, shows the window with `showCommand` and runs the message loop.
 // Returns WM_QUIT's status (0 after the close box or Exit), or
 // kLoadFailedStatus when Load failed (Load has told the user why).
-int Run(HINSTANCE instance, int showCommand, frmZelkarin::Launcher launcher = {});
+int Run(HINSTANCE instance, int showCommand);
 
 }  // namespace zelkarin::win32

@@ -1,5 +1,6 @@
-// <windows.h> as the Windows window uses it: the wide functions, without
-// the min/max macros; only window/win32/ includes it in window/.
+/// \file
+/// <windows.h> as the Windows window uses it: the wide functions, without
+/// the min/max macros; only window/win32/ includes it in window/.
 #pragma once
 
 #ifndef UNICODE

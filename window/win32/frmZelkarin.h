@@ -1,7 +1,9 @@
 // frmZelkarin on the Win32 API: the program's one window on Windows. A text
-// box, txtMain (a TextView, window/win32/TextView.h), under the menu bar of the resource script
-// (Zelkarin.rc), whose items run the shared commands of window/Commands.h.
-// It implements zelkarin::Window, the one interface those commands talk to.
+// box, txtMain (a TextView, window/win32/TextView.h), under the menu bar of
+// the resource script (Zelkarin.rc), whose items run the shared commands of
+// window/Commands.h. It implements zelkarin::Window, the one interface those
+// commands talk to; its dialogs, launches, version information and dates go
+// through its services (window/win32/Services.h).
 //
 // Everything runs on the thread that made the window. Read File and the
 // folder-chain walk yield through platform::DoEvents(), which the window
@@ -11,48 +13,49 @@
 // nothing shows the window again.
 #pragma once
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <vector>
 
+#include "window/Commands.h"
 #include "window/Layout.h"
+#include "window/ReadPacing.h"
 #include "window/Window.h"
+#include "window/win32/Services.h"
 #include "window/win32/TextView.h"
 #include "window/win32/WinWindowApi.h"
 
 class frmZelkarin final : public zelkarin::Window {
  public:
-  // How the help items start a process; the default is StartProcess.
-  using Launcher = std::function<bool(const zelkarin::Launch&)>;
-
   // Registers the window class (once per process) and makes the window,
   // hidden, with its menu bar and an empty text box, sized to a client area
-  // of 12750 x 6285 twips at the DPI of the monitor it is on.
-  explicit frmZelkarin(HINSTANCE instance, Launcher launcher = {});
+  // of 12750 x 6285 twips at the DPI of the monitor it is on. Its commands
+  // use the facade in `fs` (Load makes it there); it asks the user and the
+  // system through `services`. The holder and the services must outlive the
+  // window. The first form is the program's: modZelkarin::goFS and
+  // zelkarin::win32::SystemServices().
+  explicit frmZelkarin(HINSTANCE instance);
+  frmZelkarin(HINSTANCE instance, zelkarin::Facade& fs, const zelkarin::win32::Services& services);
   ~frmZelkarin() override;
   frmZelkarin(const frmZelkarin&) = delete;
   frmZelkarin& operator=(const frmZelkarin&) = delete;
 
-  // Load: zelkarin::FormLoad with the product name and file description of
-  // the program's version information (VersionInfoOfModule). False when the
-  // facade could not be made (Load has told the user why).
+  // Load: zelkarin::FormLoad with the product name and file description
+  // that the version service reads (the program's version information).
+  // False when the facade could not be made (Load has told the user why).
   bool Form_Load();
-  // Shows the window (the first Form_Resize runs with it).
+  /// Shows the window (the first Form_Resize runs with it).
   void Show(int showCommand);
-  // Installs this window's pump as platform::DoEvents()'s handler, and
-  // removes it when destroyed.
+  /// Installs this window's pump as platform::DoEvents()'s handler, and
+  /// removes it when destroyed.
   void InstallEventPump();
 
-  // The window and the text box (null once the window is destroyed).
+  /// The window and the text box (null once the window is destroyed).
   HWND Handle() const noexcept { return hwnd_; }
   HWND TextBox() const noexcept { return txtMain; }
 
-  // Public function of the form, as in the Qt window.
+  /// Public function of the form, as in the Qt window.
   std::string GetCurrDirFristFile();
 
   // zelkarin::Window.
-  std::string GetText() override;
   void SetText(std::string_view text) override;
   void AppendText(std::string_view text) override;
   void AppendReadText(std::string_view piece, bool endsLine) override;
@@ -66,15 +69,11 @@ class frmZelkarin final : public zelkarin::Window {
   bool IsClosing() override { return closing_; }
   std::string DateText(platform::DateTime value) override;
 
-  // The window's DPI (the monitor's; 96 when the system cannot tell).
+  /// The window's DPI (the monitor's; 96 when the system cannot tell).
   UINT Dpi() const;
 
-  // The command identifier of a menu item (resource.h) and back.
+  /// The command identifier of a menu item (resource.h) and back.
   static UINT CommandId(zelkarin::Item item);
-
-  // A pass of the event loop comes at most every kPumpInterval: a pass
-  // paints, a step of Read File takes microseconds.
-  static constexpr std::chrono::milliseconds kPumpInterval{10};
 
  private:
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -82,6 +81,7 @@ class frmZelkarin final : public zelkarin::Window {
 
   void Form_Resize();
   void OnCommand(UINT id);
+  void RunCommand(UINT id);
 
   void mnuFile_Exit_Click();
   void mnupFileSystemObject_GetFile_Click();
@@ -94,48 +94,29 @@ class frmZelkarin final : public zelkarin::Window {
   void mnuHelp_OnlineDoc_Click();
   void mnuHelp_Qex_Click();
 
-  // One pass of the message loop, as platform::DoEvents() runs it: every
-  // pending message is dispatched. A WM_QUIT is posted again for the outer
-  // loop.
+  // One pass of the message loop, as platform::DoEvents() runs it, paced as
+  // every window's pump is (window/ReadPacing.h): Read File's batch goes
+  // into the box, then every pending message is dispatched. A WM_QUIT is
+  // posted again for the outer loop.
   void Pump();
+  // Puts Read File's batch into the box (window/ReadPacing.h): when it is
+  // full, before anything else reads or changes the box, before every pass
+  // of the message loop and when a command ends.
+  void FlushText();
   void TakeFocusBack();
   void SetBoxFont();
 
   HINSTANCE instance_;
-  Launcher launcher_;
+  zelkarin::Facade& fs_;
+  zelkarin::win32::Services services_;
   HWND hwnd_ = nullptr;
   HWND txtMain = nullptr;
   zelkarin::win32::TextView* box_ = nullptr;  // txtMain's view
   HFONT font_ = nullptr;
   bool closing_ = false;
   bool pumpInstalled_ = false;
-  std::chrono::steady_clock::time_point lastPass_{};
+  zelkarin::PassPacer pacer_;
+  zelkarin::ReadBatch batch_;
+  bool inPiece_ = false;     // the last piece handed over did not end its line
   std::wstring readBuffer_;  // AppendReadText's, kept for its capacity
 };
-
-// The product name and file description of the version information of the
-// module that holds this code (GetFileVersionInfoW, VerQueryValueW); empty
-// texts where the resource has none.
-struct WinVersionInfo {
-  std::string productName;
-  std::string fileDescription;
-};
-WinVersionInfo VersionInfoOfModule();
-
-// The full path of `program` in the Windows folder (GetWindowsDirectoryW) or
-// else in the system folder, ".exe" added to a name without an extension:
-// "explorer" gives "C:\\Windows\\explorer.exe". Empty when neither folder
-// holds it, and for a name with a folder or a drive in it. No other folder
-// is searched: not the program's, not the current one, not PATH.
-std::wstring SystemProgramPath(std::string_view program);
-
-// CreateProcessW of the program that SystemProgramPath finds for
-// launch.program, by its full path, with the command line
-// launch.CommandLine() and launch.showMode as the show mode of its window,
-// no handles inherited; does not wait. True when the process was started;
-// false when the program is not in those folders or did not start.
-bool StartProcess(const zelkarin::Launch& launch);
-// The same with `creationFlags` for CreateProcessW; when `started` is given
-// it receives the process's handles and ids (the caller closes the handles).
-bool StartProcessWith(const zelkarin::Launch& launch, DWORD creationFlags,
-                      PROCESS_INFORMATION* started);

@@ -1,6 +1,6 @@
 // zelkarin.exe: the demonstration program of the pFileSystemObject library
 // on Windows.
-#include "platform/AppInfo.h"
+#include "platform/host/AppInfo.h"
 #include "window/win32/Program.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {

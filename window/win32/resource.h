@@ -1,5 +1,6 @@
-// The identifiers of the Windows window's resources (Zelkarin.rc), shared
-// by the resource script and the code.
+/// \file
+/// The identifiers of the Windows window's resources (Zelkarin.rc), shared
+/// by the resource script and the code.
 #pragma once
 
 #define IDI_ZELKARIN 1

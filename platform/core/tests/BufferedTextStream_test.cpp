@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/EventPump.h"
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/core/tests/TestChannel.h"
+#include "platform/host/EventPump.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/core/ByteChannel.h"
 
 namespace zk_core_test {

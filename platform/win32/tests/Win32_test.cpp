@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Failure.h"
-#include "platform/ObjectFactory.h"
+#include "platform/api/Failure.h"
+#include "platform/registry/ObjectFactory.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/tests/WinFixture.h"
 

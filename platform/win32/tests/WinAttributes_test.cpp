@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/win32/tests/WinFixture.h"
 
 namespace {

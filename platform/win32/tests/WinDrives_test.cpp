@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileSystem.h"
-#include "platform/ObjectFactory.h"
+#include "platform/api/FileSystem.h"
+#include "platform/registry/ObjectFactory.h"
 #include "testsupport/Failures.h"
 
 namespace platform::win32 {

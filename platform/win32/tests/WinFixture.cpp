@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/win32/WinPrimitives.h"
 
 namespace zk_test {

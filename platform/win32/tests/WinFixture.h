@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/FileSystem.h"
+#include "platform/api/FileSystem.h"
 #include "platform/win32/WinApi.h"
 #include "testsupport/Failures.h"
 

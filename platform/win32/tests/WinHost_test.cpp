@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/AppInfo.h"
-#include "platform/AppendToFile.h"
-#include "platform/CurrentDirectory.h"
-#include "platform/LogFileText.h"
+#include "platform/host/AppInfo.h"
+#include "platform/host/AppendToFile.h"
+#include "platform/host/CurrentDirectory.h"
+#include "platform/host/LogFileText.h"
 #include "platform/win32/WinText.h"
 #include "platform/win32/tests/WinFixture.h"
 

@@ -13,7 +13,7 @@
 
 #include "fsobj/pFileSystemObject.h"
 #include "fsobj/pFolder.h"
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/win32/tests/WinFixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <utility>
 
-#include "platform/CurrentDirectory.h"
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
+#include "platform/host/CurrentDirectory.h"
 #include "testsupport/ScopedCurrentDirectory.h"
 #include "testsupport/Failures.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/AppInfo.h"
+#include "platform/host/AppInfo.h"
 #include "platform/win32/tests/WinFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Failure.h"
+#include "platform/api/Failure.h"
 #include "platform/win32/tests/WinFixture.h"
 
 namespace {

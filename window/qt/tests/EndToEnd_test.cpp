@@ -13,7 +13,7 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/AppInfo.h"
+#include "platform/host/AppInfo.h"
 #include "window/qt/tests/Scripted.h"
 
 namespace {

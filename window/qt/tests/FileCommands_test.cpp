@@ -12,7 +12,7 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/AppInfo.h"
+#include "platform/host/AppInfo.h"
 #include "window/qt/QtTexts.h"
 #include "window/qt/tests/Scripted.h"
 

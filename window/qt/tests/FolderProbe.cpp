@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <iostream>
 
-#include "platform/AppInfo.h"
+#include "platform/host/AppInfo.h"
 #include "window/qt/Services.h"
 #include "window/qt/frmZelkarin.h"
 #include "window/modZelkarin.h"

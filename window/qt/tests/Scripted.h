@@ -1,6 +1,7 @@
-// Fixtures of the window's tests: a loaded window over the scripted dialogs
-// and recording launcher of testsupport/ScriptedDialogs.h, over the
-// recording component or over real files.
+/// \file
+/// Fixtures of the window's tests: a loaded window over the scripted dialogs
+/// and recording launcher of testsupport/ScriptedDialogs.h, over the
+/// recording component or over real files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 #include <vector>
 
 #include "fsobj/pFileSystemObject.h"
-#include "platform/EventPump.h"
+#include "platform/host/EventPump.h"
 #include "testsupport/RecordingFileSystem.h"
 #include "testsupport/ScriptedDialogs.h"
 #include "window/qt/Services.h"
@@ -28,14 +29,14 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace zk_test {
 
-// For the scripted dialogs of a test: an input dialog nobody expected fails
-// the test.
+/// For the scripted dialogs of a test: an input dialog nobody expected fails
+/// the test.
 inline void FailUnexpectedInput(const QString& prompt) {
   ADD_FAILURE() << "an input dialog nobody expected: " << prompt.toStdString();
 }
 
-// Puts goFS over a scripted component in POSIX syntax (after Load made the
-// real one); it refuses every CreateFolder.
+/// Puts goFS over a scripted component in POSIX syntax (after Load made the
+/// real one); it refuses every CreateFolder.
 inline std::shared_ptr<zk_test::RecordingFileSystem> UseFake() {
   auto fake = std::make_shared<zk_test::RecordingFileSystem>(platform::PathSyntax::Posix);
   fake->createFailure = platform::Failure(platform::err::kPermissionDenied);
@@ -43,8 +44,8 @@ inline std::shared_ptr<zk_test::RecordingFileSystem> UseFake() {
   return fake;
 }
 
-// A loaded window over scripted services. Each test leaves the event pump
-// and goFS as it found them (none).
+/// A loaded window over scripted services. Each test leaves the event pump
+/// and goFS as it found them (none).
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,9 +68,9 @@ class WindowTest : public ::testing::Test {
   }
   std::shared_ptr<zk_test::RecordingFileSystem> UseFake() { return zk_test::UseFake(); }
   QPlainTextEdit* Box() const { return form->findChild<QPlainTextEdit*>("txtMain"); }
-  // Puts text into the box as the user would have typed it.
+  /// Puts text into the box as the user would have typed it.
   void Type(const QString& text) const { Box()->setPlainText(text); }
-  // Runs a command with the given answer to its dialog.
+  /// Runs a command with the given answer to its dialog.
   void Run(const char* item, Answer answer) {
     dialogs.answers.push_back(std::move(answer));
     Click(item);
@@ -81,7 +82,7 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<frmZelkarin> form;
 };
 
-// A loaded window over the native component, with a fresh folder of its own.
+/// A loaded window over the native component, with a fresh folder of its own.
 class DiskWindowTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -97,7 +98,7 @@ class DiskWindowTest : public WindowTest {
     std::filesystem::remove_all(dir);
     WindowTest::TearDown();
   }
-  // A path in the folder, as the user types it.
+  /// A path in the folder, as the user types it.
   QString PathOf(const std::string& name) const {
     return QString::fromStdString((dir / name).string());
   }

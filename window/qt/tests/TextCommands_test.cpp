@@ -12,7 +12,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "platform/AppInfo.h"
+#include "platform/host/AppInfo.h"
 #include "testsupport/SmallDisk.h"
 #include "window/qt/QtTexts.h"
 #include "window/qt/tests/Scripted.h"

@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "platform/AppInfo.h"
-#include "platform/ObjectFactory.h"
+#include "platform/host/AppInfo.h"
+#include "platform/registry/ObjectFactory.h"
 #include "window/Layout.h"
 #include "window/qt/Program.h"
 #include "window/qt/tests/Scripted.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AppInfo.h"
+#include "platform/host/AppInfo.h"
 #include "testsupport/TempFolder.h"
 #include "window/Layout.h"
 #include "window/Texts.h"
@@ -34,14 +34,26 @@ using zelkarin::Item;
 
 namespace {
 
+// Records each launch; nothing is started.
+class RecordingLauncher final : public zelkarin::win32::Launcher {
+ public:
+  bool Start(const zelkarin::Launch& launch) override {
+    launches.push_back(launch);
+    return true;
+  }
+  std::vector<zelkarin::Launch> launches;
+};
+
+// The window over the system's dialogs (answered by the user's thread),
+// version information and dates, and a recording launcher.
 class WinWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetAppTitle("Zelkarin");
-    form_ = std::make_unique<frmZelkarin>(GetModuleHandleW(nullptr), [this](const zelkarin::Launch& launch) {
-      launches_.push_back(launch);
-      return true;
-    });
+    const zelkarin::win32::Services system = zelkarin::win32::SystemServices();
+    form_ = std::make_unique<frmZelkarin>(
+        GetModuleHandleW(nullptr), modZelkarin::goFS,
+        zelkarin::win32::Services{system.dialogs, launcher_, system.version, system.dates});
     ASSERT_NE(form_->Handle(), nullptr);
     form_->InstallEventPump();
     ASSERT_TRUE(form_->Form_Load());
@@ -78,6 +90,8 @@ class WinWindow : public ::testing::Test {
   // The menu item's command, as a click on it sends it.
   void Click(Item item) { SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(frmZelkarin::CommandId(item), 0), 0); }
   std::wstring BoxText() const { return TextOf(Box()); }
+  // The box as WM_GETTEXT gives it, in UTF-8 as the commands wrote it.
+  std::string BoxUtf8() const { return Utf8(BoxText()); }
 
   // Runs `item` with the input dialog answered `answer` (Cancel when null).
   SeenInput RunWithInput(Item item, const std::wstring* answer) {
@@ -109,8 +123,9 @@ class WinWindow : public ::testing::Test {
 
   bool FocusInBox() const { return GetFocus() == Box(); }
 
+  RecordingLauncher launcher_;
+  std::vector<zelkarin::Launch>& launches_ = launcher_.launches;
   std::unique_ptr<frmZelkarin> form_;
-  std::vector<zelkarin::Launch> launches_;
 };
 
 RECT ChildRect(HWND child) {
@@ -335,7 +350,7 @@ TEST_F(WinWindow, EachCommandThroughItsMenuCommand) {
     EXPECT_EQ(seen.prompt, Wide(c.prompt));
     EXPECT_EQ(seen.text, Wide(c.defaultText));
     EXPECT_EQ(BoxText(), c.boxAfter);
-    EXPECT_EQ(form_->GetText(), Utf8(c.boxAfter));
+    EXPECT_EQ(BoxUtf8(), Utf8(c.boxAfter));
     EXPECT_TRUE(FocusInBox());
   }
   EXPECT_EQ(zk_test::ReadFile(written), "WriteLine\r\n\r\n\r\nWriteStr");
@@ -348,13 +363,13 @@ TEST_F(WinWindow, GetFileAndGetFolderWriteTheirFourLines) {
   scratch.Put("shown.txt", "x");
   const std::string file = scratch.P("shown.txt");
   RunWithInput(Item::GetFile, Wide(file));
-  const std::string text = form_->GetText();
+  const std::string text = BoxUtf8();
   EXPECT_EQ(text.rfind("DateCreated:\t", 0), 0u) << text;
   EXPECT_NE(text.find("\r\nDateLastModified:\t"), std::string::npos);
   EXPECT_NE(text.find("\r\nName:\tshown.txt\r\nPath:\t" + zelkarin::Visible(file) + "\r\n"), std::string::npos);
 
   RunWithInput(Item::GetFolder, Wide(scratch.Path()));
-  const std::string folder = form_->GetText();
+  const std::string folder = BoxUtf8();
   EXPECT_EQ(folder.rfind("DateCreated:\t", 0), 0u) << folder;
   EXPECT_NE(folder.find("\r\nIsRootFolder:\tFalse\r\n"), std::string::npos) << folder;
   EXPECT_TRUE(FocusInBox());
@@ -564,7 +579,10 @@ TEST(WinCjk, MenuCaptionsDrawTheirCharactersInTheMenuFont) {
   }
   // The window comes up with the table's captions either way.
   platform::SetAppTitle("Zelkarin");
-  frmZelkarin form(GetModuleHandleW(nullptr), [](const zelkarin::Launch&) { return true; });
+  RecordingLauncher launcher;
+  const zelkarin::win32::Services system = zelkarin::win32::SystemServices();
+  frmZelkarin form(GetModuleHandleW(nullptr), modZelkarin::goFS,
+                   zelkarin::win32::Services{system.dialogs, launcher, system.version, system.dates});
   ASSERT_NE(form.Handle(), nullptr);
   form.Show(SW_SHOWNORMAL);
   for (const zelkarin::MenuRow& row : zelkarin::MenuRows()) {
@@ -572,6 +590,133 @@ TEST(WinCjk, MenuCaptionsDrawTheirCharactersInTheMenuFont) {
       EXPECT_EQ(form.Caption(row.item), row.caption);
     }
   }
+}
+
+// --- The window over fakes of its services ------------------------------
+
+// Answers each input dialog from a queue (Cancel once it is empty) and
+// records every dialog and message box.
+class ScriptedDialogs final : public zelkarin::win32::Dialogs {
+ public:
+  struct Input {
+    HWND owner;
+    std::string prompt, title, defaultText;
+  };
+  struct Message {
+    HWND owner;
+    std::string text;
+    zelkarin::MsgIcon icon;
+    std::string title;
+  };
+  std::string InputBox(HWND owner, const std::string& prompt, const std::string& title,
+                       const std::string& defaultText) override {
+    inputs.push_back({owner, prompt, title, defaultText});
+    if (answers.empty()) return {};
+    std::string answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+  void MsgBox(HWND owner, const std::string& text, zelkarin::MsgIcon icon,
+              const std::string& title) override {
+    messages.push_back({owner, text, icon, title});
+  }
+  std::vector<std::string> answers;
+  std::vector<Input> inputs;
+  std::vector<Message> messages;
+};
+
+class FixedVersion final : public zelkarin::VersionReader {
+ public:
+  zelkarin::VersionInfo Read() override { return {"Scripted", " product"}; }
+};
+
+// Every date as one text, so that a box line shows which service wrote it.
+class FixedDates final : public zelkarin::DateFormat {
+ public:
+  std::string DateText(platform::DateTime) override { return "the date"; }
+};
+
+class WinWindowOverFakes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetAppTitle("Zelkarin");
+    form_ = std::make_unique<frmZelkarin>(
+        GetModuleHandleW(nullptr), modZelkarin::goFS,
+        zelkarin::win32::Services{dialogs_, launcher_, version_, dates_});
+    ASSERT_NE(form_->Handle(), nullptr);
+    form_->InstallEventPump();
+    ASSERT_TRUE(form_->Form_Load());
+    form_->Show(SW_SHOWNORMAL);
+  }
+  void TearDown() override {
+    form_.reset();  // removes its event pump
+    modZelkarin::goFS.reset();
+  }
+  void Click(Item item) {
+    SendMessageW(form_->Handle(), WM_COMMAND, MAKEWPARAM(frmZelkarin::CommandId(item), 0), 0);
+  }
+  std::string BoxUtf8() const { return Utf8(TextOf(form_->TextBox())); }
+
+  ScriptedDialogs dialogs_;
+  RecordingLauncher launcher_;
+  FixedVersion version_;
+  FixedDates dates_;
+  std::unique_ptr<frmZelkarin> form_;
+};
+
+TEST_F(WinWindowOverFakes, LoadTakesTheCaptionFromTheVersionService) {
+  EXPECT_EQ(Utf8(TextOf(form_->Handle())), "Scripted product");
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+// Every dialog goes through the dialog service, owned by the window, and
+// the keyboard is back in the box afterwards; the dates come from the date
+// service.
+TEST_F(WinWindowOverFakes, CommandsAskAndTellThroughTheDialogServiceAndDateThroughTheDateService) {
+  zk_test::TempFolder scratch("zk-window-fakes");
+  ASSERT_TRUE(scratch.Made());
+  scratch.Put("shown.txt", "x");
+  const std::string file = scratch.P("shown.txt");
+  const std::string missing = scratch.P("missing.txt");
+  struct Case {
+    Item item;
+    std::string answer;
+    std::string prompt;
+    std::string box;      // what the box holds afterwards ("" : as it was)
+    std::string message;  // the critical message box's text, "" for none
+  };
+  const Case cases[] = {
+      {Item::GetFile, file, "输入文件路径",
+       "DateCreated:\tthe date\r\nDateLastModified:\tthe date\r\nName:\tshown.txt\r\nPath:\t" +
+           zelkarin::Visible(file) + "\r\n",
+       ""},
+      {Item::GetFile, missing, "输入文件路径", "", "oFile.IsObjReady = False"},
+      {Item::FolderExists, scratch.Path(), "输入目录路径", "FolderExists:\tTrue\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(zelkarin::ItemCaption(c.item)) + " " + c.answer);
+    SetWindowTextW(form_->TextBox(), L"before");
+    dialogs_.inputs.clear();
+    dialogs_.messages.clear();
+    dialogs_.answers = {c.answer};
+    Click(c.item);
+    ASSERT_EQ(dialogs_.inputs.size(), 1u);
+    EXPECT_EQ(dialogs_.inputs[0].owner, form_->Handle());
+    EXPECT_EQ(dialogs_.inputs[0].prompt, c.prompt);
+    EXPECT_EQ(dialogs_.inputs[0].title, zelkarin::ItemCaption(c.item));
+    EXPECT_EQ(BoxUtf8(), c.box.empty() ? "before" : c.box);
+    if (c.message.empty()) {
+      EXPECT_TRUE(dialogs_.messages.empty());
+    } else {
+      ASSERT_EQ(dialogs_.messages.size(), 1u);
+      EXPECT_EQ(dialogs_.messages[0].owner, form_->Handle());
+      EXPECT_EQ(dialogs_.messages[0].text, c.message);
+      EXPECT_EQ(dialogs_.messages[0].icon, zelkarin::MsgIcon::Critical);
+      EXPECT_EQ(dialogs_.messages[0].title, zelkarin::ItemCaption(c.item));
+    }
+    EXPECT_EQ(GetFocus(), form_->TextBox());
+  }
+  EXPECT_TRUE(launcher_.launches.empty());
 }
 
 // --- Help items ---------------------------------------------------------
@@ -772,7 +917,7 @@ TEST_F(WinWindow, ReadFileOf200000LinesKeepsTheWindowAnswering) {
   std::cout << "Read File of 200,000 lines: " << seconds << " s, longest stall " << longest << " ms over "
             << answers << " answers\n";
   RecordProperty("longest_stall_ms", std::to_string(static_cast<int>(longest)));
-  EXPECT_EQ(form_->GetText(), content);
+  EXPECT_EQ(BoxUtf8(), content);
   // The window answered throughout: at least once per 50 ms of the read.
   EXPECT_GT(answers, 0);
   EXPECT_GE(answers, static_cast<int>(seconds * 1000 / 50));
@@ -818,7 +963,7 @@ TEST_F(WinWindow, ALongLineReadsBackWholeAndWrapsIntoRowsAtBlanks) {
   scratch.Put("line.txt", line + "\r\nnext\r\n" + pairs + "\n");
   RunWithInput(Item::ReadFile, Wide(scratch.P("line.txt")));
   const std::string expected = line + "\r\nnext\r\n" + pairs + "\r\n";
-  EXPECT_EQ(form_->GetText(), expected);
+  EXPECT_EQ(BoxUtf8(), expected);
   // The box's own text is the same: the pieces in which Read File hands the
   // line over join up in one paragraph.
   const std::wstring own = BoxText();
@@ -841,15 +986,15 @@ TEST_F(WinWindow, ALongLineReadsBackWholeAndWrapsIntoRowsAtBlanks) {
   // An edit keeps the line whole.
   SendMessageW(Box(), EM_SETSEL, 0, 0);
   SendMessageW(Box(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L">"));
-  EXPECT_EQ(form_->GetText(), ">" + expected);
+  EXPECT_EQ(BoxUtf8(), ">" + expected);
   // A narrower box has more rows and the same text.
   SetClientSize(Main(), 300, 200);
   EXPECT_GT(SendMessageW(Box(), EM_GETLINECOUNT, 0, 0), rows);
-  EXPECT_EQ(form_->GetText(), ">" + expected);
+  EXPECT_EQ(BoxUtf8(), ">" + expected);
   // A command that replaces the box.
   const std::wstring none = L"C:\\zk-none.txt";
   RunWithInput(Item::FileExists, none);
-  EXPECT_EQ(form_->GetText(), "FileExists:\tFalse\r\n");
+  EXPECT_EQ(BoxUtf8(), "FileExists:\tFalse\r\n");
   EXPECT_EQ(SendMessageW(Box(), EM_GETLINECOUNT, 0, 0), 2);
 }
 
@@ -897,7 +1042,7 @@ TEST_F(WinWindow, TheUserTypesSelectsCopiesPastesAndUndoesInTheBox) {
   SetFocus(Box());
   Type(Box(), L"abc\rdef");
   EXPECT_EQ(BoxText(), L"abc\r\ndef");
-  EXPECT_EQ(form_->GetText(), "abc\r\ndef");
+  EXPECT_EQ(BoxUtf8(), "abc\r\ndef");
   SendMessageW(Box(), WM_KEYDOWN, VK_LEFT, 0);
   SendMessageW(Box(), WM_KEYDOWN, VK_LEFT, 0);
   SendMessageW(Box(), WM_KEYDOWN, VK_LEFT, 0);
@@ -925,7 +1070,7 @@ TEST_F(WinWindow, TheUserTypesSelectsCopiesPastesAndUndoesInTheBox) {
   EXPECT_EQ(Selection(Box()), Sel(0, static_cast<DWORD>(pasted.size())));
   SendMessageW(Box(), WM_COPY, 0, 0);
   EXPECT_EQ(FromClipboard(Main()), pasted);
-  EXPECT_EQ(form_->GetText(), Utf8(pasted));
+  EXPECT_EQ(BoxUtf8(), Utf8(pasted));
   // Cut and undo, and undo again.
   SendMessageW(Box(), EM_SETSEL, 0, 2);
   Type(Box(), std::wstring(1, wchar_t{0x18}));  // Ctrl+X
