@@ -178,21 +178,6 @@ void RaiseFileMissing(const std::wstring& full) {
   RaiseError(ERROR_FILE_NOT_FOUND, full);
 }
 
-UniqueHandle HoldFolder(const std::wstring& full) {
-  UniqueHandle h(CreateFileW(ApiPath(full).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!h) {
-    const DWORD e = GetLastError();
-    if (IsNotThere(e)) return {};
-    RaiseError(e, full);
-  }
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError(full);
-  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
-  return h;
-}
-
 std::vector<std::wstring> ListFolder(const std::wstring& full, EntryKind kind,
                                      const std::wstring& pattern) {
   std::vector<std::wstring> names;
@@ -266,32 +251,6 @@ void MoveOne(const std::wstring& source, const std::wstring& destination) {
     if (IsNotThere(e) && Probe(source) == EntryKind::kMissing) RaiseFileMissing(source);
     RaiseError(e, destination);
   }
-}
-
-void DeleteOne(const std::wstring& path, bool force) {
-  const std::wstring api = ApiPath(path);
-  const DWORD attributes = GetFileAttributesW(api.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD e = GetLastError();
-    if (IsNotThere(e)) RaiseFileMissing(path);
-    RaiseError(e, path);
-  }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) Raise(err::kFileNotFound);
-  const bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
-  if (readOnly && !force) Raise(err::kPermissionDenied);
-  if (readOnly && !SetFileAttributesW(api.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
-    RaiseLastError(path);
-  }
-  if (!DeleteFileW(api.c_str())) {
-    const DWORD e = GetLastError();
-    if (readOnly) SetFileAttributesW(api.c_str(), attributes);  // as it was
-    RaiseError(e, path);
-  }
-}
-
-bool IsReadOnly(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(ApiPath(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
 std::wstring ShortPathOf(const std::wstring& full) {

@@ -65,19 +65,11 @@ EntryKind Probe(const std::wstring& full);
 // its folder is missing too (68 for a drive that is not there).
 [[noreturn]] void RaiseFileMissing(const std::wstring& full);
 
-// Opens the folder `full` (following links) to hold it for the length of
-// an operation over its entries, without letting it be deleted or renamed
-// (no delete sharing), so that the folder cannot be swapped for another (or
-// for a link) while the operation runs. An empty handle where it is not
-// there or is no folder; fails where the system refuses it otherwise (70
-// ...).
-UniqueHandle HoldFolder(const std::wstring& full);
-
 // The names of the entries of the folder `full` that are of `kind` (after
 // following links) and that the system's wildcard matching takes for
 // `pattern` ("*.*" takes names without a dot too; short names match as
-// well), sorted by name without regard to case. The caller holds the folder
-// (HoldFolder). No match is an empty list.
+// well), sorted by name without regard to case. The caller holds the folder.
+// No match is an empty list.
 std::vector<std::wstring> ListFolder(const std::wstring& full, EntryKind kind,
                                      const std::wstring& pattern = L"*");
 
@@ -95,12 +87,6 @@ void CopyOne(const std::wstring& source, const std::wstring& destination, bool o
 // MOVEFILE_COPY_ALLOWED, never MOVEFILE_REPLACE_EXISTING): an existing
 // destination, the source itself included, is 58.
 void MoveOne(const std::wstring& source, const std::wstring& destination);
-
-// Deletes the file `path`; a read-only one only with `force` (else 70).
-void DeleteOne(const std::wstring& path, bool force);
-
-// Whether DeleteOne(path, false) would refuse `path` as read-only.
-bool IsReadOnly(const std::wstring& path);
 
 // The full short (8.3) path of `full`, with the long name of every
 // component that has no short name.
