@@ -271,12 +271,14 @@ std::string pFileSystemObject::mGEMkDir(const std::string& path) {
   if (!ready) return failure;
   // Every failure of a level is ignored: whether the chain stands is decided
   // by the caller's request for the folder afterwards. The component reports
-  // a level's failure (58 for each level that exists) without throwing.
+  // a level's failure (58 for each level that exists) without throwing,
+  // and keeps what it made for the next level through `made`.
+  platform::FileSystem::FolderChain made;
   for (std::string level = std::move(chain.first); !level.empty();
        level = fsobj::detail::NextLevel(chain.completed, level, syntax)) {
     // Each step on its own: a failing yield still leaves its level asked for.
     fsobj::detail::IgnoreFailure([] { platform::DoEvents(); });
-    static_cast<void>(moFS->CreateFolderLevel(level));
+    static_cast<void>(moFS->CreateFolderLevel(level, made));
   }
   return "OK";
 }

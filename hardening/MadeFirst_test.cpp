@@ -444,9 +444,10 @@ TEST_F(MadeFirst, AFolderTheGroupMayWriteStaysUsable) {
 TEST_F(MadeFirst, AChainUnderUmaskZeroMakesEveryLevel) {
   const mode_t before = ::umask(0);
   const platform::Ref<platform::FileSystem> component = platform::posix::MakeFileSystem();
-  EXPECT_EQ(component->CreateFolderLevel(P("out/a")), 0);
-  EXPECT_EQ(component->CreateFolderLevel(P("out/a/b")), 0);
-  EXPECT_EQ(component->CreateFolderLevel(P("out/a/b/c")), 0);
+  platform::FileSystem::FolderChain chain;
+  EXPECT_EQ(component->CreateFolderLevel(P("out/a"), chain), 0);
+  EXPECT_EQ(component->CreateFolderLevel(P("out/a/b"), chain), 0);
+  EXPECT_EQ(component->CreateFolderLevel(P("out/a/b/c"), chain), 0);
   pFileSystemObject fso;
   fso.CreateFolder(P("out/x/y/z"));
   EXPECT_EQ(fso.LastErr(), "");
@@ -455,15 +456,16 @@ TEST_F(MadeFirst, AChainUnderUmaskZeroMakesEveryLevel) {
 
   // Nobody swaps root's fresh out/u/v (0777, in root's 0777 out/u) for a
   // folder of its own before the chain's next level.
-  EXPECT_EQ(component->CreateFolderLevel(P("out/u")), 0);
-  EXPECT_EQ(component->CreateFolderLevel(P("out/u/v")), 0);
+  platform::FileSystem::FolderChain other;
+  EXPECT_EQ(component->CreateFolderLevel(P("out/u"), other), 0);
+  EXPECT_EQ(component->CreateFolderLevel(P("out/u/v"), other), 0);
   ::umask(before);
   AsNobody([&] {
     if (::rename(P("out/u/v").c_str(), P("out/u/roots").c_str()) != 0) return 1;
     return ::mkdir(P("out/u/v").c_str(), 0777);
   });
   ::umask(0);
-  EXPECT_EQ(component->CreateFolderLevel(P("out/u/v/w")), kPermissionDenied);
+  EXPECT_EQ(component->CreateFolderLevel(P("out/u/v/w"), other), kPermissionDenied);
   ::umask(before);
 
   for (const char* d : {"out/a", "out/a/b", "out/a/b/c", "out/x", "out/x/y", "out/x/y/z"}) {

@@ -55,7 +55,7 @@ std::string ComponentConformance::Get(const std::string& name) const {
   return bytes;
 }
 
-void ComponentConformance::MakeFolder(const std::string& name) const {
+void ComponentConformance::MakeTestFolder(const std::string& name) const {
   ASSERT_TRUE(fs_->CreateFolder(P(name))) << name;
 }
 
@@ -113,10 +113,10 @@ Names ComponentConformance::Tree(const std::string& name) const {
 }
 
 void ComponentConformance::MakeTree(const std::string& name) const {
-  MakeFolder(name);
-  MakeFolder(name + "/sub");
-  MakeFolder(name + "/sub/deeper");
-  MakeFolder(name + "/empty");
+  MakeTestFolder(name);
+  MakeTestFolder(name + "/sub");
+  MakeTestFolder(name + "/sub/deeper");
+  MakeTestFolder(name + "/empty");
   Put(name + "/a.txt", "alpha");
   Put(name + "/sub/b.txt", "beta");
   Put(name + "/sub/deeper/c.txt", "gamma");
@@ -128,7 +128,7 @@ namespace {
 
 TEST_P(ComponentConformance, ExistsAnswersForFilesAndFolders) {
   Put("f", "x");
-  MakeFolder("d");
+  MakeTestFolder("d");
   struct Case {
     std::string path;
     bool file, folder;
@@ -167,7 +167,7 @@ TEST_P(ComponentConformance, AnEmbeddedNulIsABadFileName) {
 
 TEST_P(ComponentConformance, GetFileAndGetFolderTakeOnlyTheirKind) {
   Put("f", "x");
-  MakeFolder("d");
+  MakeTestFolder("d");
   struct Case {
     std::string path;
     int file, folder;
@@ -187,7 +187,7 @@ TEST_P(ComponentConformance, GetFileAndGetFolderTakeOnlyTheirKind) {
 }
 
 TEST_P(ComponentConformance, ObjectsAreBoundToTheNormalisedPath) {
-  MakeFolder("d");
+  MakeTestFolder("d");
   Put("d/f", "xyz");
   auto file = fs_->GetFile(P("d//./f"));
   EXPECT_EQ(file->Name(), "f");
@@ -226,6 +226,49 @@ TEST_P(ComponentConformance, CreateFolderMakesOneLevel) {
   EXPECT_EQ(Entries(), (Names{"f", "new", "new2", "new3"}));
 }
 
+// The levels of one chain, kept in one FolderChain: each goes where its
+// path says, also where the folder the chain made last was moved away, or
+// removed and made anew, before the next level.
+TEST_P(ComponentConformance, AChainMakesEachLevelWhereItsPathSays) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& top)> between;  // after the chain made `top`
+    int number;                                           // of the level below it
+  } cases[] = {
+      {"nothing", [](const std::string&) {}, 0},
+      {"moved away", [&](const std::string& top) { fs_->MoveFolder(P(top), P("moved")); },
+       kPathNotFound},
+      {"removed and made anew",
+       [&](const std::string& top) {
+         fs_->DeleteFolder(P(top), true);
+         fs_->CreateFolder(P(top));
+       },
+       0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string top = "t" + std::to_string(++n);
+    platform::FileSystem::FolderChain chain;
+    ASSERT_EQ(fs_->CreateFolderLevel(P(top), chain), 0);
+    ASSERT_EQ(fs_->CreateFolderLevel(P(top + "/a"), chain), 0);
+    EXPECT_EQ(fs_->CreateFolderLevel(P(top + "/a"), chain), kFileAlreadyExists);
+    EXPECT_EQ(fs_->CreateFolderLevel(P(top + "/a/b"), chain), 0);
+    EXPECT_EQ(Entries(top + "/a"), Names{"b"});
+    MakeTestFolder(top + "/x");
+    ASSERT_EQ(fs_->CreateFolderLevel(P(top + "/x/y"), chain), 0);
+    c.between(top + "/x/y");
+    EXPECT_EQ(fs_->CreateFolderLevel(P(top + "/x/y/z"), chain), c.number);
+    if (c.number == 0) {
+      EXPECT_EQ(Entries(top + "/x/y"), Names{"z"});
+    }
+    if (fs_->FolderExists(P("moved"))) {
+      EXPECT_EQ(Entries("moved"), Names{}) << "a level went into the folder moved away";
+      fs_->DeleteFolder(P("moved"), true);
+    }
+  }
+}
+
 // --- Names one system rewrites or refuses -----------------------------------
 
 TEST_P(ComponentConformance, NamesWindowsRewritesOrRefusesAreOrdinaryElsewhere) {
@@ -245,7 +288,7 @@ TEST_P(ComponentConformance, NamesWindowsRewritesOrRefusesAreOrdinaryElsewhere) 
 
     // As a folder, made at once and as the chain asks for a level.
     const std::string d = "d" + std::to_string(++n);
-    MakeFolder(d);
+    MakeTestFolder(d);
     EXPECT_EQ(FailureOf([&] { fs_->CreateFolder(P(d + "/" + c.name)); }), refused);
     EXPECT_EQ(fs_->CreateFolderLevel(P(d + "/" + c.name + "/")),
               made.empty() ? kBadFileName : kFileAlreadyExists);
@@ -260,7 +303,7 @@ TEST_P(ComponentConformance, NamesWindowsRewritesOrRefusesAreOrdinaryElsewhere) 
 
     // As a file, written, read, copied onto and deleted.
     const std::string f = "f" + std::to_string(n);
-    MakeFolder(f);
+    MakeTestFolder(f);
     const std::string path = P(f + "/" + c.name);
     EXPECT_EQ(FailureOf([&] {
                 auto out = fs_->OpenTextFile(path, iomode::kForWriting, true);
@@ -317,7 +360,7 @@ TEST_P(ComponentConformance, AMissingParentFolderIsPathNotFound) {
 
 TEST_P(ComponentConformance, CopyDestinationForms) {
   Put("a.txt", "alpha");
-  MakeFolder("d");
+  MakeTestFolder("d");
   struct Case {
     std::string destination;
     int number;
@@ -347,7 +390,7 @@ TEST_P(ComponentConformance, CopyDestinationForms) {
 
 TEST_P(ComponentConformance, CopyAndMoveSourceForms) {
   Put("a.txt", "alpha");
-  MakeFolder("d");
+  MakeTestFolder("d");
   struct Case {
     std::string source;
     int number;
@@ -389,15 +432,15 @@ TEST_P(ComponentConformance, CopyReplacesOnlyWhatItMay) {
     EXPECT_EQ(Get("b.txt"), c.after) << c.what;
   }
   // A folder in the way of the copied file's name is not replaced.
-  MakeFolder("d");
-  MakeFolder("d/a.txt");
+  MakeTestFolder("d");
+  MakeTestFolder("d/a.txt");
   EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P("a.txt"), P("d/"), true); }), kFileAlreadyExists);
   EXPECT_EQ(Entries(), (Names{"a.txt", "b.txt", "d"}));
 }
 
 TEST_P(ComponentConformance, CopyOntoItselfIsRefused) {
   Put("a.txt", "alpha");
-  MakeFolder("d");
+  MakeTestFolder("d");
   const std::string destinations[] = {P("a.txt"), dir_ + Sep("/./a.txt"), P("d/../a.txt"), dir_,
                                       dir_ + sep_};
   for (const std::string& destination : destinations) {
@@ -417,7 +460,7 @@ TEST_P(ComponentConformance, CopyOntoItselfIsRefused) {
 
 TEST_P(ComponentConformance, MoveRenamesAndNeverReplaces) {
   Put("a.txt", "alpha");
-  MakeFolder("d");
+  MakeTestFolder("d");
   fs_->MoveFile(P("a.txt"), P("b.txt"));
   fs_->MoveFile(P("b.txt"), P("d"));
   fs_->MoveFile(P("d/b.txt"), P("d/c.txt"));
@@ -445,7 +488,7 @@ TEST_P(ComponentConformance, MoveRenamesAndNeverReplaces) {
 
 TEST_P(ComponentConformance, DeleteRemovesFilesOnly) {
   Put("a.txt", "A");
-  MakeFolder("d");
+  MakeTestFolder("d");
   struct Case {
     std::string path;
     int number;
@@ -464,7 +507,7 @@ TEST_P(ComponentConformance, DeleteRemovesFilesOnly) {
 TEST_P(ComponentConformance, TheCallersOwnLinksAreFollowedAndDeletedAsLinks) {
   if (!traits_.links) GTEST_SKIP() << "the component has no links";
   Put("t.txt", "abc");
-  MakeFolder("d");
+  MakeTestFolder("d");
   Put("d/in.txt", "in");
   scratch_->MakeLink(P("lf"), P("t.txt"), false);
   scratch_->MakeLink(P("ld"), P("d"), true);
@@ -554,7 +597,7 @@ TEST_P(ComponentConformance, ReadOnlySetAndReadBackRefusesADeleteWithoutForce) {
   scratch_->SetReadOnly(P("b.txt"), false);
   EXPECT_EQ(fs_->GetFile(P("b.txt"))->Attributes() & kReadOnly, 0);
 
-  MakeFolder("d");
+  MakeTestFolder("d");
   auto folder = fs_->GetFolder(P("d"));
   EXPECT_EQ(folder->Attributes() & (kDirectory | kAlias), kDirectory);
   folder->SetAttributes(kNormal);
@@ -562,7 +605,7 @@ TEST_P(ComponentConformance, ReadOnlySetAndReadBackRefusesADeleteWithoutForce) {
 }
 
 TEST_P(ComponentConformance, ParentFolderTypeAndLastAccess) {
-  MakeFolder("sub");
+  MakeTestFolder("sub");
   Put("sub/noext", "x");
   Put("sub/a.zk-unknown-extension", "x");
   auto file = fs_->GetFile(P("sub/noext"));
@@ -594,8 +637,8 @@ TEST_P(ComponentConformance, WildcardsCopyEveryMatchingFile) {
   Put("b.txt", "B");
   Put(".hidden.txt", "H");
   Put("c.log", "C");
-  MakeFolder("folder.txt");
-  MakeFolder("out");
+  MakeTestFolder("folder.txt");
+  MakeTestFolder("out");
   fs_->CopyFile(P("*.txt"), P("out"), true);
   if (traits_.leadingDotHidden)
     EXPECT_EQ(Entries("out"), (Names{"a.txt", "b.txt"})) << "files only, no hidden name";
@@ -619,8 +662,8 @@ TEST_P(ComponentConformance, AQuestionMarkIsOneCharacter) {
                                     "ab.txt"};
   if (traits_.namesAreBytes) names.push_back("\xFF.txt");
   for (const std::string& name : names) Put(name, name);
-  MakeFolder("one");
-  MakeFolder("two");
+  MakeTestFolder("one");
+  MakeTestFolder("two");
   fs_->CopyFile(P("?.txt"), P("one"), true);
   fs_->CopyFile(P("??.txt"), P("two"), true);
   Names one = {"\xC3\xA9.txt", "\xE4\xB8\xAD.txt"};
@@ -639,12 +682,12 @@ TEST_P(ComponentConformance, StarDotStarAndCase) {
   Put("plain", "P");
   Put("dotted.txt", "D");
   Put("UPPER.TXT", "U");
-  MakeFolder("out");
+  MakeTestFolder("out");
   fs_->CopyFile(P("*.*"), P("out"), true);
   EXPECT_EQ(Entries("out"), traits_.starDotStarMatchesAll
                                 ? (Names{"UPPER.TXT", "dotted.txt", "plain"})
                                 : (Names{"UPPER.TXT", "dotted.txt"}));
-  MakeFolder("lower");
+  MakeTestFolder("lower");
   fs_->CopyFile(P("*.txt"), P("lower"), true);
   EXPECT_EQ(Entries("lower"),
             traits_.caseSensitive ? (Names{"dotted.txt"}) : (Names{"UPPER.TXT", "dotted.txt"}));
@@ -652,8 +695,8 @@ TEST_P(ComponentConformance, StarDotStarAndCase) {
 
 TEST_P(ComponentConformance, AWildcardThatMatchesNothingChangesNothing) {
   Put("a.txt", "A");
-  MakeFolder("d.none");
-  MakeFolder("out");
+  MakeTestFolder("d.none");
+  MakeTestFolder("out");
   struct Case {
     std::string source, destination;
     int number;
@@ -679,7 +722,7 @@ TEST_P(ComponentConformance, MoveWithAWildcard) {
   Put("a.txt", "A");
   Put("b.txt", "B");
   Put("c.log", "C");
-  MakeFolder("out");
+  MakeTestFolder("out");
   Put("out/b.txt", "old B");
   // In name order: a.txt goes, then b.txt is refused.
   EXPECT_EQ(FailureOf([&] { fs_->MoveFile(P("*.txt"), P("out")); }), kFileAlreadyExists);
@@ -692,7 +735,7 @@ TEST_P(ComponentConformance, MoveWithAWildcard) {
 // --- Sizes and collections --------------------------------------------------
 
 TEST_P(ComponentConformance, SizesBeyondThirtyTwoBits) {
-  MakeFolder("d");
+  MakeTestFolder("d");
   Put("d/sparse", "");
   for (std::int64_t bytes :
        {std::int64_t{2147483647}, std::int64_t{2147483648LL}, (std::int64_t{1} << 33) + 5}) {
@@ -704,10 +747,10 @@ TEST_P(ComponentConformance, SizesBeyondThirtyTwoBits) {
 
 TEST_P(ComponentConformance, FilesAndSubFoldersAgreeWithTheExistsTests) {
   for (const char* name : {"b", "a", "_", "10", "9", ".h"}) Put(name, name);
-  MakeFolder("sub2");
-  MakeFolder("sub1");
+  MakeTestFolder("sub2");
+  MakeTestFolder("sub1");
   Put("sub1/inner", "i");
-  MakeFolder("sub1/deeper");
+  MakeTestFolder("sub1/deeper");
 
   auto folder = fs_->GetFolder(dir_);
   auto files = folder->Files();
@@ -1011,7 +1054,7 @@ TEST_P(ComponentConformance, StreamReleasedWithoutCloseKeepsItsBytes) {
 
 TEST_P(ComponentConformance, StreamOpening) {
   Put("f.txt", "content");
-  MakeFolder("d");
+  MakeTestFolder("d");
   struct Case {
     std::string path;
     int mode;
@@ -1228,7 +1271,7 @@ TEST_P(ComponentConformance, PathTextsFollowTheComponentsSyntax) {
 }
 
 TEST_P(ComponentConformance, AbsolutePathNamesAreThePathsOfTheObjects) {
-  MakeFolder("d");
+  MakeTestFolder("d");
   Put("d/f", "x");
   const std::string here = fs_->GetFolder(".")->Path();
   const struct {
@@ -1278,7 +1321,7 @@ TEST_P(ComponentConformance, SpecialFoldersThatTheComponentHas) {
 
 TEST_P(ComponentConformance, FileVersionOfFilesWithoutOne) {
   Put("t.txt", "text");
-  MakeFolder("d");
+  MakeTestFolder("d");
   const struct {
     std::string path;
     int failure;
@@ -1357,7 +1400,7 @@ TEST_P(ComponentConformance, AReadOnlyFileStopsADeleteFolderWithoutForce) {
 TEST_P(ComponentConformance, CopyFolderDestinationForms) {
   if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
   MakeTree("src");
-  MakeFolder("d");
+  MakeTestFolder("d");
   Put("file", "in the way");
   struct Case {
     std::string source, destination;
@@ -1382,7 +1425,7 @@ TEST_P(ComponentConformance, CopyFolderDestinationForms) {
     for (const char* made : {"new", "d"}) {
       if (fs_->FolderExists(P(made))) fs_->DeleteFolder(P(made), true);
     }
-    MakeFolder("d");
+    MakeTestFolder("d");
     EXPECT_EQ(FailureOf([&] { fs_->CopyFolder(c.source, c.destination, false); }), c.number)
         << c.source << " to " << c.destination;
     if (!c.lands.empty()) {
@@ -1403,8 +1446,8 @@ TEST_P(ComponentConformance, CopyFolderReplacesFilesOnlyWithOverwrite) {
   } cases[] = {{false, kFileAlreadyExists, "old"}, {true, 0, "beta"}};
   for (const Case& c : cases) {
     if (fs_->FolderExists(P("dst"))) fs_->DeleteFolder(P("dst"), true);
-    MakeFolder("dst");
-    MakeFolder("dst/sub");
+    MakeTestFolder("dst");
+    MakeTestFolder("dst/sub");
     Put("dst/sub/b.txt", "old");
     Put("dst/mine.txt", "mine");
     EXPECT_EQ(FailureOf([&] { fs_->CopyFolder(P("src"), P("dst"), c.overwrite); }), c.number);
@@ -1417,11 +1460,11 @@ TEST_P(ComponentConformance, CopyFolderReplacesFilesOnlyWithOverwrite) {
   // has a folder, a folder where it has a file.
   for (const char* name : {"empty", "a.txt"}) {
     fs_->DeleteFolder(P("dst"), true);
-    MakeFolder("dst");
+    MakeTestFolder("dst");
     if (std::string(name) == "empty") {
       Put("dst/empty", "a file");
     } else {
-      MakeFolder("dst/a.txt");
+      MakeTestFolder("dst/a.txt");
     }
     EXPECT_EQ(FailureOf([&] { fs_->CopyFolder(P("src"), P("dst"), true); }), kFileAlreadyExists)
         << name;
@@ -1451,7 +1494,7 @@ TEST_P(ComponentConformance, AFolderCopiedOrMovedIntoItselfIsRefused) {
 TEST_P(ComponentConformance, TheRootOfAMountInATreeIsNeverEntered) {
   if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
   MakeTree("t");
-  MakeFolder("t/m");
+  MakeTestFolder("t/m");
   if (const std::string why = scratch_->MountOther(P("t/m")); !why.empty()) GTEST_SKIP() << why;
   Put("t/m/x.txt", "mounted");
   EXPECT_EQ(fs_->GetFolder(P("t"))->Size(), 5 + 4 + 5);
@@ -1480,7 +1523,7 @@ TEST_P(ComponentConformance, AWildcardThatTakesTheDestinationCopiesAndMovesNothi
 TEST_P(ComponentConformance, MoveFolderRenamesAndNeverReplaces) {
   if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
   MakeTree("a");
-  MakeFolder("d");
+  MakeTestFolder("d");
   fs_->MoveFolder(P("a"), P("b"));
   EXPECT_EQ(Entries(), (Names{"b", "d"}));
   fs_->MoveFolder(P("b"), P("d/"));
@@ -1491,7 +1534,7 @@ TEST_P(ComponentConformance, MoveFolderRenamesAndNeverReplaces) {
   EXPECT_EQ(Tree("c"), kTree);
 
   Put("file", "in the way");
-  MakeFolder("d/c");
+  MakeTestFolder("d/c");
   const std::string taken[] = {P("d"), P("file"), P("d/"), P("d/c")};
   for (const std::string& destination : taken) {
     EXPECT_EQ(FailureOf([&] { fs_->MoveFolder(P("c"), destination); }), kFileAlreadyExists)
@@ -1546,7 +1589,7 @@ TEST_P(ComponentConformance, FolderObjectsCopyMoveAndDeleteThemselves) {
 
 TEST_P(ComponentConformance, SubFoldersAddAndCreateTextFile) {
   if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
-  MakeFolder("d");
+  MakeTestFolder("d");
   auto folder = fs_->GetFolder(P("d"));
   auto subFolders = folder->SubFolders();
   auto made = subFolders->Add("new");
@@ -1583,7 +1626,7 @@ TEST_P(ComponentConformance, SubFoldersAddAndCreateTextFile) {
 TEST_P(ComponentConformance, FileObjectsCopyMoveAndOpenThemselves) {
   if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
   Put("a.txt", "alpha");
-  MakeFolder("d");
+  MakeTestFolder("d");
   auto file = fs_->GetFile(P("a.txt"));
   file->Copy(P("b.txt"), false);
   EXPECT_EQ(Get("b.txt"), "alpha");
@@ -1705,7 +1748,7 @@ TEST_P(ComponentConformance, CreateTextFileMakesOrReplacesOnlyAsAsked) {
   // An existing file without overwrite: 58, and it stays as it was.
   EXPECT_EQ(FailureOf([&] { fs_->CreateTextFile(P("c.txt"), false, false); }), kFileAlreadyExists);
   EXPECT_EQ(Get("c.txt"), "one");
-  MakeFolder("d");
+  MakeTestFolder("d");
   EXPECT_EQ(FailureOf([&] { fs_->CreateTextFile(P("d"), false, false); }), kFileAlreadyExists);
   EXPECT_EQ(FailureOf([&] { fs_->CreateTextFile(P("d"), true, false); }), kPermissionDenied);
   EXPECT_EQ(FailureOf([&] { fs_->CreateTextFile(P("none/c.txt"), true, false); }), kPathNotFound);

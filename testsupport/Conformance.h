@@ -135,7 +135,7 @@ class ComponentConformance : public ::testing::TestWithParam<Setup> {
   void Put(const std::string& name, const std::string& bytes) const;
   // The bytes of the file `name`, read through the component.
   std::string Get(const std::string& name) const;
-  void MakeFolder(const std::string& name) const;
+  void MakeTestFolder(const std::string& name) const;
   // The names of the files and folders in the scratch folder (or in one of
   // its folders), sorted, as the component lists them.
   std::vector<std::string> Entries(const std::string& folder = "") const;

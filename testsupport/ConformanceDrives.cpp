@@ -67,7 +67,7 @@ TEST_P(ComponentConformance, DriveThatIsNotThere) {
     }
     ASSERT_FALSE(driveName.empty()) << "every letter is taken";
   } else {
-    MakeFolder("no-drive");
+    MakeTestFolder("no-drive");
     driveName = P("no-drive");
   }
   SCOPED_TRACE(driveName);

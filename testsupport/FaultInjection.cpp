@@ -399,9 +399,10 @@ class FaultyFileSystem final : public platform::FileSystem {
   // The inner component's own level request, so that a component that makes
   // a level without an exception is tested as it runs; a fault injected
   // here becomes its number, as the interface's default does for a throw.
-  std::int32_t CreateFolderLevel(const std::string& path) noexcept override {
+  std::int32_t CreateFolderLevel(const std::string& path, FolderChain& chain) noexcept override {
     try {
-      return Call(*plan_, "FS.CreateFolderLevel", [&] { return in_->CreateFolderLevel(path); });
+      return Call(*plan_, "FS.CreateFolderLevel",
+                  [&] { return in_->CreateFolderLevel(path, chain); });
     } catch (...) {
       return platform::CurrentFailure().Number();
     }

@@ -9,7 +9,6 @@
 #include "platform/Wildcard.h"
 #include "platform/core/AttributePrimitives.h"
 #include "platform/core/Primitives.h"
-#include "platform/core/TreePrimitives.h"
 
 namespace zk_test {
 namespace {
@@ -47,20 +46,6 @@ void Remove(MemoryTree& tree, const std::string& file) {
 // The fixed instant every object reports for its dates.
 platform::DateTime FixedDate() {
   return platform::DateTime(std::chrono::seconds(1599048309));  // 2020-09-02
-}
-
-// A folder of the tree, "opened": its path.
-class MemoryFolder final : public core::OpenFolder {
- public:
-  explicit MemoryFolder(std::string path) : path_(std::move(path)) {}
-  const std::string& Path() const noexcept { return path_; }
-
- private:
-  std::string path_;
-};
-
-const std::string& PathOf(core::OpenFolder& folder) {
-  return static_cast<MemoryFolder&>(folder).Path();
 }
 
 // The channel of a text stream: a file of the tree, read from a position
@@ -148,22 +133,6 @@ class MemoryAttributes final : public core::AttributePrimitives {
   std::shared_ptr<MemoryTree> tree_;
 };
 
-// --- Folders as trees --------------------------------------------------------
-
-// A folder of the tree held by the walk: its path.
-class MemoryTreeFolder final : public core::TreeFolder {
- public:
-  explicit MemoryTreeFolder(std::string path) : path_(std::move(path)) {}
-  const std::string& Path() const noexcept { return path_; }
-
- private:
-  std::string path_;
-};
-
-const std::string& PathOf(core::TreeFolder& folder) {
-  return static_cast<MemoryTreeFolder&>(folder).Path();
-}
-
 // The paths of `set` below the folder `folder` (at any depth): "folder/..."
 // sorts from "folder/" to just before "folder0" ('0' follows '/').
 template <class Set>
@@ -173,112 +142,223 @@ auto Below(Set& set, const std::string& folder) {
   return std::make_pair(set.lower_bound(from), set.lower_bound(to));
 }
 
-// The tree primitives in memory: the same walk as on a disk, over the paths
-// of the tree. There are no links, and the tree is one file system. A
-// folder's identity is a number given to its path when it is first asked.
-class MemoryTrees final : public core::TreePrimitives {
+// A folder of the tree held open: its node. The folder stays that node
+// whatever happens to its path: renamed, it is found at its new path;
+// removed, it holds nothing any more.
+class MemoryFolder final : public core::FolderHandle {
  public:
-  explicit MemoryTrees(std::shared_ptr<MemoryTree> tree) : tree_(std::move(tree)) {}
+  explicit MemoryFolder(std::uint64_t node) noexcept : node_(node) {}
+  std::uint64_t Node() const noexcept { return node_; }
 
-  std::unique_ptr<core::TreeFolder> OpenFolder(const std::string& full) override {
-    if (!tree_->folders.count(full)) Raise(err::kPathNotFound);
-    return std::make_unique<MemoryTreeFolder>(full);
-  }
-  std::unique_ptr<core::TreeFolder> OpenTop(core::TreeFolder& holder,
-                                            const std::string& name) override {
-    return Child(holder, name);
-  }
-  std::vector<std::string> MatchFolders(core::TreeFolder& holder,
-                                        std::string_view pattern) override {
-    std::vector<std::string> names;
-    const auto [from, to] = Below(tree_->folders, PathOf(holder));
-    for (auto it = from; it != to; ++it) {
-      if (zk_test::Parent(*it) == PathOf(holder) && platform::MatchesWildcard(pattern, Leaf(*it))) {
-        names.push_back(Leaf(*it));
+ private:
+  std::uint64_t node_;
+};
+
+std::uint64_t NodeOf(core::FolderHandle& folder) noexcept {
+  return static_cast<MemoryFolder&>(folder).Node();
+}
+
+// The primitives in memory: every folder "opened" by its path, every
+// change made on the tree at once.
+class MemoryPrimitives final : public core::Primitives, public core::DrivePrimitives {
+ public:
+  MemoryPrimitives(std::shared_ptr<MemoryTree> tree, std::string cwd)
+      : tree_(std::move(tree)), cwd_(std::move(cwd)), attributes_(tree_) {}
+
+  platform::PathSyntax Syntax() const noexcept override { return platform::PathSyntax::Posix; }
+
+  // "/a//b/./c/.." -> "/a/b", "b" -> working folder + "/b"; 52 for a path
+  // holding a NUL.
+  std::int32_t Locate(std::string_view text, core::Location& out) noexcept override {
+    if (text.find('\0') != std::string_view::npos) return err::kBadFileName;
+    try {
+      const std::string full = text.front() == '/' ? std::string(text) : cwd_ + "/" +
+                                                                            std::string(text);
+      std::vector<std::string> parts;
+      std::string last;
+      for (size_t at = 0; at <= full.size();) {
+        size_t end = full.find('/', at);
+        if (end == std::string::npos) end = full.size();
+        last = full.substr(at, end - at);
+        if (last == "..") {
+          if (!parts.empty()) parts.pop_back();
+        } else if (!last.empty() && last != ".") {
+          parts.push_back(last);
+        }
+        at = end + 1;
       }
+      out.folderOnly = last.empty() || last == "." || last == "..";
+      out.full.clear();
+      for (const std::string& part : parts) {
+        out.full += '/';
+        out.full += part;
+      }
+      if (out.full.empty()) out.full.push_back('/');
+      return 0;
+    } catch (...) {
+      return platform::CurrentFailure().Number();
     }
-    return names;
   }
-  bool KindOf(core::TreeFolder& holder, const std::string& name, core::TreeKind& kind) override {
-    const std::string path = Join(PathOf(holder), name);
-    if (tree_->files.count(path)) {
-      kind = core::TreeKind::kFile;
-      return true;
+  std::string ParentOf(const std::string& full) override { return zk_test::Parent(full); }
+  bool IsRoot(const std::string& full) noexcept override { return full == "/"; }
+
+  core::EntryKind Probe(const std::string& full) override {
+    if (tree_->files.count(full)) return core::EntryKind::kFile;
+    return tree_->folders.count(full) ? core::EntryKind::kFolder : core::EntryKind::kMissing;
+  }
+  bool StatusOf(const std::string& full, core::Status& status) override {
+    status.kind = Probe(full);
+    if (status.kind == core::EntryKind::kMissing) return false;
+    status.size = status.kind == core::EntryKind::kFile ? SizeOf(*tree_, full) : 0;
+    status.created = status.modified = FixedDate();
+    return true;
+  }
+  [[noreturn]] void RaiseMissing(const std::string& full, core::EntryKind wanted) override {
+    if (wanted == core::EntryKind::kFile && tree_->folders.count(zk_test::Parent(full))) {
+      Raise(err::kFileNotFound);
     }
-    if (tree_->folders.count(path)) {
-      kind = core::TreeKind::kFolder;
-      return true;
-    }
-    return false;
+    Raise(err::kPathNotFound);
   }
-  core::FolderIdentity Identity(core::TreeFolder& folder) override {
-    const auto it = ids_.emplace(PathOf(folder), ids_.size() + 1).first;
-    return {0, it->second};
+  std::string StoredName(const std::string& full) override { return Leaf(full); }
+  std::string ShortPathOf(const std::string& full) override { return full; }
+
+  // Folders held open: each holds its node (NodeOf); there are no links,
+  // so every Follow reads alike, and the tree is one file system but for
+  // its mounts.
+  std::unique_ptr<core::FolderHandle> Open(const std::string& full, core::Access) override {
+    if (!tree_->folders.count(full)) Raise(err::kPathNotFound);
+    return Hold(full);
   }
-  std::unique_ptr<core::TreeFolder> Child(core::TreeFolder& folder,
-                                          const std::string& name) override {
-    std::string path = Join(PathOf(folder), name);
+  std::unique_ptr<core::FolderHandle> OpenChild(core::FolderHandle& holder, const std::string& name,
+                                                core::Follow) override {
+    std::string path = Join(PathOf(holder), name);
     if (!tree_->folders.count(path)) return nullptr;
-    return std::make_unique<MemoryTreeFolder>(std::move(path));
+    return Hold(path);
   }
-  bool MountRoot(core::TreeFolder& folder) override {
+  std::unique_ptr<core::FolderHandle> Parent(core::FolderHandle& folder) override {
+    return Hold(zk_test::Parent(PathOf(folder)));
+  }
+  core::FolderIdentity Identity(core::FolderHandle& folder) override { return {0, NodeOf(folder)}; }
+  bool MountRoot(core::FolderHandle& folder) override {
     return tree_->mounts.count(PathOf(folder)) != 0;
   }
-  std::unique_ptr<core::TreeFolder> Parent(core::TreeFolder& folder) override {
-    return std::make_unique<MemoryTreeFolder>(zk_test::Parent(PathOf(folder)));
+  bool MayEmpty(core::FolderHandle&) override { return true; }
+
+  std::vector<std::string> List(core::FolderHandle& folder, core::EntryKind kind,
+                                std::string_view pattern, core::Follow) override {
+    const std::string& at = PathOf(folder);
+    std::vector<std::string> names;
+    const auto take = [&](const std::string& path) {
+      if (path == "/" || zk_test::Parent(path) != at) return;
+      std::string name = Leaf(path);
+      if (pattern.empty() || platform::MatchesWildcard(pattern, name)) {
+        names.push_back(std::move(name));
+      }
+    };
+    if (kind == core::EntryKind::kFile) {
+      const auto [from, to] = Below(tree_->files, at);
+      for (auto it = from; it != to; ++it) take(it->first);
+    } else if (kind == core::EntryKind::kFolder) {
+      const auto [from, to] = Below(tree_->folders, at);
+      for (auto it = from; it != to; ++it) take(*it);
+    }
+    return names;  // in byte order: the tree's keys are
   }
-  void Read(core::TreeFolder& folder, std::vector<core::TreeItem>& items) override {
+  void Read(core::FolderHandle& folder, std::vector<core::Entry>& entries) override {
     const std::string& path = PathOf(folder);
     const auto [filesFrom, filesTo] = Below(tree_->files, path);
     for (auto it = filesFrom; it != filesTo; ++it) {
       if (zk_test::Parent(it->first) == path) {
-        items.push_back({Leaf(it->first), core::TreeKind::kFile, SizeOf(*tree_, it->first)});
+        entries.push_back({Leaf(it->first), core::EntryKind::kFile, SizeOf(*tree_, it->first)});
       }
     }
     const auto [foldersFrom, foldersTo] = Below(tree_->folders, path);
     for (auto it = foldersFrom; it != foldersTo; ++it) {
       if (*it != "/" && zk_test::Parent(*it) == path) {
-        items.push_back({Leaf(*it), core::TreeKind::kFolder});
+        entries.push_back({Leaf(*it), core::EntryKind::kFolder});
       }
     }
   }
-  bool ReadOnly(core::TreeFolder& folder, const std::string& name) override {
+  core::EntryKind KindOf(core::FolderHandle& folder, const std::string& name,
+                         core::Follow) override {
+    return Probe(Join(PathOf(folder), name));
+  }
+  bool ReadOnly(core::FolderHandle& folder, const std::string& name) override {
     return tree_->readOnly.count(Join(PathOf(folder), name)) != 0;
   }
-  bool Remove(core::TreeFolder& folder, const std::string& name) override {
+  // A file's stamp is its bytes: the same bytes are the same file.
+  bool Stamp(core::FolderHandle& folder, const std::string& name, core::FileStamp& stamp) override {
+    const std::string path = Join(PathOf(folder), name);
+    if (!tree_->files.count(path)) return false;
+    stamp = StampAt(path);
+    return true;
+  }
+  // Sizes: the tree keeps them with the files, Read gives them.
+  bool FileSize(core::FolderHandle& folder, const std::string& name, std::int64_t& bytes) override {
+    const std::string path = Join(PathOf(folder), name);
+    if (!tree_->files.count(path)) return false;
+    bytes = SizeOf(*tree_, path);
+    return true;
+  }
+  std::string FreshName(core::FolderHandle& folder) override {
+    for (int n = 0;; ++n) {
+      std::string name = ".zk-" + std::to_string(n);
+      if (KindOf(folder, name, core::Follow::kNever) == core::EntryKind::kMissing) return name;
+    }
+  }
+
+  bool Remove(core::FolderHandle& folder, const std::string& name, bool) override {
     const std::string path = Join(PathOf(folder), name);
     if (tree_->folders.count(path)) return false;
     zk_test::Remove(*tree_, path);
     return true;
   }
-  bool MayEmpty(core::TreeFolder&) override { return true; }
-  void RemoveFolder(core::TreeFolder& folder, const std::string& name) override {
+  void RemoveFolder(core::FolderHandle& folder, const std::string& name) override {
     const std::string path = Join(PathOf(folder), name);
     if (tree_->mounts.count(path)) Raise(err::kPathFileAccess);  // busy, as a mount point is
     const auto [filesFrom, filesTo] = Below(tree_->files, path);
     const auto [foldersFrom, foldersTo] = Below(tree_->folders, path);
     if (filesFrom != filesTo || foldersFrom != foldersTo) Raise(err::kPathFileAccess);
-    tree_->folders.erase(path);
+    if (!tree_->folders.erase(path)) return;
     tree_->attributes.erase(path);
+    // The node is gone: a handle that holds it holds nothing now.
+    if (const auto it = nodes_.find(path); it != nodes_.end()) {
+      paths_.erase(it->second);
+      nodes_.erase(it);
+    }
   }
-  void MakeFolder(core::TreeFolder& to, const std::string& name) override {
-    const std::string path = Join(PathOf(to), name);
+  void MakeChild(core::FolderHandle& folder, const std::string& name, bool) override {
+    const std::string& at = PathOf(folder);
+    const std::string path = Join(at, name);
     if (tree_->folders.count(path) || tree_->files.count(path)) Raise(err::kFileAlreadyExists);
-    if (!tree_->folders.count(PathOf(to))) Raise(err::kPathNotFound);
+    if (!tree_->folders.count(at)) Raise(err::kPathNotFound);
     tree_->folders.insert(path);
   }
-  void FinishFolder(core::TreeFolder&, core::TreeFolder&, bool) override {}
-  // A copy keeps the read-only state, as a copy of a file's mode does.
-  // The tree has no hard links: every file has one name.
-  core::CopyOutcome CopyFile(core::TreeFolder& fromFolder, const std::string& name,
-                             core::TreeFolder& toFolder, const std::string& toName, bool overwrite,
-                             bool, bool, core::CopiedFile& copied) override {
+  // Every level is made at once: nothing for a chain to remember.
+  std::int32_t TryMakeFolder(const std::string& full, core::MadeFolders&) noexcept override {
+    try {
+      if (tree_->folders.count(full) || tree_->files.count(full)) return err::kFileAlreadyExists;
+      if (!tree_->folders.count(zk_test::Parent(full))) return err::kPathNotFound;
+      tree_->folders.insert(full);
+      return 0;
+    } catch (...) {
+      return platform::CurrentFailure().Number();
+    }
+  }
+  void FinishFolder(core::FolderHandle&, core::FolderHandle&, bool) override {}
+  // The component's copy (throughLink) starts without the read-only state;
+  // a tree's copy keeps it, as a copy of a file's mode does. The tree has
+  // no hard links: every file has one name.
+  core::CopyOutcome CopyFile(core::FolderHandle& fromFolder, const std::string& name,
+                             core::FolderHandle& toFolder, const std::string& toName,
+                             const core::CopyRules& rules, core::CopiedFile& copied) override {
     const std::string from = Join(PathOf(fromFolder), name);
     const std::string to = Join(PathOf(toFolder), toName);
     if (!tree_->files.count(from)) return core::CopyOutcome::kNoFile;
+    if (rules.throughLink && from == to) Raise(err::kPermissionDenied);
     if (tree_->folders.count(to)) Raise(err::kFileAlreadyExists);
     if (tree_->files.count(to)) {
-      if (!overwrite) Raise(err::kFileAlreadyExists);
+      if (!rules.overwrite) Raise(err::kFileAlreadyExists);
       if (tree_->readOnly.count(to)) Raise(err::kPermissionDenied);
     }
     copied.source = StampAt(from);
@@ -287,29 +367,29 @@ class MemoryTrees final : public core::TreePrimitives {
     if (auto sparse = tree_->sizes.find(from); sparse != tree_->sizes.end()) {
       tree_->sizes[to] = sparse->second;
     }
-    if (tree_->readOnly.count(from)) tree_->readOnly.insert(to);
+    if (!rules.throughLink && tree_->readOnly.count(from)) tree_->readOnly.insert(to);
     copied.copy = StampAt(to);
     return core::CopyOutcome::kCopied;
   }
-  bool CopyLink(core::TreeFolder&, const std::string&, core::TreeFolder&, const std::string&, bool,
-                bool, core::FileStamp&) override {
+  bool CopyLink(core::FolderHandle&, const std::string&, core::FolderHandle&, const std::string&,
+                bool, bool, core::FileStamp&) override {
     return false;  // the tree holds no links
   }
-  bool Link(core::TreeFolder&, const std::string&, const core::FileStamp&, core::TreeFolder&,
+  bool Link(core::FolderHandle&, const std::string&, const core::FileStamp&, core::FolderHandle&,
             const std::string&, bool) override {
     return false;  // nor hard links
   }
-  // A file's stamp is its bytes: the same bytes are the same file.
-  bool Stamp(core::TreeFolder& folder, const std::string& name, core::FileStamp& stamp) override {
-    const std::string path = Join(PathOf(folder), name);
-    if (!tree_->files.count(path)) return false;
-    stamp = StampAt(path);
-    return true;
-  }
-  bool Rename(core::TreeFolder& fromFolder, const std::string& name, core::TreeFolder& toFolder,
-              const std::string& toName) override {
+  bool Move(core::FolderHandle& fromFolder, const std::string& name, core::FolderHandle& toFolder,
+            const std::string& toName, bool acrossFileSystems) override {
     const std::string from = Join(PathOf(fromFolder), name);
     const std::string to = Join(PathOf(toFolder), toName);
+    if (acrossFileSystems) {
+      // A file, wherever it goes.
+      if (!tree_->files.count(from)) Raise(err::kFileNotFound);
+      if (tree_->files.count(to) || tree_->folders.count(to)) Raise(err::kFileAlreadyExists);
+      Rebase(tree_->files, from, to);
+      return true;
+    }
     if (tree_->mounts.count(from)) Raise(err::kPathFileAccess);  // busy, as a mount point is
     if (FileSystemOf(PathOf(fromFolder)) != FileSystemOf(PathOf(toFolder))) return false;
     if (tree_->files.count(to) || tree_->folders.count(to)) Raise(err::kFileAlreadyExists);
@@ -323,37 +403,90 @@ class MemoryTrees final : public core::TreePrimitives {
     RebaseTree(tree_->files, from, to);
     RebaseTree(tree_->folders, from, to);
     RebaseTree(tree_->mounts, from, to);
-    // A folder stays who it is under its new path.
-    std::map<std::string, std::uint64_t> ids;
-    for (auto& [path, id] : ids_) {
+    // Every node at or below the folder is found at its new path.
+    std::map<std::string, std::uint64_t> nodes;
+    for (auto& [path, node] : nodes_) {
       const bool below = path == from || path.compare(0, from.size() + 1, from + "/") == 0;
-      ids.emplace(below ? to + path.substr(from.size()) : path, id);
+      std::string now = below ? to + path.substr(from.size()) : path;
+      paths_[node] = now;
+      nodes.emplace(std::move(now), node);
     }
-    ids_ = std::move(ids);
+    nodes_ = std::move(nodes);
     tree_->folders.erase(from);
     tree_->folders.insert(to);
     MoveAttributes(from, to);
     return true;
   }
-  std::string FreshName(core::TreeFolder& folder) override {
-    for (int n = 0;; ++n) {
-      std::string name = ".zk-" + std::to_string(n);
-      core::TreeKind kind;
-      if (!KindOf(folder, name, kind)) return name;
+  std::unique_ptr<core::ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
+                                              bool create) override {
+    if ((ioMode & core::kNewFileOnly) && Probe(full) != core::EntryKind::kMissing) {
+      Raise(err::kFileAlreadyExists);
     }
-  }
-  // Sizes: the tree keeps them with the files, Read gives them.
-  std::unique_ptr<core::TreeFolder> OpenToRead(const std::string& full) override {
-    return OpenFolder(full);
-  }
-  bool FileSize(core::TreeFolder& folder, const std::string& name, std::int64_t& bytes) override {
-    const std::string path = Join(PathOf(folder), name);
-    if (!tree_->files.count(path)) return false;
-    bytes = SizeOf(*tree_, path);
-    return true;
+    if (tree_->folders.count(full)) Raise(err::kPermissionDenied);
+    ioMode &= ~core::kNewFileOnly;
+    if (!tree_->files.count(full)) {
+      if (!tree_->folders.count(zk_test::Parent(full))) Raise(err::kPathNotFound);
+      if (!create) Raise(err::kFileNotFound);
+      tree_->files[full];
+    }
+    if (ioMode == platform::iomode::kForWriting) {
+      tree_->files[full].clear();
+      tree_->sizes.erase(full);
+    }
+    return std::make_unique<MemoryChannel>(tree_, full);
   }
 
+  core::AttributePrimitives* Attributes() override { return &attributes_; }
+
+  // One drive, "/": a RAM disk of 1 TiB whose free space is what the files
+  // do not take.
+  core::DrivePrimitives* Drives() override { return this; }
+  std::vector<std::string> ListDrives() override { return {"/"}; }
+  std::int32_t FindDrive(std::string_view driveName, std::string& key) override {
+    core::Location at;
+    if (driveName.empty() || Locate(driveName, at) != 0) return err::kInvalidCall;
+    if (at.full != "/") return err::kDeviceUnavailable;
+    key = "/";
+    return 0;
+  }
+  bool Describe(const std::string& key, unsigned, core::DriveFacts& facts) override {
+    if (key != "/") return false;
+    facts = core::DriveFacts{};
+    facts.root = "/";
+    facts.type = platform::drivetype::kRamDisk;
+    facts.fileSystem = "memory";
+    return true;
+  }
+  core::DriveSpace SpaceOf(const std::string& key) override {
+    if (key != "/") Raise(err::kDeviceUnavailable);
+    core::DriveSpace space;
+    space.total = std::int64_t{1} << 40;
+    std::int64_t used = 0;
+    for (const auto& file : tree_->files) {
+      if (__builtin_add_overflow(used, SizeOf(*tree_, file.first), &used)) used = space.total;
+    }
+    space.free = space.available = std::max<std::int64_t>(0, space.total - used);
+    return space;
+  }
+  std::string DriveOf(const std::string&) override { return "/"; }
+
  private:
+  // A handle of the folder `path`: its node.
+  std::unique_ptr<core::FolderHandle> Hold(const std::string& path) {
+    auto it = nodes_.find(path);
+    if (it == nodes_.end()) {
+      it = nodes_.emplace(path, ++lastNode_).first;
+      paths_[it->second] = path;
+    }
+    return std::make_unique<MemoryFolder>(it->second);
+  }
+  // Where the node of `folder` is now; a path that names nothing for a
+  // node that was removed.
+  const std::string& PathOf(core::FolderHandle& folder) const {
+    static const std::string gone(1, '\0');
+    const auto it = paths_.find(NodeOf(folder));
+    return it == paths_.end() ? gone : it->second;
+  }
   // Gives the file `from` (with its read-only state and size) the path `to`.
   void Rebase(std::map<std::string, std::string>& files, const std::string& from,
               const std::string& to) {
@@ -409,234 +542,12 @@ class MemoryTrees final : public core::TreePrimitives {
   }
 
   std::shared_ptr<MemoryTree> tree_;
-  std::map<std::string, std::uint64_t> ids_;
-};
-
-// The primitives in memory: every folder "opened" by its path, every
-// change made on the tree at once.
-class MemoryPrimitives final : public core::Primitives, public core::DrivePrimitives {
- public:
-  MemoryPrimitives(std::shared_ptr<MemoryTree> tree, std::string cwd)
-      : tree_(std::move(tree)), cwd_(std::move(cwd)), attributes_(tree_), trees_(tree_) {}
-
-  platform::PathSyntax Syntax() const noexcept override { return platform::PathSyntax::Posix; }
-
-  // "/a//b/./c/.." -> "/a/b", "b" -> working folder + "/b"; 52 for a path
-  // holding a NUL.
-  std::int32_t Locate(std::string_view text, core::Location& out) noexcept override {
-    if (text.find('\0') != std::string_view::npos) return err::kBadFileName;
-    try {
-      const std::string full = text.front() == '/' ? std::string(text) : cwd_ + "/" +
-                                                                            std::string(text);
-      std::vector<std::string> parts;
-      std::string last;
-      for (size_t at = 0; at <= full.size();) {
-        size_t end = full.find('/', at);
-        if (end == std::string::npos) end = full.size();
-        last = full.substr(at, end - at);
-        if (last == "..") {
-          if (!parts.empty()) parts.pop_back();
-        } else if (!last.empty() && last != ".") {
-          parts.push_back(last);
-        }
-        at = end + 1;
-      }
-      out.folderOnly = last.empty() || last == "." || last == "..";
-      out.full.clear();
-      for (const std::string& part : parts) {
-        out.full += '/';
-        out.full += part;
-      }
-      if (out.full.empty()) out.full.push_back('/');
-      return 0;
-    } catch (...) {
-      return platform::CurrentFailure().Number();
-    }
-  }
-  std::string ParentOf(const std::string& full) override { return Parent(full); }
-  bool IsRoot(const std::string& full) noexcept override { return full == "/"; }
-
-  core::Kind Probe(const std::string& full) override {
-    if (tree_->files.count(full)) return core::Kind::kFile;
-    return tree_->folders.count(full) ? core::Kind::kFolder : core::Kind::kMissing;
-  }
-  bool StatusOf(const std::string& full, core::Status& status) override {
-    status.kind = Probe(full);
-    if (status.kind == core::Kind::kMissing) return false;
-    status.size = status.kind == core::Kind::kFile ? SizeOf(*tree_, full) : 0;
-    status.created = status.modified = FixedDate();
-    return true;
-  }
-  [[noreturn]] void RaiseMissing(const std::string& full, core::Kind wanted) override {
-    if (wanted == core::Kind::kFile && tree_->folders.count(Parent(full))) {
-      Raise(err::kFileNotFound);
-    }
-    Raise(err::kPathNotFound);
-  }
-  std::string StoredName(const std::string& full) override { return Leaf(full); }
-  std::string ShortPathOf(const std::string& full) override { return full; }
-
-  std::unique_ptr<core::OpenFolder> Open(const std::string& full, core::Access) override {
-    if (!tree_->folders.count(full)) Raise(err::kPathNotFound);
-    return std::make_unique<MemoryFolder>(full);
-  }
-  std::unique_ptr<core::OpenFolder> TryOpenChild(core::OpenFolder& holder,
-                                                 const std::string& name) override {
-    std::string path = Join(PathOf(holder), name);
-    if (!tree_->folders.count(path)) return nullptr;
-    return std::make_unique<MemoryFolder>(std::move(path));
-  }
-  std::vector<std::string> List(core::OpenFolder& folder, core::Kind kind,
-                                std::string_view pattern) override {
-    std::vector<std::string> names;
-    const auto take = [&](const std::string& path) {
-      if (path == "/" || Parent(path) != PathOf(folder)) return;
-      std::string name = Leaf(path);
-      if (pattern.empty() || platform::MatchesWildcard(pattern, name)) {
-        names.push_back(std::move(name));
-      }
-    };
-    if (kind == core::Kind::kFile) {
-      for (const auto& item : tree_->files) take(item.first);
-    } else if (kind == core::Kind::kFolder) {
-      for (const std::string& path : tree_->folders) take(path);
-    }
-    return names;  // in byte order: the tree's keys are
-  }
-  core::Kind KindAt(core::OpenFolder& folder, const std::string& name) override {
-    return Probe(Join(PathOf(folder), name));
-  }
-  bool ReadOnlyAt(core::OpenFolder& folder, const std::string& name) override {
-    return tree_->readOnly.count(Join(PathOf(folder), name)) != 0;
-  }
-
-  bool ReadTree(core::OpenFolder& folder, std::vector<core::TreeEntry>& entries) override {
-    const std::string& path = PathOf(folder);
-    if (!tree_->folders.count(path)) return false;
-    for (const auto& item : tree_->files) {
-      if (Parent(item.first) == path) {
-        entries.push_back({Leaf(item.first), false, SizeOf(*tree_, item.first)});
-      }
-    }
-    for (const std::string& sub : tree_->folders) {
-      if (sub != "/" && Parent(sub) == path) entries.push_back({Leaf(sub), true, -1});
-    }
-    return true;
-  }
-  std::unique_ptr<core::OpenFolder> OpenTreeChild(core::OpenFolder& holder,
-                                                  const std::string& name) override {
-    return TryOpenChild(holder, name);
-  }
-
-  void CopyAt(core::OpenFolder& fromFolder, const std::string& name, core::OpenFolder& toFolder,
-              const std::string& toName, bool overwrite) override {
-    const std::string from = Join(PathOf(fromFolder), name);
-    const std::string to = Join(PathOf(toFolder), toName);
-    if (!tree_->files.count(from)) Raise(err::kFileNotFound);
-    if (from == to) Raise(err::kPermissionDenied);
-    if (tree_->folders.count(to)) Raise(err::kFileAlreadyExists);
-    if (tree_->files.count(to)) {
-      if (!overwrite) Raise(err::kFileAlreadyExists);
-      if (tree_->readOnly.count(to)) Raise(err::kPermissionDenied);
-    }
-    tree_->files[to] = tree_->files.at(from);
-    tree_->sizes.erase(to);
-    if (auto sparse = tree_->sizes.find(from); sparse != tree_->sizes.end())
-      tree_->sizes[to] = sparse->second;
-  }
-  void MoveAt(core::OpenFolder& fromFolder, const std::string& name, core::OpenFolder& toFolder,
-              const std::string& toName) override {
-    const std::string from = Join(PathOf(fromFolder), name);
-    const std::string to = Join(PathOf(toFolder), toName);
-    if (!tree_->files.count(from)) Raise(err::kFileNotFound);
-    if (tree_->files.count(to) || tree_->folders.count(to)) Raise(err::kFileAlreadyExists);
-    tree_->files[to] = tree_->files.at(from);
-    if (tree_->readOnly.count(from)) tree_->readOnly.insert(to);
-    if (auto bits = tree_->attributes.find(from); bits != tree_->attributes.end())
-      tree_->attributes[to] = bits->second;
-    if (auto sparse = tree_->sizes.find(from); sparse != tree_->sizes.end())
-      tree_->sizes[to] = sparse->second;
-    Remove(*tree_, from);
-  }
-  void DeleteAt(core::OpenFolder& folder, const std::string& name, bool force) override {
-    const std::string path = Join(PathOf(folder), name);
-    if (!tree_->files.count(path)) Raise(err::kFileNotFound);
-    if (!force && tree_->readOnly.count(path)) Raise(err::kPermissionDenied);
-    Remove(*tree_, path);
-  }
-  void DeleteListedAt(core::OpenFolder& folder, const std::string& name, bool) override {
-    Remove(*tree_, Join(PathOf(folder), name));
-  }
-  std::int32_t MakeFolder(const std::string& full) noexcept override {
-    try {
-      if (tree_->folders.count(full) || tree_->files.count(full)) return err::kFileAlreadyExists;
-      if (!tree_->folders.count(Parent(full))) return err::kPathNotFound;
-      tree_->folders.insert(full);
-      return 0;
-    } catch (...) {
-      return platform::CurrentFailure().Number();
-    }
-  }
-  std::unique_ptr<core::ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
-                                              bool create) override {
-    if ((ioMode & core::kNewFileOnly) && Probe(full) != core::Kind::kMissing) {
-      Raise(err::kFileAlreadyExists);
-    }
-    if (tree_->folders.count(full)) Raise(err::kPermissionDenied);
-    ioMode &= ~core::kNewFileOnly;
-    if (!tree_->files.count(full)) {
-      if (!tree_->folders.count(Parent(full))) Raise(err::kPathNotFound);
-      if (!create) Raise(err::kFileNotFound);
-      tree_->files[full];
-    }
-    if (ioMode == platform::iomode::kForWriting) {
-      tree_->files[full].clear();
-      tree_->sizes.erase(full);
-    }
-    return std::make_unique<MemoryChannel>(tree_, full);
-  }
-
-  core::AttributePrimitives* Attributes() override { return &attributes_; }
-  // Folders as trees: the core's walk over the tree in memory.
-  core::TreePrimitives* Trees() override { return &trees_; }
-
-  // One drive, "/": a RAM disk of 1 TiB whose free space is what the files
-  // do not take.
-  core::DrivePrimitives* Drives() override { return this; }
-  std::vector<std::string> ListDrives() override { return {"/"}; }
-  std::int32_t FindDrive(std::string_view driveName, std::string& key) override {
-    core::Location at;
-    if (driveName.empty() || Locate(driveName, at) != 0) return err::kInvalidCall;
-    if (at.full != "/") return err::kDeviceUnavailable;
-    key = "/";
-    return 0;
-  }
-  bool Describe(const std::string& key, unsigned, core::DriveFacts& facts) override {
-    if (key != "/") return false;
-    facts = core::DriveFacts{};
-    facts.root = "/";
-    facts.type = platform::drivetype::kRamDisk;
-    facts.fileSystem = "memory";
-    return true;
-  }
-  core::DriveSpace SpaceOf(const std::string& key) override {
-    if (key != "/") Raise(err::kDeviceUnavailable);
-    core::DriveSpace space;
-    space.total = std::int64_t{1} << 40;
-    std::int64_t used = 0;
-    for (const auto& file : tree_->files) {
-      if (__builtin_add_overflow(used, SizeOf(*tree_, file.first), &used)) used = space.total;
-    }
-    space.free = space.available = std::max<std::int64_t>(0, space.total - used);
-    return space;
-  }
-  std::string DriveOf(const std::string&) override { return "/"; }
-
- private:
-  std::shared_ptr<MemoryTree> tree_;
   std::string cwd_;
+  std::uint64_t lastNode_ = 0;
   MemoryAttributes attributes_;
-  MemoryTrees trees_;
+  // The folders' nodes, given to a path when a folder there is first held.
+  std::map<std::string, std::uint64_t> nodes_;
+  std::map<std::uint64_t, std::string> paths_;
 };
 
 }  // namespace

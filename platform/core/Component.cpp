@@ -19,7 +19,7 @@ namespace {
 // matches, in the component's order. The folder is opened once; every name
 // is reached through it.
 struct Sources {
-  std::unique_ptr<OpenFolder> folder;
+  std::unique_ptr<FolderHandle> folder;
   std::vector<std::string> names;
   bool wildcard = false;
 };
@@ -40,13 +40,15 @@ Sources ResolveSources(Primitives& system, const std::string& text) {
       system.Open(system.ParentOf(path.full), sources.wildcard ? Access::kList : Access::kEntries);
   if (path.folderOnly || name.empty()) Raise(err::kFileNotFound);  // names a folder only
   if (sources.wildcard) {
-    sources.names = system.List(*sources.folder, Kind::kFile, name);
+    sources.names = system.List(*sources.folder, EntryKind::kFile, name, Follow::kLinks);
     if (sources.names.empty()) Raise(err::kFileNotFound);
     return sources;
   }
   // Checked here, before the destination is looked at, and again by the
   // operation itself.
-  if (system.KindAt(*sources.folder, name) != Kind::kFile) Raise(err::kFileNotFound);
+  if (system.KindOf(*sources.folder, name, Follow::kLinks) != EntryKind::kFile) {
+    Raise(err::kFileNotFound);
+  }
   sources.names.push_back(std::move(name));
   return sources;
 }
@@ -66,38 +68,63 @@ class Destination {
     }
     // The folder that holds the destination is opened once; the
     // destination's name is then looked up in it, once.
-    std::unique_ptr<OpenFolder> holder = system.Open(system.ParentOf(path.full), Access::kEntries);
+    std::unique_ptr<FolderHandle> holder =
+        system.Open(system.ParentOf(path.full), Access::kEntries);
     std::string name = LastComponent(system.Syntax(), path.full);
-    folder_ = system.TryOpenChild(*holder, name);
+    folder_ = system.OpenChild(*holder, name, Follow::kTrusted);
     if (folder_) return;
-    if (mustBeFolder || path.folderOnly) system.RaiseMissing(path.full, Kind::kFolder);
+    if (mustBeFolder || path.folderOnly) system.RaiseMissing(path.full, EntryKind::kFolder);
     folder_ = std::move(holder);
     name_ = std::move(name);
   }
 
-  OpenFolder& Folder() const noexcept { return *folder_; }
+  FolderHandle& Folder() const noexcept { return *folder_; }
   const std::string& For(const std::string& name) const { return name_.empty() ? name : name_; }
   // The destination is a folder that receives the file under its name.
   bool IntoFolder() const noexcept { return name_.empty(); }
 
  private:
-  std::unique_ptr<OpenFolder> folder_;
+  std::unique_ptr<FolderHandle> folder_;
   std::string name_;  // the destination's own name, where it is not a folder
 };
 
 // The one folder of CreateFolder and CreateFolderLevel: 0 with the folder
-// made at `location.full`, or the failure number.
-std::int32_t MakeOneFolder(Primitives& system, const std::string& path,
-                           Location& location) noexcept {
+// made at `location.full`, or the failure number. `made` is what the
+// chain of the level made before it.
+std::int32_t MakeOneFolder(Primitives& system, const std::string& path, Location& location,
+                           MadeFolders& made) noexcept {
   if (path.empty()) return err::kBadFileName;
   if (const std::int32_t failure = system.Locate(path, location)) return failure;
-  return system.MakeFolder(location.full);
+  return system.TryMakeFolder(location.full, made);
+}
+
+// Copies the file `name` of `from` (a link to a file followed) to `toName`
+// of `to`, as CopyFile and File.Copy do: what is no regular file is 53.
+void CopyOne(Primitives& system, FolderHandle& from, const std::string& name, FolderHandle& to,
+             const std::string& toName, bool overwrite) {
+  CopyRules rules;
+  rules.overwrite = overwrite;
+  rules.otherNamesToo = true;
+  rules.throughLink = true;
+  CopiedFile copied;
+  if (system.CopyFile(from, name, to, toName, rules, copied) != CopyOutcome::kCopied) {
+    Raise(err::kFileNotFound);
+  }
+}
+
+// Deletes the file `name` of `folder`, checking it anew, as DeleteFile and
+// File.Delete do: what is no file (nor a link to one) is 53, a read-only
+// file without `force` 70; a link goes as the link.
+void DeleteOne(Primitives& system, FolderHandle& folder, const std::string& name, bool force) {
+  if (system.KindOf(folder, name, Follow::kLinks) != EntryKind::kFile) Raise(err::kFileNotFound);
+  if (!force && system.ReadOnly(folder, name)) Raise(err::kPermissionDenied);
+  if (!system.Remove(folder, name, force)) Raise(err::kFileNotFound);
 }
 
 // What a file and a folder have in common: each is bound to its full path
 // and asks the primitives anew on every read; a read after the entry went
 // away, or became the other kind, fails with `missing`.
-template <class Interface, Kind kind, std::int32_t missing>
+template <class Interface, EntryKind kind, std::int32_t missing>
 class PathBound : public Interface {
  public:
   PathBound(std::shared_ptr<Primitives> system, std::string full)
@@ -129,19 +156,19 @@ class PathBound : public Interface {
   // Attributes and the reads beside them (platform/core/Attributes.h).
   std::int32_t Attributes() override {
     Require();
-    return ReadAttributes(system_->Attributes(), full_, kind == Kind::kFolder);
+    return ReadAttributes(system_->Attributes(), full_, kind == EntryKind::kFolder);
   }
   void SetAttributes(std::int32_t value) override {
     Require();
-    WriteAttributes(system_->Attributes(), full_, kind == Kind::kFolder, value);
+    WriteAttributes(system_->Attributes(), full_, kind == EntryKind::kFolder, value);
   }
   DateTime DateLastAccessed() override {
     Require();
-    return ReadLastAccessed(system_->Attributes(), full_, kind == Kind::kFolder);
+    return ReadLastAccessed(system_->Attributes(), full_, kind == EntryKind::kFolder);
   }
   std::string Type() override {
     Require();
-    return TypeText(system_->Attributes(), system_->StoredName(full_), kind == Kind::kFolder);
+    return TypeText(system_->Attributes(), system_->StoredName(full_), kind == EntryKind::kFolder);
   }
 
  protected:
@@ -155,43 +182,47 @@ class PathBound : public Interface {
   std::string full_;
 };
 
-class BoundFile final : public PathBound<File, Kind::kFile, err::kFileNotFound> {
+class BoundFile final : public PathBound<File, EntryKind::kFile, err::kFileNotFound> {
  public:
   using PathBound::PathBound;
 
   std::int64_t Size() override { return Require().size; }
   void Delete(bool force) override {
     Require();
-    const std::unique_ptr<OpenFolder> folder =
+    const std::unique_ptr<FolderHandle> folder =
         system_->Open(system_->ParentOf(full_), Access::kEntries);
-    system_->DeleteAt(*folder, LastComponent(system_->Syntax(), full_), force);
+    DeleteOne(*system_, *folder, LastComponent(system_->Syntax(), full_), force);
   }
   Ref<Folder> ParentFolder() override {
     Require();
-    return MakeFolder(system_, system_->ParentOf(full_));
+    return BindFolder(system_, system_->ParentOf(full_));
   }
 
   // The file's own name, never a wildcard: its folder is opened once and
   // the name reached through it, as CopyFile does for one file.
   void Copy(const std::string& destination, bool overwrite) override {
     Require();
-    const std::unique_ptr<OpenFolder> folder =
+    const std::unique_ptr<FolderHandle> folder =
         system_->Open(system_->ParentOf(full_), Access::kEntries);
     const std::string name = LastComponent(system_->Syntax(), full_);
-    if (system_->KindAt(*folder, name) != Kind::kFile) Raise(err::kFileNotFound);
+    if (system_->KindOf(*folder, name, Follow::kLinks) != EntryKind::kFile) {
+      Raise(err::kFileNotFound);
+    }
     const Destination to(*system_, destination, false);
-    system_->CopyAt(*folder, name, to.Folder(), to.For(name), overwrite);
+    CopyOne(*system_, *folder, name, to.Folder(), to.For(name), overwrite);
   }
   void Move(const std::string& destination) override {
     Require();
-    const std::unique_ptr<OpenFolder> folder =
+    const std::unique_ptr<FolderHandle> folder =
         system_->Open(system_->ParentOf(full_), Access::kEntries);
     const std::string name = LastComponent(system_->Syntax(), full_);
-    if (system_->KindAt(*folder, name) != Kind::kFile) Raise(err::kFileNotFound);
+    if (system_->KindOf(*folder, name, Follow::kLinks) != EntryKind::kFile) {
+      Raise(err::kFileNotFound);
+    }
     std::string moved;
     {
       const Destination to(*system_, destination, false);
-      system_->MoveAt(*folder, name, to.Folder(), to.For(name));
+      system_->Move(*folder, name, to.Folder(), to.For(name), true);
       const Location path = LocateOrRaise(*system_, destination);
       moved = to.IntoFolder() ? JoinPath(system_->Syntax(), path.full, name) : path.full;
     }
@@ -226,7 +257,8 @@ class Snapshot final : public Collection<T> {
         Raise(err::kBadFileName);
       }
       Location path = LocateOrRaise(*system_, JoinPath(system_->Syntax(), folder_, name));
-      if (const std::int32_t failure = system_->MakeFolder(path.full)) Raise(failure);
+      MadeFolders made;
+      if (const std::int32_t failure = system_->TryMakeFolder(path.full, made)) Raise(failure);
       names_.push_back(name);
       return make_(system_, std::move(path.full));
     } else {
@@ -241,19 +273,19 @@ class Snapshot final : public Collection<T> {
   Maker make_;
 };
 
-class BoundFolder final : public PathBound<Folder, Kind::kFolder, err::kPathNotFound> {
+class BoundFolder final : public PathBound<Folder, EntryKind::kFolder, err::kPathNotFound> {
  public:
   using PathBound::PathBound;
 
   std::int64_t Size() override { return TreeSize(*system_, full_); }
-  Ref<FileCollection> Files() override { return Listing<File>(Kind::kFile, &MakeFile); }
+  Ref<FileCollection> Files() override { return Listing<File>(EntryKind::kFile, &BindFile); }
   Ref<FolderCollection> SubFolders() override {
-    return Listing<Folder>(Kind::kFolder, &MakeFolder);
+    return Listing<Folder>(EntryKind::kFolder, &BindFolder);
   }
   Ref<Folder> ParentFolder() override {
     Require();
     if (system_->IsRoot(full_)) return nullptr;
-    return MakeFolder(system_, system_->ParentOf(full_));
+    return BindFolder(system_, system_->ParentOf(full_));
   }
   bool IsRootFolder() override {
     Require();
@@ -263,11 +295,11 @@ class BoundFolder final : public PathBound<Folder, Kind::kFolder, err::kPathNotF
   // The folder's own name, never a wildcard.
   void Copy(const std::string& destination, bool overwrite) override {
     Require();
-    CopyFolders(*system_, RequireTrees(*system_), full_, destination, overwrite, false);
+    CopyFolders(*system_, full_, destination, overwrite, false);
   }
   void Move(const std::string& destination) override {
     Require();
-    MoveFolders(*system_, RequireTrees(*system_), full_, destination, false);
+    MoveFolders(*system_, full_, destination, false);
     const Location path = LocateOrRaise(*system_, destination);
     full_ = path.folderOnly || system_->IsRoot(path.full)
                 ? JoinPath(system_->Syntax(), path.full, LastComponent(system_->Syntax(), full_))
@@ -275,7 +307,7 @@ class BoundFolder final : public PathBound<Folder, Kind::kFolder, err::kPathNotF
   }
   void Delete(bool force) override {
     Require();
-    DeleteFolders(*system_, RequireTrees(*system_), full_, force, false);
+    DeleteFolders(*system_, full_, force, false);
   }
   Ref<TextStream> CreateTextFile(const std::string& name, bool overwrite, bool unicode) override {
     Require();
@@ -288,9 +320,10 @@ class BoundFolder final : public PathBound<Folder, Kind::kFolder, err::kPathNotF
 
  private:
   template <class T>
-  Ref<Collection<T>> Listing(Kind what, typename Snapshot<T>::Maker make) {
-    const std::unique_ptr<OpenFolder> folder = system_->Open(full_, Access::kRead);
-    return std::make_shared<Snapshot<T>>(system_, full_, system_->List(*folder, what, {}), make);
+  Ref<Collection<T>> Listing(EntryKind what, typename Snapshot<T>::Maker make) {
+    const std::unique_ptr<FolderHandle> folder = system_->Open(full_, Access::kRead);
+    return std::make_shared<Snapshot<T>>(system_, full_,
+                                         system_->List(*folder, what, {}, Follow::kLinks), make);
   }
 };
 
@@ -304,12 +337,12 @@ PathSyntax Component::Syntax() const { return primitives_->Syntax(); }
 bool Component::FileExists(const std::string& path) {
   if (path.empty()) return false;
   const Location p = LocateOrRaise(System(), path);
-  return !p.folderOnly && System().Probe(p.full) == Kind::kFile;
+  return !p.folderOnly && System().Probe(p.full) == EntryKind::kFile;
 }
 
 bool Component::FolderExists(const std::string& path) {
   if (path.empty()) return false;
-  return System().Probe(LocateOrRaise(System(), path).full) == Kind::kFolder;
+  return System().Probe(LocateOrRaise(System(), path).full) == EntryKind::kFolder;
 }
 
 void Component::CopyFile(const std::string& source, const std::string& destination,
@@ -317,7 +350,7 @@ void Component::CopyFile(const std::string& source, const std::string& destinati
   const Sources sources = ResolveSources(System(), source);
   const Destination to(System(), destination, sources.wildcard);
   for (const std::string& name : sources.names) {
-    System().CopyAt(*sources.folder, name, to.Folder(), to.For(name), overwrite);
+    CopyOne(System(), *sources.folder, name, to.Folder(), to.For(name), overwrite);
   }
 }
 
@@ -325,55 +358,83 @@ void Component::MoveFile(const std::string& source, const std::string& destinati
   const Sources sources = ResolveSources(System(), source);
   const Destination to(System(), destination, sources.wildcard);
   for (const std::string& name : sources.names) {
-    System().MoveAt(*sources.folder, name, to.Folder(), to.For(name));
+    System().Move(*sources.folder, name, to.Folder(), to.For(name), true);
   }
 }
 
 void Component::DeleteFile(const std::string& path, bool force) {
   const Sources sources = ResolveSources(System(), path);
   if (!sources.wildcard) {
-    System().DeleteAt(*sources.folder, sources.names.front(), force);
+    DeleteOne(System(), *sources.folder, sources.names.front(), force);
     return;
   }
   // A read-only file among the matches refuses the whole delete before any
   // file goes.
   if (!force) {
     for (const std::string& name : sources.names) {
-      if (System().ReadOnlyAt(*sources.folder, name)) Raise(err::kPermissionDenied);
+      if (System().ReadOnly(*sources.folder, name)) Raise(err::kPermissionDenied);
     }
   }
   for (const std::string& name : sources.names) {
-    System().DeleteListedAt(*sources.folder, name, force);
+    // The listing took files and links to files; one that became a
+    // folder since is no file.
+    if (!System().Remove(*sources.folder, name, force)) Raise(err::kFileNotFound);
   }
 }
 
 Ref<File> Component::GetFile(const std::string& path) {
   if (path.empty()) Raise(err::kFileNotFound);
   Location p = LocateOrRaise(System(), path);
-  const Kind kind = System().Probe(p.full);
-  if (kind == Kind::kMissing) System().RaiseMissing(p.full, Kind::kFile);
-  if (kind != Kind::kFile || p.folderOnly) Raise(err::kFileNotFound);
-  return MakeFile(primitives_, std::move(p.full));
+  const EntryKind kind = System().Probe(p.full);
+  if (kind == EntryKind::kMissing) System().RaiseMissing(p.full, EntryKind::kFile);
+  if (kind != EntryKind::kFile || p.folderOnly) Raise(err::kFileNotFound);
+  return BindFile(primitives_, std::move(p.full));
 }
 
 Ref<Folder> Component::GetFolder(const std::string& path) {
   if (path.empty()) Raise(err::kPathNotFound);
   Location p = LocateOrRaise(System(), path);
-  if (System().Probe(p.full) != Kind::kFolder) System().RaiseMissing(p.full, Kind::kFolder);
-  return MakeFolder(primitives_, std::move(p.full));
+  if (System().Probe(p.full) != EntryKind::kFolder) {
+    System().RaiseMissing(p.full, EntryKind::kFolder);
+  }
+  return BindFolder(primitives_, std::move(p.full));
 }
 
 Ref<Folder> Component::CreateFolder(const std::string& path) {
   Location p;
-  if (const std::int32_t failure = MakeOneFolder(System(), path, p)) Raise(failure);
-  return MakeFolder(primitives_, std::move(p.full));
+  MadeFolders made;
+  if (const std::int32_t failure = MakeOneFolder(System(), path, p, made)) Raise(failure);
+  return BindFolder(primitives_, std::move(p.full));
 }
 
+// What a FolderChain holds for the component: the primitives it belongs to
+// (a chain handed to another component starts afresh there) and what its
+// levels made.
+namespace {
+struct ChainState {
+  const Primitives* system = nullptr;
+  MadeFolders made;
+};
+}  // namespace
+
 // The chain creation of the library asks for every level of a path, most
-// of which exist already: no exception on the way.
-std::int32_t Component::CreateFolderLevel(const std::string& path) noexcept {
+// of which exist already: no exception on the way. The chain keeps what
+// its levels made, for the next level (FolderOps::TryMakeFolder).
+std::int32_t Component::CreateFolderLevel(const std::string& path, FolderChain& chain) noexcept {
+  ChainState* state = nullptr;
+  try {
+    state = static_cast<ChainState*>(chain.state.get());
+    if (state == nullptr || state->system != primitives_.get()) {
+      auto fresh = std::make_shared<ChainState>();
+      fresh->system = primitives_.get();
+      state = fresh.get();
+      chain.state = std::move(fresh);
+    }
+  } catch (...) {
+    return CurrentFailure().Number();
+  }
   Location p;
-  return MakeOneFolder(System(), path, p);
+  return MakeOneFolder(System(), path, p, state->made);
 }
 
 Ref<TextStream> Component::OpenTextFile(const std::string& path, std::int32_t ioMode,
@@ -402,8 +463,8 @@ Ref<TextStream> Component::OpenStream(const std::string& path, std::int32_t mode
   if (path.empty()) Raise(create ? err::kBadFileName : err::kFileNotFound);
   const Location p = LocateOrRaise(System(), path);
   if (p.folderOnly) {
-    if (System().Probe(p.full) == Kind::kFolder) Raise(err::kPermissionDenied);
-    System().RaiseMissing(p.full, Kind::kFolder);
+    if (System().Probe(p.full) == EntryKind::kFolder) Raise(err::kPermissionDenied);
+    System().RaiseMissing(p.full, EntryKind::kFolder);
   }
   std::shared_ptr<const EightBitCodec> codec;
   if (format == tristate::kFalse) codec = System().EightBitText();
@@ -437,16 +498,16 @@ Ref<platform::Drive> Component::GetDrive(const std::string& driveName) {
 Ref<DriveCollection> Component::Drives() { return ListDrives(DrivesOf(primitives_)); }
 
 void Component::DeleteFolder(const std::string& path, bool force) {
-  DeleteFolders(System(), RequireTrees(System()), path, force);
+  DeleteFolders(System(), path, force);
 }
 
 void Component::CopyFolder(const std::string& source, const std::string& destination,
                            bool overwrite) {
-  CopyFolders(System(), RequireTrees(System()), source, destination, overwrite);
+  CopyFolders(System(), source, destination, overwrite);
 }
 
 void Component::MoveFolder(const std::string& source, const std::string& destination) {
-  MoveFolders(System(), RequireTrees(System()), source, destination);
+  MoveFolders(System(), source, destination);
 }
 
 std::string Component::GetAbsolutePathName(const std::string& path) {
@@ -476,61 +537,17 @@ Ref<FileSystem> MakeComponent(std::shared_ptr<Primitives> primitives) {
   return std::make_shared<Component>(std::move(primitives));
 }
 
-Ref<File> MakeFile(std::shared_ptr<Primitives> primitives, std::string full) {
+Ref<File> BindFile(std::shared_ptr<Primitives> primitives, std::string full) {
   return std::make_shared<BoundFile>(std::move(primitives), std::move(full));
 }
 
-Ref<Folder> MakeFolder(std::shared_ptr<Primitives> primitives, std::string full) {
+Ref<Folder> BindFolder(std::shared_ptr<Primitives> primitives, std::string full) {
   return std::make_shared<BoundFolder>(std::move(primitives), std::move(full));
 }
 
 std::int64_t TreeSize(Primitives& system, const std::string& full) {
-  // Where the system walks trees: two open folders at most, whatever the
-  // depth (Trees.h).
-  if (TreePrimitives* trees = system.Trees()) {
-    if (std::unique_ptr<TreeFolder> top = trees->OpenToRead(full)) {
-      return MeasureTree(*trees, std::move(top));
-    }
-  }
-  // Otherwise one open folder per level below the top and the names of its
-  // folders still to walk; no C++ frame per level.
-  struct Level {
-    std::unique_ptr<OpenFolder> folder;
-    std::vector<std::string> folders;
-  };
-  std::vector<Level> stack;
-  std::vector<TreeEntry> entries;
-  std::int64_t total = 0;
-  // Adds the files of `folder` to the total and puts it on the stack;
-  // false when it went away since it was opened.
-  const auto enter = [&](std::unique_ptr<OpenFolder> folder) {
-    entries.clear();
-    if (!system.ReadTree(*folder, entries)) return false;
-    Level level{std::move(folder), {}};
-    for (TreeEntry& entry : entries) {
-      if (entry.folder) {
-        level.folders.push_back(std::move(entry.name));
-      } else if (entry.size >= 0 && __builtin_add_overflow(total, entry.size, &total)) {
-        Raise(err::kOverflow);  // past 2^63 - 1
-      }
-    }
-    stack.push_back(std::move(level));
-    return true;
-  };
-  if (!enter(system.Open(full, Access::kRead))) system.RaiseMissing(full, Kind::kFolder);
-  while (!stack.empty()) {
-    Level& level = stack.back();
-    if (level.folders.empty()) {
-      stack.pop_back();
-      continue;
-    }
-    const std::string name = std::move(level.folders.back());
-    level.folders.pop_back();
-    if (std::unique_ptr<OpenFolder> child = system.OpenTreeChild(*level.folder, name)) {
-      enter(std::move(child));
-    }
-  }
-  return total;
+  // Two open folders at most, whatever the depth (Trees.h).
+  return MeasureTree(system, system.Open(full, Access::kRead));
 }
 
 std::string JoinPath(PathSyntax syntax, const std::string& folder, const std::string& name) {

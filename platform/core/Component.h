@@ -98,8 +98,7 @@ ZK_PLATFORM_EXPORT Ref<FileSystem> MakeComponent(std::shared_ptr<Primitives> pri
 /// the entry went away, or became the other kind, fails with 53 (a file)
 /// or 76 (a folder).
 ZK_PLATFORM_EXPORT Ref<File> BindFile(std::shared_ptr<Primitives> primitives, std::string full);
-ZK_PLATFORM_EXPORT Ref<Folder> BindFolder(std::shared_ptr<Primitives> primitives,
-                                           std::string full);
+ZK_PLATFORM_EXPORT Ref<Folder> BindFolder(std::shared_ptr<Primitives> primitives, std::string full);
 /// @}
 
 /// The bytes of every regular file below the folder `full`, at any depth,

@@ -87,7 +87,7 @@ DriveSystem DrivesOf(std::shared_ptr<Primitives> primitives) {
   DriveSystem system;
   // The drive primitives live as long as the primitives that own them.
   system.drives = std::shared_ptr<DrivePrimitives>(primitives, drives);
-  system.folderAt = [primitives](const std::string& root) { return MakeFolder(primitives, root); };
+  system.folderAt = [primitives](const std::string& root) { return BindFolder(primitives, root); };
   return system;
 }
 

@@ -22,7 +22,7 @@ struct DriveSystem {
   std::function<Ref<Folder>(const std::string& root)> folderAt;
 };
 
-/// The drives of `primitives`, whose folders are the core's (MakeFolder); 5
+/// The drives of `primitives`, whose folders are the core's (BindFolder); 5
 /// where the system has none (Primitives::Drives() is null).
 ZK_PLATFORM_EXPORT DriveSystem DrivesOf(std::shared_ptr<Primitives> primitives);
 

@@ -18,7 +18,24 @@ namespace {
 // tried again before the walk gives up on it.
 constexpr int kFlipRetries = 16;
 
-using Handle = std::unique_ptr<TreeFolder>;
+using Handle = std::unique_ptr<FolderHandle>;
+
+// What the entry `name` of `folder` is itself (a link is kLink); false
+// where it is missing.
+bool KindOf(FolderOps& trees, FolderHandle& folder, const std::string& name, EntryKind& kind) {
+  kind = trees.KindOf(folder, name, Follow::kNever);
+  return kind != EntryKind::kMissing;
+}
+
+// How a walk copies a file of a tree: the regular file itself, never
+// through a link.
+CopyRules TreeCopy(bool overwrite, bool keepOwner, bool otherNamesToo) {
+  CopyRules rules;
+  rules.overwrite = overwrite;
+  rules.keepOwner = keepOwner;
+  rules.otherNamesToo = otherNamesToo;
+  return rules;
+}
 
 Location LocateOrRaise(Primitives& system, const std::string& text, std::int32_t empty) {
   if (text.empty()) Raise(empty);
@@ -30,7 +47,7 @@ Location LocateOrRaise(Primitives& system, const std::string& text, std::int32_t
 // Goes from `at` up to its parent, which must be the folder `expected`
 // that the walk came down from; 75 where it is not (the folder was moved
 // while the walk was in it).
-Handle Up(TreePrimitives& trees, TreeFolder& at, const FolderIdentity& expected) {
+Handle Up(FolderOps& trees, FolderHandle& at, const FolderIdentity& expected) {
   Handle parent = trees.Parent(at);
   if (!(trees.Identity(*parent) == expected)) Raise(err::kPathFileAccess);
   return parent;
@@ -39,7 +56,7 @@ Handle Up(TreePrimitives& trees, TreeFolder& at, const FolderIdentity& expected)
 // Refuses with 5 a destination folder `into` that is the folder `source`
 // or lies below it, decided by the identities of the open folders from
 // `into` up to the root.
-void RefuseIntoItself(TreePrimitives& trees, TreeFolder& source, TreeFolder& into) {
+void RefuseIntoItself(FolderOps& trees, FolderHandle& source, FolderHandle& into) {
   const FolderIdentity top = trees.Identity(source);
   FolderIdentity here = trees.Identity(into);
   if (here == top) Raise(err::kInvalidCall);
@@ -58,17 +75,17 @@ void RefuseIntoItself(TreePrimitives& trees, TreeFolder& source, TreeFolder& int
 // names of its folders still to go.
 class Deletion {
  public:
-  Deletion(TreePrimitives& trees, bool force) : trees_(trees), force_(force) {}
+  Deletion(FolderOps& trees, bool force) : trees_(trees), force_(force) {}
 
   // Whether the folder went whole: false where it held the root of a
   // mount, which stays with the folders on the way to it (the rest goes).
   // The root of a mount as the folder itself is 70 before anything goes.
-  bool Run(TreeFolder& holder, const std::string& name) {
-    Handle top = trees_.Child(holder, name);
+  bool Run(FolderHandle& holder, const std::string& name) {
+    Handle top = trees_.OpenChild(holder, name, Follow::kNever);
     if (!top) {
       // It stopped being a folder since it was looked at: it goes as what
       // it is now, as every entry of the tree would.
-      if (!trees_.Remove(holder, name)) Raise(err::kPathFileAccess);
+      if (!trees_.Remove(holder, name, true)) Raise(err::kPathFileAccess);
       return true;
     }
     if (trees_.MountRoot(*top)) Raise(err::kPermissionDenied);
@@ -122,15 +139,15 @@ class Deletion {
     items_.clear();
     trees_.Read(*at_, items_);
     Level level{trees_.Identity(*at_), std::move(name), {}, false};
-    for (TreeItem& item : items_) {
-      if (item.kind == TreeKind::kFolder) {
+    for (Entry& item : items_) {
+      if (item.kind == EntryKind::kFolder) {
         level.folders.push_back(std::move(item.name));
         continue;
       }
-      if (!force_ && item.kind == TreeKind::kFile && trees_.ReadOnly(*at_, item.name)) {
+      if (!force_ && item.kind == EntryKind::kFile && trees_.ReadOnly(*at_, item.name)) {
         Raise(err::kPermissionDenied);
       }
-      if (!trees_.Remove(*at_, item.name)) level.folders.push_back(std::move(item.name));
+      if (!trees_.Remove(*at_, item.name, true)) level.folders.push_back(std::move(item.name));
     }
     stack_.push_back(std::move(level));
   }
@@ -138,34 +155,34 @@ class Deletion {
   // The folder `name` of `folder` opened; where it is no folder any more
   // (swapped for a link, say) it is removed as what it is and null comes
   // back.
-  Handle ChildOrRemove(TreeFolder& folder, const std::string& name) {
+  Handle ChildOrRemove(FolderHandle& folder, const std::string& name) {
     for (int attempt = 0; attempt < kFlipRetries; ++attempt) {
-      if (Handle child = trees_.Child(folder, name)) return child;
-      if (trees_.Remove(folder, name)) return nullptr;
+      if (Handle child = trees_.OpenChild(folder, name, Follow::kNever)) return child;
+      if (trees_.Remove(folder, name, true)) return nullptr;
     }
     Raise(err::kPathFileAccess);
   }
 
-  TreePrimitives& trees_;
+  FolderOps& trees_;
   const bool force_;
   Handle at_;
   std::vector<Level> stack_;
-  std::vector<TreeItem> items_;
+  std::vector<Entry> items_;
 };
 
 // The folder `name` of `to` that receives a copy: made where it is
 // missing (`made` then true), the folder there where `merge` allows one,
 // 58 for anything else.
-Handle FolderForCopy(TreePrimitives& trees, TreeFolder& to, const std::string& name, bool merge,
+Handle FolderForCopy(FolderOps& trees, FolderHandle& to, const std::string& name, bool merge,
                      bool& made) {
-  TreeKind kind;
-  if (trees.KindOf(to, name, kind)) {
-    if (kind != TreeKind::kFolder || !merge) Raise(err::kFileAlreadyExists);
+  EntryKind kind;
+  if (KindOf(trees, to, name, kind)) {
+    if (kind != EntryKind::kFolder || !merge) Raise(err::kFileAlreadyExists);
   } else {
-    trees.MakeFolder(to, name);
+    trees.MakeChild(to, name, true);
     made = true;
   }
-  Handle folder = trees.Child(to, name);
+  Handle folder = trees.OpenChild(to, name, Follow::kNever);
   if (!folder) Raise(err::kPathFileAccess);  // swapped since it was made or looked at
   return folder;
 }
@@ -195,8 +212,7 @@ class Copy {
   // With `record`, the walk notes what it copied there, and the root of a
   // mount in the tree stops it (70); without, it passes one over and Run
   // says so.
-  Copy(TreePrimitives& trees, bool overwrite, bool keepOwner, bool merge,
-       CopyRecord* record = nullptr)
+  Copy(FolderOps& trees, bool overwrite, bool keepOwner, bool merge, CopyRecord* record = nullptr)
       : trees_(trees),
         overwrite_(overwrite),
         keepOwner_(keepOwner),
@@ -205,10 +221,10 @@ class Copy {
 
   // Whether the tree was copied whole: false where it held the root of a
   // mount, passed over with what it holds.
-  bool Run(Handle source, TreeFolder& to, const std::string& toName) {
+  bool Run(Handle source, FolderHandle& to, const std::string& toName) {
     bool made = false;
     // An existing top is merged into, also where a trusted link leads to it.
-    Handle top = merge_ ? trees_.OpenTop(to, toName) : nullptr;
+    Handle top = merge_ ? trees_.OpenChild(to, toName, Follow::kTrusted) : nullptr;
     if (!top) top = Target(to, toName, made);
     to_ = &to;
     toName_ = toName;
@@ -225,7 +241,7 @@ class Copy {
       if (!level.folders.empty()) {
         std::string next = std::move(level.folders.back());
         level.folders.pop_back();
-        Handle child = trees_.Child(*from_, next);
+        Handle child = trees_.OpenChild(*from_, next, Follow::kNever);
         if (!child) {
           CopyEntry(next);  // no folder any more: copied as what it is now
           continue;
@@ -276,7 +292,7 @@ class Copy {
 
   // The folder `name` of `to` that receives a copy (the top merged into
   // only where a merge is allowed).
-  Handle Target(TreeFolder& to, const std::string& name, bool& made) {
+  Handle Target(FolderHandle& to, const std::string& name, bool& made) {
     return FolderForCopy(trees_, to, name, !stack_.empty() || merge_, made);
   }
 
@@ -296,8 +312,8 @@ class Copy {
     // In a folder the walk made there is nothing to replace: a name that
     // turns up there meanwhile is not the copy's to replace either.
     const bool replace = overwrite_ && !made;
-    for (TreeItem& item : items_) {
-      if (item.kind == TreeKind::kFolder) {
+    for (Entry& item : items_) {
+      if (item.kind == EntryKind::kFolder) {
         level.folders.push_back(std::move(item.name));
       } else {
         CopyOne(item.kind, item.name, replace);
@@ -308,21 +324,21 @@ class Copy {
 
   // Copies the entry `name` of the source folder as what it is now.
   void CopyEntry(const std::string& name) {
-    TreeKind kind;
-    if (!trees_.KindOf(*from_, name, kind)) return;  // gone
+    EntryKind kind;
+    if (!KindOf(trees_, *from_, name, kind)) return;  // gone
     CopyOne(kind, name, overwrite_ && !stack_.back().made);
   }
 
   // Copies the entry `name` (no folder) as what it is: an entry that is
   // something else by the time it is copied is copied as that, one that
   // went away meanwhile is passed over.
-  void CopyOne(TreeKind kind, const std::string& name, bool replace) {
+  void CopyOne(EntryKind kind, const std::string& name, bool replace) {
     for (int attempt = 0; attempt < kFlipRetries; ++attempt) {
       switch (kind) {
-        case TreeKind::kFile:
+        case EntryKind::kFile:
           if (CopyFile(name, replace)) return;
           break;
-        case TreeKind::kLink: {
+        case EntryKind::kLink: {
           FileStamp stamp;
           if (trees_.CopyLink(*from_, name, *at_, name, replace, keepOwner_, stamp)) {
             Note(name, stamp);
@@ -330,12 +346,14 @@ class Copy {
           }
           break;
         }
-        case TreeKind::kFolder:
+        case EntryKind::kFolder:
           Raise(err::kPathFileAccess);  // a folder where the listing had none
-        case TreeKind::kOther:
+        case EntryKind::kOther:
           Raise(err::kFileNotFound);  // only files are copied, never a pipe or a device
+        case EntryKind::kMissing:
+          return;  // gone
       }
-      if (!trees_.KindOf(*from_, name, kind)) return;
+      if (!KindOf(trees_, *from_, name, kind)) return;
     }
     Raise(err::kPathFileAccess);
   }
@@ -345,7 +363,7 @@ class Copy {
   bool CopyFile(const std::string& name, bool replace) {
     CopiedFile copied;
     CopyOutcome outcome =
-        trees_.CopyFile(*from_, name, *at_, name, replace, keepOwner_, false, copied);
+        trees_.CopyFile(*from_, name, *at_, name, TreeCopy(replace, keepOwner_, false), copied);
     if (outcome == CopyOutcome::kHasOtherNames) {
       const NodeKey key{copied.source.device, copied.source.node};
       const auto it = earlier_.find(key);
@@ -354,7 +372,8 @@ class Copy {
         Note(name, copied.source);
         return true;
       }
-      outcome = trees_.CopyFile(*from_, name, *at_, name, replace, keepOwner_, true, copied);
+      outcome =
+          trees_.CopyFile(*from_, name, *at_, name, TreeCopy(replace, keepOwner_, true), copied);
       if (outcome == CopyOutcome::kCopied) {
         earlier_[NodeKey{copied.source.device, copied.source.node}] =
             Earlier{prefix_, name, copied.source, copied.copy};
@@ -372,11 +391,11 @@ class Copy {
       return trees_.Link(*at_, earlier.name, earlier.copy, *at_, name, replace);
     }
     // Down from the copy's top, by name, never through a link.
-    Handle folder = trees_.Child(*to_, toName_);
+    Handle folder = trees_.OpenChild(*to_, toName_, Follow::kNever);
     if (!folder || !(trees_.Identity(*folder) == into_)) return false;
     for (std::size_t start = 0; folder && start < earlier.folder.size();) {
       const std::size_t end = earlier.folder.find('/', start);
-      folder = trees_.Child(*folder, earlier.folder.substr(start, end - start));
+      folder = trees_.OpenChild(*folder, earlier.folder.substr(start, end - start), Follow::kNever);
       start = end + 1;
     }
     return folder && trees_.Link(*folder, earlier.name, earlier.copy, *at_, name, replace);
@@ -386,12 +405,12 @@ class Copy {
     if (record_) (*record_)[prefix_ + name] = stamp;
   }
 
-  TreePrimitives& trees_;
+  FolderOps& trees_;
   const bool overwrite_;
   const bool keepOwner_;
   const bool merge_;
   CopyRecord* const record_;
-  TreeFolder* to_ = nullptr;
+  FolderHandle* to_ = nullptr;
   std::string toName_;
   FolderIdentity into_;
   FolderIdentity intoHolder_;
@@ -400,7 +419,7 @@ class Copy {
   Handle at_;
   std::string prefix_;  // the path of the folder the walk is in, below the top: "a/b/"
   std::vector<Level> stack_;
-  std::vector<TreeItem> items_;
+  std::vector<Entry> items_;
   std::unordered_map<NodeKey, Earlier, NodeKeyHash> earlier_;
 };
 
@@ -412,14 +431,14 @@ class Copy {
 // anew. Two open folders, one per tree, as the copy.
 class Drain {
  public:
-  Drain(TreePrimitives& trees, CopyRecord& record) : trees_(trees), record_(record) {}
+  Drain(FolderOps& trees, CopyRecord& record) : trees_(trees), record_(record) {}
 
   // Empties and removes the folder `name` of `holder` (the source, under
   // the name it went to) into the copy `copy`.
-  void Run(TreeFolder& holder, const std::string& name, Handle copy) {
+  void Run(FolderHandle& holder, const std::string& name, Handle copy) {
     const FolderIdentity copyTop = trees_.Identity(*copy);
     for (int round = 0;; ++round) {
-      Handle top = trees_.Child(holder, name);
+      Handle top = trees_.OpenChild(holder, name, Follow::kNever);
       if (!top) Raise(err::kPathFileAccess);
       from_ = std::move(top);
       at_ = std::move(copy);
@@ -465,7 +484,7 @@ class Drain {
       if (!level.folders.empty()) {
         Pending next = std::move(level.folders.back());
         level.folders.pop_back();
-        Handle child = trees_.Child(*from_, next.name);
+        Handle child = trees_.OpenChild(*from_, next.name, Follow::kNever);
         if (!child) {
           DrainEntry(next.name);  // no folder any more
           continue;
@@ -513,8 +532,8 @@ class Drain {
                 round,
                 {}};
     stack_.push_back(std::move(level));
-    for (TreeItem& item : items_) {
-      if (item.kind == TreeKind::kFolder) {
+    for (Entry& item : items_) {
+      if (item.kind == EntryKind::kFolder) {
         stack_.back().folders.push_back(Pending{std::move(item.name), 0});
       } else {
         DrainEntry(item.name);
@@ -529,9 +548,9 @@ class Drain {
     for (int attempt = 0; attempt < kFlipRetries; ++attempt) {
       FileStamp now;
       if (!trees_.Stamp(*from_, name, now)) {
-        TreeKind kind;
-        if (!trees_.KindOf(*from_, name, kind)) return;  // gone
-        if (kind == TreeKind::kFolder) {
+        EntryKind kind;
+        if (!KindOf(trees_, *from_, name, kind)) return;  // gone
+        if (kind == EntryKind::kFolder) {
           stack_.back().folders.push_back(Pending{name, 0});
           return;
         }
@@ -539,25 +558,25 @@ class Drain {
       }
       const auto it = record_.find(path);
       if (it != record_.end() && it->second == now) {
-        if (!trees_.Remove(*from_, name)) continue;  // a folder now
+        if (!trees_.Remove(*from_, name, true)) continue;  // a folder now
         removedAny_ = true;
         return;
       }
       // Added or changed since its folder was copied.
       const bool replace = it != record_.end();
-      TreeKind kind;
-      if (!trees_.KindOf(*from_, name, kind)) return;
+      EntryKind kind;
+      if (!KindOf(trees_, *from_, name, kind)) return;
       FileStamp read;
-      if (kind == TreeKind::kFile) {
+      if (kind == EntryKind::kFile) {
         CopiedFile copied;
-        if (trees_.CopyFile(*from_, name, *at_, name, replace, true, true, copied) !=
+        if (trees_.CopyFile(*from_, name, *at_, name, TreeCopy(replace, true, true), copied) !=
             CopyOutcome::kCopied) {
           continue;
         }
         read = copied.source;
-      } else if (kind == TreeKind::kLink) {
+      } else if (kind == EntryKind::kLink) {
         if (!trees_.CopyLink(*from_, name, *at_, name, replace, true, read)) continue;
-      } else if (kind == TreeKind::kOther) {
+      } else if (kind == EntryKind::kOther) {
         Raise(err::kFileNotFound);  // only files are copied, never a pipe or a device
       } else {
         continue;
@@ -567,14 +586,14 @@ class Drain {
     Raise(err::kPathFileAccess);  // changing all the time
   }
 
-  TreePrimitives& trees_;
+  FolderOps& trees_;
   CopyRecord& record_;
   bool removedAny_ = false;
   Handle from_;
   Handle at_;
   std::string prefix_;
   std::vector<Level> stack_;
-  std::vector<TreeItem> items_;
+  std::vector<Entry> items_;
 };
 
 // The walk that sums the bytes of the regular files of a tree. One level
@@ -584,7 +603,7 @@ class Drain {
 // opens nothing.
 class Measure {
  public:
-  explicit Measure(TreePrimitives& trees) : trees_(trees) {}
+  explicit Measure(FolderOps& trees) : trees_(trees) {}
 
   std::int64_t Run(Handle top) {
     at_ = std::move(top);
@@ -596,7 +615,8 @@ class Measure {
         level.folders.pop_back();
         // A folder swapped for a link or a file meanwhile is passed over,
         // and so is the root of a mount: another file system's bytes.
-        if (Handle child = trees_.Child(*at_, next); child && !trees_.MountRoot(*child)) {
+        if (Handle child = trees_.OpenChild(*at_, next, Follow::kNever);
+            child && !trees_.MountRoot(*child)) {
           above_ = std::move(at_);
           at_ = std::move(child);
           Enter();
@@ -622,12 +642,13 @@ class Measure {
     items_.clear();
     trees_.Read(*at_, items_);
     Level level{trees_.Identity(*at_), {}};
-    for (TreeItem& item : items_) {
-      if (item.kind == TreeKind::kFolder) {
+    for (Entry& item : items_) {
+      if (item.kind == EntryKind::kFolder) {
         level.folders.push_back(std::move(item.name));
         continue;
       }
-      if (item.kind != TreeKind::kFile) continue;  // a link, a pipe, a device: no bytes of the tree
+      // A link, a pipe, a device: no bytes of the tree.
+      if (item.kind != EntryKind::kFile) continue;
       std::int64_t bytes = item.size;
       if (bytes < 0 && !trees_.FileSize(*at_, item.name, bytes)) continue;  // gone meanwhile
       if (__builtin_add_overflow(total_, bytes, &total_)) Raise(err::kOverflow);
@@ -635,11 +656,11 @@ class Measure {
     stack_.push_back(std::move(level));
   }
 
-  TreePrimitives& trees_;
+  FolderOps& trees_;
   Handle at_;
   Handle above_;  // the folder at_ was opened from, while it is still open
   std::vector<Level> stack_;
-  std::vector<TreeItem> items_;
+  std::vector<Entry> items_;
   std::int64_t total_ = 0;
 };
 
@@ -656,20 +677,20 @@ struct Sources {
 // Whether the link `name` of the folder `parent` leads to a folder: a look
 // through it, as FolderExists looks; nothing is done through the link.
 bool LeadsToFolder(Primitives& system, const std::string& parent, const std::string& name) {
-  return system.Probe(JoinPath(system.Syntax(), parent, name)) == Kind::kFolder;
+  return system.Probe(JoinPath(system.Syntax(), parent, name)) == EntryKind::kFolder;
 }
 
-Sources ResolveSources(Primitives& system, TreePrimitives& trees, const std::string& text,
+Sources ResolveSources(Primitives& system, FolderOps& trees, const std::string& text,
                        bool wildcards) {
   const Location path = LocateOrRaise(system, text, err::kPathNotFound);
   if (system.IsRoot(path.full)) Raise(err::kPermissionDenied);
   std::string name = LastComponent(system.Syntax(), path.full);
   Sources sources;
   sources.parent = system.ParentOf(path.full);
-  sources.holder = trees.OpenFolder(sources.parent);
+  sources.holder = system.Open(sources.parent, Access::kEntries);
   sources.wildcard = wildcards && !path.folderOnly && HasWildcard(name);
   if (sources.wildcard) {
-    sources.names = trees.MatchFolders(*sources.holder, name);
+    sources.names = trees.List(*sources.holder, EntryKind::kFolder, name, Follow::kNever);
     if (sources.names.empty()) Raise(err::kPathNotFound);
     return sources;
   }
@@ -686,25 +707,24 @@ struct Target {
   const std::string& For(const std::string& source) const { return name.empty() ? source : name; }
 };
 
-Target ResolveTarget(Primitives& system, TreePrimitives& trees, const std::string& text,
-                     bool wildcard) {
+Target ResolveTarget(Primitives& system, const std::string& text, bool wildcard) {
   const Location path = LocateOrRaise(system, text, err::kBadFileName);
   Target target;
   if (wildcard || path.folderOnly || system.IsRoot(path.full)) {
-    target.folder = trees.OpenFolder(path.full);
+    target.folder = system.Open(path.full, Access::kEntries);
     return target;
   }
-  target.folder = trees.OpenFolder(system.ParentOf(path.full));
+  target.folder = system.Open(system.ParentOf(path.full), Access::kEntries);
   target.name = LastComponent(system.Syntax(), path.full);
   return target;
 }
 
 // Deletes the copy that a move across file systems left unfinished; its
 // own failure gives way to the one that stopped the move.
-void DiscardCopy(TreePrimitives& trees, TreeFolder& folder, const std::string& name) noexcept {
+void DiscardCopy(FolderOps& trees, FolderHandle& folder, const std::string& name) noexcept {
   try {
-    TreeKind kind;
-    if (trees.KindOf(folder, name, kind)) Deletion(trees, true).Run(folder, name);
+    EntryKind kind;
+    if (KindOf(trees, folder, name, kind)) Deletion(trees, true).Run(folder, name);
   } catch (...) {
   }
 }
@@ -713,30 +733,30 @@ void DiscardCopy(TreePrimitives& trees, TreeFolder& folder, const std::string& n
 // anything is moved: a final link moves as the link (one that leads to a
 // folder), a folder must not hold the destination `to` nor be the root of
 // a mount.
-TreeKind CheckMove(Primitives& system, TreePrimitives& trees, const Sources& sources,
-                   const std::string& name, TreeFolder& to, const std::string& toName) {
-  TreeFolder& holder = *sources.holder;
-  TreeKind kind;
-  if (!trees.KindOf(holder, name, kind)) Raise(err::kPathNotFound);
-  if (kind == TreeKind::kLink) {
+EntryKind CheckMove(Primitives& system, FolderOps& trees, const Sources& sources,
+                    const std::string& name, FolderHandle& to, const std::string& toName) {
+  FolderHandle& holder = *sources.holder;
+  EntryKind kind;
+  if (!KindOf(trees, holder, name, kind)) Raise(err::kPathNotFound);
+  if (kind == EntryKind::kLink) {
     if (!LeadsToFolder(system, sources.parent, name)) Raise(err::kPathNotFound);
-  } else if (kind != TreeKind::kFolder) {
+  } else if (kind != EntryKind::kFolder) {
     Raise(err::kPathNotFound);
   }
-  if (TreeKind there; trees.KindOf(to, toName, there)) Raise(err::kFileAlreadyExists);
-  if (kind == TreeKind::kLink) return kind;
-  Handle source = trees.Child(holder, name);
+  if (EntryKind there; KindOf(trees, to, toName, there)) Raise(err::kFileAlreadyExists);
+  if (kind == EntryKind::kLink) return kind;
+  Handle source = trees.OpenChild(holder, name, Follow::kNever);
   if (!source) Raise(err::kPathNotFound);
   if (trees.MountRoot(*source)) Raise(err::kPermissionDenied);
   RefuseIntoItself(trees, *source, to);
   return kind;
 }
 
-void MoveOne(Primitives& system, TreePrimitives& trees, const Sources& sources,
-             const std::string& name, TreeFolder& to, const std::string& toName) {
-  TreeFolder& holder = *sources.holder;
-  const TreeKind kind = CheckMove(system, trees, sources, name, to, toName);
-  if (trees.Rename(holder, name, to, toName)) return;
+void MoveOne(Primitives& system, FolderOps& trees, const Sources& sources, const std::string& name,
+             FolderHandle& to, const std::string& toName) {
+  FolderHandle& holder = *sources.holder;
+  const EntryKind kind = CheckMove(system, trees, sources, name, to, toName);
+  if (trees.Move(holder, name, to, toName, false)) return;
 
   // Across file systems: the whole tree first, under a name of its own,
   // then its name, and only then does the source go.
@@ -745,28 +765,28 @@ void MoveOne(Primitives& system, TreePrimitives& trees, const Sources& sources,
   FolderIdentity top;
   Handle copy;
   try {
-    if (kind == TreeKind::kLink) {
+    if (kind == EntryKind::kLink) {
       FileStamp stamp;
       if (!trees.CopyLink(holder, name, to, fresh, false, true, stamp)) Raise(err::kPathNotFound);
     } else {
-      Handle source = trees.Child(holder, name);
+      Handle source = trees.OpenChild(holder, name, Follow::kNever);
       if (!source) Raise(err::kPathNotFound);
       Copy walk(trees, false, true, false, &record);
       walk.Run(std::move(source), to, fresh);
       top = walk.Top();
     }
-    if (!trees.Rename(to, fresh, to, toName)) Raise(err::kPathFileAccess);
+    if (!trees.Move(to, fresh, to, toName, false)) Raise(err::kPathFileAccess);
   } catch (...) {
     DiscardCopy(trees, to, fresh);
     throw;
   }
-  if (kind != TreeKind::kLink) {
+  if (kind != EntryKind::kLink) {
     // The copy under its name must be the one the walk made.
-    copy = trees.Child(to, toName);
+    copy = trees.OpenChild(to, toName, Follow::kNever);
     if (!copy || !(trees.Identity(*copy) == top)) Raise(err::kPathFileAccess);
   }
-  if (kind == TreeKind::kLink) {
-    if (!trees.Remove(holder, name)) Raise(err::kPathFileAccess);
+  if (kind == EntryKind::kLink) {
+    if (!trees.Remove(holder, name, true)) Raise(err::kPathFileAccess);
     return;
   }
   // The source leaves its name in one step before it goes, so that at
@@ -775,7 +795,7 @@ void MoveOne(Primitives& system, TreePrimitives& trees, const Sources& sources,
   const std::string gone = trees.FreshName(holder);
   bool renamed = false;
   try {
-    renamed = trees.Rename(holder, name, holder, gone);
+    renamed = trees.Move(holder, name, holder, gone, false);
   } catch (...) {
   }
   Drain drain(trees, record);
@@ -788,7 +808,7 @@ void MoveOne(Primitives& system, TreePrimitives& trees, const Sources& sources,
     if (!drain.RemovedAny()) DiscardCopy(trees, to, toName);
     if (renamed) {
       try {
-        trees.Rename(holder, gone, holder, name);
+        trees.Move(holder, gone, holder, name, false);
       } catch (...) {
       }
     }
@@ -798,49 +818,44 @@ void MoveOne(Primitives& system, TreePrimitives& trees, const Sources& sources,
 
 }  // namespace
 
-std::int64_t MeasureTree(TreePrimitives& trees, std::unique_ptr<TreeFolder> top) {
-  if (!top) Raise(err::kInvalidCall);  // no top: a system without sizes
+std::int64_t MeasureTree(FolderOps& trees, std::unique_ptr<FolderHandle> top) {
+  if (!top) Raise(err::kInvalidCall);
   return Measure(trees).Run(std::move(top));
 }
 
-TreePrimitives& RequireTrees(Primitives& system) {
-  TreePrimitives* trees = system.Trees();
-  if (!trees) Raise(err::kInvalidCall);
-  return *trees;
-}
-
-void DeleteFolders(Primitives& system, TreePrimitives& trees, const std::string& path, bool force,
-                   bool wildcards) {
+void DeleteFolders(Primitives& system, const std::string& path, bool force, bool wildcards) {
+  FolderOps& trees = system;
   const Sources sources = ResolveSources(system, trees, path, wildcards);
   bool whole = true;
   for (const std::string& name : sources.names) {
-    TreeKind kind;
-    if (!trees.KindOf(*sources.holder, name, kind)) Raise(err::kPathNotFound);
-    if (kind == TreeKind::kLink) {
+    EntryKind kind;
+    if (!KindOf(trees, *sources.holder, name, kind)) Raise(err::kPathNotFound);
+    if (kind == EntryKind::kLink) {
       // A link to a folder goes as the link; what it leads to stays.
       if (!LeadsToFolder(system, sources.parent, name)) Raise(err::kPathNotFound);
-      if (!trees.Remove(*sources.holder, name)) Raise(err::kPathFileAccess);
+      if (!trees.Remove(*sources.holder, name, true)) Raise(err::kPathFileAccess);
       continue;
     }
-    if (kind != TreeKind::kFolder) Raise(err::kPathNotFound);
+    if (kind != EntryKind::kFolder) Raise(err::kPathNotFound);
     if (!Deletion(trees, force).Run(*sources.holder, name)) whole = false;
   }
   // The roots of mounts stayed, with the folders that hold them.
   if (!whole) Raise(err::kPermissionDenied);
 }
 
-void CopyFolders(Primitives& system, TreePrimitives& trees, const std::string& source,
-                 const std::string& destination, bool overwrite, bool wildcards) {
+void CopyFolders(Primitives& system, const std::string& source, const std::string& destination,
+                 bool overwrite, bool wildcards) {
+  FolderOps& trees = system;
   const Sources sources = ResolveSources(system, trees, source, wildcards);
-  const Target target = ResolveTarget(system, trees, destination, sources.wildcard);
+  const Target target = ResolveTarget(system, destination, sources.wildcard);
   // Every source is checked before anything is copied, and each once more
   // as its copy begins.
   const auto check = [&](const std::string& name) {
-    Handle top = trees.OpenTop(*sources.holder, name);
+    Handle top = trees.OpenChild(*sources.holder, name, Follow::kTrusted);
     if (!top) Raise(err::kPathNotFound);
     RefuseIntoItself(trees, *top, *target.folder);
     // A folder merged into (perhaps by a link) must not be in the source.
-    if (Handle there = trees.OpenTop(*target.folder, target.For(name))) {
+    if (Handle there = trees.OpenChild(*target.folder, target.For(name), Follow::kTrusted)) {
       RefuseIntoItself(trees, *top, *there);
     }
     return top;
@@ -860,10 +875,11 @@ void CopyFolders(Primitives& system, TreePrimitives& trees, const std::string& s
   if (!whole) Raise(err::kPermissionDenied);
 }
 
-void MoveFolders(Primitives& system, TreePrimitives& trees, const std::string& source,
-                 const std::string& destination, bool wildcards) {
+void MoveFolders(Primitives& system, const std::string& source, const std::string& destination,
+                 bool wildcards) {
+  FolderOps& trees = system;
   const Sources sources = ResolveSources(system, trees, source, wildcards);
-  const Target target = ResolveTarget(system, trees, destination, sources.wildcard);
+  const Target target = ResolveTarget(system, destination, sources.wildcard);
   if (sources.names.size() > 1) {
     for (const std::string& name : sources.names) {
       CheckMove(system, trees, sources, name, *target.folder, target.For(name));

@@ -499,22 +499,6 @@ void MoveAt(int sourceFolder, const std::string& source, int destinationFolder,
   MoveAcross(sourceFolder, source, st, destinationFolder, destination);
 }
 
-void Unlink(int folderFd, const std::string& name) {
-  if (::unlinkat(folderFd, name.c_str(), 0) == 0) return;
-  const int e = errno;
-  if (e == EISDIR) Raise(err::kFileNotFound);
-  RaiseErrno(e);
-}
-
-void DeleteAt(int folderFd, const std::string& name, bool force) {
-  const struct stat st = EntryStatus(folderFd, name);
-  if (!IsFileOrLinkToFile(folderFd, name, st)) Raise(err::kFileNotFound);
-  if (!force && !S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
-    Raise(err::kPermissionDenied);
-  }
-  Unlink(folderFd, name);
-}
-
 bool PlaceNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
   if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) {
     return true;

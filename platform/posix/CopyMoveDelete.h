@@ -1,4 +1,4 @@
-// Copying, moving and deleting files, each on names relative to folders
+// Copying and moving files, each on names relative to folders
 // opened once (Inspect.h, OpenFolderOnce). Every function throws
 // platform::Failure with the numbers of Errno.h.
 #pragma once
@@ -50,16 +50,6 @@ void CopyAt(int sourceFolder, const std::string& source, int destinationFolder,
 // destination folder is checked as CopyAt's is.
 void MoveAt(int sourceFolder, const std::string& source, int destinationFolder,
             const std::string& destination, CheckedPlace& placed);
-
-// DeleteAt deletes the file `name` (a symbolic link to a file is removed,
-// not its target). A file without write permission for its owner goes only
-// with `force`, else 70. A folder, and what is neither a file nor a link to
-// one, fail with 53.
-void DeleteAt(int folderFd, const std::string& name, bool force);
-
-// Removes the name `name` of `folderFd` that a listing took for a file or
-// a link to one; one that became a folder since is no file (53).
-void Unlink(int folderFd, const std::string& name);
 
 // Gives the file `from` of `fromFolder` the name `to` of `toFolder` unless
 // `to` exists (then 58): one rename that may not replace, or, where the

@@ -18,10 +18,10 @@
 namespace platform::posix {
 namespace {
 
-Kind KindOf(mode_t mode) noexcept {
-  if (S_ISREG(mode)) return Kind::kFile;
-  if (S_ISDIR(mode)) return Kind::kFolder;
-  return Kind::kOther;
+EntryKind KindOf(mode_t mode) noexcept {
+  if (S_ISREG(mode)) return EntryKind::kFile;
+  if (S_ISDIR(mode)) return EntryKind::kFolder;
+  return EntryKind::kOther;
 }
 
 bool IsDots(const char* name) noexcept {
@@ -88,11 +88,11 @@ std::string ReadLinkAt(int folder, const std::string& name) {
   }
 }
 
-Kind Probe(const std::string& abs) {
+EntryKind Probe(const std::string& abs) {
   struct stat st;
   if (::stat(abs.c_str(), &st) == 0) return KindOf(st.st_mode);
   int e = errno;
-  if (MeansMissing(e)) return Kind::kMissing;
+  if (MeansMissing(e)) return EntryKind::kMissing;
   RaiseErrno(e);
 }
 
@@ -138,12 +138,13 @@ bool StatusOf(const std::string& abs, Status& status) {
   return true;
 }
 
-std::vector<std::string> ListFolder(const std::string& abs, Kind kind, std::string_view pattern) {
+std::vector<std::string> ListFolder(const std::string& abs, EntryKind kind,
+                                    std::string_view pattern) {
   UniqueFd folder = OpenFolder(abs);
   return ListFolderAt(folder.Get(), kind, pattern);
 }
 
-std::vector<std::string> ListFolderAt(int folderFd, Kind kind, std::string_view pattern) {
+std::vector<std::string> ListFolderAt(int folderFd, EntryKind kind, std::string_view pattern) {
   // The stream reads through a second descriptor of the same open folder,
   // so the caller's descriptor outlives it.
   int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
@@ -154,11 +155,11 @@ std::vector<std::string> ListFolderAt(int folderFd, Kind kind, std::string_view 
   while (const dirent* entry = dir.Next()) {
     const char* name = entry->d_name;
     if (!pattern.empty() && !MatchesWildcard(pattern, name)) continue;
-    Kind found;
+    EntryKind found;
     if (entry->d_type == DT_REG) {
-      found = Kind::kFile;
+      found = EntryKind::kFile;
     } else if (entry->d_type == DT_DIR) {
-      found = Kind::kFolder;
+      found = EntryKind::kFolder;
     } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       struct stat st;
       if (::fstatat(folderFd, name, &st, 0) != 0) continue;  // dangling, or gone
@@ -170,43 +171,6 @@ std::vector<std::string> ListFolderAt(int folderFd, Kind kind, std::string_view 
   }
   std::sort(names.begin(), names.end());  // char_traits<char> compares as unsigned bytes
   return names;
-}
-
-void ReadTreeAt(int folderFd, std::vector<core::TreeEntry>& entries) {
-  int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) RaiseErrno(errno);
-  Dir dir{UniqueFd(copy)};
-  ::rewinddir(dir.Stream());
-  while (const dirent* entry = dir.Next()) {
-    const char* name = entry->d_name;
-    const unsigned char type = entry->d_type;
-    if (type == DT_DIR) {
-      entries.push_back({name, true, -1});
-      continue;
-    }
-    if (type != DT_REG && type != DT_UNKNOWN) continue;
-    struct stat st;
-    if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT) continue;
-      RaiseErrno(errno);
-    }
-    if (S_ISREG(st.st_mode)) {
-      entries.push_back({name, false, static_cast<std::int64_t>(st.st_size)});
-    } else if (S_ISDIR(st.st_mode)) {
-      entries.push_back({name, true, -1});
-    }
-  }
-}
-
-bool OpenTreeChildAt(int holderFd, const std::string& name, UniqueFd& folder) {
-  const int fd = ::openat(holderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    const int e = errno;
-    if (MeansMissing(e) || e == ELOOP) return false;  // replaced during the walk
-    RaiseErrno(e);
-  }
-  folder = UniqueFd(fd);
-  return true;
 }
 
 bool TryOpenSubfolder(int holder, const std::string& name, Access access, UniqueFd& folder) {

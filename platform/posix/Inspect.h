@@ -16,22 +16,17 @@
 
 namespace platform::posix {
 
-// What a path names after following symbolic links. A file is a regular
-// file; devices, pipes and sockets are kOther, neither file nor folder.
-enum class Kind { kMissing, kFile, kFolder, kOther };
+// What a path names after following symbolic links (core::EntryKind, never
+// kLink here): a file is a regular file; devices, pipes and sockets are
+// kOther, neither file nor folder. Its status is core::Status.
+using core::EntryKind;
+using core::Status;
 
 // What `abs` names. Missing when the path or a folder on it does not exist
 // (a dangling symbolic link is missing too); fails where the file system
 // refuses to answer: 70 for a folder on the way that may not be searched,
 // 52 for a name too long, 75 for a loop of symbolic links.
-Kind Probe(const std::string& abs);
-
-struct Status {
-  Kind kind = Kind::kMissing;
-  std::int64_t size = 0;
-  DateTime created;  // the birth time, or the change time (see StatusOf)
-  DateTime modified;
-};
+EntryKind Probe(const std::string& abs);
 
 // A time as the file system reports it: seconds and nanoseconds since 1970.
 struct TimeStamp {
@@ -54,22 +49,13 @@ bool StatusOf(const std::string& abs, Status& status);
 // following symbolic links), sorted in byte order; with a `pattern`, only
 // those that match it (Paths.h, MatchesWildcard). A missing folder fails
 // with 76. Entries whose kind cannot be found out are left out.
-std::vector<std::string> ListFolder(const std::string& abs, Kind kind,
+std::vector<std::string> ListFolder(const std::string& abs, EntryKind kind,
                                     std::string_view pattern = {});
 
-// The entries of the open folder `folderFd` as a tree walk sees them, none
-// followed: folders, and regular files with their sizes (links, devices,
-// pipes and sockets are left out, as are entries that go away meanwhile).
-void ReadTreeAt(int folderFd, std::vector<core::TreeEntry>& entries);
-
-// The folder `name` of `holderFd` opened for reading without following a
-// link; false, having opened nothing, where it went away or is no folder.
-bool OpenTreeChildAt(int holderFd, const std::string& name, UniqueFd& folder);
-
-// What a folder is opened for: to act on its entries by name (an O_PATH
-// descriptor, which needs no read permission on the folder), or also to
-// list them (O_RDONLY).
-enum class Access { kEntries, kList };
+// What a folder is opened for (core::Access): to act on its entries by name
+// (kEntries: an O_PATH descriptor, which needs no read permission on the
+// folder), or also to list them (kList and kRead: O_RDONLY).
+using core::Access;
 
 // Opens the folder `abs` once, so that its entries can be listed, tested,
 // read, made and removed relative to the descriptor, whatever happens to
@@ -90,7 +76,7 @@ bool TryOpenSubfolder(int holder, const std::string& name, Access access, Unique
 // The names in the open folder `folderFd` that are of `kind` (after
 // following symbolic links), sorted in byte order; with a `pattern`, only
 // those that match it. The folder's descriptor stays open and usable.
-std::vector<std::string> ListFolderAt(int folderFd, Kind kind, std::string_view pattern = {});
+std::vector<std::string> ListFolderAt(int folderFd, EntryKind kind, std::string_view pattern = {});
 
 // The target of the symbolic link `name` of `folder` (with an empty `name`,
 // of the link that `folder` itself is a descriptor of).

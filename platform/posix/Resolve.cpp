@@ -24,7 +24,7 @@ std::atomic<bool> gNoOpenat2{false};
 std::atomic<bool> gWalkForTesting{false};
 
 int FolderFlags(Access access) noexcept {
-  return (access == Access::kList ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC;
+  return (access != Access::kEntries ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC;
 }
 
 // openat2 with RESOLVE_NO_SYMLINKS: -1 with errno set on failure; ENOSYS
@@ -207,7 +207,7 @@ bool Resolve(int start, std::string_view path, Access access, UniqueFd& folder, 
 
   UniqueFd walked;
   if (!Walk(start, text, walked, links)) return false;
-  if (access == Access::kList) {
+  if (access != Access::kEntries) {
     fd = ::openat(walked.Get(), ".", FolderFlags(access));
     if (fd < 0) RaiseErrno(errno, Missing::kFolder);
     walked.Reset(fd);
@@ -236,8 +236,12 @@ Entry Resolved(int start, std::string_view path, int& links, UniqueFd& holder) {
 }  // namespace
 
 bool OpenWithoutLinks(std::string_view abs, int flags, UniqueFd& fd) {
-  const std::string text(abs);
-  int got = OpenNoLinks(AT_FDCWD, text.c_str(), flags | O_CLOEXEC);
+  return OpenWithoutLinks(AT_FDCWD, abs, flags, fd);
+}
+
+bool OpenWithoutLinks(int start, std::string_view path, int flags, UniqueFd& fd) {
+  const std::string text(path);
+  int got = OpenNoLinks(start, text.c_str(), flags | O_CLOEXEC);
   if (got < 0) return false;
   fd.Reset(got);
   return true;

@@ -52,8 +52,8 @@ TEST_F(Attributes, PermissionsNamesAndLinksMapToBits) {
   Put("group-writes", "x", 0464);  // only the owner's permission counts
   Put("owner-writes", "x", 0600);
   Put(".hidden", "x", 0644);
-  MakeFolder("sub");
-  MakeFolder(".config");
+  MakeTestFolder("sub");
+  MakeTestFolder(".config");
   Chmod(".config", 0555);
   Link("plain.txt", "link");
   Link("ro.txt", ".ro-link");
@@ -103,7 +103,7 @@ TEST_F(Attributes, OnlyReadOnlyCanBeSet) {
   };
   for (const Case& c : cases) {
     if (c.folder) {
-      MakeFolder(c.name);
+      MakeTestFolder(c.name);
     } else {
       Put(c.name, "x");
     }
@@ -131,7 +131,7 @@ TEST_F(Attributes, SettingThroughALinkChangesWhatItLeadsTo) {
 TEST_F(Attributes, AnotherUsersLinkInASharedFolderIsNotFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to the user nobody";
   Put("victim", "x", 0644);
-  MakeFolder("shared");
+  MakeTestFolder("shared");
   Chmod("shared", 01777);
   Link(P("victim"), "shared/planted");
   ASSERT_EQ(::lchown(P("shared/planted").c_str(), 65534, 65534), 0);
@@ -155,7 +155,7 @@ TEST_F(Attributes, AnotherUsersFileIsRefused) {
 
 TEST_F(Attributes, MissingEntriesFailWithTheirKindsNumber) {
   Put("gone", "x");
-  MakeFolder("gone-folder");
+  MakeTestFolder("gone-folder");
   Link("nowhere", "dangling");
   auto file = fs_->GetFile(P("gone"));
   auto folder = fs_->GetFolder(P("gone-folder"));
@@ -196,7 +196,7 @@ TEST_F(Attributes, MissingEntriesFailWithTheirKindsNumber) {
 
 TEST_F(Attributes, DateLastAccessedIsTheAccessTime) {
   Put("f", "x");
-  MakeFolder("d");
+  MakeTestFolder("d");
   Link("f", "l");
   const timespec times[2] = {{1'400'000'000, 123'456'789}, {1'500'000'000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, P("f").c_str(), times, 0), 0);
@@ -248,7 +248,7 @@ class Types : public Attributes {
     std::ofstream(P(name), std::ios::binary) << text;
   }
   void MakeFolders(std::initializer_list<const char*> names) const {
-    for (const char* name : names) MakeFolder(name);
+    for (const char* name : names) MakeTestFolder(name);
   }
   std::string Type(const std::string& name, bool folder = false) {
     return platform::core::TypeText(System(), name, folder);
@@ -323,7 +323,7 @@ TEST_F(Types, TypesComeFromTheSharedMimeDatabase) {
 }
 
 TEST_F(Types, WithoutADatabaseTheFallbackTexts) {
-  MakeFolder("empty");
+  MakeTestFolder("empty");
   const DataFolders data(P("empty"), P("empty"));
   EXPECT_EQ(Type("a.txt"), "TXT File");
   EXPECT_EQ(Type("a.tar.gz"), "GZ File");
@@ -346,7 +346,7 @@ TEST_F(Types, TheDatabaseIsReadAgainWhenItChanges) {
 
 TEST_F(Types, TheSystemsDatabaseWhereItIsInstalled) {
   if (::access("/usr/share/mime/globs2", R_OK) != 0) GTEST_SKIP() << "no shared MIME database";
-  MakeFolder("home");
+  MakeTestFolder("home");
   const DataFolders data(P("home"), "/usr/share");
   EXPECT_NE(Type("a.txt"), "TXT File");
   EXPECT_NE(Type("a.txt"), "");

@@ -79,7 +79,7 @@ TEST_F(CopyMoveDelete, CopyOntoItselfIsRefusedByAnyName) {
   Put("a.txt", "alpha");
   ASSERT_EQ(::link(P("a.txt").c_str(), P("hard.txt").c_str()), 0);
   Link(P("a.txt"), "soft.txt");
-  MakeFolder("d");
+  MakeTestFolder("d");
   Link(P("a.txt"), "d/a.txt");  // the same names in the destination folder
   Link(P("a.txt"), "d/soft.txt");
   struct Case {
@@ -112,7 +112,7 @@ TEST_F(CopyMoveDelete, AWildcardMatchesALinkToAFileAsTheFile) {
   Put("c.log", "C");
   Link(P("c.log"), "link.txt");
   Link(P("none"), "dangling.txt");
-  MakeFolder("out");
+  MakeTestFolder("out");
   fs_->CopyFile(P("*.txt"), P("out"), true);
   EXPECT_EQ(Entries("out"), (Names{"link.txt"}));
   EXPECT_EQ(Get("out/link.txt"), "C") << "a link copies its file's bytes";
@@ -122,7 +122,7 @@ TEST_F(CopyMoveDelete, AWildcardMatchesALinkToAFileAsTheFile) {
 // replaced either; the rest of the rule is the conformance suite's.
 TEST_F(CopyMoveDelete, MoveKeepsTheModeAndNeverReplacesAHardLink) {
   Put("a.txt", "alpha", 0600);
-  MakeFolder("d");
+  MakeTestFolder("d");
   fs_->MoveFile(P("a.txt"), P("d"));
   fs_->MoveFile(P("d/a.txt"), dir_ + "/c.txt");
   EXPECT_EQ(Mode("c.txt"), 0600);
@@ -137,7 +137,7 @@ TEST_F(CopyMoveDelete, MoveKeepsTheModeAndNeverReplacesAHardLink) {
 TEST_F(CopyMoveDelete, MoveTakesALinkAsTheLink) {
   Put("target", "t");
   Link("target", "link");
-  MakeFolder("d");
+  MakeTestFolder("d");
   fs_->MoveFile(P("link"), P("moved"));
   char buf[64] = {};
   ASSERT_EQ(::readlink(P("moved").c_str(), buf, sizeof buf - 1), 6);
@@ -231,7 +231,7 @@ TEST_F(CopyMoveDelete, DeleteTakesTheLinkNotItsFile) {
 
 TEST_F(CopyMoveDelete, RefusedByTheFileSystemForAnUnprivilegedUser) {
   Put("f", "x");
-  MakeFolder("locked");
+  MakeTestFolder("locked");
   ASSERT_EQ(::chmod(P("locked").c_str(), 0), 0);
   ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);  // a folder that may be read, not written
   auto failure = [](const std::function<void()>& body) {
@@ -262,7 +262,7 @@ TEST_F(CopyMoveDelete, RefusedByTheFileSystemForAnUnprivilegedUser) {
 TEST_F(CopyMoveDelete, NoDescriptorIsLeftOpenByAFailure) {
   Put("a.txt", "alpha");
   Put("b.txt", "beta", 0444);
-  MakeFolder("d");
+  MakeTestFolder("d");
   const int before = zk_test::OpenDescriptorCount();
   for (int i = 0; i < 3; ++i) {
     FailureOf([&] { fs_->CopyFile(P("a.txt"), P("b.txt"), true); });

@@ -163,8 +163,8 @@ TEST_F(CopySafety, AWildcardFolderSwappedForALinkRedirectsNothing) {
     return std::string(name);
   };
   ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
-  MakeFolder("victim");  // root's, 0755: nobody may not write it
-  MakeFolder("src");
+  MakeTestFolder("victim");  // root's, 0755: nobody may not write it
+  MakeTestFolder("src");
   struct Case {
     const char* what;
     std::function<void(const std::string& adir)> run;
@@ -244,11 +244,11 @@ TEST_F(CopySafety, AWildcardFolderSwappedForALinkRedirectsNothing) {
 // the folder that holds it, never when another user planted it.
 TEST_F(CopySafety, AFolderNamedThroughALinkOfAnotherUserIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give links to another user";
-  MakeFolder("target");  // root's
-  MakeFolder("shared");  // root's
-  MakeFolder("theirs");
+  MakeTestFolder("target");  // root's
+  MakeTestFolder("shared");  // root's
+  MakeTestFolder("theirs");
   ASSERT_EQ(::chown(P("theirs").c_str(), 65534, 65534), 0);
-  MakeFolder("theirs/own");
+  MakeTestFolder("theirs/own");
   ASSERT_EQ(::chown(P("theirs/own").c_str(), 65534, 65534), 0);
   Put("x", "X");
   struct Case {
@@ -282,8 +282,8 @@ TEST_F(CopySafety, AKilledCopyOrMoveLeavesNothingBehind) {
   std::string why;
   const std::string other = OtherFileSystem(why);
   constexpr off_t kSize = off_t{384} << 20;
-  MakeFolder("src");
-  MakeFolder("out");
+  MakeTestFolder("src");
+  MakeTestFolder("out");
   PutDense(P("src/big"), kSize);
   const auto source = Fingerprint(P("src/big"));
   ASSERT_EQ(source.second, kSize);
@@ -343,11 +343,11 @@ TEST_F(CopySafety, AKilledCopyOrMoveLeavesNothingBehind) {
 // no privilege: a user without any copies, replaces and moves as before.
 TEST_F(CopySafety, AnUnprivilegedUserCopiesAndReplaces) {
   ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
-  MakeFolder("mine");
+  MakeTestFolder("mine");
   Put("mine/a", "alpha");
   Put("mine/b", "beta");
-  MakeFolder("search-only");
-  MakeFolder("search-only/w");
+  MakeTestFolder("search-only");
+  MakeTestFolder("search-only/w");
   Put("search-only/s", "searched");
   ASSERT_EQ(::chmod(P("search-only").c_str(), 0711), 0);
   for (const char* name : {"mine", "mine/a", "mine/b", "search-only/w"}) {
@@ -482,7 +482,7 @@ TEST_F(CopySafety, CopiesKeepHoles) {
 // component's "neither file nor folder", as FileExists answers false), by
 // name, through a link and by a wildcard, and none is waited on.
 TEST_F(CopySafety, SourcesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
-  MakeFolder("odd");
+  MakeTestFolder("odd");
   ASSERT_EQ(::mkfifo(P("odd/fifo").c_str(), 0644), 0);
   const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(sock, 0);
@@ -494,7 +494,7 @@ TEST_F(CopySafety, SourcesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   Link(P("odd/fifo"), "odd/to-fifo");
   Link("/dev/zero", "odd/to-zero");
-  MakeFolder("out");
+  MakeTestFolder("out");
   const std::string sources[] = {P("odd/fifo"), P("odd/socket"), P("odd/to-fifo"), P("odd/to-zero"),
                                  "/dev/zero",   "/dev/urandom",  "/dev/null",      P("odd/*")};
   const auto start = std::chrono::steady_clock::now();
@@ -519,7 +519,7 @@ TEST_F(CopySafety, SourcesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
 // of the address space: a copy of it ends with disk full (61) on a small
 // file system and leaves nothing behind, also over an existing file.
 TEST_F(CopySafety, ACopyThatNeverEndsFillsTheDiskAndLeavesNothing) {
-  MakeFolder("small");
+  MakeTestFolder("small");
   if (::mount("tmpfs", P("small").c_str(), "tmpfs", 0, "size=4m") != 0) {
     GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
   }
@@ -559,7 +559,7 @@ TEST_F(CopySafety, ALinkMovedAcrossFileSystemsKeepsItsOwner) {
   const std::string other = OtherFileSystem(why);
   if (other.empty()) GTEST_SKIP() << why;
   Put("victim.txt", "root's own\r\n");
-  MakeFolder("theirs");
+  MakeTestFolder("theirs");
   ASSERT_EQ(::chown(P("theirs").c_str(), 65534, 65534), 0);
   Link(P("victim.txt"), "theirs/link");
   ASSERT_EQ(::lchown(P("theirs/link").c_str(), 65534, 65534), 0);
@@ -576,7 +576,7 @@ TEST_F(CopySafety, ALinkMovedAcrossFileSystemsKeepsItsOwner) {
   // A mover without privileges cannot keep root's ownership of a link:
   // refused, and the link is where it was.
   ASSERT_EQ(::chmod(P("").c_str(), 0755), 0);
-  MakeFolder("open");
+  MakeTestFolder("open");
   ASSERT_EQ(::chmod(P("open").c_str(), 0777), 0);
   Link(P("victim.txt"), "open/roots");
   ASSERT_EQ(::chmod(other.c_str(), 0777), 0);

@@ -38,41 +38,45 @@ class ScriptedPrimitives : public core::Primitives, public core::DrivePrimitives
   }
   std::string ParentOf(const std::string& full) override { return full; }
   bool IsRoot(const std::string&) noexcept override { return true; }
-  core::Kind Probe(const std::string&) override { return core::Kind::kFolder; }
+  core::EntryKind Probe(const std::string&) override { return core::EntryKind::kFolder; }
   bool StatusOf(const std::string&, core::Status& status) override {
-    status.kind = core::Kind::kFolder;
+    status.kind = core::EntryKind::kFolder;
     return true;
   }
-  [[noreturn]] void RaiseMissing(const std::string&, core::Kind) override { Raise(76); }
+  [[noreturn]] void RaiseMissing(const std::string&, core::EntryKind) override { Raise(76); }
   std::string StoredName(const std::string&) override { return ""; }
   std::string ShortPathOf(const std::string& full) override { return full; }
-  std::unique_ptr<core::OpenFolder> Open(const std::string&, core::Access) override { Raise(5); }
-  std::unique_ptr<core::OpenFolder> TryOpenChild(core::OpenFolder&, const std::string&) override {
+  using Handle = std::unique_ptr<core::FolderHandle>;
+  using Folder = core::FolderHandle;
+  using Name = const std::string&;
+  Handle Open(Name, core::Access) override { Raise(5); }
+  Handle OpenChild(Folder&, Name, core::Follow) override { Raise(5); }
+  Handle Parent(Folder&) override { Raise(5); }
+  core::FolderIdentity Identity(Folder&) override { Raise(5); }
+  bool MountRoot(Folder&) override { Raise(5); }
+  bool MayEmpty(Folder&) override { Raise(5); }
+  std::vector<std::string> List(Folder&, core::EntryKind, std::string_view, core::Follow) override {
     Raise(5);
   }
-  std::vector<std::string> List(core::OpenFolder&, core::Kind, std::string_view) override {
+  void Read(Folder&, std::vector<core::Entry>&) override { Raise(5); }
+  core::EntryKind KindOf(Folder&, Name, core::Follow) override { Raise(5); }
+  bool ReadOnly(Folder&, Name) override { Raise(5); }
+  bool Stamp(Folder&, Name, core::FileStamp&) override { Raise(5); }
+  bool FileSize(Folder&, Name, std::int64_t&) override { Raise(5); }
+  std::string FreshName(Folder&) override { Raise(5); }
+  bool Remove(Folder&, Name, bool) override { Raise(5); }
+  void RemoveFolder(Folder&, Name) override { Raise(5); }
+  void MakeChild(Folder&, Name, bool) override { Raise(5); }
+  std::int32_t TryMakeFolder(Name, core::MadeFolders&) noexcept override { return 5; }
+  void FinishFolder(Folder&, Folder&, bool) override { Raise(5); }
+  core::CopyOutcome CopyFile(Folder&, Name, Folder&, Name, const core::CopyRules&,
+                             core::CopiedFile&) override {
     Raise(5);
   }
-  core::Kind KindAt(core::OpenFolder&, const std::string&) override { Raise(5); }
-  bool ReadOnlyAt(core::OpenFolder&, const std::string&) override { Raise(5); }
-  bool ReadTree(core::OpenFolder&, std::vector<core::TreeEntry>&) override { Raise(5); }
-  std::unique_ptr<core::OpenFolder> OpenTreeChild(core::OpenFolder&, const std::string&) override {
-    Raise(5);
-  }
-  void CopyAt(core::OpenFolder&, const std::string&, core::OpenFolder&, const std::string&,
-              bool) override {
-    Raise(5);
-  }
-  void MoveAt(core::OpenFolder&, const std::string&, core::OpenFolder&,
-              const std::string&) override {
-    Raise(5);
-  }
-  void DeleteAt(core::OpenFolder&, const std::string&, bool) override { Raise(5); }
-  void DeleteListedAt(core::OpenFolder&, const std::string&, bool) override { Raise(5); }
-  std::int32_t MakeFolder(const std::string&) noexcept override { return 5; }
-  std::unique_ptr<core::ByteChannel> OpenFile(const std::string&, std::int32_t, bool) override {
-    Raise(5);
-  }
+  bool CopyLink(Folder&, Name, Folder&, Name, bool, bool, core::FileStamp&) override { Raise(5); }
+  bool Link(Folder&, Name, const core::FileStamp&, Folder&, Name, bool) override { Raise(5); }
+  bool Move(Folder&, Name, Folder&, Name, bool) override { Raise(5); }
+  std::unique_ptr<core::ByteChannel> OpenFile(Name, std::int32_t, bool) override { Raise(5); }
 
   core::DrivePrimitives* Drives() override { return this; }
   std::vector<std::string> ListDrives() override {

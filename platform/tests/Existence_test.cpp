@@ -19,7 +19,7 @@ class Existence : public zk_test::NativeTest {};
 // conformance suite's (testsupport/).
 TEST_F(Existence, AnswersForEveryKindOfEntry) {
   Put("f", "x");
-  MakeFolder("d");
+  MakeTestFolder("d");
   Link(P("f"), "link-to-file");
   Link(P("d"), "link-to-folder");
   Link(P("none"), "dangling");
@@ -42,7 +42,7 @@ TEST_F(Existence, AnswersForEveryKindOfEntry) {
 
 TEST_F(Existence, RelativePathsStartAtTheCurrentDirectory) {
   Put("f", "x");
-  MakeFolder("d");
+  MakeTestFolder("d");
   char* before = ::getcwd(nullptr, 0);
   ASSERT_NE(before, nullptr);
   ASSERT_EQ(::chdir(P("d").c_str()), 0);
@@ -83,9 +83,9 @@ TEST_F(Existence, FailsWhereTheFileSystemRefusesToAnswer) {
 
 TEST_F(Existence, AFolderThatMayNotBeSearchedIsPermissionDenied) {
   ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
-  MakeFolder("locked");
+  MakeTestFolder("locked");
   Put("locked/f", "x");
-  MakeFolder("locked/sub");
+  MakeTestFolder("locked/sub");
   ASSERT_EQ(::chmod(P("locked").c_str(), 0), 0);
 
   // Each probe answers 0 false, 1 true, or the failure's number.

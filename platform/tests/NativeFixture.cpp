@@ -16,7 +16,7 @@ void NativeTest::SetUp() {
   fs_ = platform::CreateObject(platform::kFileSystemObjectName);
 }
 
-void NativeTest::MakeFolder(const std::string& name) const {
+void NativeTest::MakeTestFolder(const std::string& name) const {
   ASSERT_EQ(::mkdir(P(name).c_str(), 0755), 0) << name;
 }
 

@@ -28,7 +28,7 @@ class NativeTest : public ::testing::Test {
   }
   // The bytes of the file `name`; fails the test if it cannot be read.
   std::string Get(const std::string& name) const { return tmp_.Get(name); }
-  void MakeFolder(const std::string& name) const;
+  void MakeTestFolder(const std::string& name) const;
   void Link(const std::string& target, const std::string& name) const;
   bool Exists(const std::string& name) const;  // without following links
   int Mode(const std::string& name) const;     // the permission bits

@@ -31,7 +31,7 @@ class Objects : public zk_test::NativeTest {
 TEST_F(Objects, FileProperties) {
   const auto before = std::chrono::system_clock::now() - std::chrono::seconds(2);
   Put("f.txt", "12345");
-  MakeFolder("sub");
+  MakeTestFolder("sub");
   const timespec times[2] = {{1'500'000'000, 0}, {1'500'000'000, 250'000'000}};
   ASSERT_EQ(::utimensat(AT_FDCWD, P("f.txt").c_str(), times, 0), 0);
 
@@ -95,7 +95,7 @@ TEST(CreationTime, TheBirthTimeWhereOneIsReportedElseTheEarlierOfChangeAndModifi
 }
 
 TEST_F(Objects, FolderProperties) {
-  MakeFolder("d");
+  MakeTestFolder("d");
   Put("d/f", "x");
   auto folder = fs_->GetFolder(P("d") + "/");
   EXPECT_EQ(folder->Name(), "d");
@@ -119,8 +119,8 @@ TEST_F(Objects, FolderProperties) {
 
 TEST_F(Objects, CollectionsAreSortedSnapshots) {
   for (const char* name : {"b", "a", "B", "\xc3\xa9", "_", "10", "9", ".h"}) Put(name, name);
-  MakeFolder("sub2");
-  MakeFolder("Sub1");
+  MakeTestFolder("sub2");
+  MakeTestFolder("Sub1");
   Link(P("a"), "link-to-file");
   Link(P("sub2"), "link-to-folder");
   Link(P("none"), "dangling");
@@ -153,12 +153,12 @@ TEST_F(Objects, CollectionsAreSortedSnapshots) {
 
 TEST_F(Objects, EveryReadFailsOnceTheItemIsGone) {
   Put("f", "x");
-  MakeFolder("d");
+  MakeTestFolder("d");
   auto file = fs_->GetFile(P("f"));
   auto folder = fs_->GetFolder(P("d"));
   ASSERT_EQ(::unlink(P("f").c_str()), 0);
   ASSERT_EQ(::rmdir(P("d").c_str()), 0);
-  MakeFolder("f");  // a folder in the file's place is no file
+  MakeTestFolder("f");  // a folder in the file's place is no file
   Put("d", "x");    // and a file in the folder's place no folder
 
   std::function<void()> fileReads[] = {
@@ -234,7 +234,7 @@ TEST_F(Objects, FolderSizeSumsTheFilesOfTheWholeTree) {
   std::string path;
   for (int level = 0; level < 60; ++level) {  // deep enough to need a walk, not a loop
     path += (level ? "/" : "") + std::string("l") + std::to_string(level);
-    MakeFolder(path);
+    MakeTestFolder(path);
     Put(path + "/f", std::string(static_cast<std::size_t>(level), 'x'));
   }
   ASSERT_EQ(::link(P("a").c_str(), P("l0/hard").c_str()), 0);  // counted by each name
@@ -259,7 +259,7 @@ TEST_F(Objects, DeleteThroughTheFileObject) {
 
 TEST_F(Objects, ASubFolderThatMayNotBeReadFailsTheSize) {
   ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
-  MakeFolder("locked");
+  MakeTestFolder("locked");
   Put("locked/f", "x");
   ASSERT_EQ(::chmod(P("locked").c_str(), 0), 0);
   auto folder = fs_->GetFolder(dir_);

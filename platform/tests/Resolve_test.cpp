@@ -55,9 +55,9 @@ class Resolve : public zk_test::NativeTest, public ::testing::WithParamInterface
 };
 
 TEST_P(Resolve, TheCallersLinksAreFollowedAtEveryLevel) {
-  MakeFolder("real");
-  MakeFolder("real/a");
-  MakeFolder("real/a/b");
+  MakeTestFolder("real");
+  MakeTestFolder("real/a");
+  MakeTestFolder("real/a/b");
   Put("real/a/b/f.txt", "F\r\n");
   Put("file", "x");
   Link(P("real"), "abs");        // absolute target
@@ -98,10 +98,10 @@ TEST_P(Resolve, TheCallersLinksAreFollowedAtEveryLevel) {
 
 TEST_P(Resolve, ALinkOfAnotherUserAboveTheNameIsRefusedEverywhere) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give links to another user";
-  MakeFolder("roots");
+  MakeTestFolder("roots");
   Put("roots/f.txt", "R\r\n");
-  MakeFolder("theirs");
-  MakeFolder("theirs/own");
+  MakeTestFolder("theirs");
+  MakeTestFolder("theirs/own");
   Put("theirs/own/f.txt", "T\r\n");
   for (const char* name : {"theirs", "theirs/own", "theirs/own/f.txt"}) {
     ASSERT_EQ(::chown(P(name).c_str(), 65534, 65534), 0);

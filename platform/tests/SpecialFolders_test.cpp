@@ -42,7 +42,7 @@ class TmpDir {
 using SpecialFolders = NativeTest;
 
 TEST_F(SpecialFolders, TheTemporaryFolderIsTmpdirWhereItIsAFolderElseTmp) {
-  MakeFolder("tmp");
+  MakeTestFolder("tmp");
   Put("file", "x");
   const struct {
     std::optional<std::string> tmpdir;
@@ -76,7 +76,7 @@ TEST_F(SpecialFolders, NoFileCarriesAVersion) {
   Put("prog",
       "\x7f"
       "ELF");
-  MakeFolder("dir");
+  MakeTestFolder("dir");
   const struct {
     std::string path;
     int failure;

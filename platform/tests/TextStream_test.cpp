@@ -79,7 +79,7 @@ TEST_F(TextStreams, AStreamReleasedWithoutCloseWritesWhatItHolds) {
 
 TEST_F(TextStreams, NoDescriptorIsLeftOpen) {
   Put("f.txt", "x");
-  MakeFolder("d");
+  MakeTestFolder("d");
   zk_test::SmallDisk disk(16 * 1024);  // a write that fails, where a disk can be made
   const int before = zk_test::OpenDescriptorCount();
   for (int i = 0; i < 3; ++i) {

@@ -26,7 +26,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/posix/PosixTrees.h"
+#include "platform/posix/PosixPrimitives.h"
 #include "platform/tests/NativeFixture.h"
 #include "testsupport/SmallDisk.h"
 
@@ -136,7 +136,7 @@ class Trees : public zk_test::NativeTest {
   //   tree/dangling    -> a name that is not there
   void MakeTreeWithLinks() {
     for (const char* d : {"tree", "tree/sub", "tree/sub/deeper", "tree/empty", "outside"}) {
-      MakeFolder(d);
+      MakeTestFolder(d);
     }
     Put("tree/a.txt", "alpha");
     Put("tree/sub/b.txt", "beta");
@@ -169,8 +169,8 @@ TEST_F(Trees, LinksInsideATreeAreDeletedAndCopiedAsLinks) {
 }
 
 TEST_F(Trees, CopiesKeepModesTimesAndHoles) {
-  MakeFolder("src");
-  MakeFolder("src/locked");
+  MakeTestFolder("src");
+  MakeTestFolder("src/locked");
   Put("src/locked/inside", "in a folder that may not be written");
   Put("src/script", "#!/bin/sh\n", 0751);
   const int sparse = ::open(P("src/sparse").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0640);
@@ -278,7 +278,7 @@ TEST_F(Trees, TenThousandLevelsWithSixtyFourDescriptors) {
 TEST_F(Trees, SizeOfTenThousandLevelsWithSixtyFourDescriptors) {
   constexpr int kDepth = 10000;
   ASSERT_TRUE(MakeDeepTree(P("deep"), kDepth));
-  MakeFolder("outside");
+  MakeTestFolder("outside");
   Put("outside/inside", std::string(4096, 'o'));
   {
     const int big = ::open(P("outside/big").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -324,14 +324,15 @@ TEST_F(Trees, SizeOfTenThousandLevelsWithSixtyFourDescriptors) {
   fs_->DeleteFolder(P("deep"), true);  // at once, not path by path as the fixture would
 }
 
-// The POSIX tree primitives with a step run before the walk opens a folder
-// by its name: the moment another process rearranges the tree.
-class InterruptedTrees final : public platform::posix::PosixTrees {
+// The POSIX primitives with a step run before the walk opens a folder by
+// its name: the moment another process rearranges the tree.
+class InterruptedTrees final : public platform::posix::PosixPrimitives {
  public:
-  std::unique_ptr<platform::core::TreeFolder> Child(platform::core::TreeFolder& folder,
-                                                    const std::string& name) override {
+  std::unique_ptr<platform::core::FolderHandle> OpenChild(platform::core::FolderHandle& folder,
+                                                          const std::string& name,
+                                                          platform::core::Follow follow) override {
     if (name == at && step) std::exchange(step, nullptr)();
-    return PosixTrees::Child(folder, name);
+    return PosixPrimitives::OpenChild(folder, name, follow);
   }
   std::string at;
   std::function<void()> step;
@@ -366,7 +367,7 @@ TEST_F(Trees, SizeOfATreeRearrangedDuringTheWalk) {
     SCOPED_TRACE(c.what);
     for (const char* d : {"tree", "tree/a", "tree/a/b", "tree/a/b/c", "tree/a/x", "elsewhere",
                           "elsewhere/x"}) {
-      MakeFolder(d);
+      MakeTestFolder(d);
     }
     Put("tree/a/b/c/in-c", "1");
     Put("tree/a/b/in-b", "22");
@@ -379,8 +380,10 @@ TEST_F(Trees, SizeOfATreeRearrangedDuringTheWalk) {
     trees.at = c.at;
     trees.step = c.step;
     std::int64_t size = -1;
-    const std::int32_t number = FailureOf(
-        [&] { size = platform::core::MeasureTree(trees, trees.OpenToRead(P("tree"))); });
+    const std::int32_t number = FailureOf([&] {
+      size =
+          platform::core::MeasureTree(trees, trees.Open(P("tree"), platform::core::Access::kRead));
+    });
     EXPECT_EQ(number, c.size < 0 ? kPathFileAccess : 0);
     if (c.size >= 0) {
       EXPECT_EQ(size, c.size);
@@ -391,8 +394,8 @@ TEST_F(Trees, SizeOfATreeRearrangedDuringTheWalk) {
 }
 
 TEST_F(Trees, AReadOnlyFileStopsADeleteWithoutForce) {
-  MakeFolder("tree");
-  MakeFolder("tree/sub");
+  MakeTestFolder("tree");
+  MakeTestFolder("tree/sub");
   Put("tree/sub/locked", "read-only", 0444);
   for (int i = 0; i < 3; ++i) Put("tree/f" + std::to_string(i), "writable");
   EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P("tree"), false); }), kPermissionDenied);
@@ -410,7 +413,7 @@ TEST_F(Trees, AnotherUsersLinkAsTheTopIsNeverWalked) {
   ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
   MakeTreeWithLinks();
   ASSERT_EQ(::chmod(P("tree").c_str(), 0700), 0);
-  MakeFolder("sticky");
+  MakeTestFolder("sticky");
   ASSERT_EQ(::chmod(P("sticky").c_str(), 01777), 0);
   const auto tree = Snapshot(P("tree"));
   ASSERT_TRUE(
@@ -437,8 +440,8 @@ TEST_F(Trees, AFolderSwappedForALinkDuringTheWalkRedirectsNothing) {
   constexpr int kFolders = 200;
   constexpr int kFilesPerFolder = 99;
   ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
-  MakeFolder("victim");
-  MakeFolder("victim/inner");
+  MakeTestFolder("victim");
+  MakeTestFolder("victim/inner");
   for (int i = 0; i < 20; ++i) Put("victim/v" + std::to_string(i), "victim's secret");
   Put("victim/inner/deep", "victim's secret");
   const auto victim = Snapshot(P("victim"));
@@ -459,7 +462,7 @@ TEST_F(Trees, AFolderSwappedForALinkDuringTheWalkRedirectsNothing) {
       ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
     }
   };
-  MakeFolder("shared");
+  MakeTestFolder("shared");
   ASSERT_EQ(::chown(P("shared").c_str(), 65534, 65534), 0);
 
   struct Case {
@@ -517,10 +520,10 @@ TEST_F(Trees, AFolderSwappedForALinkDuringTheWalkRedirectsNothing) {
 TEST_F(Trees, AMoveAcrossFileSystemsKilledAnywhereLeavesOneWholeTree) {
   OtherFileSystem other(dir_);
   if (other.Path().empty()) GTEST_SKIP() << "no /dev/shm on another file system";
-  MakeFolder("tree");
+  MakeTestFolder("tree");
   const std::string block(16 * 1024, 'b');
   for (int d = 0; d < 40; ++d) {
-    MakeFolder("tree/d" + std::to_string(d));
+    MakeTestFolder("tree/d" + std::to_string(d));
     for (int f = 0; f < 50; ++f) {
       Put("tree/d" + std::to_string(d) + "/f" + std::to_string(f), block + std::to_string(f));
     }
@@ -606,7 +609,7 @@ class MountsInTrees : public Trees, public ::testing::WithParamInterface<const c
     Trees::SetUp();
     if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
     for (const char* d : {"tree", "tree/sub", "tree/sub/m", "victim", "victim/deeper"}) {
-      MakeFolder(d);
+      MakeTestFolder(d);
     }
     Put("tree/a.txt", "alpha");
     Put("tree/sub/b.txt", "beta");
@@ -691,7 +694,7 @@ TEST_P(MountsInTrees, MoveFolderOfAMountOrOfATreeHoldingOneMovesNothing) {
 // without end; a move removes its copy and keeps its source.
 TEST_F(Trees, ABindMountOfTheSourceAsTheDestinationIsACopyIntoItself) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
-  for (const char* d : {"src", "src/deep", "dest"}) MakeFolder(d);
+  for (const char* d : {"src", "src/deep", "dest"}) MakeTestFolder(d);
   Put("src/a.txt", "alpha");
   Put("src/deep/b.txt", "beta");
   zk_test::BindMount bind(P("src/deep"), P("dest"));
@@ -709,7 +712,7 @@ TEST_F(Trees, ABindMountOfTheSourceAsTheDestinationIsACopyIntoItself) {
 // names of it, as the source has them. A name whose other names lie
 // outside the tree is a file of its own in the copy.
 TEST_F(Trees, HardLinksInATreeStayHardLinks) {
-  for (const char* d : {"tree", "tree/sub", "outside"}) MakeFolder(d);
+  for (const char* d : {"tree", "tree/sub", "outside"}) MakeTestFolder(d);
   Put("tree/f", "linked");
   Put("outside/o", "outside");
   ASSERT_EQ(::link(P("tree/f").c_str(), P("tree/sub/g").c_str()), 0);
@@ -745,7 +748,7 @@ TEST_F(Trees, HardLinksInATreeStayHardLinks) {
   // A file under many names fits where its copies would not.
   zk_test::SmallDisk disk(8 << 20);
   if (!disk.Made()) GTEST_SKIP() << disk.Why();
-  MakeFolder("many");
+  MakeTestFolder("many");
   Put("many/f", std::string(1 << 20, 'x'));
   for (int i = 0; i < 200; ++i) {
     ASSERT_EQ(::link(P("many/f").c_str(), P("many/l" + std::to_string(i)).c_str()), 0);
@@ -798,9 +801,9 @@ TEST_F(Trees, AMoveAcrossFileSystemsLosesNoFileWrittenMeanwhile) {
   OtherFileSystem other(dir_);
   if (other.Path().empty()) GTEST_SKIP() << "no /dev/shm on another file system";
   constexpr int kFolders = 20;
-  MakeFolder("tree");
+  MakeTestFolder("tree");
   for (int d = 0; d < kFolders; ++d) {
-    MakeFolder("tree/d" + std::to_string(d));
+    MakeTestFolder("tree/d" + std::to_string(d));
     for (int f = 0; f < 100; ++f) {
       Put("tree/d" + std::to_string(d) + "/f" + std::to_string(f), std::string(512, 'f'));
     }
