@@ -22,10 +22,10 @@ std::int64_t SizeOf(DWORD high, DWORD low) noexcept {
   return static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
 }
 
-Kind KindOf(DWORD attributes) noexcept {
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Kind::kFolder;
-  if (attributes & FILE_ATTRIBUTE_DEVICE) return Kind::kOther;
-  return Kind::kFile;
+EntryKind KindOf(DWORD attributes) noexcept {
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::kFolder;
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return EntryKind::kOther;
+  return EntryKind::kFile;
 }
 
 // Opens `full` for its attributes only, following links. Such an open is
@@ -132,7 +132,7 @@ DateTime FromFileTime(const FILETIME& ft) noexcept {
 bool StatusOf(const std::wstring& full, Status& status) {
   if (IsDevicePath(full)) {
     status = Status{};
-    status.kind = Kind::kOther;
+    status.kind = EntryKind::kOther;
     return true;
   }
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -152,7 +152,7 @@ bool StatusOf(const std::wstring& full, Status& status) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError(full);
     status.kind =
-        GetFileType(h.Get()) == FILE_TYPE_DISK ? KindOf(info.dwFileAttributes) : Kind::kOther;
+        GetFileType(h.Get()) == FILE_TYPE_DISK ? KindOf(info.dwFileAttributes) : EntryKind::kOther;
     status.attributes = info.dwFileAttributes;
     status.size = SizeOf(info.nFileSizeHigh, info.nFileSizeLow);
     status.created = FromFileTime(info.ftCreationTime);
@@ -167,33 +167,18 @@ bool StatusOf(const std::wstring& full, Status& status) {
   return true;
 }
 
-Kind Probe(const std::wstring& full) {
+EntryKind Probe(const std::wstring& full) {
   Status s;
-  return StatusOf(full, s) ? s.kind : Kind::kMissing;
+  return StatusOf(full, s) ? s.kind : EntryKind::kMissing;
 }
 
 void RaiseFileMissing(const std::wstring& full) {
   const std::wstring parent = ParentOf(full);
-  if (parent != full && Probe(parent) != Kind::kFolder) RaiseError(ERROR_PATH_NOT_FOUND, full);
+  if (parent != full && Probe(parent) != EntryKind::kFolder) RaiseError(ERROR_PATH_NOT_FOUND, full);
   RaiseError(ERROR_FILE_NOT_FOUND, full);
 }
 
-UniqueHandle HoldFolder(const std::wstring& full) {
-  UniqueHandle h(CreateFileW(ApiPath(full).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!h) {
-    const DWORD e = GetLastError();
-    if (IsNotThere(e)) return {};
-    RaiseError(e, full);
-  }
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError(full);
-  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
-  return h;
-}
-
-std::vector<std::wstring> ListFolder(const std::wstring& full, Kind kind,
+std::vector<std::wstring> ListFolder(const std::wstring& full, EntryKind kind,
                                      const std::wstring& pattern) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW data;
@@ -201,7 +186,7 @@ std::vector<std::wstring> ListFolder(const std::wstring& full, Kind kind,
   if (!find) return names;
   do {
     if (IsDotEntry(data.cFileName)) continue;
-    Kind k = KindOf(data.dwFileAttributes);
+    EntryKind k = KindOf(data.dwFileAttributes);
     if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
       try {
         k = Probe(Join(full, data.cFileName));
@@ -220,31 +205,8 @@ std::vector<std::wstring> ListFolder(const std::wstring& full, Kind kind,
   return names;
 }
 
-bool ReadTreeEntries(const std::wstring& full, std::vector<core::TreeEntry>& entries) {
-  WIN32_FIND_DATAW data;
-  UniqueFind find;
-  try {
-    find = FindFirst(full, L"*", data);
-  } catch (const Failure& f) {
-    if (f.Number() == err::kPathNotFound || f.Number() == err::kFileNotFound) return false;
-    throw;
-  }
-  if (!find) return true;
-  do {
-    // A link is neither counted nor walked: it is no entry of the tree.
-    if (IsDotEntry(data.cFileName) || (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      continue;
-    }
-    const bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-    const std::int64_t size = folder ? -1 : SizeOf(data.nFileSizeHigh, data.nFileSizeLow);
-    if (!folder && size < 0) Raise(err::kOverflow);  // 2^63 bytes or more: no sum holds it
-    entries.push_back({Utf8(data.cFileName), folder, size});
-  } while (FindNextFileW(find.get(), &data));
-  if (const DWORD e = GetLastError(); e != ERROR_NO_MORE_FILES) RaiseError(e, full);
-  return true;
-}
-
-void CopyOne(const std::wstring& source, const std::wstring& destination, bool overwrite) {
+void CopyOne(const std::wstring& source, const std::wstring& destination, bool overwrite,
+             BY_HANDLE_FILE_INFORMATION* read) {
   // The source stays open, without write or delete sharing, until the copy
   // has its name: nobody can change it, rename it or put another file in
   // its place in between.
@@ -256,10 +218,11 @@ void CopyOne(const std::wstring& source, const std::wstring& destination, bool o
     RaiseError(e, source);
   }
   if (GetFileType(src.Get()) != FILE_TYPE_DISK) Raise(err::kFileNotFound);
+  if (read && !GetFileInformationByHandle(src.Get(), read)) RaiseLastError(source);
 
   Status to;
   if (StatusOf(destination, to)) {
-    if (to.kind != Kind::kFile) Raise(err::kFileAlreadyExists);
+    if (to.kind != EntryKind::kFile) Raise(err::kFileAlreadyExists);
     if (SameFile(src.Get(), destination)) Raise(err::kPermissionDenied);
     if (!overwrite) Raise(err::kFileAlreadyExists);
     if (to.attributes & FILE_ATTRIBUTE_READONLY) Raise(err::kPermissionDenied);
@@ -282,38 +245,12 @@ void CopyOne(const std::wstring& source, const std::wstring& destination, bool o
 }
 
 void MoveOne(const std::wstring& source, const std::wstring& destination) {
-  if (Probe(destination) != Kind::kMissing) Raise(err::kFileAlreadyExists);
+  if (Probe(destination) != EntryKind::kMissing) Raise(err::kFileAlreadyExists);
   if (!MoveFileExW(ApiPath(source).c_str(), ApiPath(destination).c_str(), MOVEFILE_COPY_ALLOWED)) {
     const DWORD e = GetLastError();
-    if (IsNotThere(e) && Probe(source) == Kind::kMissing) RaiseFileMissing(source);
+    if (IsNotThere(e) && Probe(source) == EntryKind::kMissing) RaiseFileMissing(source);
     RaiseError(e, destination);
   }
-}
-
-void DeleteOne(const std::wstring& path, bool force) {
-  const std::wstring api = ApiPath(path);
-  const DWORD attributes = GetFileAttributesW(api.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD e = GetLastError();
-    if (IsNotThere(e)) RaiseFileMissing(path);
-    RaiseError(e, path);
-  }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) Raise(err::kFileNotFound);
-  const bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
-  if (readOnly && !force) Raise(err::kPermissionDenied);
-  if (readOnly && !SetFileAttributesW(api.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
-    RaiseLastError(path);
-  }
-  if (!DeleteFileW(api.c_str())) {
-    const DWORD e = GetLastError();
-    if (readOnly) SetFileAttributesW(api.c_str(), attributes);  // as it was
-    RaiseError(e, path);
-  }
-}
-
-bool IsReadOnly(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(ApiPath(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
 std::wstring ShortPathOf(const std::wstring& full) {

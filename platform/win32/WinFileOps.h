@@ -45,9 +45,10 @@ class UniqueHandle {
   HANDLE h_ = INVALID_HANDLE_VALUE;
 };
 
-// What a path names after following links (symbolic links, junctions).
-// A file is a file of a disk; devices are kOther, neither file nor folder.
-using core::Kind;
+// What a path names (core's one kind of entry). Looks that follow links
+// (symbolic links, junctions) never give kLink; a file is a file of a disk;
+// devices are kOther, neither file nor folder.
+using core::EntryKind;
 
 // The status of an entry with the system's attributes (FILE_ATTRIBUTE_*).
 struct Status : core::Status {
@@ -58,52 +59,34 @@ struct Status : core::Status {
 // when it is not there (nor its folder, drive or share); fails where the
 // system refuses to answer (70 for access denied).
 bool StatusOf(const std::wstring& full, Status& status);
-Kind Probe(const std::wstring& full);
+EntryKind Probe(const std::wstring& full);
 
 // Raises the failure for a file `full` that is not there: 53, or 76 when
 // its folder is missing too (68 for a drive that is not there).
 [[noreturn]] void RaiseFileMissing(const std::wstring& full);
 
-// Opens the folder `full` (following links) to hold it for the length of
-// an operation over its entries, without letting it be deleted or renamed
-// (no delete sharing), so that the folder cannot be swapped for another (or
-// for a link) while the operation runs. An empty handle where it is not
-// there or is no folder; fails where the system refuses it otherwise (70
-// ...).
-UniqueHandle HoldFolder(const std::wstring& full);
-
 // The names of the entries of the folder `full` that are of `kind` (after
 // following links) and that the system's wildcard matching takes for
 // `pattern` ("*.*" takes names without a dot too; short names match as
-// well), sorted by name without regard to case. The caller holds the folder
-// (HoldFolder). No match is an empty list.
-std::vector<std::wstring> ListFolder(const std::wstring& full, Kind kind,
+// well), sorted by name without regard to case. The caller holds the folder.
+// No match is an empty list.
+std::vector<std::wstring> ListFolder(const std::wstring& full, EntryKind kind,
                                      const std::wstring& pattern = L"*");
-
-// The entries of the folder `full` as a walk over a tree sees them: its
-// folders and files; a link (symbolic link, junction) is left out.
-// False when the folder is not there (any more); fails where it cannot be
-// read (70).
-bool ReadTreeEntries(const std::wstring& full, std::vector<core::TreeEntry>& entries);
 
 // Copies the file `source` to the path `destination` with CopyFileExW into
 // a temporary file beside the destination, which then takes the
 // destination's name (MoveFileExW), so that a destination is never
 // half-written and an interrupted copy leaves no temporary behind. An
 // existing destination is replaced only with `overwrite` (else 58) and not
-// when it is read-only (70); the source itself, by any name, is 70.
-void CopyOne(const std::wstring& source, const std::wstring& destination, bool overwrite);
+// when it is read-only (70); the source itself, by any name, is 70. With
+// `read`, what the source was when it was held for the copy.
+void CopyOne(const std::wstring& source, const std::wstring& destination, bool overwrite,
+             BY_HANDLE_FILE_INFORMATION* read = nullptr);
 
 // Moves the file `source` to `destination` (MoveFileExW with
 // MOVEFILE_COPY_ALLOWED, never MOVEFILE_REPLACE_EXISTING): an existing
 // destination, the source itself included, is 58.
 void MoveOne(const std::wstring& source, const std::wstring& destination);
-
-// Deletes the file `path`; a read-only one only with `force` (else 70).
-void DeleteOne(const std::wstring& path, bool force);
-
-// Whether DeleteOne(path, false) would refuse `path` as read-only.
-bool IsReadOnly(const std::wstring& path);
 
 // The full short (8.3) path of `full`, with the long name of every
 // component that has no short name.

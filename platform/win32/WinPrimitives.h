@@ -15,22 +15,17 @@
 #include "platform/core/Primitives.h"
 #include "platform/win32/SpecialFolders.h"
 #include "platform/win32/WinDrives.h"
-#include "platform/win32/WinTrees.h"
 
 namespace platform::win32 {
 
 // - Paths are Windows full paths (WinPaths.h): Locate refuses reserved
 //   device names and colons outside the drive part with 52 before the
-//   system is asked anything.
-// - Open holds the folder for kList and kRead (no delete sharing, so it is
-//   neither deleted nor renamed while the operation lists it); kEntries
-//   checks that it is a folder. A missing folder is 76, a missing drive 68.
-// - List sorts without regard to case and matches as the system does ("*.*"
-//   takes names without a dot, short names match too).
-// - The walk of a tree holds its top folder (Open with kRead) and lists
-//   the folders below it by their paths; links are neither counted nor
-//   walked, and a folder gone during the walk is passed over.
-// - MakeFolder is one CreateDirectoryW, with no exception on its way.
+//   system is asked anything. Each primitive turns the full path it is
+//   given into UTF-16 itself: nothing is kept between two calls.
+// - The operations relative to a folder (FolderOps) are on directory
+//   handles (WinTrees.h, which says what each does on this system).
+// - TryMakeFolder is one CreateDirectoryW by the full path, with no
+//   exception on its way.
 class WinPrimitives final : public core::Primitives {
  public:
   PathSyntax Syntax() const noexcept override { return PathSyntax::Windows; }
@@ -39,36 +34,51 @@ class WinPrimitives final : public core::Primitives {
   std::string ParentOf(const std::string& full) override;
   bool IsRoot(const std::string& full) noexcept override;
 
-  core::Kind Probe(const std::string& full) override;
+  core::EntryKind Probe(const std::string& full) override;
   bool StatusOf(const std::string& full, core::Status& status) override;
-  [[noreturn]] void RaiseMissing(const std::string& full, core::Kind wanted) override;
+  [[noreturn]] void RaiseMissing(const std::string& full, core::EntryKind wanted) override;
   std::string StoredName(const std::string& full) override;
   std::string ShortPathOf(const std::string& full) override;
 
-  std::unique_ptr<core::OpenFolder> Open(const std::string& full, core::Access access) override;
-  std::unique_ptr<core::OpenFolder> TryOpenChild(core::OpenFolder& holder,
-                                                 const std::string& name) override;
-  std::vector<std::string> List(core::OpenFolder& folder, core::Kind kind,
-                                std::string_view pattern) override;
-  core::Kind KindAt(core::OpenFolder& folder, const std::string& name) override;
-  bool ReadOnlyAt(core::OpenFolder& folder, const std::string& name) override;
+  // Folders held open (WinTrees.cpp).
+  std::unique_ptr<core::FolderHandle> Open(const std::string& full, core::Access access) override;
+  std::unique_ptr<core::FolderHandle> OpenChild(core::FolderHandle& holder, const std::string& name,
+                                                core::Follow follow) override;
+  std::unique_ptr<core::FolderHandle> Parent(core::FolderHandle& folder) override;
+  core::FolderIdentity Identity(core::FolderHandle& folder) override;
+  bool MountRoot(core::FolderHandle& folder) override;
+  bool MayEmpty(core::FolderHandle& folder) override;
+  std::vector<std::string> List(core::FolderHandle& folder, core::EntryKind kind,
+                                std::string_view pattern, core::Follow follow) override;
+  void Read(core::FolderHandle& folder, std::vector<core::Entry>& entries) override;
+  core::EntryKind KindOf(core::FolderHandle& folder, const std::string& name,
+                         core::Follow follow) override;
+  bool ReadOnly(core::FolderHandle& folder, const std::string& name) override;
+  bool Stamp(core::FolderHandle& folder, const std::string& name, core::FileStamp& stamp) override;
+  bool FileSize(core::FolderHandle& folder, const std::string& name, std::int64_t& bytes) override;
+  std::string FreshName(core::FolderHandle& folder) override;
+  bool Remove(core::FolderHandle& folder, const std::string& name, bool force) override;
+  void RemoveFolder(core::FolderHandle& folder, const std::string& name) override;
+  void MakeChild(core::FolderHandle& folder, const std::string& name, bool forCopy) override;
+  void FinishFolder(core::FolderHandle& original, core::FolderHandle& copy,
+                    bool keepOwner) override;
+  core::CopyOutcome CopyFile(core::FolderHandle& from, const std::string& name,
+                             core::FolderHandle& to, const std::string& toName,
+                             const core::CopyRules& rules, core::CopiedFile& copied) override;
+  bool CopyLink(core::FolderHandle& from, const std::string& name, core::FolderHandle& to,
+                const std::string& toName, bool overwrite, bool keepOwner,
+                core::FileStamp& copied) override;
+  bool Link(core::FolderHandle& from, const std::string& name, const core::FileStamp& expected,
+            core::FolderHandle& to, const std::string& toName, bool overwrite) override;
+  bool Move(core::FolderHandle& from, const std::string& name, core::FolderHandle& to,
+            const std::string& toName, bool acrossFileSystems) override;
 
-  bool ReadTree(core::OpenFolder& folder, std::vector<core::TreeEntry>& entries) override;
-  std::unique_ptr<core::OpenFolder> OpenTreeChild(core::OpenFolder& holder,
-                                                  const std::string& name) override;
-
-  void CopyAt(core::OpenFolder& from, const std::string& name, core::OpenFolder& to,
-              const std::string& toName, bool overwrite) override;
-  void MoveAt(core::OpenFolder& from, const std::string& name, core::OpenFolder& to,
-              const std::string& toName) override;
-  void DeleteAt(core::OpenFolder& folder, const std::string& name, bool force) override;
-  void DeleteListedAt(core::OpenFolder& folder, const std::string& name, bool force) override;
-  std::int32_t MakeFolder(const std::string& full) noexcept override;
+  std::int32_t TryMakeFolder(const std::string& full, core::MadeFolders& made) noexcept override;
+  std::unique_ptr<core::ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
+                                              bool create) override;
   std::unique_ptr<core::ByteChannel> StandardStream(std::int32_t which) override;
   // The ANSI code page's text (null where it is UTF-8).
   std::shared_ptr<const core::EightBitCodec> EightBitText() override;
-  std::unique_ptr<core::ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
-                                              bool create) override;
 
   // Attributes (WinAttributes.h): the system's bits, ReadOnly, Hidden,
   // System and Archive settable, the last access time, Type from the
@@ -81,13 +91,8 @@ class WinPrimitives final : public core::Primitives {
   // The lettered drives and the shares (WinDrives.h).
   core::DrivePrimitives* Drives() override { return drives_.get(); }
 
-  // Folders as trees (WinTrees.h): directory handles that never follow a
-  // reparse point below the top of an operation.
-  core::TreePrimitives* Trees() override { return &trees_; }
-
  private:
   std::unique_ptr<core::DrivePrimitives> drives_ = MakeWinDrives();
-  WinTrees trees_;
 };
 
 // A new Windows component: the core's component over WinPrimitives, the

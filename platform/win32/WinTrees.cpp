@@ -15,6 +15,7 @@
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinFileOps.h"
 #include "platform/win32/WinPaths.h"
+#include "platform/win32/WinPrimitives.h"
 #include "platform/win32/WinText.h"
 
 namespace platform::win32 {
@@ -23,52 +24,21 @@ namespace {
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 
-// A folder held by the walk: the directory handle, who it is, and the
-// path it was opened by.
-class HandleFolder final : public core::TreeFolder {
- public:
-  HandleFolder(UniqueHandle h, const BY_HANDLE_FILE_INFORMATION& info,
-               std::wstring opened) noexcept
-      : h_(std::move(h)), info_(info), opened_(std::move(opened)) {}
-  HANDLE Get() const noexcept { return h_.Get(); }
-  const BY_HANDLE_FILE_INFORMATION& Info() const noexcept { return info_; }
-  const std::wstring& Opened() const noexcept { return opened_; }
+WinFolder& Of(core::FolderHandle& folder) noexcept { return static_cast<WinFolder&>(folder); }
 
- private:
-  UniqueHandle h_;
-  BY_HANDLE_FILE_INFORMATION info_;
-  std::wstring opened_;
-};
+std::wstring PathOf(core::FolderHandle& folder) { return Of(folder).Path(); }
 
-HandleFolder& Of(core::TreeFolder& folder) noexcept { return static_cast<HandleFolder&>(folder); }
-
-// The full path the system has for the folder held by `folder` now. Where
-// the system cannot say (Wine answers only for paths within MAX_PATH), the
-// path it was opened by.
-std::wstring PathOf(core::TreeFolder& folder) {
-  thread_local std::wstring buf;
-  if (buf.size() < MAX_PATH) buf.assign(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetFinalPathNameByHandleW(Of(folder).Get(), buf.data(),
-                                              static_cast<DWORD>(buf.size()),
-                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return Of(folder).Opened();
-    if (n < buf.size()) return FromApiPath(std::wstring_view(buf.data(), n));
-    buf.assign(n + 1, L'\0');
-  }
-}
-
-std::wstring At(core::TreeFolder& folder, const std::string& name) {
+std::wstring At(core::FolderHandle& folder, const std::string& name) {
   return Join(PathOf(folder), Wide(name));
 }
 
 // Opens the folder `full`, following a final reparse point only with
-// `follow`; null where it is missing, is no folder, or (without `follow`)
-// is a reparse point.
-std::unique_ptr<core::TreeFolder> OpenDir(const std::wstring& full, bool follow) {
+// `follow`, shared as `share` says; null where it is missing, is no
+// folder, or (without `follow`) is a reparse point.
+std::unique_ptr<WinFolder> OpenDir(const std::wstring& full, bool follow, DWORD share = kShareAll) {
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  UniqueHandle h(CreateFileW(ApiPath(full).c_str(), kFolderAccess, kShareAll, nullptr,
-                             OPEN_EXISTING, flags, nullptr));
+  UniqueHandle h(CreateFileW(ApiPath(full).c_str(), kFolderAccess, share, nullptr, OPEN_EXISTING,
+                             flags, nullptr));
   if (!h) {
     const DWORD e = GetLastError();
     if (IsNotThere(e) || e == ERROR_DIRECTORY || e == ERROR_CANT_ACCESS_FILE) return nullptr;
@@ -78,7 +48,7 @@ std::unique_ptr<core::TreeFolder> OpenDir(const std::wstring& full, bool follow)
   if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError(full);
   if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
   if (!follow && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return nullptr;
-  return std::make_unique<HandleFolder>(std::move(h), info, full);
+  return std::make_unique<WinFolder>(std::move(h), info, full);
 }
 
 // Who the file of `info` is, with its size and last write.
@@ -126,11 +96,12 @@ void RenameOver(const std::wstring& made, const std::wstring& destination, bool 
   RaiseError(e, destination);
 }
 
-core::TreeKind KindOfAttributes(DWORD attributes) noexcept {
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return core::TreeKind::kLink;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return core::TreeKind::kFolder;
-  if (attributes & FILE_ATTRIBUTE_DEVICE) return core::TreeKind::kOther;
-  return core::TreeKind::kFile;
+// What an entry is itself: a reparse point is a link.
+EntryKind KindOfAttributes(DWORD attributes) noexcept {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::kLink;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::kFolder;
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return EntryKind::kOther;
+  return EntryKind::kFile;
 }
 
 bool IsDotEntry(const wchar_t* name) noexcept {
@@ -271,78 +242,105 @@ std::wstring RandomName() {
 
 }  // namespace
 
-std::unique_ptr<core::TreeFolder> WinTrees::OpenFolder(const std::string& full) {
+std::wstring WinFolder::Path() {
+  if (buffer_.size() < MAX_PATH) buffer_.assign(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n =
+        GetFinalPathNameByHandleW(h_.Get(), buffer_.data(), static_cast<DWORD>(buffer_.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return opened_;
+    if (n < buffer_.size()) return FromApiPath(std::wstring_view(buffer_.data(), n));
+    buffer_.assign(n + 1, L'\0');
+  }
+}
+
+// kRead and kList hold the folder without delete sharing: it is neither
+// deleted nor renamed while the operation lists it. kEntries and kList
+// take the final component by the trust rule for links; a reader follows
+// links as any reader does.
+std::unique_ptr<core::FolderHandle> WinPrimitives::Open(const std::string& full,
+                                                        core::Access access) {
   const std::wstring path = Wide(full);
-  if (IsDevicePath(path)) RaiseError(ERROR_PATH_NOT_FOUND, path);
-  CheckLinkOwner(path);
-  std::unique_ptr<core::TreeFolder> folder = OpenDir(path, true);
+  // A path of the device namespace holds no file of a disk.
+  if (IsDevicePath(path)) Raise(err::kFileNotFound);
+  if (access != core::Access::kRead) CheckLinkOwner(path);
+  const DWORD share =
+      access == core::Access::kEntries ? kShareAll : FILE_SHARE_READ | FILE_SHARE_WRITE;
+  std::unique_ptr<core::FolderHandle> folder = OpenDir(path, true, share);
   if (!folder) RaiseError(ERROR_PATH_NOT_FOUND, path);
   return folder;
 }
 
-std::unique_ptr<core::TreeFolder> WinTrees::OpenTop(core::TreeFolder& holder,
-                                                    const std::string& name) {
+std::unique_ptr<core::FolderHandle> WinPrimitives::OpenChild(core::FolderHandle& holder,
+                                                             const std::string& name,
+                                                             core::Follow follow) {
   const std::wstring path = At(holder, name);
-  CheckLinkOwner(path);
+  if (follow == core::Follow::kNever) return OpenDir(path, false);
+  if (follow == core::Follow::kTrusted) CheckLinkOwner(path);
   return OpenDir(path, true);
 }
 
-std::vector<std::string> WinTrees::MatchFolders(core::TreeFolder& holder,
-                                                std::string_view pattern) {
+// With kNever the names of the entries that are of `kind` themselves (a
+// reparse point is a link), from the find data alone; else by what a link
+// leads to (ListFolder), as a reader sees them.
+std::vector<std::string> WinPrimitives::List(core::FolderHandle& folder, core::EntryKind kind,
+                                             std::string_view pattern, core::Follow follow) {
   std::vector<std::wstring> found;
-  FindAll(PathOf(holder), Wide(pattern), [&](const WIN32_FIND_DATAW& data) {
-    if (KindOfAttributes(data.dwFileAttributes) == core::TreeKind::kFolder) {
-      found.emplace_back(data.cFileName);
-    }
-  });
-  std::sort(found.begin(), found.end(), [](const std::wstring& a, const std::wstring& b) {
-    const int c = CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                       static_cast<int>(b.size()), TRUE);
-    return c == CSTR_LESS_THAN || (c == CSTR_EQUAL && a < b);
-  });
+  const std::wstring full = PathOf(folder);
+  const std::wstring wanted = pattern.empty() ? std::wstring(L"*") : Wide(pattern);
+  if (follow != core::Follow::kNever) {
+    found = ListFolder(full, kind, wanted);
+  } else {
+    FindAll(full, wanted, [&](const WIN32_FIND_DATAW& data) {
+      if (KindOfAttributes(data.dwFileAttributes) == kind) found.emplace_back(data.cFileName);
+    });
+    std::sort(found.begin(), found.end(), [](const std::wstring& a, const std::wstring& b) {
+      const int c = CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                         static_cast<int>(b.size()), TRUE);
+      return c == CSTR_LESS_THAN || (c == CSTR_EQUAL && a < b);
+    });
+  }
   std::vector<std::string> names;
   names.reserve(found.size());
   for (const std::wstring& name : found) names.push_back(Utf8(name));
   return names;
 }
 
-bool WinTrees::KindOf(core::TreeFolder& holder, const std::string& name, core::TreeKind& kind) {
+core::EntryKind WinPrimitives::KindOf(core::FolderHandle& folder, const std::string& name,
+                                      core::Follow follow) {
+  const std::wstring path = At(folder, name);
+  if (follow != core::Follow::kNever) return win32::Probe(path);
   DWORD attributes;
-  if (!AttributesOf(At(holder, name), attributes)) return false;
-  kind = KindOfAttributes(attributes);
-  return true;
+  if (!AttributesOf(path, attributes)) return EntryKind::kMissing;
+  return KindOfAttributes(attributes);
 }
 
-core::FolderIdentity WinTrees::Identity(core::TreeFolder& folder) {
+core::FolderIdentity WinPrimitives::Identity(core::FolderHandle& folder) {
   const BY_HANDLE_FILE_INFORMATION& info = Of(folder).Info();
   return {info.dwVolumeSerialNumber,
           (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-// A mounted volume is a reparse point, which Child never opens as a folder.
-bool WinTrees::MountRoot(core::TreeFolder&) { return false; }
+// A mounted volume is a reparse point, which OpenChild with kNever never
+// opens as a folder.
+bool WinPrimitives::MountRoot(core::FolderHandle&) { return false; }
 
 // What the handle may do decides at each removal; nothing is known before.
-bool WinTrees::MayEmpty(core::TreeFolder&) { return true; }
+bool WinPrimitives::MayEmpty(core::FolderHandle&) { return true; }
 
-std::unique_ptr<core::TreeFolder> WinTrees::Child(core::TreeFolder& folder,
-                                                  const std::string& name) {
-  return OpenDir(At(folder, name), false);
-}
-
-std::unique_ptr<core::TreeFolder> WinTrees::Parent(core::TreeFolder& folder) {
+std::unique_ptr<core::FolderHandle> WinPrimitives::Parent(core::FolderHandle& folder) {
   const std::wstring path = PathOf(folder);
-  std::unique_ptr<core::TreeFolder> parent = OpenDir(win32::ParentOf(path), false);
+  std::unique_ptr<core::FolderHandle> parent = OpenDir(win32::ParentOf(path), false);
   if (!parent) Raise(err::kPathFileAccess);  // the folder was moved or removed under the walk
   return parent;
 }
 
 // The find data holds a file's size already: a tree's size needs no other
 // call per file. A size of 2^63 bytes or more holds in no sum: 6.
-void WinTrees::Read(core::TreeFolder& folder, std::vector<core::TreeItem>& items) {
+void WinPrimitives::Read(core::FolderHandle& folder, std::vector<core::Entry>& items) {
   FindAll(PathOf(folder), L"*", [&](const WIN32_FIND_DATAW& data) {
-    core::TreeItem item{Utf8(data.cFileName), KindOfAttributes(data.dwFileAttributes)};
-    if (item.kind == core::TreeKind::kFile) {
+    core::Entry item{Utf8(data.cFileName), KindOfAttributes(data.dwFileAttributes)};
+    if (item.kind == EntryKind::kFile) {
       item.size = static_cast<std::int64_t>(
           (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
       if (item.size < 0) Raise(err::kOverflow);
@@ -351,61 +349,54 @@ void WinTrees::Read(core::TreeFolder& folder, std::vector<core::TreeItem>& items
   });
 }
 
-// A reader's folder: a link on the way, and the folder's own name if it is
-// one, followed as any reader follows them.
-std::unique_ptr<core::TreeFolder> WinTrees::OpenToRead(const std::string& full) {
-  const std::wstring path = Wide(full);
-  if (IsDevicePath(path)) RaiseError(ERROR_PATH_NOT_FOUND, path);
-  std::unique_ptr<core::TreeFolder> folder = OpenDir(path, true);
-  if (!folder) RaiseError(ERROR_PATH_NOT_FOUND, path);
-  return folder;
-}
-
-bool WinTrees::FileSize(core::TreeFolder& folder, const std::string& name, std::int64_t& bytes) {
+bool WinPrimitives::FileSize(core::FolderHandle& folder, const std::string& name,
+                             std::int64_t& bytes) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(ApiPath(At(folder, name)).c_str(), GetFileExInfoStandard, &data)) {
     return false;
   }
-  if (KindOfAttributes(data.dwFileAttributes) != core::TreeKind::kFile) return false;
+  if (KindOfAttributes(data.dwFileAttributes) != EntryKind::kFile) return false;
   bytes = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
                                     data.nFileSizeLow);
   if (bytes < 0) Raise(err::kOverflow);
   return true;
 }
 
-bool WinTrees::ReadOnly(core::TreeFolder& folder, const std::string& name) {
+bool WinPrimitives::ReadOnly(core::FolderHandle& folder, const std::string& name) {
   DWORD attributes;
   if (!AttributesOf(At(folder, name), attributes)) return false;
-  return KindOfAttributes(attributes) == core::TreeKind::kFile &&
-         (attributes & FILE_ATTRIBUTE_READONLY);
+  return KindOfAttributes(attributes) == EntryKind::kFile && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
-bool WinTrees::Remove(core::TreeFolder& folder, const std::string& name) {
+bool WinPrimitives::Remove(core::FolderHandle& folder, const std::string& name, bool force) {
   const std::wstring path = At(folder, name);
   const std::wstring api = ApiPath(path);
   // Most entries are files that go at the first try; the others are looked
   // at once that fails.
   if (DeleteFileW(api.c_str())) return true;
+  DWORD error = GetLastError();
   DWORD attributes;
   if (!AttributesOf(path, attributes)) return true;
-  const core::TreeKind kind = KindOfAttributes(attributes);
-  if (kind == core::TreeKind::kFolder) return false;
+  const EntryKind kind = KindOfAttributes(attributes);
+  if (kind == EntryKind::kFolder) return false;
   // A link to a folder is a folder entry of its own.
-  const bool folderLink = kind == core::TreeKind::kLink && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-  DWORD error = 0;
-  if (RemoveClearingReadOnly(api, attributes, folderLink ? RemoveDirectoryFn : DeleteFileFn,
+  const bool folderLink = kind == EntryKind::kLink && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  // A link is never read-only to the component: its bit is cleared where it
+  // stops the removal, a file's only with force.
+  if ((force || kind == EntryKind::kLink) &&
+      RemoveClearingReadOnly(api, attributes, folderLink ? RemoveDirectoryFn : DeleteFileFn,
                              error)) {
     return true;
   }
   if (IsNotThere(error)) return true;
   // Swapped for a folder since it was looked at.
-  if (DWORD now; AttributesOf(path, now) && KindOfAttributes(now) == core::TreeKind::kFolder) {
+  if (DWORD now; AttributesOf(path, now) && KindOfAttributes(now) == EntryKind::kFolder) {
     return false;
   }
   RaiseError(error, path);
 }
 
-void WinTrees::RemoveFolder(core::TreeFolder& folder, const std::string& name) {
+void WinPrimitives::RemoveFolder(core::FolderHandle& folder, const std::string& name) {
   const std::wstring path = At(folder, name);
   const std::wstring api = ApiPath(path);
   if (RemoveDirectoryW(api.c_str())) return;
@@ -424,12 +415,15 @@ void WinTrees::RemoveFolder(core::TreeFolder& folder, const std::string& name) {
   RaiseError(error, path);
 }
 
-void WinTrees::MakeFolder(core::TreeFolder& to, const std::string& name) {
+// A new folder's owner and permissions are those its place gives it, for
+// a copy too: `forCopy` asks nothing more of Windows.
+void WinPrimitives::MakeChild(core::FolderHandle& to, const std::string& name, bool /*forCopy*/) {
   const std::wstring path = At(to, name);
   if (!CreateDirectoryW(ApiPath(path).c_str(), nullptr)) RaiseLastError(path);
 }
 
-void WinTrees::FinishFolder(core::TreeFolder& original, core::TreeFolder& copy, bool keepOwner) {
+void WinPrimitives::FinishFolder(core::FolderHandle& original, core::FolderHandle& copy,
+                                 bool keepOwner) {
   const BY_HANDLE_FILE_INFORMATION& info = Of(original).Info();
   const std::wstring path = PathOf(copy);
   UniqueHandle h(CreateFileW(ApiPath(path).c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr,
@@ -446,11 +440,19 @@ void WinTrees::FinishFolder(core::TreeFolder& original, core::TreeFolder& copy, 
   if (kept && !SetFileAttributesW(ApiPath(path).c_str(), kept)) RaiseLastError(path);
 }
 
-core::CopyOutcome WinTrees::CopyFile(core::TreeFolder& from, const std::string& name,
-                                     core::TreeFolder& to, const std::string& toName,
-                                     bool overwrite, bool /*keepOwner*/, bool otherNamesToo,
-                                     core::CopiedFile& copied) {
+// The owner of a copy is the copier on Windows: keepOwner asks nothing of
+// it. Through a link (the component's copy of a file) CopyOne follows the
+// link to the file and copies a file with other names as any other.
+core::CopyOutcome WinPrimitives::CopyFile(core::FolderHandle& from, const std::string& name,
+                                          core::FolderHandle& to, const std::string& toName,
+                                          const core::CopyRules& rules, core::CopiedFile& copied) {
   const std::wstring source = At(from, name);
+  if (rules.throughLink) {
+    BY_HANDLE_FILE_INFORMATION read;
+    CopyOne(source, At(to, toName), rules.overwrite, &read);
+    copied.source = StampOf(read);
+    return core::CopyOutcome::kCopied;
+  }
   // Held without write or delete sharing until the copy is in place: it
   // stays the file it is now, and is never a link the copy would follow.
   UniqueHandle hold(CreateFileW(ApiPath(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -459,22 +461,21 @@ core::CopyOutcome WinTrees::CopyFile(core::TreeFolder& from, const std::string& 
     const DWORD e = GetLastError();
     if (IsNotThere(e)) return core::CopyOutcome::kNoFile;
     DWORD attributes;
-    if (!AttributesOf(source, attributes) ||
-        KindOfAttributes(attributes) != core::TreeKind::kFile) {
+    if (!AttributesOf(source, attributes) || KindOfAttributes(attributes) != EntryKind::kFile) {
       return core::CopyOutcome::kNoFile;  // gone, or a folder or a link now
     }
     RaiseError(e, source);
   }
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(hold.Get(), &info)) RaiseLastError(source);
-  if (KindOfAttributes(info.dwFileAttributes) != core::TreeKind::kFile) {
+  if (KindOfAttributes(info.dwFileAttributes) != EntryKind::kFile) {
     return core::CopyOutcome::kNoFile;
   }
   if (GetFileType(hold.Get()) != FILE_TYPE_DISK) Raise(err::kFileNotFound);
   copied.source = StampOf(info);
-  if (info.nNumberOfLinks > 1 && !otherNamesToo) return core::CopyOutcome::kHasOtherNames;
+  if (info.nNumberOfLinks > 1 && !rules.otherNamesToo) return core::CopyOutcome::kHasOtherNames;
   const std::wstring destination = At(to, toName);
-  CopyOne(source, destination, overwrite);
+  CopyOne(source, destination, rules.overwrite);
   if (info.nNumberOfLinks > 1) {
     // Who the copy is, for the names of the source still to come.
     UniqueHandle made(CreateFileW(ApiPath(destination).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
@@ -485,9 +486,9 @@ core::CopyOutcome WinTrees::CopyFile(core::TreeFolder& from, const std::string& 
   return core::CopyOutcome::kCopied;
 }
 
-bool WinTrees::Link(core::TreeFolder& from, const std::string& name,
-                    const core::FileStamp& expected, core::TreeFolder& to,
-                    const std::string& toName, bool overwrite) {
+bool WinPrimitives::Link(core::FolderHandle& from, const std::string& name,
+                         const core::FileStamp& expected, core::FolderHandle& to,
+                         const std::string& toName, bool overwrite) {
   const std::wstring source = At(from, name);
   core::FileStamp now;
   if (!Stamp(from, name, now) || now.device != expected.device || now.node != expected.node) {
@@ -496,7 +497,7 @@ bool WinTrees::Link(core::TreeFolder& from, const std::string& name,
   const std::wstring destination = At(to, toName);
   DWORD there;
   const bool exists = AttributesOf(destination, there);
-  if (exists && (!overwrite || KindOfAttributes(there) == core::TreeKind::kFolder)) {
+  if (exists && (!overwrite || KindOfAttributes(there) == EntryKind::kFolder)) {
     Raise(err::kFileAlreadyExists);
   }
   if (exists && (there & FILE_ATTRIBUTE_READONLY)) Raise(err::kPermissionDenied);
@@ -517,17 +518,18 @@ bool WinTrees::Link(core::TreeFolder& from, const std::string& name,
   return true;
 }
 
-bool WinTrees::Stamp(core::TreeFolder& folder, const std::string& name, core::FileStamp& stamp) {
+bool WinPrimitives::Stamp(core::FolderHandle& folder, const std::string& name,
+                          core::FileStamp& stamp) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!OpenEntry(At(folder, name), info)) return false;
-  if (KindOfAttributes(info.dwFileAttributes) == core::TreeKind::kFolder) return false;
+  if (KindOfAttributes(info.dwFileAttributes) == EntryKind::kFolder) return false;
   stamp = StampOf(info);
   return true;
 }
 
-bool WinTrees::CopyLink(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
-                        const std::string& toName, bool overwrite, bool keepOwner,
-                        core::FileStamp& copied) {
+bool WinPrimitives::CopyLink(core::FolderHandle& from, const std::string& name,
+                             core::FolderHandle& to, const std::string& toName, bool overwrite,
+                             bool keepOwner, core::FileStamp& copied) {
   const std::wstring source = At(from, name);
   BY_HANDLE_FILE_INFORMATION info;
   const UniqueHandle link = OpenEntry(source, info);
@@ -544,7 +546,7 @@ bool WinTrees::CopyLink(core::TreeFolder& from, const std::string& name, core::T
   const std::wstring destination = At(to, toName);
   DWORD there;
   const bool exists = AttributesOf(destination, there);
-  if (exists && (!overwrite || KindOfAttributes(there) == core::TreeKind::kFolder)) {
+  if (exists && (!overwrite || KindOfAttributes(there) == EntryKind::kFolder)) {
     Raise(err::kFileAlreadyExists);
   }
   // A link that replaces is made under a fresh name first, then renamed
@@ -556,18 +558,22 @@ bool WinTrees::CopyLink(core::TreeFolder& from, const std::string& name, core::T
   return true;
 }
 
-bool WinTrees::Rename(core::TreeFolder& from, const std::string& name, core::TreeFolder& to,
-                      const std::string& toName) {
+bool WinPrimitives::Move(core::FolderHandle& from, const std::string& name, core::FolderHandle& to,
+                         const std::string& toName, bool acrossFileSystems) {
   const std::wstring source = At(from, name);
   const std::wstring destination = At(to, toName);
+  if (acrossFileSystems) {
+    MoveOne(source, destination);
+    return true;
+  }
   if (MoveFileExW(ApiPath(source).c_str(), ApiPath(destination).c_str(), 0)) return true;
   const DWORD e = GetLastError();
   if (e == ERROR_NOT_SAME_DEVICE) return false;
-  if (IsNotThere(e) && Probe(source) == Kind::kMissing) RaiseError(e, source);
+  if (IsNotThere(e) && win32::Probe(source) == EntryKind::kMissing) RaiseError(e, source);
   RaiseError(e, destination);
 }
 
-std::string WinTrees::FreshName(core::TreeFolder& folder) {
+std::string WinPrimitives::FreshName(core::FolderHandle& folder) {
   const std::wstring path = PathOf(folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::wstring name = RandomName();

@@ -1,17 +1,23 @@
 // Folders as trees on Windows: what the directory handles of the walk
 // meet on this system beyond the conformance suite: paths longer than
 // MAX_PATH, names outside the ANSI code page, the attribute bits of
-// folders, and files that another program holds open.
+// folders, and files that another program holds open. And the folder
+// handle itself, through the primitives: what it holds its folder against,
+// and that its entries are those of the folder it holds.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/api/Failure.h"
+#include "platform/core/FolderHandle.h"
+#include "platform/win32/WinPrimitives.h"
 #include "platform/win32/tests/WinFixture.h"
 
 namespace {
 
+namespace core = platform::core;
 namespace err = platform::err;
 using zk_test::FailureOf;
 using zk_test::W;
@@ -30,7 +36,10 @@ class WinTrees : public zk_test::WinScratch {
 // path of more than 500 characters: the folder paths the walk asks the
 // system for are longer than MAX_PATH at every level below the sixth.
 TEST_F(WinTrees, TreesDeeperThanMaxPathAreCopiedMovedAndDeleted) {
-  const std::string level = "\xC3\xBC" "ber-\xF0\x9D\x84\x9E-" + std::string(32, 'n');
+  const std::string level =
+      "\xC3\xBC"
+      "ber-\xF0\x9D\x84\x9E-" +
+      std::string(32, 'n');
   std::string path = "deep";
   fs_->CreateFolder(P(path));
   for (int i = 0; i < 12; ++i) {
@@ -78,9 +87,9 @@ TEST_F(WinTrees, AFileHeldOpenStopsADeleteUntilItIsClosed) {
   fs_->CreateFolder(P("t"));
   fs_->CreateFolder(P("t\\sub"));
   Put("t\\sub\\held.txt", "held");
-  HANDLE held = CreateFileW((L"\\\\?\\" + W(P("t\\sub\\held.txt"))).c_str(), GENERIC_READ,
-                            FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE held =
+      CreateFileW((L"\\\\?\\" + W(P("t\\sub\\held.txt"))).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
   EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P("t"), true); }), err::kPermissionDenied);
@@ -118,6 +127,113 @@ TEST_F(WinTrees, HardLinksInATreeStayHardLinks) {
   EXPECT_EQ(Get("c\\sub\\g.txt"), "linked");
   EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P("c"), false); }), 0);
   EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P("t"), false); }), 0);
+}
+
+// Whether this runs under Wine, whose handles keep the path they were
+// opened by when their folder is renamed.
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+class WinFolderHandles : public zk_test::WinScratch {
+ protected:
+  // Renames the folder `from` of the scratch folder to `to`, as another
+  // program would; false where the system refuses.
+  bool Rename(const std::string& from, const std::string& to) const {
+    return MoveFileExW((L"\\\\?\\" + W(P(from))).c_str(), (L"\\\\?\\" + W(P(to))).c_str(), 0);
+  }
+
+  platform::win32::WinPrimitives primitives_;
+};
+
+// A folder held for a reader or for a listing is neither renamed nor
+// removed while it is held; one held for its entries may be renamed, and
+// what is done through it is done in it at its new place (where the system
+// tells a handle's current path: under Wine it is renamed back first).
+TEST_F(WinFolderHandles, WhatAHeldFolderIsHeldAgainstAndWhereItsEntriesAre) {
+  const struct {
+    core::Access access;
+    bool renamable;
+  } cases[] = {
+      {core::Access::kRead, false},
+      {core::Access::kList, false},
+      {core::Access::kEntries, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.access));
+    fs_->CreateFolder(P("d"));
+    Put("d\\a.txt", "alpha");
+    std::unique_ptr<core::FolderHandle> folder = primitives_.Open(P("d"), c.access);
+    ASSERT_EQ(Rename("d", "e"), c.renamable) << GetLastError();
+    std::string now = c.renamable ? "e" : "d";
+    if (c.renamable && UnderWine()) {
+      ASSERT_TRUE(Rename("e", "d"));
+      now = "d";
+    }
+
+    EXPECT_EQ(primitives_.KindOf(*folder, "a.txt", core::Follow::kLinks), core::EntryKind::kFile);
+    EXPECT_EQ(primitives_.List(*folder, core::EntryKind::kFile, "*.txt", core::Follow::kLinks),
+              std::vector<std::string>{"a.txt"});
+    primitives_.MakeChild(*folder, "sub", false);
+    EXPECT_TRUE(primitives_.Move(*folder, "a.txt", *folder, "b.txt", false));
+    EXPECT_EQ(Names(now), (std::vector<std::string>{"b.txt", "sub"}));
+    EXPECT_EQ(Get(now + "\\b.txt"), "alpha");
+
+    folder.reset();
+    EXPECT_EQ(zk_test::FailureOf([&] { fs_->DeleteFolder(P(now), false); }), 0);
+  }
+}
+
+// Remove takes a read-only file only with force, and leaves it as it was
+// without; what is not there counts as removed, a folder is not removed.
+TEST_F(WinFolderHandles, RemoveAndTheReadOnlyBit) {
+  fs_->CreateFolder(P("d"));
+  const std::unique_ptr<core::FolderHandle> folder =
+      primitives_.Open(P("d"), core::Access::kEntries);
+  const struct {
+    const char* what;
+    bool readOnly;
+    bool folder;
+    bool force;
+    std::int32_t failure;
+    bool removed;
+  } cases[] = {
+      {"a file", false, false, false, 0, true},
+      {"a read-only file without force", true, false, false, err::kPermissionDenied, false},
+      {"a read-only file with force", true, false, true, 0, true},
+      {"a folder", false, true, true, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.folder) {
+      fs_->CreateFolder(P("d\\x"));
+    } else {
+      Put("d\\x", "x");
+      if (c.readOnly) SetReadOnly("d\\x", true);
+    }
+    bool removed = false;
+    EXPECT_EQ(zk_test::FailureOf([&] { removed = primitives_.Remove(*folder, "x", c.force); }),
+              c.failure);
+    EXPECT_EQ(removed, c.removed);
+    EXPECT_EQ(Exists("d\\x"), !c.removed);
+    if (c.readOnly && !c.removed) {
+      EXPECT_NE(GetFileAttributesW((L"\\\\?\\" + W(P("d\\x"))).c_str()) & FILE_ATTRIBUTE_READONLY,
+                0u)
+          << "the bit stays";
+    }
+    EXPECT_EQ(zk_test::FailureOf([&] { removed = primitives_.Remove(*folder, "none", false); }), 0);
+    EXPECT_TRUE(removed) << "nothing there is removed";
+    if (Exists("d\\x")) {
+      if (c.folder) {
+        primitives_.RemoveFolder(*folder, "x");
+      } else {
+        SetReadOnly("d\\x", false);
+        EXPECT_TRUE(primitives_.Remove(*folder, "x", false));
+      }
+    }
+    EXPECT_EQ(Names("d"), std::vector<std::string>{});
+  }
 }
 
 }  // namespace
