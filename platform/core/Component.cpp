@@ -202,23 +202,15 @@ class BoundFile final : public PathBound<File, EntryKind::kFile, err::kFileNotFo
   // the name reached through it, as CopyFile does for one file.
   void Copy(const std::string& destination, bool overwrite) override {
     Require();
-    const std::unique_ptr<FolderHandle> folder =
-        system_->Open(system_->ParentOf(full_), Access::kEntries);
     const std::string name = LastComponent(system_->Syntax(), full_);
-    if (system_->KindOf(*folder, name, Follow::kLinks) != EntryKind::kFile) {
-      Raise(err::kFileNotFound);
-    }
+    const std::unique_ptr<FolderHandle> folder = OpenFolderOfFile(name);
     const Destination to(*system_, destination, false);
     CopyOne(*system_, *folder, name, to.Folder(), to.For(name), overwrite);
   }
   void Move(const std::string& destination) override {
     Require();
-    const std::unique_ptr<FolderHandle> folder =
-        system_->Open(system_->ParentOf(full_), Access::kEntries);
     const std::string name = LastComponent(system_->Syntax(), full_);
-    if (system_->KindOf(*folder, name, Follow::kLinks) != EntryKind::kFile) {
-      Raise(err::kFileNotFound);
-    }
+    const std::unique_ptr<FolderHandle> folder = OpenFolderOfFile(name);
     std::string moved;
     {
       const Destination to(*system_, destination, false);
@@ -231,6 +223,17 @@ class BoundFile final : public PathBound<File, EntryKind::kFile, err::kFileNotFo
   Ref<TextStream> OpenAsTextStream(std::int32_t ioMode, std::int32_t format) override {
     Require();
     return Component(system_).OpenTextFile(full_, ioMode, false, format);
+  }
+
+ private:
+  // The folder that holds this file, opened once for its entries, with the
+  // file `name` in it still a file (else 53).
+  std::unique_ptr<FolderHandle> OpenFolderOfFile(const std::string& name) {
+    std::unique_ptr<FolderHandle> folder = system_->Open(system_->ParentOf(full_), Access::kEntries);
+    if (system_->KindOf(*folder, name, Follow::kLinks) != EntryKind::kFile) {
+      Raise(err::kFileNotFound);
+    }
+    return folder;
   }
 };
 
