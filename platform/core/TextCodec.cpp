@@ -77,6 +77,29 @@ inline std::size_t LastLineFeed(const char* p, std::size_t from, std::size_t to)
   return from;  // not reached
 }
 
+inline char* PutCodePoint(std::uint32_t cp, char* out) noexcept {
+  if (cp < 0x80) {
+    *out++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+inline std::size_t Utf8Size(std::uint32_t cp) noexcept {
+  return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+}
+
 #if defined(__SSE2__)
 inline std::size_t ByteSum(__m128i counts) noexcept {
   const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
@@ -127,63 +150,101 @@ inline void AsciiUnits(const char* in, std::size_t size, std::size_t& i, char* o
   }
 }
 
-// Decodes the blocks of 8 units without a surrogate from in[i] on into
-// out[o], while both have a block: ASCII packed, other units one by one.
-inline void BlocksWithoutSurrogates(const char* in, std::size_t size, std::size_t& i, char* out,
-                                    std::size_t room, std::size_t& o) noexcept {
-  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-  const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xF800));
-  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) noexcept {
+  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// Decodes the blocks of 8 units from in[i] on into out[o], while both have
+// a block, up to the first surrogate. The units of a block become 1, 2 or
+// 3 bytes of UTF-8 each, made side by side in 16-bit lanes (first, second
+// and last byte) without a branch; each is stored as 4 bytes at its offset
+// (the running sum of the lengths before it), the next one overwriting
+// what lies past its length. Returns true after a block of ASCII, so that
+// the caller takes a run that may follow 16 units at a time; false where a
+// surrogate or the end of `in` or of the room stops it.
+inline bool MixedBlocks(const char* in, std::size_t size, std::size_t& i, char* out,
+                        std::size_t room, std::size_t& o) noexcept {
   const __m128i zero = _mm_setzero_si128();
-  while (size - i >= 16 && room - o >= 24) {
+  const __m128i pastAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i pastTwoBytes = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+  const __m128i low6 = _mm_set1_epi16(0x3F);
+  const __m128i continuation = _mm_set1_epi16(0x80);
+  const __m128i leadOfTwo = _mm_set1_epi16(0xC0);
+  const __m128i leadOfThree = _mm_set1_epi16(0xE0);
+  const __m128i three = _mm_set1_epi16(3);
+  // The most a block writes: 7 units of 3 bytes, then 4 bytes stored.
+  constexpr std::size_t kMostWritten = 25;
+  while (size - i >= 16 && room - o >= kMostWritten) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) == 0xFFFF) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_packus_epi16(v, v));
-      i += 16;
-      o += 8;
+    // Two blocks of ASCII begin a run (a branch that mixed text does not
+    // take, where one block of ASCII is common).
+    if (size - i >= 32) {
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16));
+      const __m128i both = _mm_and_si128(_mm_or_si128(v, next), pastAscii);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(both, zero)) == 0xFFFF) return true;
+    }
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, pastAscii), zero);
+    const __m128i top5 = _mm_and_si128(v, pastTwoBytes);
+    const unsigned surrogates =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(top5, surrogate)));
+    // The units before the first surrogate; it and what follows are left
+    // to the caller (their bytes are made too, but not counted).
+    std::size_t units = 8;
+    if (surrogates != 0) {
+      units = static_cast<std::size_t>(std::countr_zero(surrogates)) / 2;
+      if (units == 0) return false;
+    }
+    const __m128i small = _mm_cmpeq_epi16(top5, zero);  // below U+0800
+    const __m128i shifted6 = _mm_srli_epi16(v, 6);
+    const __m128i last = _mm_or_si128(_mm_and_si128(v, low6), continuation);
+    const __m128i middle = _mm_or_si128(_mm_and_si128(shifted6, low6), continuation);
+    const __m128i first =
+        Select(ascii, v,
+               Select(small, _mm_or_si128(shifted6, leadOfTwo),
+                      _mm_or_si128(_mm_srli_epi16(v, 12), leadOfThree)));
+    const __m128i second = Select(small, last, middle);
+    const __m128i firstTwo = _mm_or_si128(first, _mm_slli_epi16(second, 8));
+    alignas(16) std::uint32_t words[8];  // a unit's bytes, the first lowest
+    _mm_store_si128(reinterpret_cast<__m128i*>(words), _mm_unpacklo_epi16(firstTwo, last));
+    _mm_store_si128(reinterpret_cast<__m128i*>(words + 4), _mm_unpackhi_epi16(firstTwo, last));
+    // A length is 3, less one below U+0800 and one more for ASCII (a mask
+    // is -1); their running sum gives where each unit's bytes end.
+    __m128i ends = _mm_add_epi16(_mm_add_epi16(three, small), ascii);
+    ends = _mm_add_epi16(ends, _mm_slli_si128(ends, 2));
+    ends = _mm_add_epi16(ends, _mm_slli_si128(ends, 4));
+    ends = _mm_add_epi16(ends, _mm_slli_si128(ends, 8));
+    // Where each unit's bytes start, a byte each (at most 21), and where
+    // the last one's end.
+    const __m128i starts = _mm_packus_epi16(_mm_slli_si128(ends, 2), ends);
+    const std::uint64_t at =
+        static_cast<std::uint32_t>(_mm_cvtsi128_si32(starts)) |
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+            _mm_cvtsi128_si32(_mm_srli_si128(starts, 4))))
+            << 32;
+    char* const to = out + o;
+    for (int k = 0; k < 8; ++k) std::memcpy(to + ((at >> (8 * k)) & 0xFF), &words[k], 4);
+    i += 2 * units;
+    if (units == 8) {
+      o += static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(starts, 15))) & 0xFF;
       continue;
     }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate)) != 0) return;
-    for (int k = 0; k < 8; ++k, i += 2) {
-      const std::uint32_t unit = At(in, i) | (static_cast<std::uint32_t>(At(in, i + 1)) << 8);
-      const bool two = unit >= 0x80, three = unit >= 0x800;
-      const std::uint32_t last = 0x80 | (unit & 0x3F);
-      out[o] = static_cast<char>(three ? (0xE0 | (unit >> 12)) : two ? (0xC0 | (unit >> 6)) : unit);
-      out[o + 1] = static_cast<char>(three ? (0x80 | ((unit >> 6) & 0x3F)) : last);
-      out[o + 2] = static_cast<char>(last);
-      o += 1 + static_cast<std::size_t>(two) + static_cast<std::size_t>(three);
-    }
+    o += (at >> (8 * units)) & 0xFF;
+    // A surrogate pair is taken here, anything else by the caller.
+    if (size - i < 4 || room - o < 4) return false;
+    const std::uint32_t unit = At(in, i) | (static_cast<std::uint32_t>(At(in, i + 1)) << 8);
+    const std::uint32_t partner = At(in, i + 2) | (static_cast<std::uint32_t>(At(in, i + 3)) << 8);
+    if (unit > 0xDBFF || partner < 0xDC00 || partner > 0xDFFF) return false;
+    const std::uint32_t cp = 0x10000 + ((unit - 0xD800) << 10) + (partner - 0xDC00);
+    const std::uint32_t word = (0xF0 | (cp >> 18)) | ((0x80 | ((cp >> 12) & 0x3F)) << 8) |
+                               ((0x80 | ((cp >> 6) & 0x3F)) << 16) | ((0x80 | (cp & 0x3F)) << 24);
+    std::memcpy(out + o, &word, 4);
+    i += 4;
+    o += 4;
   }
+  return false;
 }
 #endif
-
-inline char* PutCodePoint(std::uint32_t cp, char* out) noexcept {
-  if (cp < 0x80) {
-    *out++ = static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (cp >> 6));
-    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | (cp >> 12));
-    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xF0 | (cp >> 18));
-    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
-
-inline std::size_t Utf8Size(std::uint32_t cp) noexcept {
-  return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-}
-
-inline void PutUnit(std::uint32_t unit, std::string& out) {
-  out.push_back(static_cast<char>(unit & 0xFF));
-  out.push_back(static_cast<char>(unit >> 8));
-}
 
 }  // namespace
 
@@ -258,52 +319,103 @@ Tally TakeCharacters(std::string_view s, std::size_t most, bool final) noexcept 
   return t;
 }
 
-Decoded DecodeUtf16(const char* in, std::size_t size, bool final, char* out,
-                    std::size_t room) noexcept {
-  std::size_t i = 0, o = 0;
-  for (;;) {
-    // ASCII units sixteen and four at a time.
-#if defined(__SSE2__)
-    AsciiUnits(in, size, i, out, room, o);
-    BlocksWithoutSurrogates(in, size, i, out, room, o);
-#endif
-    if constexpr (std::endian::native == std::endian::little) {
-      while (size - i >= 8 && room - o >= 4) {
-        const std::uint64_t w = Load64(in + i);
-        if ((w & 0xFF80FF80FF80FF80ull) != 0) break;
-        std::uint64_t x = (w | (w >> 8)) & 0x0000FFFF0000FFFFull;
-        x = (x | (x >> 16)) & 0xFFFFFFFFull;
-        const std::uint32_t four = static_cast<std::uint32_t>(x);
-        std::memcpy(out + o, &four, 4);
-        i += 8;
-        o += 4;
-      }
-    }
-    if (size - i < 2) break;
-    const std::uint32_t unit = At(in, i) | (static_cast<std::uint32_t>(At(in, i + 1)) << 8);
-    std::uint32_t cp = unit;
-    std::size_t used = 2;
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      if (size - i < 4) {
-        if (!final) break;  // its partner may come with the next bytes
-        cp = 0xFFFD;
-      } else {
-        const std::uint32_t next =
-            At(in, i + 2) | (static_cast<std::uint32_t>(At(in, i + 3)) << 8);
-        if (next >= 0xDC00 && next <= 0xDFFF) {
-          cp = 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00);
-          used = 4;
-        } else {
-          cp = 0xFFFD;  // the next unit is read on its own
-        }
-      }
-    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      cp = 0xFFFD;
-    }
-    if (room - o < Utf8Size(cp)) return {i, o};
-    o = static_cast<std::size_t>(PutCodePoint(cp, out + o) - out);
-    i += used;
+namespace {
+
+constexpr std::uint64_t kUnitsPastAscii = 0xFF80FF80FF80FF80ull;
+constexpr std::uint64_t kUnitsTop5 = 0xF800F800F800F800ull;
+constexpr std::uint64_t kSurrogateUnits = 0xD800D800D800D800ull;
+constexpr std::uint64_t kUnitOnes = 0x0001000100010001ull;
+constexpr std::uint64_t kUnitHighBits = 0x8000800080008000ull;
+
+// Whether one of the 4 units of `w` is a surrogate (D800 to DFFF).
+inline bool HasSurrogate(std::uint64_t w) noexcept {
+  const std::uint64_t x = (w & kUnitsTop5) ^ kSurrogateUnits;  // 0 in a surrogate's lane
+  return ((x - kUnitOnes) & ~x & kUnitHighBits) != 0;
+}
+
+// Packs the ASCII units from in[i] on into out[o], 4 at a time, while both
+// have room for 4 (a little-endian host: the units are the word's lanes).
+inline void AsciiWords(const char* in, std::size_t size, std::size_t& i, char* out,
+                       std::size_t room, std::size_t& o) noexcept {
+  while (size - i >= 8 && room - o >= 4) {
+    const std::uint64_t w = Load64(in + i);
+    if ((w & kUnitsPastAscii) != 0) break;
+    std::uint64_t x = (w | (w >> 8)) & 0x0000FFFF0000FFFFull;
+    x = (x | (x >> 16)) & 0xFFFFFFFFull;
+    const std::uint32_t four = static_cast<std::uint32_t>(x);
+    std::memcpy(out + o, &four, 4);
+    i += 8;
+    o += 4;
   }
+}
+
+// Stores the UTF-8 form of `unit` (no surrogate) at `out` as 4 bytes, of
+// which those past its length mean nothing; returns the length.
+inline std::size_t PutUnitAsWord(std::uint32_t unit, char* out) noexcept {
+  const bool two = unit >= 0x80, three = unit >= 0x800;
+  const std::uint32_t last = 0x80 | (unit & 0x3F);
+  const std::uint32_t first = three ? (0xE0 | (unit >> 12)) : two ? (0xC0 | (unit >> 6)) : unit;
+  const std::uint32_t second = three ? (0x80 | ((unit >> 6) & 0x3F)) : last;
+  const std::uint32_t word = first | (second << 8) | (last << 16);
+  std::memcpy(out, &word, 4);  // a little-endian host: the first byte lowest
+  return 1 + static_cast<std::size_t>(two) + static_cast<std::size_t>(three);
+}
+
+// Decodes the words of 4 units without a surrogate from in[i] on into
+// out[o], while both have one; returns true at a word of ASCII (for
+// AsciiWords), false where a surrogate or the end of `in` or of the room
+// stops it.
+inline bool MixedWords(const char* in, std::size_t size, std::size_t& i, char* out,
+                       std::size_t room, std::size_t& o) noexcept {
+  // The most a word writes: 3 units of 3 bytes, then 4 bytes stored.
+  constexpr std::size_t kMostWritten = 13;
+  while (size - i >= 8 && room - o >= kMostWritten) {
+    const std::uint64_t w = Load64(in + i);
+    if ((w & kUnitsPastAscii) == 0) return true;
+    if (HasSurrogate(w)) return false;
+    for (int k = 0; k < 4; ++k) {
+      o += PutUnitAsWord(static_cast<std::uint32_t>(w >> (16 * k)) & 0xFFFF, out + o);
+    }
+    i += 8;
+  }
+  return false;
+}
+
+// Decodes the character at in[i] (at least a whole unit is there) on its
+// own: a unit, a surrogate pair, or U+FFFD for a surrogate without its
+// partner. False where it cannot: a high surrogate at the end of `in`
+// waits for its partner (unless `final`), or the room left cannot hold the
+// character.
+inline bool OneCharacter(const char* in, std::size_t size, bool final, char* out,
+                         std::size_t room, std::size_t& i, std::size_t& o) noexcept {
+  const std::uint32_t unit = At(in, i) | (static_cast<std::uint32_t>(At(in, i + 1)) << 8);
+  std::uint32_t cp = unit;
+  std::size_t used = 2;
+  if (unit >= 0xD800 && unit <= 0xDBFF) {
+    if (size - i < 4) {
+      if (!final) return false;  // its partner may come with the next bytes
+      cp = 0xFFFD;
+    } else {
+      const std::uint32_t next = At(in, i + 2) | (static_cast<std::uint32_t>(At(in, i + 3)) << 8);
+      if (next >= 0xDC00 && next <= 0xDFFF) {
+        cp = 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00);
+        used = 4;
+      } else {
+        cp = 0xFFFD;  // the next unit is read on its own
+      }
+    }
+  } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+    cp = 0xFFFD;
+  }
+  if (room - o < Utf8Size(cp)) return false;
+  o = static_cast<std::size_t>(PutCodePoint(cp, out + o) - out);
+  i += used;
+  return true;
+}
+
+// The end of a decode: an odd byte left at the end of the file is U+FFFD.
+inline Decoded Finish(std::size_t size, bool final, char* out, std::size_t room, std::size_t i,
+                      std::size_t o) noexcept {
   if (final && size - i == 1 && room - o >= kReplacementSize) {
     std::memcpy(out + o, kReplacement, kReplacementSize);
     o += kReplacementSize;
@@ -312,38 +424,132 @@ Decoded DecodeUtf16(const char* in, std::size_t size, bool final, char* out,
   return {i, o};
 }
 
-void EncodeUtf16(std::string_view text, std::string& out) {
-  out.reserve(out.size() + text.size() * 2);
+Decoded DecodePortable(const char* in, std::size_t size, bool final, char* out,
+                       std::size_t room) noexcept {
+  std::size_t i = 0, o = 0;
+  for (;;) {
+    if constexpr (std::endian::native == std::endian::little) {
+      AsciiWords(in, size, i, out, room, o);
+      if (MixedWords(in, size, i, out, room, o)) continue;
+    }
+    if (size - i < 2 || !OneCharacter(in, size, final, out, room, i, o)) break;
+  }
+  return Finish(size, final, out, room, i, o);
+}
+
+#if defined(__SSE2__)
+Decoded DecodeSse2(const char* in, std::size_t size, bool final, char* out,
+                   std::size_t room) noexcept {
+  std::size_t i = 0, o = 0;
+  for (;;) {
+    AsciiUnits(in, size, i, out, room, o);
+    if (MixedBlocks(in, size, i, out, room, o)) continue;
+    // Less than a block of units or of room is left, or a surrogate is next.
+    AsciiWords(in, size, i, out, room, o);
+    if (MixedWords(in, size, i, out, room, o)) continue;
+    if (size - i < 2 || !OneCharacter(in, size, final, out, room, i, o)) break;
+  }
+  return Finish(size, final, out, room, i, o);
+}
+#endif
+
+// The 4 bytes of `x` as the low bytes of 4 units (a little-endian host).
+inline std::uint64_t Widen(std::uint32_t x) noexcept {
+  std::uint64_t y = x;
+  y = (y | (y << 16)) & 0x0000FFFF0000FFFFull;
+  return (y | (y << 8)) & 0x00FF00FF00FF00FFull;
+}
+
+inline void PutUnitAt(std::uint32_t unit, char* out) noexcept {
+  out[0] = static_cast<char>(unit & 0xFF);
+  out[1] = static_cast<char>(unit >> 8);
+}
+
+}  // namespace
+
+Decoded DecodeUtf16(Kernel kernel, const char* in, std::size_t size, bool final, char* out,
+                    std::size_t room) noexcept {
+#if defined(__SSE2__)
+  if (kernel == Kernel::kSse2) return DecodeSse2(in, size, final, out, room);
+#else
+  (void)kernel;
+#endif
+  return DecodePortable(in, size, final, out, room);
+}
+
+void EncodeUtf16(Kernel kernel, std::string_view text, std::string& out) {
+  // A byte of UTF-8 makes at most 2 of UTF-16: an ASCII byte a unit, 2 and
+  // 3 bytes a unit, 4 bytes a pair, a byte that begins nothing U+FFFD.
+  const std::size_t start = out.size();
+  out.resize(start + text.size() * 2);
+  char* const q = out.data() + start;
   const char* p = text.data();
   const std::size_t size = text.size();
-  std::size_t i = 0;
+  std::size_t i = 0, o = 0;
+#if !defined(__SSE2__)
+  (void)kernel;
+#endif
   while (i < size) {
-    const Byte b = At(p, i);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      out.push_back('\0');
-      ++i;
-      continue;
+    // Runs of ASCII 16 or 8 bytes at a time.
+#if defined(__SSE2__)
+    if (kernel == Kernel::kSse2) {
+      const __m128i zero = _mm_setzero_si128();
+      while (size - i >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(v) != 0) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + o), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + o + 16), _mm_unpackhi_epi8(v, zero));
+        i += 16;
+        o += 32;
+      }
     }
-    const std::size_t n = CharacterLength(p + i, size - i, true);
-    std::uint32_t cp = 0xFFFD;
-    if (n == 2) {
-      cp = ((b & 0x1Fu) << 6) | (At(p, i + 1) & 0x3Fu);
-    } else if (n == 3) {
-      cp = ((b & 0x0Fu) << 12) | ((At(p, i + 1) & 0x3Fu) << 6) | (At(p, i + 2) & 0x3Fu);
-    } else if (n == 4) {
-      cp = ((b & 0x07u) << 18) | ((At(p, i + 1) & 0x3Fu) << 12) | ((At(p, i + 2) & 0x3Fu) << 6) |
-           (At(p, i + 3) & 0x3Fu);
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+      while (size - i >= 8) {
+        const std::uint64_t w = Load64(p + i);
+        if ((w & kHighBits) != 0) break;
+        const std::uint64_t low = Widen(static_cast<std::uint32_t>(w));
+        const std::uint64_t high = Widen(static_cast<std::uint32_t>(w >> 32));
+        std::memcpy(q + o, &low, 8);
+        std::memcpy(q + o + 8, &high, 8);
+        i += 8;
+        o += 16;
+      }
     }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      PutUnit(0xD800 + (cp >> 10), out);
-      PutUnit(0xDC00 + (cp & 0x3FF), out);
-    } else {
-      PutUnit(cp, out);
+    // Then the characters of the next 8 bytes one by one (mixed text has
+    // no run there to look for).
+    const std::size_t stop = std::min(size, i + 8);
+    while (i < stop) {
+      const Byte b = At(p, i);
+      if (b < 0x80) {
+        PutUnitAt(b, q + o);
+        o += 2;
+        ++i;
+        continue;
+      }
+      const std::size_t n = CharacterLength(p + i, size - i, true);
+      std::uint32_t cp = 0xFFFD;
+      if (n == 2) {
+        cp = ((b & 0x1Fu) << 6) | (At(p, i + 1) & 0x3Fu);
+      } else if (n == 3) {
+        cp = ((b & 0x0Fu) << 12) | ((At(p, i + 1) & 0x3Fu) << 6) | (At(p, i + 2) & 0x3Fu);
+      } else if (n == 4) {
+        cp = ((b & 0x07u) << 18) | ((At(p, i + 1) & 0x3Fu) << 12) |
+             ((At(p, i + 2) & 0x3Fu) << 6) | (At(p, i + 3) & 0x3Fu);
+      }
+      if (cp >= 0x10000) {
+        cp -= 0x10000;
+        PutUnitAt(0xD800 + (cp >> 10), q + o);
+        PutUnitAt(0xDC00 + (cp & 0x3FF), q + o + 2);
+        o += 4;
+      } else {
+        PutUnitAt(cp, q + o);
+        o += 2;
+      }
+      i += n;
     }
-    i += n;
   }
+  out.resize(start + o);
 }
 
 }  // namespace platform::core::text
