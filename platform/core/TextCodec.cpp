@@ -150,6 +150,29 @@ inline void AsciiUnits(const char* in, std::size_t size, std::size_t& i, char* o
   }
 }
 
+// Where the UTF-8 bytes of each of 4 units start, and where the last's
+// end, for each way of the units' lengths: bit k of the index is set when
+// unit k takes 2 bytes or more, bit 4 + k when it takes 3.
+struct FourStarts {
+  std::uint8_t start[4];
+  std::uint8_t end;
+};
+constexpr auto kFourStarts = [] {
+  struct Table {
+    FourStarts entries[256];
+    constexpr const FourStarts& operator[](unsigned index) const { return entries[index]; }
+  } table{};
+  for (unsigned index = 0; index < 256; ++index) {
+    std::uint8_t at = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+      table.entries[index].start[k] = at;
+      at = static_cast<std::uint8_t>(at + 1 + ((index >> k) & 1) + ((index >> (4 + k)) & 1));
+    }
+    table.entries[index].end = at;
+  }
+  return table;
+}();
+
 inline __m128i Select(__m128i mask, __m128i a, __m128i b) noexcept {
   return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
@@ -172,7 +195,6 @@ inline bool MixedBlocks(const char* in, std::size_t size, std::size_t& i, char* 
   const __m128i continuation = _mm_set1_epi16(0x80);
   const __m128i leadOfTwo = _mm_set1_epi16(0xC0);
   const __m128i leadOfThree = _mm_set1_epi16(0xE0);
-  const __m128i three = _mm_set1_epi16(3);
   // The most a block writes: 7 units of 3 bytes, then 4 bytes stored.
   constexpr std::size_t kMostWritten = 25;
   while (size - i >= 16 && room - o >= kMostWritten) {
@@ -208,28 +230,20 @@ inline bool MixedBlocks(const char* in, std::size_t size, std::size_t& i, char* 
     alignas(16) std::uint32_t words[8];  // a unit's bytes, the first lowest
     _mm_store_si128(reinterpret_cast<__m128i*>(words), _mm_unpacklo_epi16(firstTwo, last));
     _mm_store_si128(reinterpret_cast<__m128i*>(words + 4), _mm_unpackhi_epi16(firstTwo, last));
-    // A length is 3, less one below U+0800 and one more for ASCII (a mask
-    // is -1); their running sum gives where each unit's bytes end.
-    __m128i ends = _mm_add_epi16(_mm_add_epi16(three, small), ascii);
-    ends = _mm_add_epi16(ends, _mm_slli_si128(ends, 2));
-    ends = _mm_add_epi16(ends, _mm_slli_si128(ends, 4));
-    ends = _mm_add_epi16(ends, _mm_slli_si128(ends, 8));
-    // Where each unit's bytes start, a byte each (at most 21), and where
-    // the last one's end.
-    const __m128i starts = _mm_packus_epi16(_mm_slli_si128(ends, 2), ends);
-    const std::uint64_t at =
-        static_cast<std::uint32_t>(_mm_cvtsi128_si32(starts)) |
-        static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-            _mm_cvtsi128_si32(_mm_srli_si128(starts, 4))))
-            << 32;
+    // Where each unit's bytes start, 4 units at a time from the table.
+    const unsigned longer = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ascii, small)));
+    const FourStarts& low = kFourStarts[(longer & 0x0F) | ((longer >> 4) & 0xF0)];
+    const FourStarts& high = kFourStarts[((longer >> 4) & 0x0F) | ((longer >> 8) & 0xF0)];
     char* const to = out + o;
-    for (int k = 0; k < 8; ++k) std::memcpy(to + ((at >> (8 * k)) & 0xFF), &words[k], 4);
+    char* const toHigh = to + low.end;
+    for (int k = 0; k < 4; ++k) std::memcpy(to + low.start[k], &words[k], 4);
+    for (int k = 0; k < 4; ++k) std::memcpy(toHigh + high.start[k], &words[4 + k], 4);
     i += 2 * units;
     if (units == 8) {
-      o += static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(starts, 15))) & 0xFF;
+      o += static_cast<std::size_t>(low.end) + high.end;
       continue;
     }
-    o += (at >> (8 * units)) & 0xFF;
+    o += units < 4 ? low.start[units] : static_cast<std::size_t>(low.end) + high.start[units - 4];
     // A surrogate pair is taken here, anything else by the caller.
     if (size - i < 4 || room - o < 4) return false;
     const std::uint32_t unit = At(in, i) | (static_cast<std::uint32_t>(At(in, i + 1)) << 8);
@@ -349,20 +363,44 @@ inline void AsciiWords(const char* in, std::size_t size, std::size_t& i, char* o
   }
 }
 
-// Stores the UTF-8 form of `unit` (no surrogate) at `out` as 4 bytes, of
-// which those past its length mean nothing; returns the length.
-inline std::size_t PutUnitAsWord(std::uint32_t unit, char* out) noexcept {
-  const bool two = unit >= 0x80, three = unit >= 0x800;
-  const std::uint32_t last = 0x80 | (unit & 0x3F);
-  const std::uint32_t first = three ? (0xE0 | (unit >> 12)) : two ? (0xC0 | (unit >> 6)) : unit;
-  const std::uint32_t second = three ? (0x80 | ((unit >> 6) & 0x3F)) : last;
-  const std::uint32_t word = first | (second << 8) | (last << 16);
-  std::memcpy(out, &word, 4);  // a little-endian host: the first byte lowest
-  return 1 + static_cast<std::size_t>(two) + static_cast<std::size_t>(three);
+// 0x0001 in each 16-bit lane of `x` that is not 0, 0 in the others.
+inline std::uint64_t NonzeroUnits(std::uint64_t x) noexcept {
+  constexpr std::uint64_t kLow15 = 0x7FFF7FFF7FFF7FFFull;
+  return ((((x & kLow15) + kLow15) | x) & kUnitHighBits) >> 15;
 }
 
-// Decodes the words of 4 units without a surrogate from in[i] on into
-// out[o], while both have one; returns true at a word of ASCII (for
+// Stores the UTF-8 form of the 4 units of `w` (no surrogate among them) at
+// `out`; returns where each unit's bytes end, in the word's lanes. The first, second and last byte of every
+// unit are made in the word's 16-bit lanes at once, with masks rather than
+// conditions; each unit is then stored as 4 bytes at the running sum of
+// the lengths before it, the next one overwriting what lies past its
+// length (a little-endian host: the first byte lowest).
+inline std::size_t PutFourUnits(std::uint64_t w, char* out) noexcept {
+  constexpr std::uint64_t kLanes = kUnitOnes;
+  const std::uint64_t twoOrMore = NonzeroUnits(w & kUnitsPastAscii);
+  const std::uint64_t three = NonzeroUnits(w & kUnitsTop5);
+  const std::uint64_t twoMask = twoOrMore * 0xFFFF, threeMask = three * 0xFFFF;
+  const std::uint64_t last = (w & (0x3F * kLanes)) | (0x80 * kLanes);
+  const std::uint64_t shifted6 = (w >> 6) & (0x03FF * kLanes);
+  const std::uint64_t middle = (shifted6 & (0x3F * kLanes)) | (0x80 * kLanes);
+  const std::uint64_t leadOfThree = ((w >> 12) & (0x0F * kLanes)) | (0xE0 * kLanes);
+  const std::uint64_t first = (w & ~twoMask) | ((shifted6 | (0xC0 * kLanes)) & twoMask & ~threeMask) |
+                              (leadOfThree & threeMask);
+  const std::uint64_t second = (last & ~threeMask) | (middle & threeMask);
+  const std::uint64_t firstTwo = first | (second << 8);
+  // A lane of the product is the sum of the lengths up to it (at most 12).
+  const std::uint64_t ends = (kLanes + twoOrMore + three) * kLanes;
+  const std::uint64_t starts = ends << 16;
+  for (int k = 0; k < 4; ++k) {
+    const std::uint32_t word = static_cast<std::uint32_t>((firstTwo >> (16 * k)) & 0xFFFF) |
+                               (static_cast<std::uint32_t>((last >> (16 * k)) & 0xFF) << 16);
+    std::memcpy(out + ((starts >> (16 * k)) & 0xFF), &word, 4);
+  }
+  return ends;
+}
+
+// Decodes the words of 4 units from in[i] on into out[o], while both have
+// one, up to the first surrogate; returns true at a word of ASCII (for
 // AsciiWords), false where a surrogate or the end of `in` or of the room
 // stops it.
 inline bool MixedWords(const char* in, std::size_t size, std::size_t& i, char* out,
@@ -372,10 +410,18 @@ inline bool MixedWords(const char* in, std::size_t size, std::size_t& i, char* o
   while (size - i >= 8 && room - o >= kMostWritten) {
     const std::uint64_t w = Load64(in + i);
     if ((w & kUnitsPastAscii) == 0) return true;
-    if (HasSurrogate(w)) return false;
-    for (int k = 0; k < 4; ++k) {
-      o += PutUnitAsWord(static_cast<std::uint32_t>(w >> (16 * k)) & 0xFFFF, out + o);
+    if (HasSurrogate(w)) {
+      // The units before the first surrogate (their bytes are made for all
+      // four, but counted up to it); the surrogate is the caller's.
+      const std::uint64_t others = NonzeroUnits((w & kUnitsTop5) ^ kSurrogateUnits);
+      const int before = std::countr_zero(others ^ kUnitOnes) / 16;
+      if (before == 0) return false;
+      const std::uint64_t ends = PutFourUnits(w, out + o);
+      o += static_cast<std::size_t>((ends >> (16 * (before - 1))) & 0xFF);
+      i += 2 * static_cast<std::size_t>(before);
+      return false;
     }
+    o += static_cast<std::size_t>(PutFourUnits(w, out + o) >> 48);
     i += 8;
   }
   return false;

@@ -314,6 +314,7 @@ TEST(Utf16Kernels, DecodeAsTheReferenceWhereverAPieceFalls) {
       Le(u"\U0001F600\U0010FFFF\U00010000"),
       Le(u"\x7F\x80\u07FF\u0800\uD7FF\uE000\uFFFD\uFFFF"),  // each length's edges
       Le(std::u16string(1, u'\0')) + Le(u"\uFEFF"),
+      Le(std::u16string(9, u'\u4e2d')),  // a block of units of 3 bytes: the most a block makes
   };
   const std::u16string texts[] = {
       u"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ",
