@@ -178,13 +178,13 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) noexcept {
 }
 
 // Decodes the blocks of 8 units from in[i] on into out[o], while both have
-// a block, up to the first surrogate. The units of a block become 1, 2 or
-// 3 bytes of UTF-8 each, made side by side in 16-bit lanes (first, second
-// and last byte) without a branch; each is stored as 4 bytes at its offset
-// (the running sum of the lengths before it), the next one overwriting
-// what lies past its length. Returns true after a block of ASCII, so that
-// the caller takes a run that may follow 16 units at a time; false where a
-// surrogate or the end of `in` or of the room stops it.
+// a block. The units of a block become 1, 2 or 3 bytes of UTF-8 each (a
+// surrogate pair 2 + 2), made side by side in 16-bit lanes (first, second
+// and last byte) without a branch per unit; each is stored as 4 bytes at
+// its offset (from kFourStarts), the next one overwriting what lies past
+// its length. Returns true at two blocks of ASCII, so that the caller
+// takes the run 16 units at a time; false where the end of `in` or of the
+// room stops it.
 inline bool MixedBlocks(const char* in, std::size_t size, std::size_t& i, char* out,
                         std::size_t room, std::size_t& o) noexcept {
   const __m128i zero = _mm_setzero_si128();
@@ -208,53 +208,63 @@ inline bool MixedBlocks(const char* in, std::size_t size, std::size_t& i, char* 
     }
     const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, pastAscii), zero);
     const __m128i top5 = _mm_and_si128(v, pastTwoBytes);
-    const unsigned surrogates =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(top5, surrogate)));
-    // The units before the first surrogate; it and what follows are left
-    // to the caller (their bytes are made too, but not counted).
-    std::size_t units = 8;
-    if (surrogates != 0) {
-      units = static_cast<std::size_t>(std::countr_zero(surrogates)) / 2;
-      if (units == 0) return false;
-    }
-    const __m128i small = _mm_cmpeq_epi16(top5, zero);  // below U+0800
+    const __m128i surrogates = _mm_cmpeq_epi16(top5, surrogate);
+    __m128i small = _mm_cmpeq_epi16(top5, zero);  // below U+0800
     const __m128i shifted6 = _mm_srli_epi16(v, 6);
-    const __m128i last = _mm_or_si128(_mm_and_si128(v, low6), continuation);
+    __m128i last = _mm_or_si128(_mm_and_si128(v, low6), continuation);
     const __m128i middle = _mm_or_si128(_mm_and_si128(shifted6, low6), continuation);
-    const __m128i first =
-        Select(ascii, v,
-               Select(small, _mm_or_si128(shifted6, leadOfTwo),
-                      _mm_or_si128(_mm_srli_epi16(v, 12), leadOfThree)));
-    const __m128i second = Select(small, last, middle);
+    __m128i first = Select(ascii, v,
+                           Select(small, _mm_or_si128(shifted6, leadOfTwo),
+                                  _mm_or_si128(_mm_srli_epi16(v, 12), leadOfThree)));
+    __m128i second = Select(small, last, middle);
+    std::size_t units = 8;
+    if (_mm_movemask_epi8(surrogates) != 0) {
+      // A pair's high unit makes the first 2 of its 4 bytes, the low one
+      // the last 2; a surrogate without its partner makes U+FFFD (3). A
+      // low unit first is without its partner (one before it would have
+      // been taken with it); a high unit last is left for the next block,
+      // which sees its partner.
+      const __m128i top6 = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFC00)));
+      const __m128i high = _mm_cmpeq_epi16(top6, surrogate);
+      const __m128i low = _mm_cmpeq_epi16(top6, _mm_set1_epi16(static_cast<short>(0xDC00)));
+      const __m128i pairHigh = _mm_and_si128(high, _mm_srli_si128(low, 2));
+      const __m128i pairLow = _mm_and_si128(low, _mm_slli_si128(high, 2));
+      const __m128i pair = _mm_or_si128(pairHigh, pairLow);
+      const __m128i alone = _mm_andnot_si128(pair, surrogates);
+      // The character's bits 16 to 20 and 10 to 15 (the high unit's 10
+      // bits, plus the plane it starts from), and its low 10 bits.
+      const __m128i ten = _mm_and_si128(v, _mm_set1_epi16(0x3FF));
+      const __m128i upper = _mm_add_epi16(ten, _mm_set1_epi16(0x40));
+      const __m128i pairFirst =
+          Select(pairHigh, _mm_or_si128(_mm_srli_epi16(upper, 8), _mm_set1_epi16(0xF0)),
+                 _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(_mm_slli_si128(upper, 2),
+                                                                        _mm_set1_epi16(3)),
+                                                          4),
+                                           _mm_srli_epi16(ten, 6)),
+                              continuation));
+      const __m128i pairSecond =
+          Select(pairHigh, _mm_or_si128(_mm_and_si128(_mm_srli_epi16(upper, 2), low6), continuation),
+                 last);
+      first = Select(pair, pairFirst, Select(alone, _mm_set1_epi16(0xEF), first));
+      second = Select(pair, pairSecond, Select(alone, _mm_set1_epi16(0xBF), second));
+      last = Select(alone, _mm_set1_epi16(0xBD), last);
+      small = _mm_or_si128(small, pair);  // 2 bytes each
+      units = 8 - static_cast<std::size_t>((_mm_movemask_epi8(high) >> 15) & 1);
+    }
     const __m128i firstTwo = _mm_or_si128(first, _mm_slli_epi16(second, 8));
     alignas(16) std::uint32_t words[8];  // a unit's bytes, the first lowest
     _mm_store_si128(reinterpret_cast<__m128i*>(words), _mm_unpacklo_epi16(firstTwo, last));
     _mm_store_si128(reinterpret_cast<__m128i*>(words + 4), _mm_unpackhi_epi16(firstTwo, last));
     // Where each unit's bytes start, 4 units at a time from the table.
     const unsigned longer = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ascii, small)));
-    const FourStarts& low = kFourStarts[(longer & 0x0F) | ((longer >> 4) & 0xF0)];
-    const FourStarts& high = kFourStarts[((longer >> 4) & 0x0F) | ((longer >> 8) & 0xF0)];
+    const FourStarts& lowStarts = kFourStarts[(longer & 0x0F) | ((longer >> 4) & 0xF0)];
+    const FourStarts& highStarts = kFourStarts[((longer >> 4) & 0x0F) | ((longer >> 8) & 0xF0)];
     char* const to = out + o;
-    char* const toHigh = to + low.end;
-    for (int k = 0; k < 4; ++k) std::memcpy(to + low.start[k], &words[k], 4);
-    for (int k = 0; k < 4; ++k) std::memcpy(toHigh + high.start[k], &words[4 + k], 4);
+    char* const toHigh = to + lowStarts.end;
+    for (int k = 0; k < 4; ++k) std::memcpy(to + lowStarts.start[k], &words[k], 4);
+    for (int k = 0; k < 4; ++k) std::memcpy(toHigh + highStarts.start[k], &words[4 + k], 4);
     i += 2 * units;
-    if (units == 8) {
-      o += static_cast<std::size_t>(low.end) + high.end;
-      continue;
-    }
-    o += units < 4 ? low.start[units] : static_cast<std::size_t>(low.end) + high.start[units - 4];
-    // A surrogate pair is taken here, anything else by the caller.
-    if (size - i < 4 || room - o < 4) return false;
-    const std::uint32_t unit = At(in, i) | (static_cast<std::uint32_t>(At(in, i + 1)) << 8);
-    const std::uint32_t partner = At(in, i + 2) | (static_cast<std::uint32_t>(At(in, i + 3)) << 8);
-    if (unit > 0xDBFF || partner < 0xDC00 || partner > 0xDFFF) return false;
-    const std::uint32_t cp = 0x10000 + ((unit - 0xD800) << 10) + (partner - 0xDC00);
-    const std::uint32_t word = (0xF0 | (cp >> 18)) | ((0x80 | ((cp >> 12) & 0x3F)) << 8) |
-                               ((0x80 | ((cp >> 6) & 0x3F)) << 16) | ((0x80 | (cp & 0x3F)) << 24);
-    std::memcpy(out + o, &word, 4);
-    i += 4;
-    o += 4;
+    o += static_cast<std::size_t>(lowStarts.end) + (units == 8 ? highStarts.end : highStarts.start[3]);
   }
   return false;
 }
@@ -490,7 +500,7 @@ Decoded DecodeSse2(const char* in, std::size_t size, bool final, char* out,
   for (;;) {
     AsciiUnits(in, size, i, out, room, o);
     if (MixedBlocks(in, size, i, out, room, o)) continue;
-    // Less than a block of units or of room is left, or a surrogate is next.
+    // Less than a block of units or of room is left.
     AsciiWords(in, size, i, out, room, o);
     if (MixedWords(in, size, i, out, room, o)) continue;
     if (size - i < 2 || !OneCharacter(in, size, final, out, room, i, o)) break;
