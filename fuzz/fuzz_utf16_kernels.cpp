@@ -29,7 +29,8 @@ void DecodeAsTheReference(std::string_view in, bool final, std::size_t room) {
       zk_core_test::reference::DecodeUtf16(in.data(), in.size(), final, expected.data(), room);
   for (text::Kernel kernel : {text::Kernel::kPortable, text::Kernel::kSse2}) {
     std::string out(room + kGuard, kUntouched);
-    const text::Decoded got = text::DecodeUtf16(kernel, in.data(), in.size(), final, out.data(), room);
+    const text::Decoded got =
+        text::DecodeUtf16(kernel, in.data(), in.size(), final, out.data(), room);
     Require(got.used == want.used && got.made == want.made);
     Require(out.compare(0, got.made, expected, 0, want.made) == 0);
     Require(out.find_first_not_of(kUntouched, room) == std::string::npos);

@@ -235,16 +235,16 @@ inline bool MixedBlocks(const char* in, std::size_t size, std::size_t& i, char* 
       // bits, plus the plane it starts from), and its low 10 bits.
       const __m128i ten = _mm_and_si128(v, _mm_set1_epi16(0x3FF));
       const __m128i upper = _mm_add_epi16(ten, _mm_set1_epi16(0x40));
-      const __m128i pairFirst =
-          Select(pairHigh, _mm_or_si128(_mm_srli_epi16(upper, 8), _mm_set1_epi16(0xF0)),
-                 _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(_mm_slli_si128(upper, 2),
-                                                                        _mm_set1_epi16(3)),
-                                                          4),
-                                           _mm_srli_epi16(ten, 6)),
-                              continuation));
+      const __m128i pairFirst = Select(
+          pairHigh, _mm_or_si128(_mm_srli_epi16(upper, 8), _mm_set1_epi16(0xF0)),
+          _mm_or_si128(
+              _mm_or_si128(
+                  _mm_slli_epi16(_mm_and_si128(_mm_slli_si128(upper, 2), _mm_set1_epi16(3)), 4),
+                  _mm_srli_epi16(ten, 6)),
+              continuation));
       const __m128i pairSecond =
-          Select(pairHigh, _mm_or_si128(_mm_and_si128(_mm_srli_epi16(upper, 2), low6), continuation),
-                 last);
+          Select(pairHigh,
+                 _mm_or_si128(_mm_and_si128(_mm_srli_epi16(upper, 2), low6), continuation), last);
       first = Select(pair, pairFirst, Select(alone, _mm_set1_epi16(0xEF), first));
       second = Select(pair, pairSecond, Select(alone, _mm_set1_epi16(0xBF), second));
       last = Select(alone, _mm_set1_epi16(0xBD), last);
@@ -256,7 +256,8 @@ inline bool MixedBlocks(const char* in, std::size_t size, std::size_t& i, char* 
     _mm_store_si128(reinterpret_cast<__m128i*>(words), _mm_unpacklo_epi16(firstTwo, last));
     _mm_store_si128(reinterpret_cast<__m128i*>(words + 4), _mm_unpackhi_epi16(firstTwo, last));
     // Where each unit's bytes start, 4 units at a time from the table.
-    const unsigned longer = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ascii, small)));
+    const unsigned longer =
+        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ascii, small)));
     const FourStarts& lowStarts = kFourStarts[(longer & 0x0F) | ((longer >> 4) & 0xF0)];
     const FourStarts& highStarts = kFourStarts[((longer >> 4) & 0x0F) | ((longer >> 8) & 0xF0)];
     char* const to = out + o;
@@ -264,7 +265,8 @@ inline bool MixedBlocks(const char* in, std::size_t size, std::size_t& i, char* 
     for (int k = 0; k < 4; ++k) std::memcpy(to + lowStarts.start[k], &words[k], 4);
     for (int k = 0; k < 4; ++k) std::memcpy(toHigh + highStarts.start[k], &words[4 + k], 4);
     i += 2 * units;
-    o += static_cast<std::size_t>(lowStarts.end) + (units == 8 ? highStarts.end : highStarts.start[3]);
+    o += static_cast<std::size_t>(lowStarts.end) +
+         (units == 8 ? highStarts.end : highStarts.start[3]);
   }
   return false;
 }
@@ -380,12 +382,13 @@ inline std::uint64_t NonzeroUnits(std::uint64_t x) noexcept {
 }
 
 // Stores the UTF-8 form of the 4 units of `w` (no surrogate among them) at
-// `out`; returns where each unit's bytes end, in the word's lanes. The first, second and last byte of every
-// unit are made in the word's 16-bit lanes at once, with masks rather than
-// conditions; each unit is then stored as 4 bytes at the running sum of
-// the lengths before it, the next one overwriting what lies past its
-// length (a little-endian host: the first byte lowest).
-inline std::size_t PutFourUnits(std::uint64_t w, char* out) noexcept {
+// `out`; returns where each unit's bytes end, in the word's lanes. The
+// first, second and last byte of every unit are made in the 16-bit lanes
+// at once, with masks rather than conditions; each unit is then stored as
+// 4 bytes at the running sum of the lengths before it, the next one
+// overwriting what lies past its length (a little-endian host: the first
+// byte lowest).
+inline std::uint64_t PutFourUnits(std::uint64_t w, char* out) noexcept {
   constexpr std::uint64_t kLanes = kUnitOnes;
   const std::uint64_t twoOrMore = NonzeroUnits(w & kUnitsPastAscii);
   const std::uint64_t three = NonzeroUnits(w & kUnitsTop5);
@@ -394,7 +397,8 @@ inline std::size_t PutFourUnits(std::uint64_t w, char* out) noexcept {
   const std::uint64_t shifted6 = (w >> 6) & (0x03FF * kLanes);
   const std::uint64_t middle = (shifted6 & (0x3F * kLanes)) | (0x80 * kLanes);
   const std::uint64_t leadOfThree = ((w >> 12) & (0x0F * kLanes)) | (0xE0 * kLanes);
-  const std::uint64_t first = (w & ~twoMask) | ((shifted6 | (0xC0 * kLanes)) & twoMask & ~threeMask) |
+  const std::uint64_t first = (w & ~twoMask) |
+                              ((shifted6 | (0xC0 * kLanes)) & twoMask & ~threeMask) |
                               (leadOfThree & threeMask);
   const std::uint64_t second = (last & ~threeMask) | (middle & threeMask);
   const std::uint64_t firstTwo = first | (second << 8);
@@ -442,8 +446,8 @@ inline bool MixedWords(const char* in, std::size_t size, std::size_t& i, char* o
 // partner. False where it cannot: a high surrogate at the end of `in`
 // waits for its partner (unless `final`), or the room left cannot hold the
 // character.
-inline bool OneCharacter(const char* in, std::size_t size, bool final, char* out,
-                         std::size_t room, std::size_t& i, std::size_t& o) noexcept {
+inline bool OneCharacter(const char* in, std::size_t size, bool final, char* out, std::size_t room,
+                         std::size_t& i, std::size_t& o) noexcept {
   const std::uint32_t unit = At(in, i) | (static_cast<std::uint32_t>(At(in, i + 1)) << 8);
   std::uint32_t cp = unit;
   std::size_t used = 2;
@@ -590,8 +594,8 @@ void EncodeUtf16(Kernel kernel, std::string_view text, std::string& out) {
       } else if (n == 3) {
         cp = ((b & 0x0Fu) << 12) | ((At(p, i + 1) & 0x3Fu) << 6) | (At(p, i + 2) & 0x3Fu);
       } else if (n == 4) {
-        cp = ((b & 0x07u) << 18) | ((At(p, i + 1) & 0x3Fu) << 12) |
-             ((At(p, i + 2) & 0x3Fu) << 6) | (At(p, i + 3) & 0x3Fu);
+        cp = ((b & 0x07u) << 18) | ((At(p, i + 1) & 0x3Fu) << 12) | ((At(p, i + 2) & 0x3Fu) << 6) |
+             (At(p, i + 3) & 0x3Fu);
       }
       if (cp >= 0x10000) {
         cp -= 0x10000;

@@ -330,17 +330,18 @@ TEST(Utf16Kernels, DecodeAsTheReferenceWhereverAPieceFalls) {
           const std::string in = Le(text.substr(0, place)) + piece + Le(text) + tail;
           const std::size_t whole = in.size() * 2 + 8;
           for (bool final : {false, true}) {
-            for (std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4},
-                                     std::size_t{5}, std::size_t{12}, std::size_t{13},
-                                     std::size_t{24}, std::size_t{25}, std::size_t{31},
-                                     std::size_t{33}, place, place + 2, place + 3, whole}) {
+            for (std::size_t room :
+                 {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{5},
+                  std::size_t{12}, std::size_t{13}, std::size_t{24}, std::size_t{25},
+                  std::size_t{31}, std::size_t{33}, place, place + 2, place + 3, whole}) {
               std::string expected(room, kUntouched);
-              const Decoded want = zk_core_test::reference::DecodeUtf16(
-                  in.data(), in.size(), final, expected.data(), room);
+              const Decoded want = zk_core_test::reference::DecodeUtf16(in.data(), in.size(), final,
+                                                                        expected.data(), room);
               expected.resize(want.made);
               for (Kernel kernel : kernels) {
                 std::string out(room + kGuard, kUntouched);
-                const Decoded got = DecodeUtf16(kernel, in.data(), in.size(), final, out.data(), room);
+                const Decoded got =
+                    DecodeUtf16(kernel, in.data(), in.size(), final, out.data(), room);
                 ASSERT_EQ(got.used, want.used)
                     << testing::PrintToString(in) << " room " << room << " final " << final
                     << " kernel " << static_cast<int>(kernel);
@@ -348,8 +349,8 @@ TEST(Utf16Kernels, DecodeAsTheReferenceWhereverAPieceFalls) {
                     << testing::PrintToString(in) << " room " << room << " final " << final
                     << " kernel " << static_cast<int>(kernel);
                 ASSERT_EQ(out.substr(room), std::string(kGuard, kUntouched))
-                    << "written past the room: " << testing::PrintToString(in) << " room "
-                    << room << " kernel " << static_cast<int>(kernel);
+                    << "written past the room: " << testing::PrintToString(in) << " room " << room
+                    << " kernel " << static_cast<int>(kernel);
               }
             }
           }
@@ -364,15 +365,28 @@ TEST(Utf16Kernels, DecodeAsTheReferenceWhereverAPieceFalls) {
 // mixed text, and at its end, where a sequence may be cut.
 TEST(Utf16Kernels, EncodeAsTheReferenceWhereverAPieceFalls) {
   const std::string pieces[] = {
-      "\xC3\xA9",          "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF",
+      "\xC3\xA9",
+      "\xE2\x82\xAC",
+      "\xF0\x9F\x98\x80",
+      "\xF4\x8F\xBF\xBF",
       "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80",  // each length's edges
-      "\xFF",              "\x80",         "\xC3(",            "\xE2\x82",
-      "\xF0\x9F\x98",      "\xC0\x80",     "\xED\xA0\x80",     "\xF4\x90\x80\x80",
-      "\xE0\x9F\xBF",      std::string(1, '\0'),
+      "\xFF",
+      "\x80",
+      "\xC3(",
+      "\xE2\x82",
+      "\xF0\x9F\x98",
+      "\xC0\x80",
+      "\xED\xA0\x80",
+      "\xF4\x90\x80\x80",
+      "\xE0\x9F\xBF",
+      std::string(1, '\0'),
   };
   const std::string texts[] = {
       "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ",
-      "a\xC3\xA9" "b\xE2\x82\xAC" "cdefghij\xE4\xB8\xAD" "klmnopq\xD0\x96rstuvwxyz\xF0\x9F\x98\x80"
+      "a\xC3\xA9"
+      "b\xE2\x82\xAC"
+      "cdefghij\xE4\xB8\xAD"
+      "klmnopq\xD0\x96rstuvwxyz\xF0\x9F\x98\x80"
       "0123456789",
   };
   const Kernel kernels[] = {Kernel::kPortable, Kernel::kSse2};

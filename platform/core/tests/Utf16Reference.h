@@ -92,8 +92,7 @@ inline platform::core::text::Decoded DecodeUtf16(const char* in, std::size_t siz
         if (!final) break;
         cp = 0xFFFD;
       } else {
-        const std::uint32_t next =
-            At(in, i + 2) | (static_cast<std::uint32_t>(At(in, i + 3)) << 8);
+        const std::uint32_t next = At(in, i + 2) | (static_cast<std::uint32_t>(At(in, i + 3)) << 8);
         if (next >= 0xDC00 && next <= 0xDFFF) {
           cp = 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00);
           used = 4;
