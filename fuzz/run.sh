@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?build dir}
 mode=${2:-short}
-targets=(fuzz_text_between fuzz_path_part fuzz_create_folder fuzz_text_decoder fuzz_path_texts)
+targets=(fuzz_text_between fuzz_path_part fuzz_create_folder fuzz_text_decoder fuzz_path_texts fuzz_utf16_kernels)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

@@ -86,18 +86,39 @@ struct Decoded {
   std::size_t made = 0;
 };
 
+/// How DecodeUtf16 and EncodeUtf16 go through a text: kPortable is plain
+/// C++ on every host (runs of ASCII a word at a time, a unit or character
+/// at a time otherwise); kSse2 takes blocks of 8 and 16 units with SSE2,
+/// mixed text included, and is kPortable where the build has no SSE2. The
+/// two give the same result on every input; the overloads without a kernel
+/// take kFastest.
+enum class Kernel { kPortable, kSse2 };
+#if defined(__SSE2__)
+inline constexpr Kernel kFastest = Kernel::kSse2;
+#else
+inline constexpr Kernel kFastest = Kernel::kPortable;
+#endif
+
 /// Decodes UTF-16LE from `in` into UTF-8 at `out`, which has room for
-/// `room` bytes; stops where the room ends (4 bytes of room always take
-/// something, as long as `in` holds a whole unit or `final` is set). When
-/// `final` is false, an odd byte or a high surrogate at the end is left for
-/// the next call; when it is true each becomes U+FFFD.
-Decoded DecodeUtf16(const char* in, std::size_t size, bool final, char* out,
-                                       std::size_t room) noexcept;
+/// `room` bytes; stops before the first character that the room left
+/// cannot hold (4 bytes of room always take something, as long as `in`
+/// holds a whole unit or `final` is set). When `final` is false, an odd
+/// byte or a high surrogate at the end is left for the next call; when it
+/// is true each becomes U+FFFD.
+Decoded DecodeUtf16(Kernel kernel, const char* in, std::size_t size, bool final, char* out,
+                    std::size_t room) noexcept;
+inline Decoded DecodeUtf16(const char* in, std::size_t size, bool final, char* out,
+                           std::size_t room) noexcept {
+  return DecodeUtf16(kFastest, in, size, final, out, room);
+}
 
 /// Appends the UTF-16LE form of the UTF-8 `text` to `out`; a byte that
 /// begins no well-formed sequence becomes U+FFFD, including a sequence cut
 /// at the end (a writer keeps IncompleteTail back for the next text).
-void EncodeUtf16(std::string_view text, std::string& out);
+void EncodeUtf16(Kernel kernel, std::string_view text, std::string& out);
+inline void EncodeUtf16(std::string_view text, std::string& out) {
+  EncodeUtf16(kFastest, text, out);
+}
 
 }  // namespace text
 }  // namespace platform::core

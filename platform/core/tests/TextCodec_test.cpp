@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "platform/core/tests/TestChannel.h"
+#include "platform/core/tests/Utf16Reference.h"
 
 namespace {
 
@@ -122,9 +124,10 @@ TEST(TakeCharacters, CountsCharactersLineEndsAndTheColumn) {
   }
 }
 
-std::string Decode(const std::string& in, bool final, std::size_t* used = nullptr) {
+std::string Decode(const std::string& in, bool final, std::size_t* used = nullptr,
+                   Kernel kernel = kFastest) {
   std::string out(in.size() * 2 + 8, '\0');
-  const Decoded d = DecodeUtf16(in.data(), in.size(), final, out.data(), out.size());
+  const Decoded d = DecodeUtf16(kernel, in.data(), in.size(), final, out.data(), out.size());
   if (used != nullptr) *used = d.used;
   out.resize(d.made);
   return out;
@@ -162,9 +165,12 @@ TEST(DecodeUtf16, WellFormedAndBadUnits) {
       {Le(u"abcd\xDE00" u"efgh"), true, "abcd" + kFffd + "efgh", 18},
   };
   for (const Case& c : cases) {
-    std::size_t used = 0;
-    EXPECT_EQ(Decode(c.in, c.final, &used), c.out) << testing::PrintToString(c.in);
-    EXPECT_EQ(used, c.used) << testing::PrintToString(c.in);
+    for (Kernel kernel : {Kernel::kPortable, Kernel::kSse2}) {
+      std::size_t used = 0;
+      EXPECT_EQ(Decode(c.in, c.final, &used, kernel), c.out)
+          << testing::PrintToString(c.in) << " kernel " << static_cast<int>(kernel);
+      EXPECT_EQ(used, c.used) << testing::PrintToString(c.in);
+    }
   }
 }
 
@@ -207,9 +213,12 @@ TEST(EncodeUtf16, WellFormedAndBadBytes) {
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
   };
   for (const Case& c : cases) {
-    std::string out = "x";  // appends
-    EncodeUtf16(c.in, out);
-    EXPECT_EQ(out, "x" + Le(c.out)) << testing::PrintToString(c.in);
+    for (Kernel kernel : {Kernel::kPortable, Kernel::kSse2}) {
+      std::string out = "x";  // appends
+      EncodeUtf16(kernel, c.in, out);
+      EXPECT_EQ(out, "x" + Le(c.out))
+          << testing::PrintToString(c.in) << " kernel " << static_cast<int>(kernel);
+    }
   }
 }
 
@@ -285,6 +294,118 @@ TEST(FastPaths, AgreeWithOneCharacterAtATime) {
       at += d.used;
     }
     ASSERT_EQ(Decode(bytes, true), slow) << testing::PrintToString(bytes);
+  }
+}
+
+// The decoders of both kernels against the unit-at-a-time one the stream
+// started with (Utf16Reference.h): each piece at every place of a run of
+// text, so that it falls at each unit of a block of 8 and of 16 and a pair
+// lies across two blocks, in ASCII and in mixed text, with and without an
+// odd byte at the end, final or not, with room for everything and with the
+// room ending anywhere. Nothing may be written past the room.
+TEST(Utf16Kernels, DecodeAsTheReferenceWhereverAPieceFalls) {
+  const std::string pieces[] = {
+      Le(u"\xD83D"),                    // a high surrogate alone
+      Le(u"\xDE00"),                    // a low surrogate alone
+      Le(u"\U0001F600"),                // a pair
+      Le(u"\xD83D\xD83D\xDE00"),        // a high alone, then a pair
+      Le(u"\xDE00\xD83D"),              // a low, then a high: both alone
+      Le(u"\xD83D\uE000\xDBFF\uFFFF"),  // a high before a unit past the lows
+      Le(u"\U0001F600\U0010FFFF\U00010000"),
+      Le(u"\x7F\x80\u07FF\u0800\uD7FF\uE000\uFFFD\uFFFF"),  // each length's edges
+      Le(std::u16string(1, u'\0')) + Le(u"\uFEFF"),
+      Le(std::u16string(9, u'\u4e2d')),  // a block of units of 3 bytes: the most a block makes
+  };
+  const std::u16string texts[] = {
+      u"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ",
+      u"a\u00e9b\u20acc\u4e2dd\u0416efgh\u00dfijkl\u6587mnopqrs\u00fctuvwxyz\u0416\u0416\u20ac",
+  };
+  const Kernel kernels[] = {Kernel::kPortable, Kernel::kSse2};
+  constexpr char kUntouched = '\x5A';
+  constexpr std::size_t kGuard = 40;
+  for (const std::string& piece : pieces) {
+    for (const std::u16string& text : texts) {
+      for (std::size_t place = 0; place <= 40; ++place) {
+        for (const char* tail : {"", "\x3D"}) {
+          const std::string in = Le(text.substr(0, place)) + piece + Le(text) + tail;
+          const std::size_t whole = in.size() * 2 + 8;
+          for (bool final : {false, true}) {
+            for (std::size_t room :
+                 {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{5},
+                  std::size_t{12}, std::size_t{13}, std::size_t{24}, std::size_t{25},
+                  std::size_t{31}, std::size_t{33}, place, place + 2, place + 3, whole}) {
+              std::string expected(room, kUntouched);
+              const Decoded want = zk_core_test::reference::DecodeUtf16(in.data(), in.size(), final,
+                                                                        expected.data(), room);
+              expected.resize(want.made);
+              for (Kernel kernel : kernels) {
+                std::string out(room + kGuard, kUntouched);
+                const Decoded got =
+                    DecodeUtf16(kernel, in.data(), in.size(), final, out.data(), room);
+                ASSERT_EQ(got.used, want.used)
+                    << testing::PrintToString(in) << " room " << room << " final " << final
+                    << " kernel " << static_cast<int>(kernel);
+                ASSERT_EQ(out.substr(0, got.made), expected)
+                    << testing::PrintToString(in) << " room " << room << " final " << final
+                    << " kernel " << static_cast<int>(kernel);
+                ASSERT_EQ(out.substr(room), std::string(kGuard, kUntouched))
+                    << "written past the room: " << testing::PrintToString(in) << " room " << room
+                    << " kernel " << static_cast<int>(kernel);
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The encoders of both kernels against the character-at-a-time one, with
+// each piece (well formed or not) at every place of a run of ASCII and of
+// mixed text, and at its end, where a sequence may be cut.
+TEST(Utf16Kernels, EncodeAsTheReferenceWhereverAPieceFalls) {
+  const std::string pieces[] = {
+      "\xC3\xA9",
+      "\xE2\x82\xAC",
+      "\xF0\x9F\x98\x80",
+      "\xF4\x8F\xBF\xBF",
+      "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80",  // each length's edges
+      "\xFF",
+      "\x80",
+      "\xC3(",
+      "\xE2\x82",
+      "\xF0\x9F\x98",
+      "\xC0\x80",
+      "\xED\xA0\x80",
+      "\xF4\x90\x80\x80",
+      "\xE0\x9F\xBF",
+      std::string(1, '\0'),
+  };
+  const std::string texts[] = {
+      "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ",
+      "a\xC3\xA9"
+      "b\xE2\x82\xAC"
+      "cdefghij\xE4\xB8\xAD"
+      "klmnopq\xD0\x96rstuvwxyz\xF0\x9F\x98\x80"
+      "0123456789",
+  };
+  const Kernel kernels[] = {Kernel::kPortable, Kernel::kSse2};
+  for (const std::string& piece : pieces) {
+    for (const std::string& text : texts) {
+      for (std::size_t place = 0; place <= 40; ++place) {
+        for (const std::string& in :
+             {text.substr(0, place) + piece + text, text.substr(0, place) + piece}) {
+          std::string expected = "x";  // appends
+          zk_core_test::reference::EncodeUtf16(in, expected);
+          for (Kernel kernel : kernels) {
+            std::string out = "x";
+            EncodeUtf16(kernel, in, out);
+            ASSERT_EQ(out, expected)
+                << testing::PrintToString(in) << " kernel " << static_cast<int>(kernel);
+          }
+        }
+      }
+    }
   }
 }
 
