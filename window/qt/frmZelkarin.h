@@ -27,28 +27,35 @@ class QPlainTextEdit;
 namespace zelkarin {
 class Dialogs;
 class Launcher;
+class VersionReader;
+class DateFormat;
 }  // namespace zelkarin
 
 class frmZelkarin : public QMainWindow, public zelkarin::Window {
   Q_OBJECT
 
  public:
-  // The window with its menus and an empty text box, sized to a client area
-  // of 12750 x 6285 twips. Its commands use the facade in `fs` (Load makes
-  // it there). The holder and the services are used, not owned: they must
-  // outlive the window.
+  /// The window with its menus and an empty text box, sized to a client area
+  /// of 12750 x 6285 twips. Its commands use the facade in `fs` (Load makes
+  /// it there), Load's caption comes from `version` and the dates the
+  /// commands show from `dates`. The holder and the services are used, not
+  /// owned: they must outlive the window.
+  frmZelkarin(zelkarin::Facade& fs, zelkarin::Dialogs& dialogs, zelkarin::Launcher& launcher,
+              zelkarin::VersionReader& version, zelkarin::DateFormat& dates,
+              QWidget* parent = nullptr);
+  /// The same with the program's version and dates (zelkarin::BuiltVersion,
+  /// zelkarin::LocaleDates).
   frmZelkarin(zelkarin::Facade& fs, zelkarin::Dialogs& dialogs, zelkarin::Launcher& launcher,
               QWidget* parent = nullptr);
-  // The same over the program's one facade, modZelkarin::goFS.
+  /// The same over the program's one facade, modZelkarin::goFS.
   frmZelkarin(zelkarin::Dialogs& dialogs, zelkarin::Launcher& launcher, QWidget* parent = nullptr);
   ~frmZelkarin() override;
 
-  // Load (zelkarin::FormLoad) with the version information of the
-  // generated ZelkarinVersion.h: makes the window's facade, points its log
-  // at the program's folder and title, and sets the caption. When the
-  // facade cannot be made, shows a critical message box with the failure's
-  // number and description and returns false; the facade's holder is left
-  // as it was.
+  /// Load (zelkarin::FormLoad) with the version information of the version
+  /// service: makes the window's facade, points its log at the program's
+  /// folder and title, and sets the caption. When the facade cannot be made,
+  /// shows a critical message box with the failure's number and description
+  /// and returns false; the facade's holder is left as it was.
   bool Form_Load();
 
   /// zelkarin::GetCurrDirFristFile(), as a QString.
@@ -141,6 +148,8 @@ class frmZelkarin : public QMainWindow, public zelkarin::Window {
   zelkarin::Facade& fs_;
   zelkarin::Dialogs& dialogs_;
   zelkarin::Launcher& launcher_;
+  zelkarin::VersionReader& version_;
+  zelkarin::DateFormat& dates_;
   bool closing_ = false;
   zelkarin::ReadBatch batch_{"\n"};  // widget form
   bool pieces_ = false;  // the box may hold pieces of a long line
