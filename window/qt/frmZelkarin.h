@@ -61,10 +61,10 @@ class frmZelkarin : public QMainWindow, public zelkarin::Window {
   /// zelkarin::GetCurrDirFristFile(), as a QString.
   QString GetCurrDirFristFile();
 
-  // What the box shows, read back for the tests and benchmarks: its
-  // content with CR LF line ends, the lines that Read File has queued for it
-  // included and the pieces of a long line joined again. The commands never
-  // read the box.
+  /// What the box shows, read back for the tests and benchmarks: its
+  /// content with CR LF line ends, the lines that Read File has queued for it
+  /// included and the pieces of a long line joined again. The commands never
+  /// read the box.
   QString Text() const;
 
   /// The documentation and home-page addresses on the configured web host,
@@ -73,7 +73,7 @@ class frmZelkarin : public QMainWindow, public zelkarin::Window {
   static QString HomeAddress();
   static QString OpenerProgram();
 
-  // zelkarin::Window.
+  /// zelkarin::Window.
   void SetText(std::string_view text) override;
   void AppendText(std::string_view text) override;
   void AppendReadText(std::string_view piece, bool endsLine) override;
@@ -130,10 +130,10 @@ class frmZelkarin : public QMainWindow, public zelkarin::Window {
     FocusBack& operator=(const FocusBack&) = delete;
     ~FocusBack() { form.TakeFocusBack(); }
   };
-  // Read File's whole lines go into the box in batches (window/ReadPacing.h):
-  // FlushText puts the batch in, when it is full, before anything reads or
-  // changes the box, before every pass of the event loop and when the
-  // command ends.
+  /// Read File's whole lines go into the box in batches (window/ReadPacing.h):
+  /// FlushText puts the batch in, when it is full, before anything reads or
+  /// changes the box, before every pass of the event loop and when the
+  /// command ends.
   void FlushText();
   /// Qt lays out a paragraph as a whole, and a paragraph without a break
   /// point at a cost that grows with the square of its length (1 MB: 27 s).
