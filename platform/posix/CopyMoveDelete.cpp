@@ -38,7 +38,7 @@ bool IsUnsupported(int e) noexcept {
 // sure (copy_file_range reports 0 bytes for some files of /proc).
 // Runs one in-kernel copy call until it reports the end.
 template <class CopyCall>
-bool CopyInKernel(CopyCall copy) {
+bool CopyInKernel(const char* call, CopyCall copy) {
   bool any = false;
   for (;;) {
     ssize_t n = copy();
@@ -49,16 +49,17 @@ bool CopyInKernel(CopyCall copy) {
     if (n == 0) return any;
     if (errno == EINTR) continue;
     if (!any && IsUnsupported(errno)) return false;
-    RaiseErrno(errno);
+    RaiseErrno(errno, call, "");
   }
 }
 
 bool CopyByCopyFileRange(int in, int out) {
-  return CopyInKernel([&] { return ::copy_file_range(in, nullptr, out, nullptr, kCopyChunk, 0); });
+  return CopyInKernel("copy_file_range",
+                      [&] { return ::copy_file_range(in, nullptr, out, nullptr, kCopyChunk, 0); });
 }
 
 bool CopyBySendfile(int in, int out) {
-  return CopyInKernel([&] { return ::sendfile(out, in, nullptr, kCopyChunk); });
+  return CopyInKernel("sendfile", [&] { return ::sendfile(out, in, nullptr, kCopyChunk); });
 }
 
 void CopyByReadWrite(int in, int out) {
@@ -67,7 +68,7 @@ void CopyByReadWrite(int in, int out) {
     ssize_t n = ::read(in, buffer.get(), kCopyBuffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      RaiseErrno(errno);
+      RaiseErrno(errno, "read", "");
     }
     if (n == 0) return;
     WriteFully(out, buffer.get(), static_cast<std::size_t>(n));
@@ -106,9 +107,9 @@ void CopyRange(int in, int out, off_t offset, off_t length) {
               ::pwrite(out, buffer.get() + done, static_cast<std::size_t>(n - done), outPos + done);
           if (w < 0) {
             if (errno == EINTR) continue;
-            RaiseErrno(errno);
+            RaiseErrno(errno, "pwrite", "");
           }
-          if (w == 0) Raise(err::kPathFileAccess);
+          if (w == 0) Raise(err::kPathFileAccess, SystemCause{0, "pwrite", {}});
           done += w;
         }
         inPos += n;
@@ -117,7 +118,7 @@ void CopyRange(int in, int out, off_t offset, off_t length) {
     }
     if (n < 0) {
       if (errno == EINTR) continue;
-      RaiseErrno(errno);
+      RaiseErrno(errno, inKernel ? "copy_file_range" : "pread", "");
     }
     if (n == 0) return;
     left -= n;
@@ -137,17 +138,19 @@ bool CopySparse(int in, int out, off_t size) {
       int e = errno;
       if (e == ENXIO) break;  // only a hole is left
       if (pos == 0 && (e == EINVAL || e == EOPNOTSUPP)) return false;
-      RaiseErrno(e);
+      RaiseErrno(e, "lseek", "");
     }
     if (data >= size) break;
     off_t hole = ::lseek(in, data, SEEK_HOLE);
-    if (hole < 0) RaiseErrno(errno);
+    if (hole < 0) RaiseErrno(errno, "lseek", "");
     hole = std::min(hole, size);
     CopyRange(in, out, data, hole - data);
     pos = hole;
   }
-  if (::ftruncate(out, size) != 0) RaiseErrno(errno);
-  if (::lseek(in, size, SEEK_SET) < 0 || ::lseek(out, size, SEEK_SET) < 0) RaiseErrno(errno);
+  if (::ftruncate(out, size) != 0) RaiseErrno(errno, "ftruncate", "");
+  if (::lseek(in, size, SEEK_SET) < 0 || ::lseek(out, size, SEEK_SET) < 0) {
+    RaiseErrno(errno, "lseek", "");
+  }
   return true;
 }
 
@@ -172,19 +175,19 @@ UniqueFd OpenSource(int folder, const std::string& name, bool noFollow, struct s
   Entry entry = Entry::In(folder, name);
   if (!noFollow) FollowLinks(entry);
   UniqueFd path(::openat(entry.Folder(), entry.Name().c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW));
-  if (!path) RaiseErrno(errno);
-  if (::fstat(path.Get(), &st) != 0) RaiseErrno(errno);
+  if (!path) RaiseErrno(errno, "openat", entry.Name());
+  if (::fstat(path.Get(), &st) != 0) RaiseErrno(errno, "fstat", entry.Name());
   if (!S_ISREG(st.st_mode)) Raise(err::kFileNotFound);
   RequireOwner(entry, st);
   constexpr int kRead = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   UniqueFd in(::open(ProcFdPath(path.Get()).c_str(), kRead));
   if (!in) {
-    if (errno != ENOENT) RaiseErrno(errno);
+    if (errno != ENOENT) RaiseErrno(errno, "open", ProcFdPath(path.Get()));
     // No /proc: the name is opened again and must still be the same file.
     in.Reset(::openat(entry.Folder(), entry.Name().c_str(), kRead | O_NOFOLLOW));
-    if (!in) RaiseErrno(errno);
+    if (!in) RaiseErrno(errno, "openat", entry.Name());
     struct stat again;
-    if (::fstat(in.Get(), &again) != 0) RaiseErrno(errno);
+    if (::fstat(in.Get(), &again) != 0) RaiseErrno(errno, "fstat", entry.Name());
     if (again.st_dev != st.st_dev || again.st_ino != st.st_ino) Raise(err::kPathFileAccess);
   }
   return in;
@@ -222,7 +225,7 @@ class NewFile {
         return;
       }
       int e = errno;
-      if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL) RaiseErrno(e, Missing::kFolder);
+      if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL) RaiseErrno(e, "openat", ".", Missing::kFolder);
     }
     int fd;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -233,7 +236,7 @@ class NewFile {
         temp_ = std::move(name);
         return;
       }
-      if (errno != EEXIST) RaiseErrno(errno, Missing::kFolder);
+      if (errno != EEXIST) RaiseErrno(errno, "openat", name, Missing::kFolder);
     }
     Raise(err::kPathFileAccess);
   }
@@ -275,7 +278,7 @@ class NewFile {
     }
     Close();
     if (::renameat(folder_, temp_.c_str(), folder_, name.c_str()) != 0) {
-      RaiseErrno(errno, Missing::kFolder);  // the destructor removes the fresh name
+      RaiseErrno(errno, "renameat", name, Missing::kFolder);  // the destructor removes the fresh name
     }
     temp_.clear();
   }
@@ -290,7 +293,7 @@ class NewFile {
       if (::linkat(fd_.Get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0) return true;
       const int e = errno;
       if (e == EEXIST) return false;
-      if (e != EPERM && e != ENOENT && e != EINVAL) RaiseErrno(e, Missing::kFolder);
+      if (e != EPERM && e != ENOENT && e != EINVAL) RaiseErrno(e, "linkat", name, Missing::kFolder);
       byDescriptor.store(false, std::memory_order_relaxed);
     }
     if (::linkat(AT_FDCWD, ProcFdPath(fd_.Get()).c_str(), folder_, name.c_str(),
@@ -304,7 +307,7 @@ class NewFile {
       e = errno;
     }
     if (e == EEXIST) return false;
-    RaiseErrno(e, Missing::kFolder);
+    RaiseErrno(e, "linkat", name, Missing::kFolder);
   }
 
   // Closes the file after it got the name `name`; when close() reports a
@@ -319,13 +322,13 @@ class NewFile {
         now.st_dev == mine.st_dev && now.st_ino == mine.st_ino) {
       ::unlinkat(folder_, name.c_str(), 0);
     }
-    RaiseErrno(e);
+    RaiseErrno(e, "close", name);
   }
 
   // Closes the descriptor; an error that close() reports (a write that
   // failed late) is a failure of the copy.
   void Close() {
-    if (fd_.Close() != 0) RaiseErrno(errno);
+    if (fd_.Close() != 0) RaiseErrno(errno, "close", temp_);
   }
 
   int folder_;
@@ -341,14 +344,15 @@ bool HasEntry(int folder, const std::string& name) {
   return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// A rename or link of `from` to `to` reported ENOENT: either `from` went
-// away or the folder of `to` is missing.
-[[noreturn]] void RaisePlaceMissing(int fromFolder, const std::string& from) {
+// A rename or link (`call`) of `from` to `to` reported ENOENT: either `from`
+// went away or the folder of `to` is missing.
+[[noreturn]] void RaisePlaceMissing(int fromFolder, const std::string& from, const char* call,
+                                    const std::string& to) {
   if (!HasEntry(fromFolder, from)) {
-    if (fromFolder == AT_FDCWD) RaiseFileMissing(from);
-    Raise(err::kFileNotFound);
+    if (fromFolder == AT_FDCWD) RaiseFileMissing(from, call);
+    Raise(err::kFileNotFound, Cause(ENOENT, call, from));
   }
-  Raise(err::kPathNotFound);
+  Raise(err::kPathNotFound, Cause(ENOENT, call, to));
 }
 
 // Removes `source` after its move to `destination` is complete; when it
@@ -360,7 +364,7 @@ void RemoveMovedSource(int sourceFolder, const std::string& source, int destinat
   int e = errno;
   if (e == ENOENT) return;  // gone already: the destination is the one copy
   ::unlinkat(destinationFolder, destination.c_str(), 0);
-  RaiseErrno(e);
+  RaiseErrno(e, "unlinkat", source);
 }
 
 // The move of `source` (of status `st`, not followed) to another file
@@ -374,7 +378,7 @@ void MoveAcross(int sourceFolder, const std::string& source, const struct stat& 
     // symlinkat() fails when the name exists, so it cannot replace either.
     const std::string target = ReadLinkAt(sourceFolder, source);
     if (::symlinkat(target.c_str(), destinationFolder, destination.c_str()) != 0) {
-      RaiseErrno(errno, Missing::kFolder);
+      RaiseErrno(errno, "symlinkat", destination, Missing::kFolder);
     }
     // The link keeps its owner: who owns a link decides whether it is
     // followed (Resolve.h), so another user's link must not become the
@@ -400,9 +404,9 @@ void MoveAcross(int sourceFolder, const std::string& source, const struct stat& 
   // without the write bits of group and others.
   const bool kept = ::fchown(out.Fd(), src.st_uid, src.st_gid) == 0;
   const mode_t mode = kept ? src.st_mode & 07777 : CopyMode(src, ::geteuid(), 0777);
-  if (::fchmod(out.Fd(), mode) != 0) RaiseErrno(errno);
+  if (::fchmod(out.Fd(), mode) != 0) RaiseErrno(errno, "fchmod", destination);
   const timespec times[2] = {src.st_atim, src.st_mtim};
-  if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno);
+  if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno, "futimens", destination);
   out.Name(destination);
   RemoveMovedSource(sourceFolder, source, destinationFolder, destination);
 }
@@ -411,7 +415,9 @@ void MoveAcross(int sourceFolder, const std::string& source, const struct stat& 
 // name is 53 (the folder itself is held open, so it exists).
 struct stat EntryStatus(int folder, const std::string& name) {
   struct stat st;
-  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) RaiseErrno(errno);
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    RaiseErrno(errno, "fstatat", name);
+  }
   return st;
 }
 
@@ -450,9 +456,9 @@ void WriteFully(int fd, const char* data, std::size_t size) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      RaiseErrno(errno);
+      RaiseErrno(errno, "write", "");
     }
-    if (n == 0) Raise(err::kPathFileAccess);
+    if (n == 0) Raise(err::kPathFileAccess, SystemCause{0, "write", {}});
     data += n;
     size -= static_cast<std::size_t>(n);
   }
@@ -473,16 +479,18 @@ void CopyAt(int sourceFolder, const std::string& source, int destinationFolder,
     if (S_ISDIR(dst.st_mode) || !overwrite) Raise(err::kFileAlreadyExists);
     if ((dst.st_mode & S_IWUSR) == 0) Raise(err::kPermissionDenied);
   } else if (int e = errno; e != ENOENT) {
-    RaiseErrno(e, Missing::kFolder);
+    RaiseErrno(e, "fstatat", destination, Missing::kFolder);
   }
 
   NewFile out(destinationFolder);
   CopyData(in.Get(), out.Fd(), src);
   // The source's mode only once the copy is whole: until then it is the
   // copier's alone (0600), also where it has a name (no O_TMPFILE).
-  if (::fchmod(out.Fd(), CopyMode(src, ::geteuid(), 0777)) != 0) RaiseErrno(errno);
+  if (::fchmod(out.Fd(), CopyMode(src, ::geteuid(), 0777)) != 0) {
+    RaiseErrno(errno, "fchmod", destination);
+  }
   const timespec times[2] = {{0, UTIME_OMIT}, src.st_mtim};
-  if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno);
+  if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno, "futimens", destination);
   if (overwrite) {
     out.NameOver(destination);
   } else {
@@ -502,8 +510,8 @@ void MoveAt(int sourceFolder, const std::string& source, int destinationFolder,
 void Unlink(int folderFd, const std::string& name) {
   if (::unlinkat(folderFd, name.c_str(), 0) == 0) return;
   const int e = errno;
-  if (e == EISDIR) Raise(err::kFileNotFound);
-  RaiseErrno(e);
+  if (e == EISDIR) Raise(err::kFileNotFound, Cause(e, "unlinkat", name));
+  RaiseErrno(e, "unlinkat", name);
 }
 
 void DeleteAt(int folderFd, const std::string& name, bool force) {
@@ -527,9 +535,9 @@ bool PlaceNoReplace(int fromFolder, const std::string& from, int toFolder, const
     case EOPNOTSUPP:
       return LinkThenUnlink(fromFolder, from, toFolder, to);
     case ENOENT:
-      RaisePlaceMissing(fromFolder, from);
+      RaisePlaceMissing(fromFolder, from, "renameat2", to);
     default:
-      RaiseErrno(e, Missing::kFolder);
+      RaiseErrno(e, "renameat2", to, Missing::kFolder);
   }
 }
 
@@ -539,23 +547,23 @@ bool LinkThenUnlink(int fromFolder, const std::string& from, int toFolder, const
       int e = errno;
       if (e != ENOENT) {
         ::unlinkat(toFolder, to.c_str(), 0);
-        RaiseErrno(e);
+        RaiseErrno(e, "unlinkat", from);
       }
     }
     return true;
   }
   int e = errno;
   if (e == EXDEV) return false;
-  if (e == ENOENT) RaisePlaceMissing(fromFolder, from);
-  if (e != EPERM && e != EOPNOTSUPP && e != EMLINK) RaiseErrno(e, Missing::kFolder);
+  if (e == ENOENT) RaisePlaceMissing(fromFolder, from, "linkat", to);
+  if (e != EPERM && e != EOPNOTSUPP && e != EMLINK) RaiseErrno(e, "linkat", to, Missing::kFolder);
 
   // No hard link can be made here: the last resort looks before it renames.
   if (HasEntry(toFolder, to)) Raise(err::kFileAlreadyExists);
   if (::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) != 0) {
     e = errno;
     if (e == EXDEV) return false;
-    if (e == ENOENT) RaisePlaceMissing(fromFolder, from);
-    RaiseErrno(e, Missing::kFolder);
+    if (e == ENOENT) RaisePlaceMissing(fromFolder, from, "renameat", to);
+    RaiseErrno(e, "renameat", to, Missing::kFolder);
   }
   return true;
 }
@@ -580,11 +588,11 @@ bool CopyTreeFileAt(int sourceFolder, const std::string& source, int destination
         // Another user's file in a world-writable folder of the tree is
         // not replaced as if it were the copier's.
         struct stat folder;
-        if (::fstat(destinationFolder, &folder) != 0) RaiseErrno(errno);
+        if (::fstat(destinationFolder, &folder) != 0) RaiseErrno(errno, "fstat", "");
         if (IsAnotherUsersClaim(folder, dst.st_uid)) Raise(err::kPermissionDenied);
       }
     } else if (int e = errno; e != ENOENT) {
-      RaiseErrno(e, Missing::kFolder);
+      RaiseErrno(e, "fstatat", destination, Missing::kFolder);
     }
   }
 
@@ -597,10 +605,12 @@ bool CopyTreeFileAt(int sourceFolder, const std::string& source, int destination
     // Only a privileged mover can keep the owner; the file is then the mover's.
     if (::fchown(out.Fd(), src.st_uid, src.st_gid) == 0) mode = src.st_mode & 07777;
   }
-  if (::fchmod(out.Fd(), mode) != 0) RaiseErrno(errno);
+  if (::fchmod(out.Fd(), mode) != 0) RaiseErrno(errno, "fchmod", destination);
   const timespec times[2] = {keepOwner ? src.st_atim : timespec{0, UTIME_OMIT}, src.st_mtim};
-  if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno);
-  if (copy && src.st_nlink > 1 && ::fstat(out.Fd(), copy) != 0) RaiseErrno(errno);
+  if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno, "futimens", destination);
+  if (copy && src.st_nlink > 1 && ::fstat(out.Fd(), copy) != 0) {
+    RaiseErrno(errno, "fstat", destination);
+  }
   if (overwrite) {
     out.NameOver(destination);
   } else {

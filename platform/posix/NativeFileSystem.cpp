@@ -100,8 +100,11 @@ class PosixPrimitives final : public core::Primitives {
     return true;
   }
   [[noreturn]] void RaiseMissing(const std::string& full, core::Kind wanted) override {
-    if (wanted == core::Kind::kFile) RaiseFileMissing(full);
-    Raise(err::kPathNotFound);
+    // The cause is what the system says of the path now.
+    struct stat st;
+    const int e = ::stat(full.c_str(), &st) != 0 ? errno : 0;
+    if (wanted == core::Kind::kFile) RaiseFileMissing(full, "stat", e);
+    Raise(err::kPathNotFound, Cause(e, "stat", full));
   }
   std::string StoredName(const std::string& full) override {
     return std::string(LastComponent(full));
@@ -116,7 +119,7 @@ class PosixPrimitives final : public core::Primitives {
     if (access == core::Access::kRead) {
       // A reader's folder: links followed as any reader follows them.
       const int fd = ::open(full.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (fd < 0) RaiseErrno(errno, Missing::kFolder);
+      if (fd < 0) RaiseErrno(errno, "open", full, Missing::kFolder);
       return Hold(UniqueFd(fd));
     }
     return Hold(OpenFolderOnce(full, access == core::Access::kList ? Access::kList
@@ -137,7 +140,7 @@ class PosixPrimitives final : public core::Primitives {
     if (::fstatat(FdOf(folder), name.c_str(), &st, 0) != 0) {
       const int e = errno;
       if (e == ENOENT) return core::Kind::kMissing;
-      RaiseErrno(e);
+      RaiseErrno(e, "fstatat", name);
     }
     if (S_ISREG(st.st_mode)) return core::Kind::kFile;
     return S_ISDIR(st.st_mode) ? core::Kind::kFolder : core::Kind::kOther;
@@ -146,7 +149,9 @@ class PosixPrimitives final : public core::Primitives {
   // as a link, whatever its target's mode.
   bool ReadOnlyAt(core::OpenFolder& folder, const std::string& name) override {
     struct stat st;
-    if (::fstatat(FdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) RaiseErrno(errno);
+    if (::fstatat(FdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      RaiseErrno(errno, "fstatat", name);
+    }
     return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
   }
 

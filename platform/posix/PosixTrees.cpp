@@ -86,7 +86,7 @@ bool StatFolder(int fd, struct stat& st, dev_t parentDevice) {
       return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     }
   } else if (::fstat(fd, &st) != 0) {
-    RaiseErrno(errno);
+    RaiseErrno(errno, "fstat", "");
   }
   return parentDevice != static_cast<dev_t>(-1) && st.st_dev != parentDevice;
 }
@@ -105,7 +105,7 @@ std::unique_ptr<core::TreeFolder> OpenDir(int at, const char* name, int extra,
   if (!fd) {
     const int e = errno;
     if (MeansNoFolder(e)) return nullptr;
-    RaiseErrno(e, Missing::kFolder);
+    RaiseErrno(e, "openat", name, Missing::kFolder);
   }
   struct stat st;
   const bool mountRoot = StatFolder(fd.Get(), st, parentDevice);
@@ -134,7 +134,7 @@ core::TreeKind KindOfMode(mode_t mode) noexcept {
 // followed, in the order of the file system: getdents64 into one buffer,
 // the kind from the entry's type where the file system gives it.
 void ReadEntries(int fd, std::vector<core::TreeItem>& items) {
-  if (::lseek(fd, 0, SEEK_SET) < 0) RaiseErrno(errno);
+  if (::lseek(fd, 0, SEEK_SET) < 0) RaiseErrno(errno, "lseek", "");
   alignas(8) char buffer[32 * 1024];
   for (;;) {
     const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
@@ -142,7 +142,7 @@ void ReadEntries(int fd, std::vector<core::TreeItem>& items) {
       const int e = errno;
       if (e == EINTR) continue;
       if (e == ENOENT) return;  // the folder was removed meanwhile: nothing in it
-      RaiseErrno(e);
+      RaiseErrno(e, "getdents64", "");
     }
     if (n == 0) return;
     for (ssize_t at = 0; at < n;) {
@@ -166,7 +166,7 @@ void ReadEntries(int fd, std::vector<core::TreeItem>& items) {
           struct stat st;
           if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) continue;  // gone since the listing
-            RaiseErrno(errno);
+            RaiseErrno(errno, "fstatat", name);
           }
           kind = KindOfMode(st.st_mode);
           if (kind == core::TreeKind::kFile) size = static_cast<std::int64_t>(st.st_size);
@@ -186,7 +186,7 @@ int ListableFd(core::TreeFolder& folder, UniqueFd& reopened) {
   DirFolder& dir = Of(folder);
   if (dir.Listable()) return dir.Fd();
   reopened.Reset(::openat(dir.Fd(), ".", kListable));
-  if (!reopened) RaiseErrno(errno, Missing::kFolder);
+  if (!reopened) RaiseErrno(errno, "openat", ".", Missing::kFolder);
   return reopened.Get();
 }
 
@@ -229,7 +229,7 @@ void RenameOver(int folder, const std::string& made, const std::string& name) {
   if (::renameat(folder, made.c_str(), folder, name.c_str()) == 0) return;
   const int e = errno;
   ::unlinkat(folder, made.c_str(), 0);
-  RaiseErrno(e, Missing::kFolder);
+  RaiseErrno(e, "renameat", name, Missing::kFolder);
 }
 
 }  // namespace
@@ -286,7 +286,7 @@ bool PosixTrees::KindOf(core::TreeFolder& holder, const std::string& name, core:
   if (::fstatat(FdOf(holder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     const int e = errno;
     if (MeansMissing(e)) return false;
-    RaiseErrno(e, Missing::kFolder);
+    RaiseErrno(e, "fstatat", name, Missing::kFolder);
   }
   kind = KindOfMode(st.st_mode);
   return true;
@@ -324,7 +324,7 @@ bool PosixTrees::ReadOnly(core::TreeFolder& folder, const std::string& name) {
   struct stat st;
   if (::fstatat(FdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return false;
-    RaiseErrno(errno);
+    RaiseErrno(errno, "fstatat", name);
   }
   return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }
@@ -334,7 +334,7 @@ bool PosixTrees::Remove(core::TreeFolder& folder, const std::string& name) {
   const int e = errno;
   if (e == ENOENT) return true;
   if (e == EISDIR) return false;
-  RaiseErrno(e);
+  RaiseErrno(e, "unlinkat", name);
 }
 
 bool PosixTrees::MayEmpty(core::TreeFolder& folder) {
@@ -347,14 +347,16 @@ void PosixTrees::RemoveFolder(core::TreeFolder& folder, const std::string& name)
   if (e == ENOENT) return;
   // Something was put in it meanwhile, or it was swapped for what is no
   // folder: the walk does not go after it.
-  if (e == ENOTEMPTY || e == EEXIST || e == ENOTDIR) Raise(err::kPathFileAccess);
-  RaiseErrno(e, Missing::kFolder);
+  if (e == ENOTEMPTY || e == EEXIST || e == ENOTDIR) {
+    Raise(err::kPathFileAccess, Cause(e, "unlinkat", name));
+  }
+  RaiseErrno(e, "unlinkat", name, Missing::kFolder);
 }
 
 void PosixTrees::MakeFolder(core::TreeFolder& to, const std::string& name) {
   RequireOwnPlace(to);
   if (::mkdirat(FdOf(to), name.c_str(), 0700) == 0) return;
-  RaiseErrno(errno, Missing::kFolder);
+  RaiseErrno(errno, "mkdirat", name, Missing::kFolder);
 }
 
 void PosixTrees::FinishFolder(core::TreeFolder& original, core::TreeFolder& copy, bool keepOwner) {
@@ -362,9 +364,9 @@ void PosixTrees::FinishFolder(core::TreeFolder& original, core::TreeFolder& copy
   const int fd = FdOf(copy);
   mode_t mode = CopyMode(st, ::geteuid(), 0777);
   if (keepOwner && ::fchown(fd, st.st_uid, st.st_gid) == 0) mode = st.st_mode & 07777;
-  if (::fchmod(fd, mode) != 0) RaiseErrno(errno);
+  if (::fchmod(fd, mode) != 0) RaiseErrno(errno, "fchmod", "");
   const timespec times[2] = {keepOwner ? st.st_atim : timespec{0, UTIME_OMIT}, st.st_mtim};
-  if (::futimens(fd, times) != 0) RaiseErrno(errno);
+  if (::futimens(fd, times) != 0) RaiseErrno(errno, "futimens", "");
 }
 
 core::CopyOutcome PosixTrees::CopyFile(core::TreeFolder& from, const std::string& name,
@@ -401,7 +403,7 @@ bool PosixTrees::Link(core::TreeFolder& from, const std::string& name,
   struct stat st;
   if (::fstatat(FdOf(from), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return false;
-    RaiseErrno(errno);
+    RaiseErrno(errno, "fstatat", name);
   }
   if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_dev) != expected.device ||
       static_cast<std::uint64_t>(st.st_ino) != expected.node) {
@@ -418,10 +420,10 @@ bool PosixTrees::Link(core::TreeFolder& from, const std::string& name,
   const std::string made = exists ? FreshName(to) : toName;
   if (::linkat(FdOf(from), name.c_str(), FdOf(to), made.c_str(), 0) != 0) {
     const int e = errno;
-    if (e == EEXIST) Raise(err::kFileAlreadyExists);
+    if (e == EEXIST) Raise(err::kFileAlreadyExists, Cause(e, "linkat", made));
     // No hard links here (or too many of them): the walk copies instead.
     if (e == EPERM || e == EMLINK || e == EXDEV || e == ENOTSUP) return false;
-    RaiseErrno(e, Missing::kFolder);
+    RaiseErrno(e, "linkat", made, Missing::kFolder);
   }
   if (exists) RenameOver(FdOf(to), made, toName);
   return true;
@@ -431,7 +433,7 @@ bool PosixTrees::Stamp(core::TreeFolder& folder, const std::string& name, core::
   struct stat st;
   if (::fstatat(FdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (MeansMissing(errno)) return false;
-    RaiseErrno(errno);
+    RaiseErrno(errno, "fstatat", name);
   }
   if (S_ISDIR(st.st_mode)) return false;
   stamp = StampOf(st);
@@ -444,7 +446,7 @@ bool PosixTrees::CopyLink(core::TreeFolder& from, const std::string& name, core:
   struct stat link;
   if (::fstatat(FdOf(from), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return false;
-    RaiseErrno(errno);
+    RaiseErrno(errno, "fstatat", name);
   }
   if (!S_ISLNK(link.st_mode)) return false;  // swapped since it was read
   copied = StampOf(link);
@@ -467,7 +469,7 @@ bool PosixTrees::CopyLink(core::TreeFolder& from, const std::string& name, core:
   // over the old entry in one step.
   const std::string made = exists ? FreshName(to) : toName;
   if (::symlinkat(target.c_str(), FdOf(to), made.c_str()) != 0) {
-    RaiseErrno(errno, Missing::kFolder);
+    RaiseErrno(errno, "symlinkat", made, Missing::kFolder);
   }
   // Who owns a link decides whether it is followed (Resolve.h): a copy of
   // another user's link stays that user's where the copier may keep it, so
@@ -494,9 +496,9 @@ bool PosixTrees::Rename(core::TreeFolder& from, const std::string& name, core::T
 // size and nothing changed through it.
 std::unique_ptr<core::TreeFolder> PosixTrees::OpenToRead(const std::string& full) {
   UniqueFd fd(::open(full.c_str(), kListable));
-  if (!fd) RaiseErrno(errno, Missing::kFolder);
+  if (!fd) RaiseErrno(errno, "open", full, Missing::kFolder);
   struct stat st;
-  if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno);
+  if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno, "fstat", full);
   return std::make_unique<DirFolder>(std::move(fd), true, st);
 }
 
@@ -505,7 +507,7 @@ bool PosixTrees::FileSize(core::TreeFolder& folder, const std::string& name,
   struct stat st;
   if (::fstatat(FdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return false;
-    RaiseErrno(errno);
+    RaiseErrno(errno, "fstatat", name);
   }
   if (!S_ISREG(st.st_mode)) return false;
   bytes = static_cast<std::int64_t>(st.st_size);

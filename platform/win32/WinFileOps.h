@@ -60,9 +60,11 @@ struct Status : core::Status {
 bool StatusOf(const std::wstring& full, Status& status);
 Kind Probe(const std::wstring& full);
 
-// Raises the failure for a file `full` that is not there: 53, or 76 when
-// its folder is missing too (68 for a drive that is not there).
-[[noreturn]] void RaiseFileMissing(const std::wstring& full);
+// Raises the failure for a file `full` that is not there, as `call` found
+// with `error`: 53, or 76 when its folder is missing too (68 for a drive
+// that is not there).
+[[noreturn]] void RaiseFileMissing(const std::wstring& full, std::string_view call,
+                                   DWORD error = ERROR_FILE_NOT_FOUND);
 
 // Opens the folder `full` (following links) to hold it for the length of
 // an operation over its entries, without letting it be deleted or renamed
@@ -70,6 +72,8 @@ Kind Probe(const std::wstring& full);
 // for a link) while the operation runs. An empty handle where it is not
 // there or is no folder; fails where the system refuses it otherwise (70
 // ...).
+// With an empty handle the thread's last error is the system's answer
+// (0 where it opened what is no folder).
 UniqueHandle HoldFolder(const std::wstring& full);
 
 // The names of the entries of the folder `full` that are of `kind` (after

@@ -21,6 +21,12 @@
 namespace platform::win32 {
 namespace {
 
+// What the system says of `path` now: the error of a look at its
+// attributes, or 0 where it answers.
+DWORD ErrorNow(const std::wstring& path) {
+  return GetFileAttributesW(ApiPath(path).c_str()) == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+}
+
 // A folder opened once: its full path in the system's form, and the handle
 // that holds it where the operation lists it.
 class HeldFolder final : public core::OpenFolder {
@@ -103,8 +109,12 @@ bool WinPrimitives::StatusOf(const std::string& full, core::Status& status) {
 
 void WinPrimitives::RaiseMissing(const std::string& full, core::Kind wanted) {
   const std::wstring path = WideOf(full);
-  if (wanted == core::Kind::kFolder) RaiseError(ERROR_PATH_NOT_FOUND, path);
-  RaiseFileMissing(path);
+  // The cause is what the system says of the path now.
+  const DWORD error = ErrorNow(path);
+  if (wanted == core::Kind::kFolder) {
+    Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, path), Cause(error, "GetFileAttributesW", path));
+  }
+  RaiseFileMissing(path, "GetFileAttributesW", error);
 }
 
 std::string WinPrimitives::StoredName(const std::string& full) {
@@ -122,11 +132,14 @@ std::unique_ptr<core::OpenFolder> WinPrimitives::Open(const std::string& full,
   if (IsDevicePath(path)) Raise(err::kFileNotFound);
   if (access == core::Access::kEntries) {
     // Each entry is reached by its path; the folder need not be held.
-    if (win32::Probe(path) != core::Kind::kFolder) RaiseError(ERROR_PATH_NOT_FOUND, path);
+    if (win32::Probe(path) != core::Kind::kFolder) {
+      Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, path),
+            Cause(ErrorNow(path), "GetFileAttributesW", path));
+    }
     return Opened(std::move(path));
   }
   UniqueHandle hold = HoldFolder(path);
-  if (!hold) RaiseError(ERROR_PATH_NOT_FOUND, path);
+  if (!hold) Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, path), Cause(GetLastError(), "CreateFileW", path));
   return Opened(std::move(path), std::move(hold));
 }
 
