@@ -77,6 +77,10 @@ void Raise(std::int32_t number, std::string description) {
 
 void Raise(std::int32_t number, SystemCause cause) { throw Failure(number, std::move(cause)); }
 
+void Raise(std::int32_t number, std::string description, SystemCause cause) {
+  throw Failure(number, std::move(description), std::move(cause));
+}
+
 std::string SystemErrorText(std::int32_t code) {
   if (code == 0) return std::string();
   std::string text;

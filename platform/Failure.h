@@ -117,6 +117,8 @@ class ZK_PLATFORM_EXPORT Failure : public std::exception {
 [[noreturn]] ZK_PLATFORM_EXPORT void Raise(std::int32_t number);
 [[noreturn]] ZK_PLATFORM_EXPORT void Raise(std::int32_t number, std::string description);
 [[noreturn]] ZK_PLATFORM_EXPORT void Raise(std::int32_t number, SystemCause cause);
+[[noreturn]] ZK_PLATFORM_EXPORT void Raise(std::int32_t number, std::string description,
+                                           SystemCause cause);
 /// @}
 
 /// Turns the exception being handled into a Failure. Call only inside a catch

@@ -225,7 +225,8 @@ class NewFile {
         return;
       }
       int e = errno;
-      if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL) RaiseErrno(e, "openat", ".", Missing::kFolder);
+      if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL)
+        RaiseErrno(e, "openat", ".", Missing::kFolder);
     }
     int fd;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -278,7 +279,8 @@ class NewFile {
     }
     Close();
     if (::renameat(folder_, temp_.c_str(), folder_, name.c_str()) != 0) {
-      RaiseErrno(errno, "renameat", name, Missing::kFolder);  // the destructor removes the fresh name
+      RaiseErrno(errno, "renameat", name,
+                 Missing::kFolder);  // the destructor removes the fresh name
     }
     temp_.clear();
   }

@@ -65,7 +65,8 @@ class WindowsSpecialFolders final : public core::SpecialPrimitives {
       RaiseError(error, "GetFileVersionInfoSizeW", Wide(full));
     }
     std::vector<unsigned char> data(size);
-    if (!::GetFileVersionInfoW(path.c_str(), 0, size, data.data())) RaiseLastError("GetFileVersionInfoW", Wide(full));
+    if (!::GetFileVersionInfoW(path.c_str(), 0, size, data.data()))
+      RaiseLastError("GetFileVersionInfoW", Wide(full));
     void* fixed = nullptr;
     UINT length = 0;
     if (!::VerQueryValueW(data.data(), L"\\", &fixed, &length) ||

@@ -163,7 +163,9 @@ class WinDrives final : public core::DrivePrimitives {
       if (MeansGone(error)) {
         Raise(err::kDeviceUnavailable, Cause(error, "GetDiskFreeSpaceExW", root));
       }
-      if (MeansNotReady(error)) Raise(err::kDiskNotReady, Cause(error, "GetDiskFreeSpaceExW", root));
+      if (MeansNotReady(error)) {
+        Raise(err::kDiskNotReady, Cause(error, "GetDiskFreeSpaceExW", root));
+      }
       RaiseError(error, "GetDiskFreeSpaceExW", root);
     }
     core::DriveSpace space;

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "platform/Failure.h"
-
 #include "platform/win32/WinApi.h"
 
 namespace platform::win32 {

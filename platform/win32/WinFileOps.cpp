@@ -191,7 +191,8 @@ UniqueHandle HoldFolder(const std::wstring& full) {
     RaiseError(e, "CreateFileW", full);
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError("GetFileInformationByHandle", full);
+  if (!GetFileInformationByHandle(h.Get(), &info))
+    RaiseLastError("GetFileInformationByHandle", full);
   if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     SetLastError(ERROR_SUCCESS);  // the system opened it: it reported nothing
     return {};
@@ -217,7 +218,8 @@ std::vector<std::wstring> ListFolder(const std::wstring& full, Kind kind,
     }
     if (k == kind) names.emplace_back(data.cFileName);
   } while (FindNextFileW(find.get(), &data));
-  if (const DWORD e = GetLastError(); e != ERROR_NO_MORE_FILES) RaiseError(e, "FindNextFileW", full);
+  if (const DWORD e = GetLastError(); e != ERROR_NO_MORE_FILES)
+    RaiseError(e, "FindNextFileW", full);
   std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
     const int c = CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
                                        static_cast<int>(b.size()), TRUE);
@@ -246,7 +248,8 @@ bool ReadTreeEntries(const std::wstring& full, std::vector<core::TreeEntry>& ent
     if (!folder && size < 0) Raise(err::kOverflow);  // 2^63 bytes or more: no sum holds it
     entries.push_back({Utf8(data.cFileName), folder, size});
   } while (FindNextFileW(find.get(), &data));
-  if (const DWORD e = GetLastError(); e != ERROR_NO_MORE_FILES) RaiseError(e, "FindNextFileW", full);
+  if (const DWORD e = GetLastError(); e != ERROR_NO_MORE_FILES)
+    RaiseError(e, "FindNextFileW", full);
   return true;
 }
 
@@ -293,7 +296,8 @@ void MoveOne(const std::wstring& source, const std::wstring& destination) {
   if (Probe(destination) != Kind::kMissing) Raise(err::kFileAlreadyExists);
   if (!MoveFileExW(ApiPath(source).c_str(), ApiPath(destination).c_str(), MOVEFILE_COPY_ALLOWED)) {
     const DWORD e = GetLastError();
-    if (IsNotThere(e) && Probe(source) == Kind::kMissing) RaiseFileMissing(source, "MoveFileExW", e);
+    if (IsNotThere(e) && Probe(source) == Kind::kMissing)
+      RaiseFileMissing(source, "MoveFileExW", e);
     RaiseError(e, "MoveFileExW", destination);
   }
 }

@@ -139,7 +139,9 @@ std::unique_ptr<core::OpenFolder> WinPrimitives::Open(const std::string& full,
     return Opened(std::move(path));
   }
   UniqueHandle hold = HoldFolder(path);
-  if (!hold) Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, path), Cause(GetLastError(), "CreateFileW", path));
+  if (!hold) {
+    Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, path), Cause(GetLastError(), "CreateFileW", path));
+  }
   return Opened(std::move(path), std::move(hold));
 }
 

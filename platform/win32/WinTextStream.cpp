@@ -54,7 +54,9 @@ std::unique_ptr<core::ByteChannel> OpenFileChannel(const std::wstring& full, std
   }
   if (GetFileType(h.Get()) != FILE_TYPE_DISK) Raise(err::kFileNotFound);
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError("GetFileInformationByHandle", full);
+  if (!GetFileInformationByHandle(h.Get(), &info)) {
+    RaiseLastError("GetFileInformationByHandle", full);
+  }
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) Raise(err::kPermissionDenied);
   // The system refuses to write a read-only file; checked here as well,
   // where the system would not (Wine run by root), before mode 2 empties it.

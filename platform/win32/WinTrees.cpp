@@ -75,7 +75,9 @@ std::unique_ptr<core::TreeFolder> OpenDir(const std::wstring& full, bool follow)
     RaiseError(e, "CreateFileW", full);
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError("GetFileInformationByHandle", full);
+  if (!GetFileInformationByHandle(h.Get(), &info)) {
+    RaiseLastError("GetFileInformationByHandle", full);
+  }
   // Opened, but not the folder asked for: the system reported nothing.
   if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
       (!follow && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))) {
@@ -111,7 +113,9 @@ UniqueHandle OpenEntry(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& inf
     if (IsNotThere(e)) return h;
     RaiseError(e, "CreateFileW", path);
   }
-  if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError("GetFileInformationByHandle", path);
+  if (!GetFileInformationByHandle(h.Get(), &info)) {
+    RaiseLastError("GetFileInformationByHandle", path);
+  }
   return h;
 }
 
@@ -161,7 +165,9 @@ void FindAll(const std::wstring& full, const std::wstring& pattern, Visit visit)
   do {
     if (!IsDotEntry(data.cFileName)) visit(data);
   } while (FindNextFileW(h, &data));
-  if (const DWORD e = GetLastError(); e != ERROR_NO_MORE_FILES) RaiseError(e, "FindNextFileW", full);
+  if (const DWORD e = GetLastError(); e != ERROR_NO_MORE_FILES) {
+    RaiseError(e, "FindNextFileW", full);
+  }
 }
 
 // The attributes of the entry `full` itself; false where it is missing.
