@@ -32,13 +32,22 @@ bool IsUnsupported(int e) noexcept {
   return e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == EBADF;
 }
 
+// The names of a copy's two files, for the cause of a failure: the
+// source's for a read of `in`, the destination's for a write to `out` and
+// for an in-kernel copy (whose failures, a full disk above all, are the
+// destination's as a rule).
+struct CopyNames {
+  const std::string& source;
+  const std::string& destination;
+};
+
 // The ways of copying the rest of `in` to `out`, from the current positions
 // of both. Each returns false, having copied nothing, where it does not
 // apply, and also when it found nothing to copy, so that the next way makes
 // sure (copy_file_range reports 0 bytes for some files of /proc).
 // Runs one in-kernel copy call until it reports the end.
 template <class CopyCall>
-bool CopyInKernel(const char* call, CopyCall copy) {
+bool CopyInKernel(const char* call, const std::string& destination, CopyCall copy) {
   bool any = false;
   for (;;) {
     ssize_t n = copy();
@@ -49,41 +58,42 @@ bool CopyInKernel(const char* call, CopyCall copy) {
     if (n == 0) return any;
     if (errno == EINTR) continue;
     if (!any && IsUnsupported(errno)) return false;
-    RaiseErrno(errno, call, "");
+    RaiseErrno(errno, call, destination);
   }
 }
 
-bool CopyByCopyFileRange(int in, int out) {
-  return CopyInKernel("copy_file_range",
+bool CopyByCopyFileRange(int in, int out, const CopyNames& names) {
+  return CopyInKernel("copy_file_range", names.destination,
                       [&] { return ::copy_file_range(in, nullptr, out, nullptr, kCopyChunk, 0); });
 }
 
-bool CopyBySendfile(int in, int out) {
-  return CopyInKernel("sendfile", [&] { return ::sendfile(out, in, nullptr, kCopyChunk); });
+bool CopyBySendfile(int in, int out, const CopyNames& names) {
+  return CopyInKernel("sendfile", names.destination,
+                      [&] { return ::sendfile(out, in, nullptr, kCopyChunk); });
 }
 
-void CopyByReadWrite(int in, int out) {
+void CopyByReadWrite(int in, int out, const CopyNames& names) {
   std::unique_ptr<char[]> buffer(new char[kCopyBuffer]);
   for (;;) {
     ssize_t n = ::read(in, buffer.get(), kCopyBuffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      RaiseErrno(errno, "read", "");
+      RaiseErrno(errno, "read", names.source);
     }
     if (n == 0) return;
-    WriteFully(out, buffer.get(), static_cast<std::size_t>(n));
+    WriteFully(out, buffer.get(), static_cast<std::size_t>(n), names.destination);
   }
 }
 
-void CopyRest(int in, int out) {
-  if (CopyByCopyFileRange(in, out)) return;
-  if (CopyBySendfile(in, out)) return;
-  CopyByReadWrite(in, out);
+void CopyRest(int in, int out, const CopyNames& names) {
+  if (CopyByCopyFileRange(in, out, names)) return;
+  if (CopyBySendfile(in, out, names)) return;
+  CopyByReadWrite(in, out, names);
 }
 
 // Copies `length` bytes at `offset` of `in` to the same offset of `out`;
 // stops early where `in` ends sooner (it shrank meanwhile).
-void CopyRange(int in, int out, off_t offset, off_t length) {
+void CopyRange(int in, int out, off_t offset, off_t length, const CopyNames& names) {
   off_t inPos = offset;
   off_t outPos = offset;
   off_t left = length;
@@ -107,9 +117,9 @@ void CopyRange(int in, int out, off_t offset, off_t length) {
               ::pwrite(out, buffer.get() + done, static_cast<std::size_t>(n - done), outPos + done);
           if (w < 0) {
             if (errno == EINTR) continue;
-            RaiseErrno(errno, "pwrite", "");
+            RaiseErrno(errno, "pwrite", names.destination);
           }
-          if (w == 0) Raise(err::kPathFileAccess, SystemCause{0, "pwrite", {}});
+          if (w == 0) Raise(err::kPathFileAccess, Cause(0, "pwrite", names.destination));
           done += w;
         }
         inPos += n;
@@ -118,7 +128,8 @@ void CopyRange(int in, int out, off_t offset, off_t length) {
     }
     if (n < 0) {
       if (errno == EINTR) continue;
-      RaiseErrno(errno, inKernel ? "copy_file_range" : "pread", "");
+      if (inKernel) RaiseErrno(errno, "copy_file_range", names.destination);
+      RaiseErrno(errno, "pread", names.source);
     }
     if (n == 0) return;
     left -= n;
@@ -130,7 +141,7 @@ void CopyRange(int in, int out, off_t offset, off_t length) {
 // is set at the end with ftruncate. Leaves both positions at the end of
 // what was copied and returns true; returns false, having copied nothing,
 // where the file system cannot tell data from holes.
-bool CopySparse(int in, int out, off_t size) {
+bool CopySparse(int in, int out, off_t size, const CopyNames& names) {
   off_t pos = 0;
   while (pos < size) {
     off_t data = ::lseek(in, pos, SEEK_DATA);
@@ -138,28 +149,27 @@ bool CopySparse(int in, int out, off_t size) {
       int e = errno;
       if (e == ENXIO) break;  // only a hole is left
       if (pos == 0 && (e == EINVAL || e == EOPNOTSUPP)) return false;
-      RaiseErrno(e, "lseek", "");
+      RaiseErrno(e, "lseek", names.source);
     }
     if (data >= size) break;
     off_t hole = ::lseek(in, data, SEEK_HOLE);
-    if (hole < 0) RaiseErrno(errno, "lseek", "");
+    if (hole < 0) RaiseErrno(errno, "lseek", names.source);
     hole = std::min(hole, size);
-    CopyRange(in, out, data, hole - data);
+    CopyRange(in, out, data, hole - data, names);
     pos = hole;
   }
-  if (::ftruncate(out, size) != 0) RaiseErrno(errno, "ftruncate", "");
-  if (::lseek(in, size, SEEK_SET) < 0 || ::lseek(out, size, SEEK_SET) < 0) {
-    RaiseErrno(errno, "lseek", "");
-  }
+  if (::ftruncate(out, size) != 0) RaiseErrno(errno, "ftruncate", names.destination);
+  if (::lseek(in, size, SEEK_SET) < 0) RaiseErrno(errno, "lseek", names.source);
+  if (::lseek(out, size, SEEK_SET) < 0) RaiseErrno(errno, "lseek", names.destination);
   return true;
 }
 
 // Copies `in` (a regular file of status `st`) to the new file `out`: a file
 // with holes by its data ranges, then whatever lies past the size that
 // fstat reported (files of /proc report 0 and hold more; a file may grow).
-void CopyData(int in, int out, const struct stat& st) {
-  if (st.st_size > 0 && st.st_blocks * 512 < st.st_size) CopySparse(in, out, st.st_size);
-  CopyRest(in, out);
+void CopyData(int in, int out, const struct stat& st, const CopyNames& names) {
+  if (st.st_size > 0 && st.st_blocks * 512 < st.st_size) CopySparse(in, out, st.st_size, names);
+  CopyRest(in, out, names);
 }
 
 std::string ProcFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
@@ -398,7 +408,7 @@ void MoveAcross(int sourceFolder, const std::string& source, const struct stat& 
   struct stat src;
   UniqueFd in = OpenSource(sourceFolder, source, true, src);
   NewFile out(destinationFolder);
-  CopyData(in.Get(), out.Fd(), src);
+  CopyData(in.Get(), out.Fd(), src, CopyNames{source, destination});
   // Owner and mode only once the bytes are all there (the file is the
   // mover's alone, 0600, until then).
   // Only a privileged mover can keep the owner; the file is then the
@@ -453,14 +463,14 @@ mode_t CopyMode(const struct stat& src, uid_t owner, mode_t bits) noexcept {
 
 void UseNamedTemporariesForTesting(bool on) noexcept { gNamedTemporaries.store(on); }
 
-void WriteFully(int fd, const char* data, std::size_t size) {
+void WriteFully(int fd, const char* data, std::size_t size, std::string_view path) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      RaiseErrno(errno, "write", "");
+      RaiseErrno(errno, "write", path);
     }
-    if (n == 0) Raise(err::kPathFileAccess, SystemCause{0, "write", {}});
+    if (n == 0) Raise(err::kPathFileAccess, Cause(0, "write", path));
     data += n;
     size -= static_cast<std::size_t>(n);
   }
@@ -485,7 +495,7 @@ void CopyAt(int sourceFolder, const std::string& source, int destinationFolder,
   }
 
   NewFile out(destinationFolder);
-  CopyData(in.Get(), out.Fd(), src);
+  CopyData(in.Get(), out.Fd(), src, CopyNames{source, destination});
   // The source's mode only once the copy is whole: until then it is the
   // copier's alone (0600), also where it has a name (no O_TMPFILE).
   if (::fchmod(out.Fd(), CopyMode(src, ::geteuid(), 0777)) != 0) {
@@ -599,7 +609,7 @@ bool CopyTreeFileAt(int sourceFolder, const std::string& source, int destination
   }
 
   NewFile out(destinationFolder);
-  CopyData(in.Get(), out.Fd(), src);
+  CopyData(in.Get(), out.Fd(), src, CopyNames{source, destination});
   // Owner and mode only once the copy is whole (it is the copier's alone,
   // 0600, until then).
   mode_t mode = CopyMode(src, ::geteuid(), 0777);
