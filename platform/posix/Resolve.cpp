@@ -108,6 +108,8 @@ Found LookAtLink(int folder, const std::string& name, int& links, Link& link) {
   }
   const struct stat linkStatus = StatusOfFd(fd.Get());
   if (!S_ISLNK(linkStatus.st_mode)) return Found::kNoLink;
+  // The walk follows links itself, so it answers as the kernel does after
+  // as many: ELOOP.
   if (++links > kMaxLinks) Raise(err::kPathFileAccess, Cause(ELOOP, "openat", name));
   const struct stat folderStatus = StatusOfFd(folder);
   switch (TrustLink(folderStatus.st_uid, linkStatus.st_uid, ::geteuid())) {
