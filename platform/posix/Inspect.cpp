@@ -219,7 +219,8 @@ bool TryOpenFolderOnce(const std::string& abs, Access access, UniqueFd& folder) 
 
 UniqueFd OpenFolderOnce(const std::string& abs, Access access) {
   UniqueFd folder;
-  if (!TryOpenFolderOnce(abs, access, folder)) Raise(err::kPathNotFound);
+  SystemCause miss;
+  if (!TryResolveFolder(AT_FDCWD, abs, access, folder, miss)) Raise(err::kPathNotFound, miss);
   return folder;
 }
 

@@ -126,16 +126,11 @@ Found LookAtLink(int folder, const std::string& name, int& links, Link& link) {
   return Found::kLink;
 }
 
-// What said that a path is missing or no folder, for the cause of the
-// failure that a resolution which returns false may lead to.
-struct Miss {
-  int code = ENOENT;
-  const char* call = "openat";
-  std::string path;
-};
-
-void Note(Miss* miss, int code, const char* call, std::string_view path) {
-  if (miss != nullptr) *miss = Miss{code, call, std::string(path)};
+// Notes in `miss` (where given) what said that a path is missing or no
+// folder: the cause of the failure that a resolution which returns false
+// may lead to.
+void Note(SystemCause* miss, int code, const char* call, std::string_view path) {
+  if (miss != nullptr) *miss = Cause(code, call, path);
 }
 
 // The walk one component at a time: from `start` (or "/" for an absolute
@@ -145,7 +140,7 @@ void Note(Miss* miss, int code, const char* call, std::string_view path) {
 // counts the links followed, across the walks of one resolution. Returns
 // false where a component is missing or not a folder (`miss`, where given,
 // says which and how).
-bool Walk(int start, std::string_view text, UniqueFd& out, int& links, Miss* miss) {
+bool Walk(int start, std::string_view text, UniqueFd& out, int& links, SystemCause* miss) {
   UniqueFd current = !text.empty() && text.front() == '/' ? OpenRoot() : OpenStart(start);
   std::vector<Step> todo;
   PushComponents(todo, text);
@@ -219,7 +214,7 @@ bool Walk(int start, std::string_view text, UniqueFd& out, int& links, Miss* mis
 }
 
 bool Resolve(int start, std::string_view path, Access access, UniqueFd& folder, int& links,
-             Miss* miss = nullptr) {
+             SystemCause* miss = nullptr) {
   const std::string text(path.empty() ? std::string_view(".") : path);
   int fd = OpenNoLinks(start, text.c_str(), FolderFlags(access));
   if (fd >= 0) {
@@ -258,9 +253,9 @@ std::pair<std::string_view, std::string_view> SplitLast(std::string_view path) {
 
 Entry Resolved(int start, std::string_view path, int& links, UniqueFd& holder) {
   const auto [folderText, name] = SplitLast(path);
-  Miss miss;
+  SystemCause miss;
   if (!Resolve(start, folderText, Access::kEntries, holder, links, &miss)) {
-    Raise(err::kPathNotFound, Cause(miss.code, miss.call, miss.path));
+    Raise(err::kPathNotFound, std::move(miss));
   }
   Entry entry = Entry::In(-1, std::string(name));
   return entry;
@@ -292,6 +287,12 @@ Entry Entry::In(int folder, std::string name) {
 bool TryResolveFolder(int start, std::string_view path, Access access, UniqueFd& folder) {
   int links = 0;
   return Resolve(start, path, access, folder, links);
+}
+
+bool TryResolveFolder(int start, std::string_view path, Access access, UniqueFd& folder,
+                      SystemCause& miss) {
+  int links = 0;
+  return Resolve(start, path, access, folder, links, &miss);
 }
 
 Entry ResolveEntry(int start, std::string_view path) {
