@@ -1,5 +1,6 @@
 #include "platform/Failure.h"
 
+#include <memory>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -89,6 +90,11 @@ std::string SystemErrorText(std::int32_t code) {
   const DWORD n = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  // The system's buffer goes also when the copy below cannot be made.
+  struct Freer {
+    void operator()(wchar_t* p) const noexcept { ::LocalFree(p); }
+  };
+  const std::unique_ptr<wchar_t, Freer> owned(buffer);
   if (n != 0 && buffer != nullptr) {
     const int size = ::WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(n), nullptr, 0,
                                            nullptr, nullptr);
@@ -98,7 +104,6 @@ std::string SystemErrorText(std::int32_t code) {
                             nullptr);
     }
   }
-  if (buffer != nullptr) ::LocalFree(buffer);
 #else
   char buffer[256];
   // The GNU strerror_r returns its text, the XSI one fills the buffer.
