@@ -287,21 +287,19 @@ std::wstring StoredName(const std::wstring& full) {
   return data.cFileName;
 }
 
-void CheckLinkOwner(const std::wstring& full) {
-  // The link itself, not what it leads to.
-  UniqueHandle link = OpenForAttributes(full, FILE_FLAG_OPEN_REPARSE_POINT, READ_CONTROL);
-  if (!link) return;
+bool IsFollowableLink(HANDLE link, const std::wstring& name) {
   FILE_ATTRIBUTE_TAG_INFO tag;
-  if (!GetFileInformationByHandleEx(link.Get(), FileAttributeTagInfo, &tag, sizeof tag)) {
-    RaiseLastError("GetFileInformationByHandleEx", full);
+  if (!GetFileInformationByHandleEx(link, FileAttributeTagInfo, &tag, sizeof tag)) {
+    RaiseLastError("GetFileInformationByHandleEx", name);
   }
-  if (!(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-      (tag.ReparseTag != IO_REPARSE_TAG_SYMLINK && tag.ReparseTag != IO_REPARSE_TAG_MOUNT_POINT)) {
-    return;
-  }
+  return (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK || tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+void CheckLinkOwner(HANDLE link, HANDLE folder) {
   PSID linkOwner = nullptr;
   PSECURITY_DESCRIPTOR linkSd = nullptr;
-  if (GetSecurityInfo(link.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &linkOwner, nullptr,
+  if (GetSecurityInfo(link, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &linkOwner, nullptr,
                       nullptr, nullptr, &linkSd) != ERROR_SUCCESS) {
     Raise(err::kPermissionDenied);
   }
@@ -316,19 +314,25 @@ void CheckLinkOwner(const std::wstring& full) {
     trusted = (user && OwnerIs(linkOwner, reinterpret_cast<TOKEN_USER*>(user.get())->User.Sid)) ||
               (owner && OwnerIs(linkOwner, reinterpret_cast<TOKEN_OWNER*>(owner.get())->Owner));
   }
-  if (!trusted) {
+  if (!trusted && folder != INVALID_HANDLE_VALUE && folder != nullptr) {
     // The owner of the folder that holds the link may put links in it.
-    UniqueHandle folder = OpenForAttributes(ParentOf(full), 0, READ_CONTROL);
     PSID folderOwner = nullptr;
     PSECURITY_DESCRIPTOR folderSd = nullptr;
-    if (folder &&
-        GetSecurityInfo(folder.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &folderOwner,
-                        nullptr, nullptr, nullptr, &folderSd) == ERROR_SUCCESS) {
+    if (GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &folderOwner, nullptr,
+                        nullptr, nullptr, &folderSd) == ERROR_SUCCESS) {
       trusted = OwnerIs(linkOwner, folderOwner);
       LocalFree(folderSd);
     }
   }
   if (!trusted) Raise(err::kPermissionDenied);
+}
+
+void CheckLinkOwner(const std::wstring& full) {
+  // The link itself, not what it leads to.
+  UniqueHandle link = OpenForAttributes(full, FILE_FLAG_OPEN_REPARSE_POINT, READ_CONTROL);
+  if (!link || !IsFollowableLink(link.Get(), full)) return;
+  UniqueHandle folder = OpenForAttributes(ParentOf(full), 0, READ_CONTROL);
+  CheckLinkOwner(link.Get(), folder.Get());
 }
 
 }  // namespace platform::win32

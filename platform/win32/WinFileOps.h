@@ -102,6 +102,12 @@ std::wstring StoredName(const std::wstring& full);
 // owner is the caller, or the owner of the folder that holds it. Does
 // nothing when `full` is not a link or not there.
 void CheckLinkOwner(const std::wstring& full);
+// The same for a link held by `link` (opened as itself, with READ_CONTROL)
+// in the folder held by `folder` (READ_CONTROL; null for none).
+void CheckLinkOwner(HANDLE link, HANDLE folder);
+// Whether the entry held by `link` is a symbolic link or a junction, the
+// reparse points the trust rule is about (`name` for a failure).
+bool IsFollowableLink(HANDLE link, const std::wstring& name);
 
 // Converts a FILETIME (UTC) to the interface's instant.
 DateTime FromFileTime(const FILETIME& ft) noexcept;

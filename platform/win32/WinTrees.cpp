@@ -10,10 +10,12 @@
 #include <cstring>
 #include <cwchar>
 #include <utility>
+#include <vector>
 
 #include "platform/api/Failure.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinFileOps.h"
+#include "platform/win32/WinNative.h"
 #include "platform/win32/WinPaths.h"
 #include "platform/win32/WinPrimitives.h"
 #include "platform/win32/WinText.h"
@@ -21,40 +23,43 @@
 namespace platform::win32 {
 namespace {
 
+using native::OpenFor;
+using native::NtStatus;
+
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+// Win32 errors of reparse points met on the way of an open (winerror.h of
+// newer systems).
+constexpr DWORD kStoppedOnLink = 681;         // ERROR_STOPPED_ON_SYMLINK
+constexpr DWORD kReparsePointMet = 4395;      // ERROR_REPARSE_POINT_ENCOUNTERED
+// The attribute bits a copy keeps.
+constexpr DWORD kKeptBits =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
 WinFolder& Of(core::FolderHandle& folder) noexcept { return static_cast<WinFolder&>(folder); }
 
-std::wstring PathOf(core::FolderHandle& folder) { return Of(folder).Path(); }
-
-std::wstring At(core::FolderHandle& folder, const std::string& name) {
-  return Join(PathOf(folder), Wide(name));
+// What an entry is itself: a reparse point is a link.
+EntryKind KindOfAttributes(DWORD attributes) noexcept {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::kLink;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::kFolder;
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return EntryKind::kOther;
+  return EntryKind::kFile;
 }
 
-// Opens the folder `full`, following a final reparse point only with
-// `follow`, shared as `share` says; null where it is missing, is no
-// folder, or (without `follow`) is a reparse point.
-std::unique_ptr<WinFolder> OpenDir(const std::wstring& full, bool follow, DWORD share = kShareAll) {
-  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  UniqueHandle h(CreateFileW(ApiPath(full).c_str(), kFolderAccess, share, nullptr, OPEN_EXISTING,
-                             flags, nullptr));
-  if (!h) {
-    const DWORD e = GetLastError();
-    if (IsNotThere(e) || e == ERROR_DIRECTORY || e == ERROR_CANT_ACCESS_FILE) return nullptr;
-    RaiseError(e, "CreateFileW", full);
-  }
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h.Get(), &info)) {
-    RaiseLastError("GetFileInformationByHandle", full);
-  }
-  // Opened, but not the folder asked for: the system reported nothing.
-  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-      (!follow && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))) {
-    SetLastError(ERROR_SUCCESS);
-    return nullptr;
-  }
-  return std::make_unique<WinFolder>(std::move(h), info, full);
+bool IsDotEntry(const wchar_t* name) noexcept {
+  return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0;
+}
+
+bool IsDotEntry(const wchar_t* name, std::size_t length) noexcept {
+  return (length == 1 && name[0] == L'.') || (length == 2 && name[0] == L'.' && name[1] == L'.');
+}
+
+// Whether the status of an open says that the entry is not there (or that
+// a folder on its way is not: a swapped entry included).
+bool NotThere(NtStatus status) noexcept { return IsNotThere(native::ErrorOf(status)); }
+
+[[noreturn]] void RaiseStatus(NtStatus status, std::string_view call, const std::wstring& name) {
+  RaiseError(native::ErrorOf(status), call, name);
 }
 
 // Who the file of `info` is, with its size and last write.
@@ -71,52 +76,116 @@ core::FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) noexcept {
   return stamp;
 }
 
-// Opens the entry `path` itself (a reparse point not followed) for its
-// attributes, with its information in `info`; a null handle where it is
-// not there.
-UniqueHandle OpenEntry(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
-  UniqueHandle h(CreateFileW(ApiPath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                             OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!h) {
-    const DWORD e = GetLastError();
-    if (IsNotThere(e)) return h;
-    RaiseError(e, "CreateFileW", path);
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) noexcept {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+void InfoOf(HANDLE h, BY_HANDLE_FILE_INFORMATION& info, const std::wstring& name) {
+  if (!GetFileInformationByHandle(h, &info)) RaiseLastError("GetFileInformationByHandle", name);
+}
+
+// Opens the entry `name` of `folder` as `how` says, with its information
+// in `info`; a null handle where it is not there. Other failures throw.
+UniqueHandle OpenEntry(HANDLE folder, const std::wstring& name, const OpenFor& how,
+                       BY_HANDLE_FILE_INFORMATION& info) {
+  UniqueHandle h;
+  const NtStatus status = native::OpenAt(folder, name, how, h);
+  if (status < 0) {
+    if (NotThere(status)) return h;
+    RaiseStatus(status, "NtCreateFile", name);
   }
-  if (!GetFileInformationByHandle(h.Get(), &info)) {
-    RaiseLastError("GetFileInformationByHandle", path);
+  InfoOf(h.Get(), info, name);
+  return h;
+}
+
+// The entry itself, for its attributes.
+OpenFor ForLooks() noexcept { return OpenFor{}; }
+
+// A new handle of the folder held by `folder` with `access`.
+UniqueHandle Reopen(HANDLE folder, ACCESS_MASK access, const std::wstring& name) {
+  OpenFor how;
+  how.access = access;
+  how.options = FILE_DIRECTORY_FILE;
+  UniqueHandle h;
+  if (const NtStatus status = native::OpenAt(folder, L"", how, h); status < 0) {
+    RaiseStatus(status, "NtCreateFile", name);
   }
   return h;
 }
 
-// Gives the entry `made` the name `destination` in one step, over the
-// entry that has it; `made` (a folder link with `folder`) goes again where
-// that fails.
-void RenameOver(const std::wstring& made, const std::wstring& destination, bool folder) {
-  const std::wstring api = ApiPath(made);
-  if (MoveFileExW(api.c_str(), ApiPath(destination).c_str(), MOVEFILE_REPLACE_EXISTING)) return;
-  const DWORD e = GetLastError();
-  if (folder) {
-    RemoveDirectoryW(api.c_str());
-  } else {
-    DeleteFileW(api.c_str());
+// Opens the folder `full` by its path (the top of an operation), following
+// a final reparse point only with `follow`, shared as `share` says; null
+// where it is missing, is no folder, or (without `follow`) is a reparse
+// point.
+std::unique_ptr<WinFolder> OpenTop(const std::wstring& full, bool follow, DWORD share = kShareAll) {
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  UniqueHandle h(CreateFileW(ApiPath(full).c_str(), kFolderAccess, share, nullptr, OPEN_EXISTING,
+                             flags, nullptr));
+  if (!h) {
+    const DWORD e = GetLastError();
+    if (IsNotThere(e) || e == ERROR_DIRECTORY || e == ERROR_CANT_ACCESS_FILE) return nullptr;
+    RaiseError(e, "CreateFileW", full);
   }
-  RaiseError(e, "MoveFileExW", destination);
+  auto held = std::make_shared<HeldFolder>();
+  InfoOf(h.Get(), held->info, full);
+  // Opened, but not the folder asked for: the system reported nothing.
+  if (!(held->info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (!follow && (held->info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))) {
+    SetLastError(ERROR_SUCCESS);
+    return nullptr;
+  }
+  held->h = std::move(h);
+  held->name = full;
+  return std::make_unique<WinFolder>(std::move(held));
 }
 
-// What an entry is itself: a reparse point is a link.
-EntryKind KindOfAttributes(DWORD attributes) noexcept {
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::kLink;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::kFolder;
-  if (attributes & FILE_ATTRIBUTE_DEVICE) return EntryKind::kOther;
-  return EntryKind::kFile;
+// The folder `name` of `holder`, opened as `how` says (a folder); null
+// where it is missing or is no folder, and, opened as itself, where it is
+// a reparse point.
+std::unique_ptr<WinFolder> OpenBelow(WinFolder& holder, const std::wstring& name, OpenFor how) {
+  how.access = kFolderAccess;
+  how.options = FILE_DIRECTORY_FILE;
+  UniqueHandle h;
+  const NtStatus status = native::OpenAt(holder.Get(), name, how, h);
+  if (status < 0) {
+    const DWORD e = native::ErrorOf(status);
+    // Missing, no folder, or a reparse point met on the way.
+    if (IsNotThere(e) || e == ERROR_DIRECTORY || e == ERROR_CANT_ACCESS_FILE ||
+        e == kStoppedOnLink || e == kReparsePointMet) {
+      return nullptr;
+    }
+    RaiseError(e, "NtCreateFile", name);
+  }
+  auto held = std::make_shared<HeldFolder>();
+  InfoOf(h.Get(), held->info, name);
+  if (!(held->info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (how.itself && (held->info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))) {
+    return nullptr;
+  }
+  held->h = std::move(h);
+  held->name = name;
+  held->up = holder.Held();
+  return std::make_unique<WinFolder>(std::move(held));
 }
 
-bool IsDotEntry(const wchar_t* name) noexcept {
-  return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0;
+// The path the system gives for the held top `folder` now, or where it
+// cannot say (Wine answers only within about MAX_PATH), the path it was
+// opened by. Only List asks, for the folder of a wildcard.
+std::wstring TopPath(WinFolder& folder) {
+  if (folder.Held()->up) Raise(err::kInvalidCall);  // only a top has a path
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n =
+        GetFinalPathNameByHandleW(folder.Get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return folder.Name();
+    if (n < buffer.size()) return FromApiPath(std::wstring_view(buffer.data(), n));
+    buffer.assign(n + 1, L'\0');
+  }
 }
 
-// Every entry of the folder `full` that `pattern` matches, with its
+// Every entry of the top folder `full` that `pattern` matches, with its
 // attributes, in the order of the file system; nothing where the folder
 // went away meanwhile.
 template <typename Visit>
@@ -141,107 +210,59 @@ void FindAll(const std::wstring& full, const std::wstring& pattern, Visit visit)
   }
 }
 
-// The attributes of the entry `full` itself; false where it is missing.
-bool AttributesOf(const std::wstring& full, DWORD& attributes) {
-  attributes = GetFileAttributesW(ApiPath(full).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) return true;
-  const DWORD e = GetLastError();
-  if (IsNotThere(e)) return false;
-  RaiseError(e, "GetFileAttributesW", full);
-}
-
-// Removes the entry `api` (no folder) by `remove`; where the system refuses
-// for its read-only bit, the bit is cleared and the removal tried again
-// (and the bit put back where that fails too).
-template <typename RemoveFn>
-bool RemoveClearingReadOnly(const std::wstring& api, DWORD attributes, RemoveFn remove,
-                            DWORD& error) {
-  if (remove(api.c_str())) return true;
-  error = GetLastError();
-  if (error != ERROR_ACCESS_DENIED || !(attributes & FILE_ATTRIBUTE_READONLY)) return false;
-  if (!SetFileAttributesW(api.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) return false;
-  if (remove(api.c_str())) return true;
-  error = GetLastError();
-  SetFileAttributesW(api.c_str(), attributes);
-  return false;
-}
-
-BOOL DeleteFileFn(const wchar_t* p) { return DeleteFileW(p); }
-BOOL RemoveDirectoryFn(const wchar_t* p) { return RemoveDirectoryW(p); }
-
-// The reparse data of a symbolic link or a junction, as the system stores it.
-struct ReparseData {
-  ULONG tag;
-  USHORT length;
-  USHORT reserved;
-  USHORT substituteOffset;
-  USHORT substituteLength;
-  USHORT printOffset;
-  USHORT printLength;
-};
-
-// The target of the reparse point held by `h`, as a symbolic link to it is
-// made: the name it prints, or its substitute name without the "\??\" of
-// the object namespace. False where it is no reparse point (any more); 5
-// for a reparse point that is no link.
-bool LinkTarget(HANDLE h, const std::wstring& path, std::wstring& target) {
-  alignas(8) BYTE buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
-  DWORD n = 0;
-  if (!DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer, &n,
-                       nullptr)) {
-    const DWORD e = GetLastError();
-    if (e == ERROR_NOT_A_REPARSE_POINT) return false;
-    if (e == ERROR_INVALID_FUNCTION || e == ERROR_NOT_SUPPORTED) {
-      Raise(err::kInvalidCall, Cause(e, "DeviceIoControl", path));
+// Sets the attribute bits of the entry held by `h` (0: none changed, as
+// FILE_BASIC_INFO has it) and, where given, its last access and last write.
+bool SetBasics(HANDLE h, DWORD attributes, const FILETIME* accessed, const FILETIME* written) {
+  FILE_BASIC_INFO basic{};
+  const auto time = [](const FILETIME* t) {
+    LARGE_INTEGER v{};
+    if (t) {
+      v.LowPart = t->dwLowDateTime;
+      v.HighPart = static_cast<LONG>(t->dwHighDateTime);
     }
-    RaiseError(e, "DeviceIoControl", path);
-  }
-  ReparseData head;
-  if (n < sizeof head) Raise(err::kInvalidCall);
-  std::memcpy(&head, buffer, sizeof head);
-  std::size_t names = sizeof head;
-  if (head.tag == IO_REPARSE_TAG_SYMLINK) {
-    names += sizeof(ULONG);  // its flags: relative or not, kept by the target's own form
-  } else if (head.tag != IO_REPARSE_TAG_MOUNT_POINT) {
-    Raise(err::kInvalidCall);
-  }
-  const auto text = [&](USHORT offset, USHORT length) {
-    if (names + offset + length > n) Raise(err::kInvalidCall);
-    std::wstring s(length / sizeof(wchar_t), L'\0');
-    std::memcpy(s.data(), buffer + names + offset, length);
-    return s;
+    return v;
   };
-  target = text(head.printOffset, head.printLength);
-  if (target.empty()) {
-    target = text(head.substituteOffset, head.substituteLength);
-    if (target.rfind(L"\\??\\", 0) == 0) target.erase(0, 4);
-  }
-  if (target.empty()) Raise(err::kInvalidCall);
-  return true;
+  basic.LastAccessTime = time(accessed);
+  basic.LastWriteTime = time(written);
+  basic.FileAttributes = attributes;
+  return SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) != 0;
 }
 
-// Makes `api` a symbolic link to `target`; 5 where the system makes none
-// for this caller.
-void MakeLink(const std::wstring& api, const std::wstring& target, bool folder,
-              const std::wstring& path) {
-  const DWORD kind = folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
-  BOOLEAN made =
-      CreateSymbolicLinkW(api.c_str(), target.c_str(),
-                          kind | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
-  // Systems from before unprivileged links do not know the flag.
-  if (!made && GetLastError() == ERROR_INVALID_PARAMETER) {
-    made = CreateSymbolicLinkW(api.c_str(), target.c_str(), kind);
+// Deletes the entry held by `h` (opened with DELETE and
+// FILE_WRITE_ATTRIBUTES; `attributes` are its own) when its last handle
+// closes: 0, or the system's error. A read-only entry goes only with
+// `readOnlyToo`; its bit is cleared by the handle where the system wants
+// that (and put back where the delete fails anyway).
+DWORD Dispose(HANDLE h, DWORD attributes, bool readOnlyToo) {
+  native::DispositionEx ex{native::kDispositionDelete | native::kDispositionPosix |
+                           (readOnlyToo ? native::kDispositionIgnoreReadOnly : 0)};
+  if (SetFileInformationByHandle(h, native::kFileDispositionInfoEx, &ex, sizeof ex)) return 0;
+  DWORD error = GetLastError();
+  // Systems and file systems without it (Wine among them) refuse the class.
+  if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED &&
+      error != ERROR_INVALID_FUNCTION && error != ERROR_CALL_NOT_IMPLEMENTED) {
+    return error;
   }
-  if (!made) {
-    const DWORD e = GetLastError();
-    if (e == ERROR_PRIVILEGE_NOT_HELD || e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_FUNCTION ||
-        e == ERROR_INVALID_PARAMETER) {
-      Raise(err::kInvalidCall, Cause(e, "CreateSymbolicLinkW", path));
-    }
-    RaiseError(e, "CreateSymbolicLinkW", path);
+  FILE_DISPOSITION_INFO plain{TRUE};
+  if (SetFileInformationByHandle(h, FileDispositionInfo, &plain, sizeof plain)) return 0;
+  error = GetLastError();
+  if (error != ERROR_ACCESS_DENIED || !(attributes & FILE_ATTRIBUTE_READONLY) || !readOnlyToo) {
+    return error;
   }
-  // A system that answers with success and makes nothing makes no links.
-  if (GetFileAttributesW(api.c_str()) == INVALID_FILE_ATTRIBUTES) Raise(err::kInvalidCall);
+  const DWORD cleared = attributes & ~FILE_ATTRIBUTE_READONLY;
+  if (!SetBasics(h, cleared ? cleared : FILE_ATTRIBUTE_NORMAL, nullptr, nullptr)) return error;
+  if (SetFileInformationByHandle(h, FileDispositionInfo, &plain, sizeof plain)) return 0;
+  error = GetLastError();
+  SetBasics(h, attributes, nullptr, nullptr);
+  return error;
+}
+
+// The entry itself, for deleting or renaming it.
+OpenFor ForChange(ULONG options = 0) noexcept {
+  OpenFor how;
+  how.access = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+  how.options = options;
+  return how;
 }
 
 std::wstring RandomName() {
@@ -252,19 +273,151 @@ std::wstring RandomName() {
   return buf;
 }
 
-}  // namespace
-
-std::wstring WinFolder::Path() {
-  if (buffer_.size() < MAX_PATH) buffer_.assign(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n =
-        GetFinalPathNameByHandleW(h_.Get(), buffer_.data(), static_cast<DWORD>(buffer_.size()),
-                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return opened_;
-    if (n < buffer_.size()) return FromApiPath(std::wstring_view(buffer_.data(), n));
-    buffer_.assign(n + 1, L'\0');
+// A new entry of `folder` under a fresh name, made as `how` says (its
+// disposition FILE_CREATE); the name in `name`.
+UniqueHandle MakeFresh(HANDLE folder, OpenFor how, std::wstring& name, const std::wstring& forName) {
+  how.disposition = FILE_CREATE;
+  how.itself = true;
+  for (int attempt = 0;; ++attempt) {
+    name = RandomName();
+    UniqueHandle h;
+    const NtStatus status = native::OpenAt(folder, name, how, h);
+    if (status >= 0) return h;
+    if (status != native::kNameCollision || attempt == 99) {
+      RaiseStatus(status, "NtCreateFile", forName);
+    }
   }
 }
+
+// Gives the new entry `made` (named `madeName` in `to`) the name `toName`
+// of `to`, replacing an entry there only with `replace`; the new entry
+// goes again where that fails. What is there and may not be replaced is 58,
+// a read-only file or a folder in the way 70 and 58.
+void NameMade(HANDLE made, DWORD attributes, HANDLE to, const std::wstring& toName, bool replace) {
+  const NtStatus status = native::RenameAt(made, to, toName, replace);
+  if (status >= 0) return;
+  Dispose(made, attributes, true);
+  if (status == native::kNameCollision) {
+    Raise(err::kFileAlreadyExists, Cause(native::ErrorOf(status), "NtSetInformationFile", toName));
+  }
+  // What is in the way: a folder is no file to replace.
+  BY_HANDLE_FILE_INFORMATION there;
+  if (UniqueHandle h = OpenEntry(to, toName, ForLooks(), there);
+      h && KindOfAttributes(there.dwFileAttributes) == EntryKind::kFolder) {
+    Raise(err::kFileAlreadyExists, Cause(native::ErrorOf(status), "NtSetInformationFile", toName));
+  }
+  RaiseStatus(status, "NtSetInformationFile", toName);
+}
+
+// Copies the bytes of the file held by `source` (`info`) into a new file of
+// `to` and names it `toName` there once it is whole (replacing only with
+// `overwrite`), with the source's last write time and kept attribute bits.
+// With `made`, who the copy is.
+void CopyData(HANDLE source, const BY_HANDLE_FILE_INFORMATION& info, HANDLE to,
+              const std::wstring& toName, bool overwrite, BY_HANDLE_FILE_INFORMATION* made) {
+  OpenFor how;
+  how.access = GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES;
+  how.share = 0;
+  how.options = FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY;
+  how.attributes = FILE_ATTRIBUTE_NORMAL;
+  // A read-only file is replaced by no copy (some systems would rename
+  // over it), and a folder is no file to replace.
+  if (overwrite) {
+    BY_HANDLE_FILE_INFORMATION there;
+    if (UniqueHandle h = OpenEntry(to, toName, ForLooks(), there)) {
+      if (KindOfAttributes(there.dwFileAttributes) == EntryKind::kFolder) {
+        Raise(err::kFileAlreadyExists);
+      }
+      if (there.dwFileAttributes & FILE_ATTRIBUTE_READONLY) Raise(err::kPermissionDenied);
+    }
+  }
+  std::wstring fresh;
+  UniqueHandle copy = MakeFresh(to, how, fresh, toName);
+  const auto fail = [&](std::string_view call) {
+    const DWORD e = GetLastError();
+    Dispose(copy.Get(), 0, true);
+    RaiseError(e, call, toName);
+  };
+  const std::uint64_t size =
+      (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(size, 1, 1 << 20)));
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(source, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) {
+      fail("ReadFile");
+    }
+    if (n == 0) break;
+    for (DWORD done = 0; done < n;) {
+      DWORD wrote = 0;
+      if (!WriteFile(copy.Get(), buffer.data() + done, n - done, &wrote, nullptr)) fail("WriteFile");
+      done += wrote;
+    }
+  }
+  const DWORD kept = info.dwFileAttributes & kKeptBits;
+  if (!SetBasics(copy.Get(), kept, nullptr, &info.ftLastWriteTime)) fail("SetFileInformationByHandle");
+  if (made) InfoOf(copy.Get(), *made, toName);
+  NameMade(copy.Get(), kept, to, toName, overwrite);
+}
+
+// The reparse data of the link held by `link`, into `data`: false where it
+// is no reparse point (any more); 5 for a reparse point that is no
+// symbolic link or junction, or a system that reads none.
+bool ReparseDataOf(HANDLE link, std::vector<BYTE>& data, const std::wstring& name) {
+  data.resize(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD n = 0;
+  if (!DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                       static_cast<DWORD>(data.size()), &n, nullptr)) {
+    const DWORD e = GetLastError();
+    if (e == ERROR_NOT_A_REPARSE_POINT) return false;
+    if (e == ERROR_INVALID_FUNCTION || e == ERROR_NOT_SUPPORTED) {
+      Raise(err::kInvalidCall, Cause(e, "DeviceIoControl", name));
+    }
+    RaiseError(e, "DeviceIoControl", name);
+  }
+  ULONG tag = 0;
+  if (n < sizeof tag) Raise(err::kInvalidCall);
+  std::memcpy(&tag, data.data(), sizeof tag);
+  if (tag != IO_REPARSE_TAG_SYMLINK && tag != IO_REPARSE_TAG_MOUNT_POINT) Raise(err::kInvalidCall);
+  data.resize(n);
+  return true;
+}
+
+// Makes `toName` of `to` a reparse point with `data` (a folder one with
+// `folder`), replacing a file or link there only with `replace`; 5 where
+// the system makes none for this caller.
+void MakeLinkAt(HANDLE to, const std::wstring& toName, const std::vector<BYTE>& data, bool folder,
+                bool replace) {
+  OpenFor how;
+  how.access = FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES | DELETE;
+  how.share = 0;
+  how.options = folder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE;
+  std::wstring fresh;
+  UniqueHandle made = MakeFresh(to, how, fresh, toName);
+  DWORD n = 0;
+  if (!DeviceIoControl(made.Get(), FSCTL_SET_REPARSE_POINT, const_cast<BYTE*>(data.data()),
+                       static_cast<DWORD>(data.size()), nullptr, 0, &n, nullptr)) {
+    const DWORD e = GetLastError();
+    Dispose(made.Get(), 0, true);
+    if (e == ERROR_PRIVILEGE_NOT_HELD || e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_FUNCTION ||
+        e == ERROR_INVALID_PARAMETER || e == ERROR_ACCESS_DENIED) {
+      Raise(err::kInvalidCall, Cause(e, "DeviceIoControl", toName));
+    }
+    RaiseError(e, "DeviceIoControl", toName);
+  }
+  NameMade(made.Get(), 0, to, toName, replace);
+}
+
+// Whether what `toName` of `to` is now stops an entry from taking its
+// name: 58 where it is there and may not be replaced, or is a folder.
+void CheckPlace(HANDLE to, const std::wstring& toName, bool overwrite) {
+  BY_HANDLE_FILE_INFORMATION there;
+  if (UniqueHandle h = OpenEntry(to, toName, ForLooks(), there);
+      h && (!overwrite || KindOfAttributes(there.dwFileAttributes) == EntryKind::kFolder)) {
+    Raise(err::kFileAlreadyExists);
+  }
+}
+
+}  // namespace
 
 // kRead and kList hold the folder without delete sharing: it is neither
 // deleted nor renamed while the operation lists it. kEntries and kList
@@ -278,7 +431,7 @@ std::unique_ptr<core::FolderHandle> WinPrimitives::Open(const std::string& full,
   if (access != core::Access::kRead) CheckLinkOwner(path);
   const DWORD share =
       access == core::Access::kEntries ? kShareAll : FILE_SHARE_READ | FILE_SHARE_WRITE;
-  std::unique_ptr<core::FolderHandle> folder = OpenDir(path, true, share);
+  std::unique_ptr<core::FolderHandle> folder = OpenTop(path, true, share);
   if (!folder) {
     Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, path), Cause(GetLastError(), "CreateFileW", path));
   }
@@ -288,10 +441,41 @@ std::unique_ptr<core::FolderHandle> WinPrimitives::Open(const std::string& full,
 std::unique_ptr<core::FolderHandle> WinPrimitives::OpenChild(core::FolderHandle& holder,
                                                              const std::string& name,
                                                              core::Follow follow) {
-  const std::wstring path = At(holder, name);
-  if (follow == core::Follow::kNever) return OpenDir(path, false);
-  if (follow == core::Follow::kTrusted) CheckLinkOwner(path);
-  return OpenDir(path, true);
+  WinFolder& at = Of(holder);
+  const std::wstring entry = Wide(name);
+  OpenFor how;
+  how.itself = follow == core::Follow::kNever;
+  if (follow == core::Follow::kTrusted) {
+    OpenFor looks;
+    looks.access = READ_CONTROL | FILE_READ_ATTRIBUTES;
+    UniqueHandle link;
+    const NtStatus status = native::OpenAt(at.Get(), entry, looks, link);
+    if (status < 0) {
+      if (NotThere(status)) return nullptr;
+      RaiseStatus(status, "NtCreateFile", entry);
+    }
+    if (IsFollowableLink(link.Get(), entry)) {
+      CheckLinkOwner(link.Get(), Reopen(at.Get(), READ_CONTROL, at.Name()).Get());
+    }
+  }
+  return OpenBelow(at, entry, how);
+}
+
+// The held parent of a folder below a top is opened anew by its handle, so
+// that the two folder handles list and move on their own.
+std::unique_ptr<core::FolderHandle> WinPrimitives::Parent(core::FolderHandle& folder) {
+  WinFolder& at = Of(folder);
+  if (const std::shared_ptr<const HeldFolder>& up = at.Held()->up) {
+    auto held = std::make_shared<HeldFolder>();
+    held->h = Reopen(up->h.Get(), kFolderAccess, up->name);
+    held->info = up->info;
+    held->name = up->name;
+    held->up = up->up;
+    return std::make_unique<WinFolder>(std::move(held));
+  }
+  std::unique_ptr<core::FolderHandle> parent = OpenTop(win32::ParentOf(at.Name()), false);
+  if (!parent) Raise(err::kPathFileAccess);  // the folder was moved or removed under the walk
+  return parent;
 }
 
 // With kNever the names of the entries that are of `kind` themselves (a
@@ -300,7 +484,7 @@ std::unique_ptr<core::FolderHandle> WinPrimitives::OpenChild(core::FolderHandle&
 std::vector<std::string> WinPrimitives::List(core::FolderHandle& folder, core::EntryKind kind,
                                              std::string_view pattern, core::Follow follow) {
   std::vector<std::wstring> found;
-  const std::wstring full = PathOf(folder);
+  const std::wstring full = TopPath(Of(folder));
   const std::wstring wanted = pattern.empty() ? std::wstring(L"*") : Wide(pattern);
   if (follow != core::Follow::kNever) {
     found = ListFolder(full, kind, wanted);
@@ -322,11 +506,14 @@ std::vector<std::string> WinPrimitives::List(core::FolderHandle& folder, core::E
 
 core::EntryKind WinPrimitives::KindOf(core::FolderHandle& folder, const std::string& name,
                                       core::Follow follow) {
-  const std::wstring path = At(folder, name);
-  if (follow != core::Follow::kNever) return win32::Probe(path);
-  DWORD attributes;
-  if (!AttributesOf(path, attributes)) return EntryKind::kMissing;
-  return KindOfAttributes(attributes);
+  OpenFor how;
+  how.itself = follow == core::Follow::kNever;
+  BY_HANDLE_FILE_INFORMATION info;
+  const UniqueHandle h = OpenEntry(Of(folder).Get(), Wide(name), how, info);
+  if (!h) return EntryKind::kMissing;
+  if (how.itself) return KindOfAttributes(info.dwFileAttributes);
+  // What a link leads to: a reparse point that is no link is what it holds.
+  return KindOfAttributes(info.dwFileAttributes & ~FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 core::FolderIdentity WinPrimitives::Identity(core::FolderHandle& folder) {
@@ -342,208 +529,226 @@ bool WinPrimitives::MountRoot(core::FolderHandle&) { return false; }
 // What the handle may do decides at each removal; nothing is known before.
 bool WinPrimitives::MayEmpty(core::FolderHandle&) { return true; }
 
-std::unique_ptr<core::FolderHandle> WinPrimitives::Parent(core::FolderHandle& folder) {
-  const std::wstring path = PathOf(folder);
-  std::unique_ptr<core::FolderHandle> parent = OpenDir(win32::ParentOf(path), false);
-  if (!parent) Raise(err::kPathFileAccess);  // the folder was moved or removed under the walk
-  return parent;
-}
-
-// The find data holds a file's size already: a tree's size needs no other
+// The listing holds a file's size already: a tree's size needs no other
 // call per file. A size of 2^63 bytes or more holds in no sum: 6.
 void WinPrimitives::Read(core::FolderHandle& folder, std::vector<core::Entry>& items) {
-  FindAll(PathOf(folder), L"*", [&](const WIN32_FIND_DATAW& data) {
-    core::Entry item{Utf8(data.cFileName), KindOfAttributes(data.dwFileAttributes)};
-    if (item.kind == EntryKind::kFile) {
-      item.size = static_cast<std::int64_t>(
-          (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
-      if (item.size < 0) Raise(err::kOverflow);
+  WinFolder& at = Of(folder);
+  auto* buffer = static_cast<BYTE*>(at.Listing());
+  FILE_INFO_BY_HANDLE_CLASS what = FileIdBothDirectoryRestartInfo;
+  for (;;) {
+    if (!GetFileInformationByHandleEx(at.Get(), what, buffer, WinFolder::kListingBytes)) {
+      const DWORD e = GetLastError();
+      if (e == ERROR_NO_MORE_FILES) return;
+      RaiseError(e, "GetFileInformationByHandleEx", at.Name());
     }
-    items.push_back(std::move(item));
-  });
+    what = FileIdBothDirectoryInfo;
+    for (std::size_t offset = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + offset);
+      const std::size_t length = entry->FileNameLength / sizeof(wchar_t);
+      if (!IsDotEntry(entry->FileName, length)) {
+        core::Entry item{Utf8(std::wstring(entry->FileName, length)),
+                         KindOfAttributes(entry->FileAttributes)};
+        if (item.kind == EntryKind::kFile) {
+          item.size = entry->EndOfFile.QuadPart;
+          if (item.size < 0) Raise(err::kOverflow);
+        }
+        items.push_back(std::move(item));
+      }
+      if (entry->NextEntryOffset == 0) break;
+      offset += entry->NextEntryOffset;
+    }
+  }
 }
 
 bool WinPrimitives::FileSize(core::FolderHandle& folder, const std::string& name,
                              std::int64_t& bytes) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(ApiPath(At(folder, name)).c_str(), GetFileExInfoStandard, &data)) {
-    return false;
-  }
-  if (KindOfAttributes(data.dwFileAttributes) != EntryKind::kFile) return false;
-  bytes = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
-                                    data.nFileSizeLow);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!OpenEntry(Of(folder).Get(), Wide(name), ForLooks(), info)) return false;
+  if (KindOfAttributes(info.dwFileAttributes) != EntryKind::kFile) return false;
+  bytes = StampOf(info).size;
   if (bytes < 0) Raise(err::kOverflow);
   return true;
 }
 
 bool WinPrimitives::ReadOnly(core::FolderHandle& folder, const std::string& name) {
-  DWORD attributes;
-  if (!AttributesOf(At(folder, name), attributes)) return false;
-  return KindOfAttributes(attributes) == EntryKind::kFile && (attributes & FILE_ATTRIBUTE_READONLY);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!OpenEntry(Of(folder).Get(), Wide(name), ForLooks(), info)) return false;
+  return KindOfAttributes(info.dwFileAttributes) == EntryKind::kFile &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
 }
 
 bool WinPrimitives::Remove(core::FolderHandle& folder, const std::string& name, bool force) {
-  const std::wstring path = At(folder, name);
-  const std::wstring api = ApiPath(path);
-  // Most entries are files that go at the first try; the others are looked
-  // at once that fails.
-  if (DeleteFileW(api.c_str())) return true;
-  DWORD error = GetLastError();
-  DWORD attributes;
-  if (!AttributesOf(path, attributes)) return true;
-  const EntryKind kind = KindOfAttributes(attributes);
+  const std::wstring entry = Wide(name);
+  BY_HANDLE_FILE_INFORMATION info;
+  const UniqueHandle h = OpenEntry(Of(folder).Get(), entry, ForChange(), info);
+  if (!h) return true;
+  const EntryKind kind = KindOfAttributes(info.dwFileAttributes);
   if (kind == EntryKind::kFolder) return false;
-  // A link to a folder is a folder entry of its own.
-  const bool folderLink = kind == EntryKind::kLink && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   // A link is never read-only to the component: its bit is cleared where it
   // stops the removal, a file's only with force.
-  if ((force || kind == EntryKind::kLink) &&
-      RemoveClearingReadOnly(api, attributes, folderLink ? RemoveDirectoryFn : DeleteFileFn,
-                             error)) {
-    return true;
-  }
+  const DWORD error = Dispose(h.Get(), info.dwFileAttributes, force || kind == EntryKind::kLink);
+  if (error == 0) return true;
   if (IsNotThere(error)) return true;
-  // Swapped for a folder since it was looked at.
-  if (DWORD now; AttributesOf(path, now) && KindOfAttributes(now) == EntryKind::kFolder) {
-    return false;
-  }
-  RaiseError(error, folderLink ? "RemoveDirectoryW" : "DeleteFileW", path);
+  RaiseError(error, "SetFileInformationByHandle", entry);
 }
 
 void WinPrimitives::RemoveFolder(core::FolderHandle& folder, const std::string& name) {
-  const std::wstring path = At(folder, name);
-  const std::wstring api = ApiPath(path);
-  if (RemoveDirectoryW(api.c_str())) return;
-  DWORD error = GetLastError();
-  if (IsNotThere(error)) return;
-  if (error == ERROR_ACCESS_DENIED) {
-    DWORD attributes;
-    if (AttributesOf(path, attributes) && (attributes & FILE_ATTRIBUTE_READONLY) &&
-        RemoveClearingReadOnly(api, attributes, RemoveDirectoryFn, error)) {
-      return;
+  const std::wstring entry = Wide(name);
+  BY_HANDLE_FILE_INFORMATION info;
+  UniqueHandle h;
+  const NtStatus status = native::OpenAt(Of(folder).Get(), entry, ForChange(FILE_DIRECTORY_FILE), h);
+  if (status < 0) {
+    if (NotThere(status)) return;
+    // Swapped for what is no folder: the walk does not go after it.
+    if (native::ErrorOf(status) == ERROR_DIRECTORY) {
+      Raise(err::kPathFileAccess, Cause(native::ErrorOf(status), "NtCreateFile", entry));
     }
+    RaiseStatus(status, "NtCreateFile", entry);
   }
-  // Something was put in it meanwhile, or it was swapped for what is no
-  // folder: the walk does not go after it.
-  if (error == ERROR_DIR_NOT_EMPTY || error == ERROR_DIRECTORY) {
-    Raise(err::kPathFileAccess, Cause(error, "RemoveDirectoryW", path));
+  InfoOf(h.Get(), info, entry);
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    Raise(err::kPathFileAccess);  // swapped for a link since the walk left it
   }
-  RaiseError(error, "RemoveDirectoryW", path);
+  const DWORD error = Dispose(h.Get(), info.dwFileAttributes, true);
+  if (error == 0 || IsNotThere(error)) return;
+  // Something was put in it meanwhile: the walk does not go after it.
+  if (error == ERROR_DIR_NOT_EMPTY) {
+    Raise(err::kPathFileAccess, Cause(error, "SetFileInformationByHandle", entry));
+  }
+  RaiseError(error, "SetFileInformationByHandle", entry);
 }
 
 // A new folder's owner and permissions are those its place gives it, for
 // a copy too: `forCopy` asks nothing more of Windows.
 void WinPrimitives::MakeChild(core::FolderHandle& to, const std::string& name, bool /*forCopy*/) {
-  const std::wstring path = At(to, name);
-  if (!CreateDirectoryW(ApiPath(path).c_str(), nullptr)) RaiseLastError("CreateDirectoryW", path);
+  const std::wstring entry = Wide(name);
+  OpenFor how;
+  how.access = FILE_LIST_DIRECTORY;
+  how.disposition = FILE_CREATE;
+  how.options = FILE_DIRECTORY_FILE;
+  UniqueHandle made;
+  if (const NtStatus status = native::OpenAt(Of(to).Get(), entry, how, made); status < 0) {
+    RaiseStatus(status, "NtCreateFile", entry);
+  }
 }
 
 void WinPrimitives::FinishFolder(core::FolderHandle& original, core::FolderHandle& copy,
                                  bool keepOwner) {
   const BY_HANDLE_FILE_INFORMATION& info = Of(original).Info();
-  const std::wstring path = PathOf(copy);
-  UniqueHandle h(CreateFileW(ApiPath(path).c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr,
-                             OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!h) RaiseLastError("CreateFileW", path);
-  if (!SetFileTime(h.Get(), nullptr, keepOwner ? &info.ftLastAccessTime : nullptr,
-                   &info.ftLastWriteTime)) {
-    RaiseLastError("SetFileTime", path);
-  }
-  h.Close();
-  const DWORD kept = info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                              FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
-  if (kept && !SetFileAttributesW(ApiPath(path).c_str(), kept)) {
-    RaiseLastError("SetFileAttributesW", path);
+  WinFolder& made = Of(copy);
+  const UniqueHandle h = Reopen(made.Get(), FILE_WRITE_ATTRIBUTES, made.Name());
+  if (!SetBasics(h.Get(), info.dwFileAttributes & kKeptBits,
+                 keepOwner ? &info.ftLastAccessTime : nullptr, &info.ftLastWriteTime)) {
+    RaiseLastError("SetFileInformationByHandle", made.Name());
   }
 }
 
 // The owner of a copy is the copier on Windows: keepOwner asks nothing of
-// it. Through a link (the component's copy of a file) CopyOne follows the
-// link to the file and copies a file with other names as any other.
+// it. Through a link (the component's copy of a file) the link is followed
+// to the file, and a file with other names is copied as any other.
 core::CopyOutcome WinPrimitives::CopyFile(core::FolderHandle& from, const std::string& name,
                                           core::FolderHandle& to, const std::string& toName,
                                           const core::CopyRules& rules, core::CopiedFile& copied) {
-  const std::wstring source = At(from, name);
-  if (rules.throughLink) {
-    BY_HANDLE_FILE_INFORMATION read;
-    CopyOne(source, At(to, toName), rules.overwrite, &read);
-    copied.source = StampOf(read);
-    return core::CopyOutcome::kCopied;
-  }
+  const std::wstring source = Wide(name);
+  const std::wstring destination = Wide(toName);
+  HANDLE into = Of(to).Get();
   // Held without write or delete sharing until the copy is in place: it
   // stays the file it is now, and is never a link the copy would follow.
-  UniqueHandle hold(CreateFileW(ApiPath(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!hold) {
-    const DWORD e = GetLastError();
+  OpenFor how;
+  how.access = GENERIC_READ;
+  how.share = FILE_SHARE_READ;
+  how.options = FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY;
+  how.itself = !rules.throughLink;
+  UniqueHandle hold;
+  if (const NtStatus status = native::OpenAt(Of(from).Get(), source, how, hold); status < 0) {
+    const DWORD e = native::ErrorOf(status);
+    if (rules.throughLink) {
+      if (IsNotThere(e)) Raise(err::kFileNotFound, Cause(e, "NtCreateFile", source));
+      RaiseError(e, "NtCreateFile", source);
+    }
     if (IsNotThere(e)) return core::CopyOutcome::kNoFile;
-    DWORD attributes;
-    if (!AttributesOf(source, attributes) || KindOfAttributes(attributes) != EntryKind::kFile) {
+    BY_HANDLE_FILE_INFORMATION now;
+    if (!OpenEntry(Of(from).Get(), source, ForLooks(), now) ||
+        KindOfAttributes(now.dwFileAttributes) != EntryKind::kFile) {
       return core::CopyOutcome::kNoFile;  // gone, or a folder or a link now
     }
-    RaiseError(e, "CreateFileW", source);
+    RaiseError(e, "NtCreateFile", source);
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(hold.Get(), &info)) {
-    RaiseLastError("GetFileInformationByHandle", source);
-  }
-  if (KindOfAttributes(info.dwFileAttributes) != EntryKind::kFile) {
+  InfoOf(hold.Get(), info, source);
+  if (KindOfAttributes(info.dwFileAttributes & (rules.throughLink ? ~FILE_ATTRIBUTE_REPARSE_POINT
+                                                                  : ~DWORD{0})) !=
+      EntryKind::kFile) {
+    if (rules.throughLink) Raise(err::kFileNotFound);
     return core::CopyOutcome::kNoFile;
   }
   if (GetFileType(hold.Get()) != FILE_TYPE_DISK) Raise(err::kFileNotFound);
   copied.source = StampOf(info);
-  if (info.nNumberOfLinks > 1 && !rules.otherNamesToo) return core::CopyOutcome::kHasOtherNames;
-  const std::wstring destination = At(to, toName);
-  CopyOne(source, destination, rules.overwrite);
-  if (info.nNumberOfLinks > 1) {
-    // Who the copy is, for the names of the source still to come.
-    UniqueHandle made(CreateFileW(ApiPath(destination).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    BY_HANDLE_FILE_INFORMATION copy;
-    if (made && GetFileInformationByHandle(made.Get(), &copy)) copied.copy = StampOf(copy);
+  if (rules.throughLink) {
+    // The source itself, by any name, is no place for its copy.
+    BY_HANDLE_FILE_INFORMATION there;
+    OpenFor looks;
+    looks.itself = false;
+    if (UniqueHandle h = OpenEntry(into, destination, looks, there); h && SameFile(there, info)) {
+      Raise(err::kPermissionDenied);
+    }
+  } else if (info.nNumberOfLinks > 1 && !rules.otherNamesToo) {
+    return core::CopyOutcome::kHasOtherNames;
   }
+  BY_HANDLE_FILE_INFORMATION made;
+  CopyData(hold.Get(), info, into, destination, rules.overwrite, &made);
+  if (info.nNumberOfLinks > 1) copied.copy = StampOf(made);
   return core::CopyOutcome::kCopied;
 }
 
 bool WinPrimitives::Link(core::FolderHandle& from, const std::string& name,
                          const core::FileStamp& expected, core::FolderHandle& to,
                          const std::string& toName, bool overwrite) {
-  const std::wstring source = At(from, name);
-  core::FileStamp now;
-  if (!Stamp(from, name, now) || now.device != expected.device || now.node != expected.node) {
-    return false;  // not the copy any more
-  }
-  const std::wstring destination = At(to, toName);
-  DWORD there;
-  const bool exists = AttributesOf(destination, there);
-  if (exists && (!overwrite || KindOfAttributes(there) == EntryKind::kFolder)) {
+  const std::wstring source = Wide(name);
+  const std::wstring destination = Wide(toName);
+  HANDLE into = Of(to).Get();
+  BY_HANDLE_FILE_INFORMATION info;
+  OpenFor how;
+  how.access = FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+  const UniqueHandle file = OpenEntry(Of(from).Get(), source, how, info);
+  if (!file || KindOfAttributes(info.dwFileAttributes) == EntryKind::kFolder) return false;
+  const core::FileStamp now = StampOf(info);
+  if (now.device != expected.device || now.node != expected.node) return false;  // not the copy
+  BY_HANDLE_FILE_INFORMATION there;
+  const UniqueHandle old = OpenEntry(into, destination, ForLooks(), there);
+  if (old && (!overwrite || KindOfAttributes(there.dwFileAttributes) == EntryKind::kFolder)) {
     Raise(err::kFileAlreadyExists);
   }
-  if (exists && (there & FILE_ATTRIBUTE_READONLY)) Raise(err::kPermissionDenied);
+  if (old && (there.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) Raise(err::kPermissionDenied);
   // A name that replaces is made under a fresh name first, then renamed
   // over the old entry in one step.
-  const std::wstring made = exists ? At(to, FreshName(to)) : destination;
-  if (!CreateHardLinkW(ApiPath(made).c_str(), ApiPath(source).c_str(), nullptr)) {
-    const DWORD e = GetLastError();
-    if (e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS) {
-      Raise(err::kFileAlreadyExists, Cause(e, "CreateHardLinkW", made));
+  const std::wstring made = old ? RandomName() : destination;
+  const NtStatus status = native::RenameAt(file.Get(), into, made, false, true);
+  if (status < 0) {
+    const DWORD e = native::ErrorOf(status);
+    if (status == native::kNameCollision) {
+      Raise(err::kFileAlreadyExists, Cause(e, "NtSetInformationFile", made));
     }
     // No hard links on this volume (or too many): the walk copies instead.
     if (e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_FUNCTION || e == ERROR_TOO_MANY_LINKS ||
-        e == ERROR_NOT_SAME_DEVICE || e == ERROR_ACCESS_DENIED) {
+        e == ERROR_NOT_SAME_DEVICE || e == ERROR_ACCESS_DENIED || e == ERROR_INVALID_PARAMETER) {
       return false;
     }
-    RaiseError(e, "CreateHardLinkW", made);
+    RaiseError(e, "NtSetInformationFile", made);
   }
-  if (exists) RenameOver(made, destination, false);
+  if (old) {
+    BY_HANDLE_FILE_INFORMATION fresh;
+    const UniqueHandle name2 = OpenEntry(into, made, ForChange(), fresh);
+    if (!name2) Raise(err::kPathFileAccess);
+    NameMade(name2.Get(), 0, into, destination, true);
+  }
   return true;
 }
 
 bool WinPrimitives::Stamp(core::FolderHandle& folder, const std::string& name,
                           core::FileStamp& stamp) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!OpenEntry(At(folder, name), info)) return false;
+  if (!OpenEntry(Of(folder).Get(), Wide(name), ForLooks(), info)) return false;
   if (KindOfAttributes(info.dwFileAttributes) == EntryKind::kFolder) return false;
   stamp = StampOf(info);
   return true;
@@ -552,59 +757,77 @@ bool WinPrimitives::Stamp(core::FolderHandle& folder, const std::string& name,
 bool WinPrimitives::CopyLink(core::FolderHandle& from, const std::string& name,
                              core::FolderHandle& to, const std::string& toName, bool overwrite,
                              bool keepOwner, core::FileStamp& copied) {
-  const std::wstring source = At(from, name);
+  const std::wstring source = Wide(name);
+  const std::wstring destination = Wide(toName);
+  HANDLE into = Of(to).Get();
   BY_HANDLE_FILE_INFORMATION info;
-  const UniqueHandle link = OpenEntry(source, info);
+  OpenFor how;
+  how.access = FILE_READ_ATTRIBUTES | READ_CONTROL;
+  const UniqueHandle link = OpenEntry(Of(from).Get(), source, how, info);
   if (!link) return false;
   if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;  // swapped
   copied = StampOf(info);
-  std::wstring target;
-  if (!LinkTarget(link.Get(), source, target)) return false;
+  std::vector<BYTE> data;
+  if (!ReparseDataOf(link.Get(), data, source)) return false;
   // A link moved keeps being one that the trust rule follows only where it
   // did: its copy is the mover's, so another user's link is not moved.
-  if (keepOwner) CheckLinkOwner(source);
-  const bool folder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-
-  const std::wstring destination = At(to, toName);
-  DWORD there;
-  const bool exists = AttributesOf(destination, there);
-  if (exists && (!overwrite || KindOfAttributes(there) == EntryKind::kFolder)) {
-    Raise(err::kFileAlreadyExists);
+  if (keepOwner && IsFollowableLink(link.Get(), source)) {
+    CheckLinkOwner(link.Get(), Reopen(Of(from).Get(), READ_CONTROL, Of(from).Name()).Get());
   }
-  // A link that replaces is made under a fresh name first, then renamed
-  // over the old entry in one step.
-  const std::wstring made = exists ? At(to, FreshName(to)) : destination;
-  const std::wstring api = ApiPath(made);
-  MakeLink(api, target, folder, made);
-  if (exists) RenameOver(made, destination, folder);
+  CheckPlace(into, destination, overwrite);
+  MakeLinkAt(into, destination, data, info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, overwrite);
   return true;
 }
 
 bool WinPrimitives::Move(core::FolderHandle& from, const std::string& name, core::FolderHandle& to,
                          const std::string& toName, bool acrossFileSystems) {
-  const std::wstring source = At(from, name);
-  const std::wstring destination = At(to, toName);
-  if (acrossFileSystems) {
-    MoveOne(source, destination);
-    return true;
+  const std::wstring source = Wide(name);
+  const std::wstring destination = Wide(toName);
+  HANDLE into = Of(to).Get();
+  BY_HANDLE_FILE_INFORMATION info;
+  const UniqueHandle entry = OpenEntry(Of(from).Get(), source, ForChange(), info);
+  if (!entry) RaiseError(ERROR_FILE_NOT_FOUND, "NtCreateFile", source);
+  // Never replacing, and the entry itself by another name (the case of its
+  // letters) is there already too: the system would rename it in place.
+  CheckPlace(into, destination, false);
+  const NtStatus status = native::RenameAt(entry.Get(), into, destination, false);
+  if (status >= 0) return true;
+  if (status == native::kNameCollision) {
+    Raise(err::kFileAlreadyExists, Cause(native::ErrorOf(status), "NtSetInformationFile",
+                                         destination));
   }
-  if (MoveFileExW(ApiPath(source).c_str(), ApiPath(destination).c_str(), 0)) return true;
-  const DWORD e = GetLastError();
-  if (e == ERROR_NOT_SAME_DEVICE) return false;
-  if (IsNotThere(e) && win32::Probe(source) == EntryKind::kMissing) {
-    RaiseError(e, "MoveFileExW", source);
+  if (status != native::kNotSameDevice) RaiseStatus(status, "NtSetInformationFile", destination);
+  if (!acrossFileSystems) return false;
+  // To another volume: a copy there, whole before the source goes.
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    std::vector<BYTE> data;
+    if (!ReparseDataOf(entry.Get(), data, source)) Raise(err::kPathFileAccess);
+    MakeLinkAt(into, destination, data, info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, false);
+  } else {
+    OpenFor how;
+    how.access = GENERIC_READ;
+    how.share = FILE_SHARE_READ | FILE_SHARE_DELETE;
+    how.options = FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY;
+    UniqueHandle hold;
+    if (const NtStatus s = native::OpenAt(Of(from).Get(), source, how, hold); s < 0) {
+      RaiseStatus(s, "NtCreateFile", source);
+    }
+    BY_HANDLE_FILE_INFORMATION now;
+    InfoOf(hold.Get(), now, source);
+    if (!SameFile(now, info)) Raise(err::kPathFileAccess);  // swapped meanwhile
+    CopyData(hold.Get(), now, into, destination, false, nullptr);
   }
-  RaiseError(e, "MoveFileExW", destination);
+  if (const DWORD e = Dispose(entry.Get(), info.dwFileAttributes, true); e != 0) {
+    RaiseError(e, "SetFileInformationByHandle", source);
+  }
+  return true;
 }
 
 std::string WinPrimitives::FreshName(core::FolderHandle& folder) {
-  const std::wstring path = PathOf(folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::wstring name = RandomName();
-    if (GetFileAttributesW(ApiPath(Join(path, name)).c_str()) == INVALID_FILE_ATTRIBUTES &&
-        IsNotThere(GetLastError())) {
-      return Utf8(name);
-    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!OpenEntry(Of(folder).Get(), name, ForLooks(), info)) return Utf8(name);
   }
   Raise(err::kPathFileAccess);
 }

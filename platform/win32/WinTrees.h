@@ -1,45 +1,68 @@
 // The folder handle of the Windows component (platform/core/FolderHandle.h)
-// and what the Windows primitives do relative to one, on the Win32
-// wide-character API; WinTrees.cpp defines these members of WinPrimitives.
+// and what the Windows primitives do relative to one; WinTrees.cpp defines
+// these members of WinPrimitives.
 //
-// A folder is a directory handle opened with FILE_FLAG_BACKUP_SEMANTICS (and
-// FILE_FLAG_OPEN_REPARSE_POINT where a reparse point is not to be followed:
-// below the top of a walk), shared for reading and writing, and for
-// deleting too unless it is held for a listing, so that the operation's own
-// changes in it go through; its identity is the volume serial number and
-// file index of the handle. Every entry is named through the path the
-// system gives for the held handle at that moment
-// (GetFinalPathNameByHandleW), so an operation lists and changes the folder
-// it holds, wherever that folder is now:
+// The top of an operation is opened by its full path (CreateFileW with
+// FILE_FLAG_BACKUP_SEMANTICS), shared for reading and writing, and for
+// deleting too unless it is held for a listing. Every entry below it is
+// reached relative to the handle of the folder that holds it, with the
+// native calls of WinNative.h: no path is joined from a folder's path and
+// a name, so an operation lists and changes the folder it holds, wherever
+// that folder is now and whatever is put in its place. A folder's identity
+// is the volume serial number and file index of its handle.
 // - Open resolves the final component by the trust rule for links
 //   (CheckLinkOwner) for kEntries and kList; kRead and kList hold the folder
 //   without delete sharing, so that it is neither deleted nor renamed while
 //   it is listed. A missing folder is 76, a missing drive 68; a path of the
 //   device namespace holds no file of a disk (53).
-// - OpenChild opens "folder\name": kNever never through a reparse point
-//   (null where it is one, or no folder), kTrusted through a link the trust
-//   rule allows; Parent opens the folder that holds it.
-// - List with kLinks sorts without regard to case and matches as the system
-//   does ("*.*" takes names without a dot, short names match too), a link
-//   counted as what it leads to; with kNever a reparse point is a link.
-//   Read lists with FindFirstFileExW; FILE_ATTRIBUTE_REPARSE_POINT is a
-//   link.
-// - Remove is DeleteFileW (a file, a file link) or RemoveDirectoryW (a folder
-//   link), the read-only bit of a link, and with force of a file, cleared
-//   where the system refuses for it.
-// - CopyFile holds the source without write or delete sharing and copies it
-//   into place (WinFileOps.h CopyOne); through a link only with
-//   throughLink. CopyLink makes a symbolic link with the target of the
-//   reparse point (FSCTL_GET_REPARSE_POINT), 5 where the system makes none.
-//   Move across file systems is MoveFileExW with MOVEFILE_COPY_ALLOWED;
-//   otherwise MoveFileExW without it, false across volumes; never replacing
-//   (58). A folder's owner and permissions are those its place gives it;
-//   FinishFolder copies times and the settable attribute bits.
-// - A file with other names is linked to the copy of the first one met
-//   (CreateHardLinkW). A mounted volume is a reparse point, so a walk
-//   never meets the root of a mount as a folder (MountRoot is false).
+// - OpenChild opens the name relative to the holder (NtCreateFile with the
+//   holder as root folder): kNever as the entry itself (FILE_OPEN_REPARSE_
+//   POINT, OBJ_DONT_REPARSE), null where it is a reparse point or no
+//   folder; kTrusted through a link the trust rule allows, the owners read
+//   from the link's and the holder's handles; kLinks through any link. The
+//   folder opened keeps the holder's handle: there is no ".." relative to a
+//   handle on Windows, so Parent opens the held parent anew by its handle,
+//   and a walk holds one handle per level it is down. The parent of a top
+//   is opened by the path the top was opened by.
+// - Read lists the held handle (GetFileInformationByHandleEx with
+//   FileIdBothDirectoryInfo, into a buffer of the folder handle);
+//   FILE_ATTRIBUTE_REPARSE_POINT is a link. List, which the component uses
+//   on the folder of a wildcard only, matches as the system does ("*.*"
+//   takes names without a dot, short names match too) on the path the
+//   system gives for the held top (GetFinalPathNameByHandleW), sorted
+//   without regard to case; with kLinks a link counts as what it leads to.
+// - KindOf, ReadOnly, Stamp and FileSize open the entry relative to the
+//   holder and ask its handle.
+// - Remove and RemoveFolder open the entry as itself relative to the holder
+//   and delete it by its handle: FileDispositionInfoEx with POSIX semantics,
+//   or FileDispositionInfo where the system lacks it, the read-only bit of
+//   a link, with force of a file, and of a folder, cleared by the handle
+//   where it stops the delete. A folder that RemoveFolder finds to be a
+//   reparse point now, or not empty, is left as it is (75).
+// - MakeChild makes the folder relative to the holder (FILE_CREATE).
+//   CopyFile holds the source without write or delete sharing, writes the
+//   copy into a new file of a fresh name relative to the destination
+//   folder, gives it the source's last write time and settable attribute
+//   bits, and then renames it into place relative to that folder
+//   (NtSetInformationFile, FileRenameInformation with a root folder);
+//   through a link only with throughLink. CopyLink copies the reparse data
+//   of a symbolic link or junction (FSCTL_GET_REPARSE_POINT) onto a new
+//   entry (FSCTL_SET_REPARSE_POINT), 5 where the system makes none. Link
+//   gives the file a further name relative to the destination folder
+//   (FileLinkInformation). Move renames relative to the destination folder
+//   (false across volumes, never replacing: 58); across file systems it
+//   copies as CopyFile does and deletes the source by its handle. A
+//   folder's owner and permissions are those its place gives it;
+//   FinishFolder copies times and the settable attribute bits by handle.
+// - A file with other names is linked to the copy of the first one met. A
+//   mounted volume is a reparse point, so a walk never meets the root of a
+//   mount as a folder (MountRoot is false).
+// - Failures keep their system cause: the native call and the entry's name
+//   relative to the held folder.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -49,26 +72,39 @@
 
 namespace platform::win32 {
 
-// A folder held open: the directory handle, who it is, the path it was
-// opened by, and the buffer its current path is read into.
+// A folder held open. What it holds is never changed once made, so that
+// the folder handles of one walk, which share the handles above them, may
+// be used from several threads (one folder handle by one thread at a time).
+struct HeldFolder {
+  UniqueHandle h;
+  BY_HANDLE_FILE_INFORMATION info{};
+  // The full path a top was opened by; the name of a folder below a top in
+  // the folder it was opened in (for failures only).
+  std::wstring name;
+  // The folder it was opened in; null for a top.
+  std::shared_ptr<const HeldFolder> up;
+};
+
+// A folder handle of the Windows component: the held folder, and the
+// buffer its listings are read into.
 class WinFolder final : public core::FolderHandle {
  public:
-  WinFolder(UniqueHandle h, const BY_HANDLE_FILE_INFORMATION& info, std::wstring opened) noexcept
-      : h_(std::move(h)), info_(info), opened_(std::move(opened)) {}
-  HANDLE Get() const noexcept { return h_.Get(); }
-  const BY_HANDLE_FILE_INFORMATION& Info() const noexcept { return info_; }
-  const std::wstring& Opened() const noexcept { return opened_; }
+  static constexpr std::size_t kListingBytes = 64 * 1024;
 
-  // The full path the system has for the folder now. Where the system
-  // cannot say (Wine answers only for paths within MAX_PATH), the path it
-  // was opened by.
-  std::wstring Path();
+  explicit WinFolder(std::shared_ptr<const HeldFolder> held) noexcept : held_(std::move(held)) {}
+  HANDLE Get() const noexcept { return held_->h.Get(); }
+  const BY_HANDLE_FILE_INFORMATION& Info() const noexcept { return held_->info; }
+  const std::wstring& Name() const noexcept { return held_->name; }
+  const std::shared_ptr<const HeldFolder>& Held() const noexcept { return held_; }
+  // The buffer of kListingBytes for the listings of this folder handle.
+  void* Listing() {
+    if (!listing_) listing_ = std::make_unique<std::max_align_t[]>(kListingBytes / sizeof(std::max_align_t));
+    return listing_.get();
+  }
 
  private:
-  UniqueHandle h_;
-  BY_HANDLE_FILE_INFORMATION info_;
-  std::wstring opened_;
-  std::wstring buffer_;  // kept for the next Path: most folders ask more than once
+  std::shared_ptr<const HeldFolder> held_;
+  std::unique_ptr<std::max_align_t[]> listing_;
 };
 
 }  // namespace platform::win32
