@@ -25,7 +25,18 @@ struct RenameInformation {
 constexpr ULONG kFileRenameInformation = 10;
 constexpr ULONG kFileLinkInformation = 11;
 
+constexpr ULONG kFileInternalInformation = 6;
+
 }  // namespace
+
+NtStatus IndexOf(HANDLE h, ULONGLONG& index) noexcept {
+  LARGE_INTEGER number{};
+  IO_STATUS_BLOCK io{};
+  const NtStatus status = NtQueryInformationFile(
+      h, &io, &number, sizeof number, static_cast<FILE_INFORMATION_CLASS>(kFileInternalInformation));
+  if (status >= 0) index = static_cast<ULONGLONG>(number.QuadPart);
+  return status;
+}
 
 DWORD ErrorOf(NtStatus status) noexcept { return RtlNtStatusToDosError(status); }
 

@@ -19,6 +19,7 @@ inline constexpr NtStatus kSuccess = 0;
 inline constexpr NtStatus kInvalidParameter = static_cast<NtStatus>(0xC000000D);
 inline constexpr NtStatus kNotSameDevice = static_cast<NtStatus>(0xC00000D4);
 inline constexpr NtStatus kNameCollision = static_cast<NtStatus>(0xC0000035);
+inline constexpr NtStatus kFileIsADirectory = static_cast<NtStatus>(0xC00000BA);
 
 // The Win32 error of `status` (RtlNtStatusToDosError).
 DWORD ErrorOf(NtStatus status) noexcept;
@@ -47,6 +48,10 @@ NtStatus OpenAt(HANDLE folder, std::wstring_view name, const OpenFor& how, Uniqu
 // further name instead (FileLinkInformation).
 NtStatus RenameAt(HANDLE entry, HANDLE folder, std::wstring_view name, bool replace,
                 bool link = false);
+
+// The file index of the entry held by `h` (NtQueryInformationFile,
+// FileInternalInformation): its node on its volume.
+NtStatus IndexOf(HANDLE h, ULONGLONG& index) noexcept;
 
 // FILE_INFO_BY_HANDLE_CLASS values that minwinbase.h keeps behind a version
 // test, and the extended disposition of the documented API.

@@ -26,7 +26,9 @@ namespace platform::win32 {
 //   handles (WinTrees.h, which says what each does on this system).
 // - TryMakeFolder is one CreateDirectoryW by the full path, with no
 //   exception on its way.
-class WinPrimitives final : public core::Primitives {
+// Tests derive from it to run a step of their own at a chosen moment of an
+// operation (another program rearranging a tree).
+class WinPrimitives : public core::Primitives {
  public:
   PathSyntax Syntax() const noexcept override { return PathSyntax::Windows; }
 

@@ -85,19 +85,71 @@ void InfoOf(HANDLE h, BY_HANDLE_FILE_INFORMATION& info, const std::wstring& name
   if (!GetFileInformationByHandle(h, &info)) RaiseLastError("GetFileInformationByHandle", name);
 }
 
-// Opens the entry `name` of `folder` as `how` says, with its information
-// in `info`; a null handle where it is not there. Other failures throw.
-UniqueHandle OpenEntry(HANDLE folder, const std::wstring& name, const OpenFor& how,
-                       BY_HANDLE_FILE_INFORMATION& info) {
+FILETIME TimeOf(const LARGE_INTEGER& t) noexcept {
+  return {t.LowPart, static_cast<DWORD>(t.HighPart)};
+}
+
+// What a look at an entry held open asks.
+enum class Look {
+  kAttributes,  // its attribute bits and times
+  kIdentity,    // and its index
+  kAll,         // and its size and number of names
+  kExact,       // all that GetFileInformationByHandle tells, its volume too
+};
+
+// What the entry held by `h` is, into `info`, as `what` says. But for
+// kExact, from the calls on the handle alone, on the volume `volume` of
+// the folder that holds it (an entry reached as itself is on the volume of
+// its folder): the system is not asked about the volume for each entry,
+// nor for the entry's path (which Wine cannot give for an entry of a folder
+// renamed while it is held).
+void LookAt(HANDLE h, DWORD volume, Look what, BY_HANDLE_FILE_INFORMATION& info,
+            const std::wstring& name) {
+  if (what == Look::kExact) return InfoOf(h, info, name);
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) {
+    RaiseLastError("GetFileInformationByHandleEx", name);
+  }
+  info = {};
+  info.dwFileAttributes = basic.FileAttributes;
+  info.ftCreationTime = TimeOf(basic.CreationTime);
+  info.ftLastAccessTime = TimeOf(basic.LastAccessTime);
+  info.ftLastWriteTime = TimeOf(basic.LastWriteTime);
+  info.dwVolumeSerialNumber = volume;
+  info.nNumberOfLinks = 1;
+  if (what == Look::kAttributes) return;
+  ULONGLONG index = 0;
+  if (const native::NtStatus status = native::IndexOf(h, index); status < 0) {
+    RaiseError(native::ErrorOf(status), "NtQueryInformationFile", name);
+  }
+  info.nFileIndexHigh = static_cast<DWORD>(index >> 32);
+  info.nFileIndexLow = static_cast<DWORD>(index);
+  if (what == Look::kIdentity) return;
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard)) {
+    RaiseLastError("GetFileInformationByHandleEx", name);
+  }
+  info.nFileSizeHigh = static_cast<DWORD>(standard.EndOfFile.QuadPart >> 32);
+  info.nFileSizeLow = static_cast<DWORD>(standard.EndOfFile.QuadPart);
+  info.nNumberOfLinks = standard.NumberOfLinks;
+}
+
+// Opens the entry `name` of `folder` (on the volume `volume`) as `how`
+// says, with what `what` asks of it in `info`; a null handle where it is
+// not there. Other failures throw.
+UniqueHandle OpenEntry(HANDLE folder, DWORD volume, const std::wstring& name, const OpenFor& how,
+                       Look what, BY_HANDLE_FILE_INFORMATION& info) {
   UniqueHandle h;
   const NtStatus status = native::OpenAt(folder, name, how, h);
   if (status < 0) {
     if (NotThere(status)) return h;
     RaiseStatus(status, "NtCreateFile", name);
   }
-  InfoOf(h.Get(), info, name);
+  LookAt(h.Get(), volume, what, info, name);
   return h;
 }
+
+DWORD VolumeOf(WinFolder& folder) noexcept { return folder.Info().dwVolumeSerialNumber; }
 
 // The entry itself, for its attributes.
 OpenFor ForLooks() noexcept { return OpenFor{}; }
@@ -158,7 +210,8 @@ std::unique_ptr<WinFolder> OpenBelow(WinFolder& holder, const std::wstring& name
     RaiseError(e, "NtCreateFile", name);
   }
   auto held = std::make_shared<HeldFolder>();
-  InfoOf(h.Get(), held->info, name);
+  // Through a link it may be on another volume.
+  LookAt(h.Get(), VolumeOf(holder), how.itself ? Look::kIdentity : Look::kExact, held->info, name);
   if (!(held->info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
       (how.itself && (held->info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))) {
     return nullptr;
@@ -166,7 +219,9 @@ std::unique_ptr<WinFolder> OpenBelow(WinFolder& holder, const std::wstring& name
   held->h = std::move(h);
   held->name = name;
   held->up = holder.Held();
-  return std::make_unique<WinFolder>(std::move(held));
+  auto folder = std::make_unique<WinFolder>(std::move(held));
+  folder->SetPlainDisposition(holder.PlainDisposition());
+  return folder;
 }
 
 // The path the system gives for the held top `folder` now, or where it
@@ -228,30 +283,47 @@ bool SetBasics(HANDLE h, DWORD attributes, const FILETIME* accessed, const FILET
   return SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) != 0;
 }
 
+constexpr DWORD kUnknown = INVALID_FILE_ATTRIBUTES;
+
 // Deletes the entry held by `h` (opened with DELETE and
-// FILE_WRITE_ATTRIBUTES; `attributes` are its own) when its last handle
-// closes: 0, or the system's error. A read-only entry goes only with
-// `readOnlyToo`; its bit is cleared by the handle where the system wants
-// that (and put back where the delete fails anyway).
-DWORD Dispose(HANDLE h, DWORD attributes, bool readOnlyToo) {
+// FILE_WRITE_ATTRIBUTES; `attributes` its own, or kUnknown until they are
+// needed) when its last handle closes: 0, or the system's error. A
+// read-only file goes only with `force`, a link always (a link is never
+// read-only to the component); the bit is cleared by the handle where the
+// system wants that, and put back where the delete fails anyway.
+DWORD Dispose(HANDLE h, DWORD attributes, bool force, const std::wstring& name,
+              bool* plain = nullptr) {
+  const auto look = [&] {
+    if (attributes == kUnknown) {
+      BY_HANDLE_FILE_INFORMATION info;
+      LookAt(h, 0, Look::kAttributes, info, name);
+      attributes = info.dwFileAttributes;
+    }
+    return attributes;
+  };
+  const auto readOnlyToo = [&] { return force || (look() & FILE_ATTRIBUTE_REPARSE_POINT); };
   native::DispositionEx ex{native::kDispositionDelete | native::kDispositionPosix |
-                           (readOnlyToo ? native::kDispositionIgnoreReadOnly : 0)};
+                           (force ? native::kDispositionIgnoreReadOnly : 0)};
   if (SetFileInformationByHandle(h, native::kFileDispositionInfoEx, &ex, sizeof ex)) return 0;
   DWORD error = GetLastError();
   // Systems and file systems without it (Wine among them) refuse the class.
   if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED &&
       error != ERROR_INVALID_FUNCTION && error != ERROR_CALL_NOT_IMPLEMENTED) {
-    return error;
+    if (error != ERROR_ACCESS_DENIED || force || !readOnlyToo()) return error;
+    ex.flags |= native::kDispositionIgnoreReadOnly;
+    if (SetFileInformationByHandle(h, native::kFileDispositionInfoEx, &ex, sizeof ex)) return 0;
+    return GetLastError();
   }
-  FILE_DISPOSITION_INFO plain{TRUE};
-  if (SetFileInformationByHandle(h, FileDispositionInfo, &plain, sizeof plain)) return 0;
+  if (plain) *plain = true;
+  FILE_DISPOSITION_INFO once{TRUE};
+  if (SetFileInformationByHandle(h, FileDispositionInfo, &once, sizeof once)) return 0;
   error = GetLastError();
-  if (error != ERROR_ACCESS_DENIED || !(attributes & FILE_ATTRIBUTE_READONLY) || !readOnlyToo) {
+  if (error != ERROR_ACCESS_DENIED || !(look() & FILE_ATTRIBUTE_READONLY) || !readOnlyToo()) {
     return error;
   }
   const DWORD cleared = attributes & ~FILE_ATTRIBUTE_READONLY;
   if (!SetBasics(h, cleared ? cleared : FILE_ATTRIBUTE_NORMAL, nullptr, nullptr)) return error;
-  if (SetFileInformationByHandle(h, FileDispositionInfo, &plain, sizeof plain)) return 0;
+  if (SetFileInformationByHandle(h, FileDispositionInfo, &once, sizeof once)) return 0;
   error = GetLastError();
   SetBasics(h, attributes, nullptr, nullptr);
   return error;
@@ -296,13 +368,13 @@ UniqueHandle MakeFresh(HANDLE folder, OpenFor how, std::wstring& name, const std
 void NameMade(HANDLE made, DWORD attributes, HANDLE to, const std::wstring& toName, bool replace) {
   const NtStatus status = native::RenameAt(made, to, toName, replace);
   if (status >= 0) return;
-  Dispose(made, attributes, true);
+  Dispose(made, attributes, true, toName);
   if (status == native::kNameCollision) {
     Raise(err::kFileAlreadyExists, Cause(native::ErrorOf(status), "NtSetInformationFile", toName));
   }
   // What is in the way: a folder is no file to replace.
   BY_HANDLE_FILE_INFORMATION there;
-  if (UniqueHandle h = OpenEntry(to, toName, ForLooks(), there);
+  if (UniqueHandle h = OpenEntry(to, 0, toName, ForLooks(), Look::kAttributes, there);
       h && KindOfAttributes(there.dwFileAttributes) == EntryKind::kFolder) {
     Raise(err::kFileAlreadyExists, Cause(native::ErrorOf(status), "NtSetInformationFile", toName));
   }
@@ -313,7 +385,7 @@ void NameMade(HANDLE made, DWORD attributes, HANDLE to, const std::wstring& toNa
 // `to` and names it `toName` there once it is whole (replacing only with
 // `overwrite`), with the source's last write time and kept attribute bits.
 // With `made`, who the copy is.
-void CopyData(HANDLE source, const BY_HANDLE_FILE_INFORMATION& info, HANDLE to,
+void CopyData(HANDLE source, const BY_HANDLE_FILE_INFORMATION& info, HANDLE to, DWORD volume,
               const std::wstring& toName, bool overwrite, BY_HANDLE_FILE_INFORMATION* made) {
   OpenFor how;
   how.access = GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES;
@@ -324,7 +396,7 @@ void CopyData(HANDLE source, const BY_HANDLE_FILE_INFORMATION& info, HANDLE to,
   // over it), and a folder is no file to replace.
   if (overwrite) {
     BY_HANDLE_FILE_INFORMATION there;
-    if (UniqueHandle h = OpenEntry(to, toName, ForLooks(), there)) {
+    if (UniqueHandle h = OpenEntry(to, 0, toName, ForLooks(), Look::kAttributes, there)) {
       if (KindOfAttributes(there.dwFileAttributes) == EntryKind::kFolder) {
         Raise(err::kFileAlreadyExists);
       }
@@ -335,7 +407,7 @@ void CopyData(HANDLE source, const BY_HANDLE_FILE_INFORMATION& info, HANDLE to,
   UniqueHandle copy = MakeFresh(to, how, fresh, toName);
   const auto fail = [&](std::string_view call) {
     const DWORD e = GetLastError();
-    Dispose(copy.Get(), 0, true);
+    Dispose(copy.Get(), kUnknown, true, toName);
     RaiseError(e, call, toName);
   };
   const std::uint64_t size =
@@ -355,7 +427,7 @@ void CopyData(HANDLE source, const BY_HANDLE_FILE_INFORMATION& info, HANDLE to,
   }
   const DWORD kept = info.dwFileAttributes & kKeptBits;
   if (!SetBasics(copy.Get(), kept, nullptr, &info.ftLastWriteTime)) fail("SetFileInformationByHandle");
-  if (made) InfoOf(copy.Get(), *made, toName);
+  if (made) LookAt(copy.Get(), volume, Look::kAll, *made, toName);
   NameMade(copy.Get(), kept, to, toName, overwrite);
 }
 
@@ -397,21 +469,21 @@ void MakeLinkAt(HANDLE to, const std::wstring& toName, const std::vector<BYTE>& 
   if (!DeviceIoControl(made.Get(), FSCTL_SET_REPARSE_POINT, const_cast<BYTE*>(data.data()),
                        static_cast<DWORD>(data.size()), nullptr, 0, &n, nullptr)) {
     const DWORD e = GetLastError();
-    Dispose(made.Get(), 0, true);
+    Dispose(made.Get(), kUnknown, true, toName);
     if (e == ERROR_PRIVILEGE_NOT_HELD || e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_FUNCTION ||
         e == ERROR_INVALID_PARAMETER || e == ERROR_ACCESS_DENIED) {
       Raise(err::kInvalidCall, Cause(e, "DeviceIoControl", toName));
     }
     RaiseError(e, "DeviceIoControl", toName);
   }
-  NameMade(made.Get(), 0, to, toName, replace);
+  NameMade(made.Get(), kUnknown, to, toName, replace);
 }
 
 // Whether what `toName` of `to` is now stops an entry from taking its
 // name: 58 where it is there and may not be replaced, or is a folder.
 void CheckPlace(HANDLE to, const std::wstring& toName, bool overwrite) {
   BY_HANDLE_FILE_INFORMATION there;
-  if (UniqueHandle h = OpenEntry(to, toName, ForLooks(), there);
+  if (UniqueHandle h = OpenEntry(to, 0, toName, ForLooks(), Look::kAttributes, there);
       h && (!overwrite || KindOfAttributes(there.dwFileAttributes) == EntryKind::kFolder)) {
     Raise(err::kFileAlreadyExists);
   }
@@ -471,7 +543,9 @@ std::unique_ptr<core::FolderHandle> WinPrimitives::Parent(core::FolderHandle& fo
     held->info = up->info;
     held->name = up->name;
     held->up = up->up;
-    return std::make_unique<WinFolder>(std::move(held));
+    auto parent = std::make_unique<WinFolder>(std::move(held));
+    parent->SetPlainDisposition(at.PlainDisposition());
+    return parent;
   }
   std::unique_ptr<core::FolderHandle> parent = OpenTop(win32::ParentOf(at.Name()), false);
   if (!parent) Raise(err::kPathFileAccess);  // the folder was moved or removed under the walk
@@ -509,7 +583,7 @@ core::EntryKind WinPrimitives::KindOf(core::FolderHandle& folder, const std::str
   OpenFor how;
   how.itself = follow == core::Follow::kNever;
   BY_HANDLE_FILE_INFORMATION info;
-  const UniqueHandle h = OpenEntry(Of(folder).Get(), Wide(name), how, info);
+  const UniqueHandle h = OpenEntry(Of(folder).Get(), 0, Wide(name), how, Look::kAttributes, info);
   if (!h) return EntryKind::kMissing;
   if (how.itself) return KindOfAttributes(info.dwFileAttributes);
   // What a link leads to: a reparse point that is no link is what it holds.
@@ -534,6 +608,7 @@ bool WinPrimitives::MayEmpty(core::FolderHandle&) { return true; }
 void WinPrimitives::Read(core::FolderHandle& folder, std::vector<core::Entry>& items) {
   WinFolder& at = Of(folder);
   auto* buffer = static_cast<BYTE*>(at.Listing());
+  at.Listed().clear();
   FILE_INFO_BY_HANDLE_CLASS what = FileIdBothDirectoryRestartInfo;
   for (;;) {
     if (!GetFileInformationByHandleEx(at.Get(), what, buffer, WinFolder::kListingBytes)) {
@@ -548,6 +623,7 @@ void WinPrimitives::Read(core::FolderHandle& folder, std::vector<core::Entry>& i
       if (!IsDotEntry(entry->FileName, length)) {
         core::Entry item{Utf8(std::wstring(entry->FileName, length)),
                          KindOfAttributes(entry->FileAttributes)};
+        at.Listed().emplace(item.name, entry->FileAttributes);
         if (item.kind == EntryKind::kFile) {
           item.size = entry->EndOfFile.QuadPart;
           if (item.size < 0) Raise(err::kOverflow);
@@ -563,32 +639,70 @@ void WinPrimitives::Read(core::FolderHandle& folder, std::vector<core::Entry>& i
 bool WinPrimitives::FileSize(core::FolderHandle& folder, const std::string& name,
                              std::int64_t& bytes) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!OpenEntry(Of(folder).Get(), Wide(name), ForLooks(), info)) return false;
+  WinFolder& at = Of(folder);
+  if (!OpenEntry(at.Get(), VolumeOf(at), Wide(name), ForLooks(), Look::kAll, info)) return false;
   if (KindOfAttributes(info.dwFileAttributes) != EntryKind::kFile) return false;
   bytes = StampOf(info).size;
   if (bytes < 0) Raise(err::kOverflow);
   return true;
 }
 
+// An entry of the folder's last listing is answered from it; the Remove
+// that follows for a file that was not read-only then does not clear a bit
+// set since (NotReadOnly), so a file made read-only in between stays.
 bool WinPrimitives::ReadOnly(core::FolderHandle& folder, const std::string& name) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!OpenEntry(Of(folder).Get(), Wide(name), ForLooks(), info)) return false;
-  return KindOfAttributes(info.dwFileAttributes) == EntryKind::kFile &&
-         (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+  WinFolder& at = Of(folder);
+  DWORD attributes;
+  if (const auto listed = at.Listed().find(name); listed != at.Listed().end()) {
+    attributes = listed->second;
+  } else {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!OpenEntry(at.Get(), 0, Wide(name), ForLooks(), Look::kAttributes, info)) return false;
+    attributes = info.dwFileAttributes;
+  }
+  const bool readOnly = KindOfAttributes(attributes) == EntryKind::kFile &&
+                        (attributes & FILE_ATTRIBUTE_READONLY);
+  if (!readOnly) at.NotReadOnly() = name;
+  return readOnly;
 }
 
+// Most entries are files that go at the first try: opened as no folder
+// and deleted, with no look at them before.
 bool WinPrimitives::Remove(core::FolderHandle& folder, const std::string& name, bool force) {
   const std::wstring entry = Wide(name);
-  BY_HANDLE_FILE_INFORMATION info;
-  const UniqueHandle h = OpenEntry(Of(folder).Get(), entry, ForChange(), info);
-  if (!h) return true;
-  const EntryKind kind = KindOfAttributes(info.dwFileAttributes);
-  if (kind == EntryKind::kFolder) return false;
-  // A link is never read-only to the component: its bit is cleared where it
-  // stops the removal, a file's only with force.
-  const DWORD error = Dispose(h.Get(), info.dwFileAttributes, force || kind == EntryKind::kLink);
-  if (error == 0) return true;
-  if (IsNotThere(error)) return true;
+  WinFolder& held = Of(folder);
+  HANDLE at = held.Get();
+  if (held.NotReadOnly() == name) {
+    force = false;
+    held.NotReadOnly().clear();
+  }
+  DWORD attributes = kUnknown;
+  UniqueHandle h;
+  NtStatus status = -1;
+  if (held.PlainDisposition()) {
+    // Deleted as its handle closes. What is not (a read-only file, one held
+    // by others) is taken as below, its failure told by the disposition.
+    status = native::OpenAt(at, entry, ForChange(FILE_NON_DIRECTORY_FILE | FILE_DELETE_ON_CLOSE), h);
+    if (status >= 0 || NotThere(status)) return true;
+  }
+  if (status != native::kFileIsADirectory) {
+    status = native::OpenAt(at, entry, ForChange(FILE_NON_DIRECTORY_FILE), h);
+  }
+  if (status == native::kFileIsADirectory) {
+    // A folder, or a link to one, which is an entry of its own.
+    BY_HANDLE_FILE_INFORMATION info;
+    h = OpenEntry(at, 0, entry, ForChange(), Look::kAttributes, info);
+    if (!h) return true;
+    if (KindOfAttributes(info.dwFileAttributes) == EntryKind::kFolder) return false;
+    attributes = info.dwFileAttributes;
+  } else if (status < 0) {
+    if (NotThere(status)) return true;
+    RaiseStatus(status, "NtCreateFile", entry);
+  }
+  bool plain = false;
+  const DWORD error = Dispose(h.Get(), attributes, force, entry, &plain);
+  if (plain) held.SetPlainDisposition(true);
+  if (error == 0 || IsNotThere(error)) return true;
   RaiseError(error, "SetFileInformationByHandle", entry);
 }
 
@@ -605,11 +719,11 @@ void WinPrimitives::RemoveFolder(core::FolderHandle& folder, const std::string& 
     }
     RaiseStatus(status, "NtCreateFile", entry);
   }
-  InfoOf(h.Get(), info, entry);
+  LookAt(h.Get(), 0, Look::kAttributes, info, entry);
   if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
     Raise(err::kPathFileAccess);  // swapped for a link since the walk left it
   }
-  const DWORD error = Dispose(h.Get(), info.dwFileAttributes, true);
+  const DWORD error = Dispose(h.Get(), info.dwFileAttributes, true, entry);
   if (error == 0 || IsNotThere(error)) return;
   // Something was put in it meanwhile: the walk does not go after it.
   if (error == ERROR_DIR_NOT_EMPTY) {
@@ -668,35 +782,38 @@ core::CopyOutcome WinPrimitives::CopyFile(core::FolderHandle& from, const std::s
     }
     if (IsNotThere(e)) return core::CopyOutcome::kNoFile;
     BY_HANDLE_FILE_INFORMATION now;
-    if (!OpenEntry(Of(from).Get(), source, ForLooks(), now) ||
+    if (!OpenEntry(Of(from).Get(), 0, source, ForLooks(), Look::kAttributes, now) ||
         KindOfAttributes(now.dwFileAttributes) != EntryKind::kFile) {
       return core::CopyOutcome::kNoFile;  // gone, or a folder or a link now
     }
     RaiseError(e, "NtCreateFile", source);
   }
+  // Through a link the file may be on another volume.
   BY_HANDLE_FILE_INFORMATION info;
-  InfoOf(hold.Get(), info, source);
+  LookAt(hold.Get(), VolumeOf(Of(from)), rules.throughLink ? Look::kExact : Look::kAll, info, source);
   if (KindOfAttributes(info.dwFileAttributes & (rules.throughLink ? ~FILE_ATTRIBUTE_REPARSE_POINT
                                                                   : ~DWORD{0})) !=
       EntryKind::kFile) {
     if (rules.throughLink) Raise(err::kFileNotFound);
     return core::CopyOutcome::kNoFile;
   }
-  if (GetFileType(hold.Get()) != FILE_TYPE_DISK) Raise(err::kFileNotFound);
+  if (rules.throughLink && GetFileType(hold.Get()) != FILE_TYPE_DISK) Raise(err::kFileNotFound);
   copied.source = StampOf(info);
   if (rules.throughLink) {
     // The source itself, by any name, is no place for its copy.
     BY_HANDLE_FILE_INFORMATION there;
     OpenFor looks;
     looks.itself = false;
-    if (UniqueHandle h = OpenEntry(into, destination, looks, there); h && SameFile(there, info)) {
+    if (UniqueHandle h = OpenEntry(into, 0, destination, looks, Look::kExact, there);
+        h && SameFile(there, info)) {
       Raise(err::kPermissionDenied);
     }
   } else if (info.nNumberOfLinks > 1 && !rules.otherNamesToo) {
     return core::CopyOutcome::kHasOtherNames;
   }
   BY_HANDLE_FILE_INFORMATION made;
-  CopyData(hold.Get(), info, into, destination, rules.overwrite, &made);
+  CopyData(hold.Get(), info, into, VolumeOf(Of(to)), destination, rules.overwrite,
+           info.nNumberOfLinks > 1 ? &made : nullptr);
   if (info.nNumberOfLinks > 1) copied.copy = StampOf(made);
   return core::CopyOutcome::kCopied;
 }
@@ -710,12 +827,13 @@ bool WinPrimitives::Link(core::FolderHandle& from, const std::string& name,
   BY_HANDLE_FILE_INFORMATION info;
   OpenFor how;
   how.access = FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
-  const UniqueHandle file = OpenEntry(Of(from).Get(), source, how, info);
+  const UniqueHandle file = OpenEntry(Of(from).Get(), VolumeOf(Of(from)), source, how,
+                                     Look::kIdentity, info);
   if (!file || KindOfAttributes(info.dwFileAttributes) == EntryKind::kFolder) return false;
   const core::FileStamp now = StampOf(info);
   if (now.device != expected.device || now.node != expected.node) return false;  // not the copy
   BY_HANDLE_FILE_INFORMATION there;
-  const UniqueHandle old = OpenEntry(into, destination, ForLooks(), there);
+  const UniqueHandle old = OpenEntry(into, 0, destination, ForLooks(), Look::kAttributes, there);
   if (old && (!overwrite || KindOfAttributes(there.dwFileAttributes) == EntryKind::kFolder)) {
     Raise(err::kFileAlreadyExists);
   }
@@ -738,9 +856,9 @@ bool WinPrimitives::Link(core::FolderHandle& from, const std::string& name,
   }
   if (old) {
     BY_HANDLE_FILE_INFORMATION fresh;
-    const UniqueHandle name2 = OpenEntry(into, made, ForChange(), fresh);
+    const UniqueHandle name2 = OpenEntry(into, 0, made, ForChange(), Look::kAttributes, fresh);
     if (!name2) Raise(err::kPathFileAccess);
-    NameMade(name2.Get(), 0, into, destination, true);
+    NameMade(name2.Get(), fresh.dwFileAttributes, into, destination, true);
   }
   return true;
 }
@@ -748,7 +866,8 @@ bool WinPrimitives::Link(core::FolderHandle& from, const std::string& name,
 bool WinPrimitives::Stamp(core::FolderHandle& folder, const std::string& name,
                           core::FileStamp& stamp) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!OpenEntry(Of(folder).Get(), Wide(name), ForLooks(), info)) return false;
+  WinFolder& at = Of(folder);
+  if (!OpenEntry(at.Get(), VolumeOf(at), Wide(name), ForLooks(), Look::kAll, info)) return false;
   if (KindOfAttributes(info.dwFileAttributes) == EntryKind::kFolder) return false;
   stamp = StampOf(info);
   return true;
@@ -763,7 +882,8 @@ bool WinPrimitives::CopyLink(core::FolderHandle& from, const std::string& name,
   BY_HANDLE_FILE_INFORMATION info;
   OpenFor how;
   how.access = FILE_READ_ATTRIBUTES | READ_CONTROL;
-  const UniqueHandle link = OpenEntry(Of(from).Get(), source, how, info);
+  const UniqueHandle link =
+      OpenEntry(Of(from).Get(), VolumeOf(Of(from)), source, how, Look::kAll, info);
   if (!link) return false;
   if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;  // swapped
   copied = StampOf(info);
@@ -785,7 +905,8 @@ bool WinPrimitives::Move(core::FolderHandle& from, const std::string& name, core
   const std::wstring destination = Wide(toName);
   HANDLE into = Of(to).Get();
   BY_HANDLE_FILE_INFORMATION info;
-  const UniqueHandle entry = OpenEntry(Of(from).Get(), source, ForChange(), info);
+  const UniqueHandle entry =
+      OpenEntry(Of(from).Get(), VolumeOf(Of(from)), source, ForChange(), Look::kIdentity, info);
   if (!entry) RaiseError(ERROR_FILE_NOT_FOUND, "NtCreateFile", source);
   // Never replacing, and the entry itself by another name (the case of its
   // letters) is there already too: the system would rename it in place.
@@ -813,11 +934,11 @@ bool WinPrimitives::Move(core::FolderHandle& from, const std::string& name, core
       RaiseStatus(s, "NtCreateFile", source);
     }
     BY_HANDLE_FILE_INFORMATION now;
-    InfoOf(hold.Get(), now, source);
+    LookAt(hold.Get(), VolumeOf(Of(from)), Look::kAll, now, source);
     if (!SameFile(now, info)) Raise(err::kPathFileAccess);  // swapped meanwhile
-    CopyData(hold.Get(), now, into, destination, false, nullptr);
+    CopyData(hold.Get(), now, into, VolumeOf(Of(to)), destination, false, nullptr);
   }
-  if (const DWORD e = Dispose(entry.Get(), info.dwFileAttributes, true); e != 0) {
+  if (const DWORD e = Dispose(entry.Get(), info.dwFileAttributes, true, source); e != 0) {
     RaiseError(e, "SetFileInformationByHandle", source);
   }
   return true;
@@ -827,7 +948,9 @@ std::string WinPrimitives::FreshName(core::FolderHandle& folder) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::wstring name = RandomName();
     BY_HANDLE_FILE_INFORMATION info;
-    if (!OpenEntry(Of(folder).Get(), name, ForLooks(), info)) return Utf8(name);
+    if (!OpenEntry(Of(folder).Get(), 0, name, ForLooks(), Look::kAttributes, info)) {
+      return Utf8(name);
+    }
   }
   Raise(err::kPathFileAccess);
 }

@@ -64,6 +64,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/core/FolderHandle.h"
@@ -96,6 +97,19 @@ class WinFolder final : public core::FolderHandle {
   const BY_HANDLE_FILE_INFORMATION& Info() const noexcept { return held_->info; }
   const std::wstring& Name() const noexcept { return held_->name; }
   const std::shared_ptr<const HeldFolder>& Held() const noexcept { return held_; }
+  // Whether the system was found to lack the extended disposition
+  // (FileDispositionInfoEx) for this folder's entries: its files are then
+  // deleted as they are opened (FILE_DELETE_ON_CLOSE), which is what the
+  // plain disposition would do, with one call less. Learnt by this handle,
+  // and handed to the handles opened from it.
+  bool PlainDisposition() const noexcept { return plainDisposition_; }
+  void SetPlainDisposition(bool plain) noexcept { plainDisposition_ = plain; }
+  // The attribute bits of each entry of the last listing of this handle
+  // (Read), by name.
+  std::unordered_map<std::string, DWORD>& Listed() noexcept { return listed_; }
+  // The name that ReadOnly said last was no read-only file: its Remove
+  // does not take a read-only bit away, whatever it is asked.
+  std::string& NotReadOnly() noexcept { return notReadOnly_; }
   // The buffer of kListingBytes for the listings of this folder handle.
   void* Listing() {
     if (!listing_) listing_ = std::make_unique<std::max_align_t[]>(kListingBytes / sizeof(std::max_align_t));
@@ -105,6 +119,9 @@ class WinFolder final : public core::FolderHandle {
  private:
   std::shared_ptr<const HeldFolder> held_;
   std::unique_ptr<std::max_align_t[]> listing_;
+  bool plainDisposition_ = false;
+  std::unordered_map<std::string, DWORD> listed_;
+  std::string notReadOnly_;
 };
 
 }  // namespace platform::win32

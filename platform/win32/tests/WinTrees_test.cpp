@@ -59,6 +59,39 @@ TEST_F(WinTrees, TreesDeeperThanMaxPathAreCopiedMovedAndDeleted) {
   EXPECT_EQ(Names(), std::vector<std::string>{});
 }
 
+// Eleven levels of 190-character names make paths of more than 2,000
+// characters: past MAX_PATH, and past the length up to which Wine tells a
+// handle's path at all. The walks reach each level from the handle of the
+// one above, so the tree is sized, copied, moved and deleted whole.
+TEST_F(WinTrees, TreesOfTwoThousandCharactersAreSizedCopiedMovedAndDeleted) {
+  const std::string level(190, 'l');
+  std::string path = "long";
+  fs_->CreateFolder(P(path));
+  Put(path + "\\top.txt", "top");
+  for (int i = 0; i < 11; ++i) {
+    path += "\\" + level;
+    fs_->CreateFolder(P(path));
+  }
+  ASSERT_GT(P(path).size(), 2000u);
+  Put(path + "\\bottom.txt", "at the bottom");
+  const std::string below = path.substr(std::string("long").size());
+
+  std::int64_t size = -1;
+  EXPECT_EQ(FailureOf([&] { size = fs_->GetFolder(P("long"))->Size(); }), 0);
+  EXPECT_EQ(size, 3 + 13);
+  EXPECT_EQ(FailureOf([&] { fs_->CopyFolder(P("long"), P("copy"), false); }), 0);
+  EXPECT_EQ(Get("copy" + below + "\\bottom.txt"), "at the bottom");
+  EXPECT_EQ(Get("copy\\top.txt"), "top");
+  EXPECT_EQ(FailureOf([&] { fs_->MoveFolder(P("copy"), P("moved")); }), 0);
+  EXPECT_EQ(Get("moved" + below + "\\bottom.txt"), "at the bottom");
+  EXPECT_EQ(FailureOf([&] { size = fs_->GetFolder(P("moved"))->Size(); }), 0);
+  EXPECT_EQ(size, 3 + 13);
+  for (const char* name : {"moved", "long"}) {
+    EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P(name), false); }), 0) << name;
+  }
+  EXPECT_EQ(Names(), std::vector<std::string>{});
+}
+
 // A folder's read-only and hidden bits are no reason to stop a delete (only
 // a read-only file is), and its copy has them as the original has them.
 TEST_F(WinTrees, FolderBitsAreCopiedAndDoNotStopADelete) {
