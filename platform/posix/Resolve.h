@@ -99,9 +99,11 @@ void RequireOwner(const Entry& entry, const struct stat& opened);
 // symbolic link on the way and at the end. False, having opened nothing,
 // where that call fails for any reason (errno says which; ENOSYS where the
 // kernel has no openat2): the caller then goes the way of ResolveEntry.
-bool OpenWithoutLinks(std::string_view abs, int flags, UniqueFd& fd);
+// `mode` is the mode of a file that O_CREAT makes.
+bool OpenWithoutLinks(std::string_view abs, int flags, UniqueFd& fd, mode_t mode = 0);
 // As OpenWithoutLinks for `path` relative to the open folder `start`.
-bool OpenWithoutLinks(int start, std::string_view path, int flags, UniqueFd& fd);
+bool OpenWithoutLinks(int start, std::string_view path, int flags, UniqueFd& fd,
+                      mode_t mode = 0);
 
 // What the folders from an open folder up to the root say of it as a place
 // to make or write things in (LookAtPlace).
