@@ -30,7 +30,9 @@ Location LocateOrRaise(Primitives& system, const std::string& text) {
   return location;
 }
 
-Sources ResolveSources(Primitives& system, const std::string& text) {
+// `removal`: the matches of a wildcard in the order the system removes
+// them fastest (ListForRemoval), for DeleteFile.
+Sources ResolveSources(Primitives& system, const std::string& text, bool removal = false) {
   if (text.empty()) Raise(err::kFileNotFound);
   const Location path = LocateOrRaise(system, text);
   std::string name = LastComponent(system.Syntax(), path.full);
@@ -40,7 +42,8 @@ Sources ResolveSources(Primitives& system, const std::string& text) {
       system.Open(system.ParentOf(path.full), sources.wildcard ? Access::kList : Access::kEntries);
   if (path.folderOnly || name.empty()) Raise(err::kFileNotFound);  // names a folder only
   if (sources.wildcard) {
-    sources.names = system.List(*sources.folder, EntryKind::kFile, name, Follow::kLinks);
+    sources.names = removal ? system.ListForRemoval(*sources.folder, name)
+                            : system.List(*sources.folder, EntryKind::kFile, name, Follow::kLinks);
     if (sources.names.empty()) Raise(err::kFileNotFound);
     return sources;
   }
@@ -366,7 +369,7 @@ void Component::MoveFile(const std::string& source, const std::string& destinati
 }
 
 void Component::DeleteFile(const std::string& path, bool force) {
-  const Sources sources = ResolveSources(System(), path);
+  const Sources sources = ResolveSources(System(), path, true);
   if (!sources.wildcard) {
     DeleteOne(System(), *sources.folder, sources.names.front(), force);
     return;

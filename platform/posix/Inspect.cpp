@@ -144,7 +144,8 @@ std::vector<std::string> ListFolder(const std::string& abs, EntryKind kind,
   return ListFolderAt(folder.Get(), kind, pattern);
 }
 
-std::vector<std::string> ListFolderAt(int folderFd, EntryKind kind, std::string_view pattern) {
+std::vector<std::string> ListFolderAt(int folderFd, EntryKind kind, std::string_view pattern,
+                                      ListOrder order) {
   // The stream reads through a second descriptor of the same open folder,
   // so the caller's descriptor outlives it.
   int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
@@ -152,6 +153,7 @@ std::vector<std::string> ListFolderAt(int folderFd, EntryKind kind, std::string_
   Dir dir{UniqueFd(copy)};
   ::rewinddir(dir.Stream());
   std::vector<std::string> names;
+  std::vector<std::pair<ino_t, std::string>> numbered;  // for ListOrder::kInode
   while (const dirent* entry = dir.Next()) {
     const char* name = entry->d_name;
     if (!pattern.empty() && !MatchesWildcard(pattern, name)) continue;
@@ -167,7 +169,18 @@ std::vector<std::string> ListFolderAt(int folderFd, EntryKind kind, std::string_
     } else {
       continue;
     }
-    if (found == kind) names.emplace_back(name);
+    if (found != kind) continue;
+    if (order == ListOrder::kInode) {
+      numbered.emplace_back(entry->d_ino, name);
+    } else {
+      names.emplace_back(name);
+    }
+  }
+  if (order == ListOrder::kInode) {
+    std::sort(numbered.begin(), numbered.end());
+    names.reserve(numbered.size());
+    for (auto& [inode, name] : numbered) names.push_back(std::move(name));
+    return names;
   }
   std::sort(names.begin(), names.end());  // char_traits<char> compares as unsigned bytes
   return names;

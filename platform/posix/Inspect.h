@@ -73,10 +73,15 @@ bool TryOpenFolderOnce(const std::string& abs, Access access, UniqueFd& folder);
 // As TryOpenFolderOnce for the entry `name` of the open folder `holder`.
 bool TryOpenSubfolder(int holder, const std::string& name, Access access, UniqueFd& folder);
 
+// How ListFolderAt sorts: by the names' bytes, or by the entries' inode
+// numbers (names in byte order among entries of one inode).
+enum class ListOrder { kName, kInode };
+
 // The names in the open folder `folderFd` that are of `kind` (after
-// following symbolic links), sorted in byte order; with a `pattern`, only
+// following symbolic links), sorted as `order` says; with a `pattern`, only
 // those that match it. The folder's descriptor stays open and usable.
-std::vector<std::string> ListFolderAt(int folderFd, EntryKind kind, std::string_view pattern = {});
+std::vector<std::string> ListFolderAt(int folderFd, EntryKind kind, std::string_view pattern = {},
+                                      ListOrder order = ListOrder::kName);
 
 // The target of the symbolic link `name` of `folder` (with an empty `name`,
 // of the link that `folder` itself is a descriptor of).

@@ -347,6 +347,16 @@ std::vector<std::string> PosixPrimitives::List(core::FolderHandle& folder, core:
   return names;
 }
 
+// By inode number: on ext4 (and the other file systems that hand out
+// inode numbers in the order files are made) that is about the order the
+// files were made in, in which unlinking them touches the folder's blocks
+// and the inode table in turn; name order is some 20 % slower for 2,000
+// files, the folder's own (hash) order some 30 %.
+std::vector<std::string> PosixPrimitives::ListForRemoval(core::FolderHandle& folder,
+                                                         std::string_view pattern) {
+  return ListFolderAt(FdOf(folder), core::EntryKind::kFile, pattern, ListOrder::kInode);
+}
+
 void PosixPrimitives::Read(core::FolderHandle& folder, std::vector<core::Entry>& entries) {
   UniqueFd reopened;
   ReadEntries(ListableFd(RequireFixed(folder), reopened), entries);

@@ -58,6 +58,8 @@ class PosixPrimitives : public core::Primitives {
   bool MayEmpty(core::FolderHandle& folder) override;
   std::vector<std::string> List(core::FolderHandle& folder, core::EntryKind kind,
                                 std::string_view pattern, core::Follow follow) override;
+  std::vector<std::string> ListForRemoval(core::FolderHandle& folder,
+                                          std::string_view pattern) override;
   void Read(core::FolderHandle& folder, std::vector<core::Entry>& entries) override;
   core::EntryKind KindOf(core::FolderHandle& folder, const std::string& name,
                          core::Follow follow) override;
