@@ -157,7 +157,14 @@ class PathBound : public Interface {
   }
 
   // Attributes and the reads beside them (platform/core/Attributes.h).
+  // Where the system's read also says what the entry is, that read is the
+  // look at it.
   std::int32_t Attributes() override {
+    if (AttributePrimitives* a = system_->Attributes(); a != nullptr && a->ReadsTellKind()) {
+      std::int32_t bits = 0;
+      if (!ReadAttributesOfKind(*a, full_, kind, bits)) Raise(missing);
+      return bits;
+    }
     Require();
     return ReadAttributes(system_->Attributes(), full_, kind == EntryKind::kFolder);
   }
@@ -166,6 +173,11 @@ class PathBound : public Interface {
     WriteAttributes(system_->Attributes(), full_, kind == EntryKind::kFolder, value);
   }
   DateTime DateLastAccessed() override {
+    if (AttributePrimitives* a = system_->Attributes(); a != nullptr && a->ReadsTellKind()) {
+      DateTime when;
+      if (!ReadLastAccessedOfKind(*a, full_, kind, when)) Raise(missing);
+      return when;
+    }
     Require();
     return ReadLastAccessed(system_->Attributes(), full_, kind == EntryKind::kFolder);
   }
