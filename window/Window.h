@@ -56,19 +56,19 @@ class Window {
 
   // --- The text box txtMain ---------------------------------------------
 
-  // Replaces the whole content by `text`.
+  /// Replaces the whole content by `text`.
   virtual void SetText(std::string_view text) = 0;
-  // Appends `text` at the end, at a cost that does not grow with what the
-  // box holds already.
+  /// Appends `text` at the end, at a cost that does not grow with what the
+  /// box holds already.
   virtual void AppendText(std::string_view text) = 0;
-  // Read File's text: appends `piece` at the end, then CR LF when
-  // `endsLine`. A long line of the file comes as several pieces (each at
-  // most kPieceBytes of window/Commands.h, cut between two characters, and
-  // after a blank where one is near), with platform::DoEvents() between
-  // two of them and no other call of Read File in between; the line's last
-  // piece has `endsLine`. The window may hold the text back for a while (to
-  // lay it out in batches), as long as every other member, and whatever
-  // runs in a pass of its event loop, finds it in the box.
+  /// Read File's text: appends `piece` at the end, then CR LF when
+  /// `endsLine`. A long line of the file comes as several pieces (each at
+  /// most kPieceBytes of window/Commands.h, cut between two characters, and
+  /// after a blank where one is near), with platform::DoEvents() between
+  /// two of them and no other call of Read File in between; the line's last
+  /// piece has `endsLine`. The window may hold the text back for a while (to
+  /// lay it out in batches), as long as every other member, and whatever
+  /// runs in a pass of its event loop, finds it in the box.
   virtual void AppendReadText(std::string_view piece, bool endsLine) = 0;
 
   // --- Menus and caption --------------------------------------------------
