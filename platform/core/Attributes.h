@@ -40,9 +40,8 @@ ZK_PLATFORM_EXPORT DateTime ReadLastAccessed(AttributePrimitives* system, const 
                                              bool folder);
 
 /// As ReadAttributesOfKind, for the access time.
-ZK_PLATFORM_EXPORT bool ReadLastAccessedOfKind(AttributePrimitives& system,
-                                               const std::string& full, EntryKind kind,
-                                               DateTime& when);
+ZK_PLATFORM_EXPORT bool ReadLastAccessedOfKind(AttributePrimitives& system, const std::string& full,
+                                               EntryKind kind, DateTime& when);
 
 /// The type text of the entry called `name`: the system's, else
 /// FallbackType. Without attribute primitives, the fallback (no failure).

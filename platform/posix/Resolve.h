@@ -108,8 +108,7 @@ void RequireOwner(const Entry& entry, const struct stat& opened);
 // `mode` is the mode of a file that O_CREAT makes.
 bool OpenWithoutLinks(std::string_view abs, int flags, UniqueFd& fd, mode_t mode = 0);
 // As OpenWithoutLinks for `path` relative to the open folder `start`.
-bool OpenWithoutLinks(int start, std::string_view path, int flags, UniqueFd& fd,
-                      mode_t mode = 0);
+bool OpenWithoutLinks(int start, std::string_view path, int flags, UniqueFd& fd, mode_t mode = 0);
 
 // What the folders from an open folder up to the root say of it as a place
 // to make or write things in (LookAtPlace).
