@@ -24,6 +24,13 @@ struct Sources {
   bool wildcard = false;
 };
 
+// What the streams of `primitives` call during long work: their Yield. The
+// stream may outlive the component that made it, so it shares the
+// primitives.
+Yield YieldOf(const std::shared_ptr<Primitives>& primitives) {
+  return [primitives] { primitives->Yield(); };
+}
+
 Location LocateOrRaise(Primitives& system, const std::string& text) {
   Location location;
   if (const std::int32_t failure = system.Locate(text, location)) Raise(failure);
@@ -475,7 +482,7 @@ Ref<TextStream> Component::OpenStream(const std::string& path, std::int32_t mode
                                                   create),
                                 mode == iomode::kForReading,
                                 format == tristate::kTrue ? tristate::kTrue : tristate::kFalse,
-                                std::move(codec));
+                                std::move(codec), YieldOf(primitives_));
 }
 
 Ref<TextStream> Component::CreateTextFile(const std::string& path, bool overwrite, bool unicode) {
@@ -487,7 +494,7 @@ Ref<TextStream> Component::GetStandardStream(std::int32_t which) {
   if (which < 0 || which > 2) Raise(err::kInvalidCall);
   std::unique_ptr<ByteChannel> channel = System().StandardStream(which);
   if (!channel) Raise(err::kInvalidCall);
-  return MakeBufferedTextStream(std::move(channel), which == 0);
+  return MakeBufferedTextStream(std::move(channel), which == 0, YieldOf(primitives_));
 }
 
 bool Component::DriveExists(const std::string& driveName) {

@@ -5,6 +5,7 @@
 
 #include "platform/api/Failure.h"
 #include "platform/core/Component.h"
+#include "platform/host/EventPump.h"
 #include "platform/posix/Errno.h"
 #include "platform/posix/Inspect.h"
 #include "platform/posix/NativeAttributes.h"
@@ -47,6 +48,8 @@ std::unique_ptr<core::ByteChannel> PosixPrimitives::OpenFile(const std::string& 
                                                              std::int32_t ioMode, bool create) {
   return OpenTextChannel(full, ioMode, create);
 }
+
+void PosixPrimitives::Yield() { DoEvents(); }
 
 std::unique_ptr<core::ByteChannel> PosixPrimitives::StandardStream(std::int32_t which) {
   return StandardChannel(which);

@@ -85,6 +85,8 @@ class PosixPrimitives : public core::Primitives {
                                               bool create) override;
 
   // Services.
+  // The host's event pump (platform::DoEvents).
+  void Yield() override;
   std::unique_ptr<core::ByteChannel> StandardStream(std::int32_t which) override;
   core::AttributePrimitives* Attributes() override;
   core::DrivePrimitives* Drives() override { return drives_.get(); }

@@ -8,6 +8,7 @@
 #include "platform/api/Failure.h"
 #include "platform/core/AttributePrimitives.h"
 #include "platform/core/Component.h"
+#include "platform/host/EventPump.h"
 #include "platform/win32/WinAnsiCodec.h"
 #include "platform/win32/WinApi.h"
 #include "platform/win32/WinAttributes.h"
@@ -84,6 +85,8 @@ std::int32_t WinPrimitives::TryMakeFolder(const std::string& full,
     return CurrentFailure().Number();
   }
 }
+
+void WinPrimitives::Yield() { DoEvents(); }
 
 std::unique_ptr<core::ByteChannel> WinPrimitives::StandardStream(std::int32_t which) {
   return StandardChannel(which);

@@ -76,6 +76,8 @@ class WinPrimitives final : public core::Primitives {
   std::int32_t TryMakeFolder(const std::string& full, core::MadeFolders& made) noexcept override;
   std::unique_ptr<core::ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
                                               bool create) override;
+  // The host's event pump (platform::DoEvents).
+  void Yield() override;
   std::unique_ptr<core::ByteChannel> StandardStream(std::int32_t which) override;
   // The ANSI code page's text (null where it is UTF-8).
   std::shared_ptr<const core::EightBitCodec> EightBitText() override;
