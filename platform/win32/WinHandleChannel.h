@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/core/ByteChannel.h"
-#include "platform/win32/WinApi.h"
+#include "platform/host/win32/WinApi.h"
 
 namespace platform::win32 {
 

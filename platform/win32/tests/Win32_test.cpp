@@ -9,7 +9,7 @@
 
 #include "platform/api/Failure.h"
 #include "platform/registry/ObjectFactory.h"
-#include "platform/win32/WinError.h"
+#include "platform/host/win32/WinError.h"
 #include "platform/win32/tests/WinFixture.h"
 
 #include <winioctl.h>

@@ -1,4 +1,4 @@
-#include "platform/win32/WinError.h"
+#include "platform/host/win32/WinError.h"
 
 #include <algorithm>
 #include <iterator>

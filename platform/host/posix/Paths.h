@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/core/Primitives.h"
+#include "zk_platform_export.h"
 
 namespace platform::posix {
 
@@ -23,32 +24,32 @@ using NormalPath = core::Location;
 // longer than NAME_MAX, or a result of PATH_MAX bytes or more (what the
 // host refuses with ENAMETOOLONG).
 // Reading the current directory may fail (see platform/host/CurrentDirectory.h).
-NormalPath Normalise(std::string_view text);
+ZK_PLATFORM_EXPORT NormalPath Normalise(std::string_view text);
 
 // Normalise that reports instead of throwing, for the members that must not
 // throw: 0 with `out` set, or the number Normalise would fail with (52 for
 // an embedded NUL, the current directory's failure, 7 when memory runs
 // out). The same rules as Normalise: both are the one routine.
-std::int32_t TryNormalise(std::string_view text, NormalPath& out) noexcept;
+ZK_PLATFORM_EXPORT std::int32_t TryNormalise(std::string_view text, NormalPath& out) noexcept;
 
 // The last component of a normalised absolute path: "c" for "/a/b/c", ""
 // for the root.
-std::string_view LastComponent(std::string_view abs) noexcept;
+ZK_PLATFORM_EXPORT std::string_view LastComponent(std::string_view abs) noexcept;
 
 // The folder that holds a normalised absolute path: "/a/b" for "/a/b/c",
 // "/" for "/a" and for "/" itself.
-std::string ParentOf(std::string_view abs);
+ZK_PLATFORM_EXPORT std::string ParentOf(std::string_view abs);
 
 // `folder` (normalised, absolute) joined with one component `name`.
-std::string Join(std::string_view folder, std::string_view name);
+ZK_PLATFORM_EXPORT std::string Join(std::string_view folder, std::string_view name);
 
 // True when `name` holds a wildcard character, '*' or '?'.
-bool HasWildcard(std::string_view name) noexcept;
+ZK_PLATFORM_EXPORT bool HasWildcard(std::string_view name) noexcept;
 
 // Whether `name` matches the wildcard `pattern`, as platform/core/Wildcard.h
 // says: '*' any run of characters, '?' exactly one character (a UTF-8
 // sequence, or a byte that starts none), every other character for itself
 // ('[' and '\' included), a leading '.' only by a '.'. No locale is read.
-bool MatchesWildcard(std::string_view pattern, std::string_view name);
+ZK_PLATFORM_EXPORT bool MatchesWildcard(std::string_view pattern, std::string_view name);
 
 }  // namespace platform::posix
