@@ -169,7 +169,7 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
   platform::PathSyntax Syntax() const noexcept override { return platform::PathSyntax::Posix; }
 
   // The host's event pump, as the systems' components call it.
-  void Yield() override { platform::DoEvents(); }
+  void PumpEvents() override { platform::DoEvents(); }
 
   // "/a//b/./c/.." -> "/a/b", "b" -> working folder + "/b"; 52 for a path
   // holding a NUL.

@@ -53,7 +53,7 @@ class ZK_PLATFORM_EXPORT Primitives : public PathRules, public Looking, public F
   /// every few MiB while they gather or pass over a long line. The
   /// component's maker, above the host services, answers it with the
   /// host's event pump (platform::DoEvents); the core itself knows no host.
-  virtual void Yield() = 0;
+  virtual void PumpEvents() = 0;
   /// @}
 
   /// @{ The process's standard streams: a channel over input (0), output

@@ -17,10 +17,10 @@
 #include "platform/api/Failure.h"
 #include "platform/host/posix/Errno.h"
 #include "platform/host/posix/Fd.h"
-#include "platform/posix/Inspect.h"
 #include "platform/host/posix/Paths.h"
 #include "platform/host/posix/Resolve.h"
 #include "platform/host/posix/SharedFolder.h"
+#include "platform/posix/Inspect.h"
 
 namespace platform::posix {
 namespace {

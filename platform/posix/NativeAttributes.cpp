@@ -11,9 +11,9 @@
 #include "platform/api/Failure.h"
 #include "platform/host/posix/Errno.h"
 #include "platform/host/posix/Fd.h"
-#include "platform/posix/MimeTypes.h"
 #include "platform/host/posix/Paths.h"
 #include "platform/host/posix/Resolve.h"
+#include "platform/posix/MimeTypes.h"
 
 namespace platform::posix {
 namespace {

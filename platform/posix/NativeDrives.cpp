@@ -20,8 +20,8 @@
 #include "platform/api/Failure.h"
 #include "platform/host/posix/Errno.h"
 #include "platform/host/posix/Fd.h"
-#include "platform/posix/MountTable.h"
 #include "platform/host/posix/Paths.h"
+#include "platform/posix/MountTable.h"
 
 namespace platform::posix {
 namespace {

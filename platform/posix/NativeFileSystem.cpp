@@ -7,11 +7,11 @@
 #include "platform/core/Component.h"
 #include "platform/host/EventPump.h"
 #include "platform/host/posix/Errno.h"
+#include "platform/host/posix/Paths.h"
 #include "platform/posix/Inspect.h"
 #include "platform/posix/NativeAttributes.h"
 #include "platform/posix/NativeDrives.h"
 #include "platform/posix/NativeTextStream.h"
-#include "platform/host/posix/Paths.h"
 #include "platform/posix/PosixPrimitives.h"
 #include "platform/posix/SpecialFolders.h"
 #include "platform/posix/StandardChannel.h"
@@ -49,7 +49,7 @@ std::unique_ptr<core::ByteChannel> PosixPrimitives::OpenFile(const std::string& 
   return OpenTextChannel(full, ioMode, create);
 }
 
-void PosixPrimitives::Yield() { DoEvents(); }
+void PosixPrimitives::PumpEvents() { DoEvents(); }
 
 std::unique_ptr<core::ByteChannel> PosixPrimitives::StandardStream(std::int32_t which) {
   return StandardChannel(which);

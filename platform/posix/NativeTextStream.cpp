@@ -11,13 +11,13 @@
 
 #include "platform/api/Failure.h"
 #include "platform/core/Primitives.h"
-#include "platform/posix/CopyMoveDelete.h"
 #include "platform/host/posix/Errno.h"
-#include "platform/posix/FdChannel.h"
 #include "platform/host/posix/Fd.h"
 #include "platform/host/posix/Paths.h"
 #include "platform/host/posix/Resolve.h"
 #include "platform/host/posix/SharedFolder.h"
+#include "platform/posix/CopyMoveDelete.h"
+#include "platform/posix/FdChannel.h"
 
 namespace platform::posix {
 namespace {

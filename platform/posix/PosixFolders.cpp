@@ -12,14 +12,14 @@
 
 #include "platform/api/Failure.h"
 #include "platform/core/Wildcard.h"
-#include "platform/posix/CopyMoveDelete.h"
 #include "platform/host/posix/Errno.h"
 #include "platform/host/posix/Fd.h"
-#include "platform/posix/Inspect.h"
 #include "platform/host/posix/Paths.h"
-#include "platform/posix/PosixPrimitives.h"
 #include "platform/host/posix/Resolve.h"
 #include "platform/host/posix/SharedFolder.h"
+#include "platform/posix/CopyMoveDelete.h"
+#include "platform/posix/Inspect.h"
+#include "platform/posix/PosixPrimitives.h"
 
 namespace platform::posix {
 namespace {

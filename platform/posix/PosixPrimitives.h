@@ -86,7 +86,7 @@ class PosixPrimitives : public core::Primitives {
 
   // Services.
   // The host's event pump (platform::DoEvents).
-  void Yield() override;
+  void PumpEvents() override;
   std::unique_ptr<core::ByteChannel> StandardStream(std::int32_t which) override;
   core::AttributePrimitives* Attributes() override;
   core::DrivePrimitives* Drives() override { return drives_.get(); }

@@ -4,8 +4,8 @@
 
 #include "platform/host/win32/WinApi.h"
 #include "platform/host/win32/WinError.h"
-#include "platform/win32/WinFileOps.h"
 #include "platform/host/win32/WinPaths.h"
+#include "platform/win32/WinFileOps.h"
 
 namespace platform::win32 {
 namespace {

@@ -86,7 +86,7 @@ std::int32_t WinPrimitives::TryMakeFolder(const std::string& full,
   }
 }
 
-void WinPrimitives::Yield() { DoEvents(); }
+void WinPrimitives::PumpEvents() { DoEvents(); }
 
 std::unique_ptr<core::ByteChannel> WinPrimitives::StandardStream(std::int32_t which) {
   return StandardChannel(which);

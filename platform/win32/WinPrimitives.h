@@ -77,7 +77,7 @@ class WinPrimitives final : public core::Primitives {
   std::unique_ptr<core::ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
                                               bool create) override;
   // The host's event pump (platform::DoEvents).
-  void Yield() override;
+  void PumpEvents() override;
   std::unique_ptr<core::ByteChannel> StandardStream(std::int32_t which) override;
   // The ANSI code page's text (null where it is UTF-8).
   std::shared_ptr<const core::EightBitCodec> EightBitText() override;

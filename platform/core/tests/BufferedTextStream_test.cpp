@@ -363,7 +363,7 @@ TEST(StreamFailures, TheNewMembersKeepTheStreamsContract) {
 }
 
 // SkipLine passes over a line of any length without gathering it, and
-// lets the window process its events (the stream's yield) while it does.
+// lets the window process its events (the stream's pump) while it does.
 TEST(StreamSkipLine, ALongLineIsPassedOverAndTheWindowAnswers) {
   const std::string line(std::size_t{40} << 20, 'l');  // past ReadLine's bound
   int passes = 0;

@@ -29,7 +29,8 @@ inline bool MeansMissing(int errnum) noexcept { return errnum == ENOENT || errnu
 //   ENOMEM                   7
 //   EINVAL                   5
 //   anything else            75
-ZK_PLATFORM_EXPORT std::int32_t FailureNumber(int errnum, Missing missing = Missing::kFile) noexcept;
+ZK_PLATFORM_EXPORT std::int32_t FailureNumber(int errnum,
+                                              Missing missing = Missing::kFile) noexcept;
 
 // Throws the failure of FailureNumber(errnum, missing), with its standard
 // description.

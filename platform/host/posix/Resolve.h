@@ -98,7 +98,8 @@ class ZK_PLATFORM_EXPORT Entry {
 // is resolved in that one call (RESOLVE_NO_SYMLINKS); a path that holds a
 // link (ELOOP), or a kernel without the call, is walked one component at a
 // time.
-ZK_PLATFORM_EXPORT bool TryResolveFolder(int start, std::string_view path, Access access, UniqueFd& folder);
+ZK_PLATFORM_EXPORT bool TryResolveFolder(int start, std::string_view path, Access access,
+                                         UniqueFd& folder);
 
 // Resolves every component of `path` but the last as TryResolveFolder does
 // and returns the folder that holds the last one with its name, which is

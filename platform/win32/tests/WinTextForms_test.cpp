@@ -7,10 +7,10 @@
 
 #include "platform/core/BufferedTextStream.h"
 #include "platform/core/tests/TestChannel.h"
-#include "platform/win32/WinAnsiCodec.h"
 #include "platform/host/win32/WinApi.h"
-#include "platform/win32/WinStandardChannel.h"
 #include "platform/host/win32/WinText.h"
+#include "platform/win32/WinAnsiCodec.h"
+#include "platform/win32/WinStandardChannel.h"
 #include "testsupport/Failures.h"
 
 namespace {
