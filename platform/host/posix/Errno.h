@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "zk_platform_export.h"
-
 namespace platform::posix {
 
 // What a missing path (ENOENT) was expected to be: a missing file is 53
@@ -29,15 +27,14 @@ inline bool MeansMissing(int errnum) noexcept { return errnum == ENOENT || errnu
 //   ENOMEM                   7
 //   EINVAL                   5
 //   anything else            75
-ZK_PLATFORM_EXPORT std::int32_t FailureNumber(int errnum,
-                                              Missing missing = Missing::kFile) noexcept;
+std::int32_t FailureNumber(int errnum, Missing missing = Missing::kFile) noexcept;
 
 // Throws the failure of FailureNumber(errnum, missing), with its standard
 // description.
-[[noreturn]] ZK_PLATFORM_EXPORT void RaiseErrno(int errnum, Missing missing = Missing::kFile);
+[[noreturn]] void RaiseErrno(int errnum, Missing missing = Missing::kFile);
 
 // Throws for a file at `absPath` that is not there: 53 when its parent is an
 // existing folder, 76 when the parent folder itself is missing.
-[[noreturn]] ZK_PLATFORM_EXPORT void RaiseFileMissing(const std::string& absPath);
+[[noreturn]] void RaiseFileMissing(const std::string& absPath);
 
 }  // namespace platform::posix

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "platform/core/Primitives.h"
-#include "zk_platform_export.h"
 
 namespace platform::posix {
 
@@ -24,32 +23,32 @@ using NormalPath = core::Location;
 // longer than NAME_MAX, or a result of PATH_MAX bytes or more (what the
 // host refuses with ENAMETOOLONG).
 // Reading the current directory may fail (see platform/host/CurrentDirectory.h).
-ZK_PLATFORM_EXPORT NormalPath Normalise(std::string_view text);
+NormalPath Normalise(std::string_view text);
 
 // Normalise that reports instead of throwing, for the members that must not
 // throw: 0 with `out` set, or the number Normalise would fail with (52 for
 // an embedded NUL, the current directory's failure, 7 when memory runs
 // out). The same rules as Normalise: both are the one routine.
-ZK_PLATFORM_EXPORT std::int32_t TryNormalise(std::string_view text, NormalPath& out) noexcept;
+std::int32_t TryNormalise(std::string_view text, NormalPath& out) noexcept;
 
 // The last component of a normalised absolute path: "c" for "/a/b/c", ""
 // for the root.
-ZK_PLATFORM_EXPORT std::string_view LastComponent(std::string_view abs) noexcept;
+std::string_view LastComponent(std::string_view abs) noexcept;
 
 // The folder that holds a normalised absolute path: "/a/b" for "/a/b/c",
 // "/" for "/a" and for "/" itself.
-ZK_PLATFORM_EXPORT std::string ParentOf(std::string_view abs);
+std::string ParentOf(std::string_view abs);
 
 // `folder` (normalised, absolute) joined with one component `name`.
-ZK_PLATFORM_EXPORT std::string Join(std::string_view folder, std::string_view name);
+std::string Join(std::string_view folder, std::string_view name);
 
 // True when `name` holds a wildcard character, '*' or '?'.
-ZK_PLATFORM_EXPORT bool HasWildcard(std::string_view name) noexcept;
+bool HasWildcard(std::string_view name) noexcept;
 
 // Whether `name` matches the wildcard `pattern`, as platform/core/Wildcard.h
 // says: '*' any run of characters, '?' exactly one character (a UTF-8
 // sequence, or a byte that starts none), every other character for itself
 // ('[' and '\' included), a leading '.' only by a '.'. No locale is read.
-ZK_PLATFORM_EXPORT bool MatchesWildcard(std::string_view pattern, std::string_view name);
+bool MatchesWildcard(std::string_view pattern, std::string_view name);
 
 }  // namespace platform::posix

@@ -23,7 +23,6 @@
 
 #include "platform/core/FolderHandle.h"
 #include "platform/host/posix/Fd.h"
-#include "zk_platform_export.h"
 
 namespace platform::posix {
 
@@ -34,13 +33,7 @@ using core::Access;
 
 // The target of the symbolic link `name` of `folder` (with an empty `name`,
 // of the link that `folder` itself is a descriptor of).
-ZK_PLATFORM_EXPORT std::string ReadLinkAt(int folder, const std::string& name);
-
-class Entry;
-
-// Declared before Entry, whose friends they are, to leave the library.
-ZK_PLATFORM_EXPORT Entry ResolveEntry(int start, std::string_view path);
-ZK_PLATFORM_EXPORT bool FollowLinks(Entry& entry);
+std::string ReadLinkAt(int folder, const std::string& name);
 
 // No particular owner is asked of an entry.
 inline constexpr uid_t kAnyOwner = static_cast<uid_t>(-1);
@@ -56,12 +49,12 @@ inline constexpr uid_t kAnyOwner = static_cast<uid_t>(-1);
 //                       does not own, /tmp or any world-writable folder):
 //                       never followed.
 enum class LinkTrust { kFollow, kFollowToOwnersOwn, kRefuse };
-ZK_PLATFORM_EXPORT LinkTrust TrustLink(uid_t folderOwner, uid_t linkOwner, uid_t caller) noexcept;
+LinkTrust TrustLink(uid_t folderOwner, uid_t linkOwner, uid_t caller) noexcept;
 
 // An entry reached by a path: the folder that holds it, opened once
 // (O_PATH), and its name in that folder ("." where the path names a folder
 // itself, as a link to "dir/" does).
-class ZK_PLATFORM_EXPORT Entry {
+class Entry {
  public:
   Entry() = default;
   // The entry `name` of a folder the caller holds open (not owned here).
@@ -98,32 +91,31 @@ class ZK_PLATFORM_EXPORT Entry {
 // is resolved in that one call (RESOLVE_NO_SYMLINKS); a path that holds a
 // link (ELOOP), or a kernel without the call, is walked one component at a
 // time.
-ZK_PLATFORM_EXPORT bool TryResolveFolder(int start, std::string_view path, Access access,
-                                         UniqueFd& folder);
+bool TryResolveFolder(int start, std::string_view path, Access access, UniqueFd& folder);
 
 // Resolves every component of `path` but the last as TryResolveFolder does
 // and returns the folder that holds the last one with its name, which is
 // not looked at. The root "/" is the entry "." of "/". A missing folder on
 // the way fails with 76.
-ZK_PLATFORM_EXPORT Entry ResolveEntry(int start, std::string_view path);
+Entry ResolveEntry(int start, std::string_view path);
 
 // While the entry's name is a symbolic link, checks it against the rule
 // (70 for a link it refuses) and replaces the entry by what the link leads
 // to, resolved relative to the link's folder; the result may be missing (a
 // dangling link). Returns whether a link was followed. 75 after 40 links.
-ZK_PLATFORM_EXPORT bool FollowLinks(Entry& entry);
+bool FollowLinks(Entry& entry);
 
 // Fails with 70 when `opened` (the status of what was opened at the entry)
 // does not belong to the user the entry asks for.
-ZK_PLATFORM_EXPORT void RequireOwner(const Entry& entry, const struct stat& opened);
+void RequireOwner(const Entry& entry, const struct stat& opened);
 
 // Opens `abs` (absolute) with `flags` in one openat2 that refuses every
 // symbolic link on the way and at the end. False, having opened nothing,
 // where that call fails for any reason (errno says which; ENOSYS where the
 // kernel has no openat2): the caller then goes the way of ResolveEntry.
-ZK_PLATFORM_EXPORT bool OpenWithoutLinks(std::string_view abs, int flags, UniqueFd& fd);
+bool OpenWithoutLinks(std::string_view abs, int flags, UniqueFd& fd);
 // As OpenWithoutLinks for `path` relative to the open folder `start`.
-ZK_PLATFORM_EXPORT bool OpenWithoutLinks(int start, std::string_view path, int flags, UniqueFd& fd);
+bool OpenWithoutLinks(int start, std::string_view path, int flags, UniqueFd& fd);
 
 // What the folders from an open folder up to the root say of it as a place
 // to make or write things in (LookAtPlace).
@@ -142,7 +134,7 @@ struct PlaceReport {
 // Goes from the open folder `folder` up to the root by "..", as the folders
 // lie now (a folder a link led to counts by where it lies), and reports what
 // it met. One openat and one fstat per level.
-ZK_PLATFORM_EXPORT PlaceReport LookAtPlace(int folder);
+PlaceReport LookAtPlace(int folder);
 
 // What a change asks of the place it changes.
 enum class Place {
@@ -159,7 +151,7 @@ enum class Place {
 
 // Fails with 70 where LookAtPlace(folder) reports what `place` refuses;
 // returns the folder's status.
-ZK_PLATFORM_EXPORT struct stat RequirePlace(int folder, Place place);
+struct stat RequirePlace(int folder, Place place);
 
 // A folder's place as one operation found it good (RequirePlaceOnce).
 struct CheckedPlace {
@@ -181,6 +173,6 @@ inline const struct stat& RequirePlaceOnce(int folder, Place place, CheckedPlace
 
 // For tests and benchmarks: with `on`, every path is walked one component
 // at a time, as on a kernel without openat2.
-ZK_PLATFORM_EXPORT void WalkWithoutOpenat2ForTesting(bool on) noexcept;
+void WalkWithoutOpenat2ForTesting(bool on) noexcept;
 
 }  // namespace platform::posix

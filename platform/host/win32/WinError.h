@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/host/win32/WinApi.h"
-#include "zk_platform_export.h"
 
 namespace platform::win32 {
 
@@ -18,23 +17,23 @@ namespace platform::win32 {
 //   name too long 52; a drive that is not there 68; a drive not ready 71;
 //   out of memory 7; an invalid parameter 5; the end of a file 62;
 //   anything else 75.
-ZK_PLATFORM_EXPORT std::int32_t FailureNumber(DWORD error) noexcept;
+std::int32_t FailureNumber(DWORD error) noexcept;
 
 // Throws the failure for `error`, met while working on the full path
 // `path` (WinPaths.h). A "not found" on a path whose drive letter names no
 // drive of the system is 68: Windows and Wine report a missing drive as a
 // missing path, and users of the platform know it as "Device unavailable".
-[[noreturn]] ZK_PLATFORM_EXPORT void RaiseError(DWORD error, const std::wstring& path = {});
+[[noreturn]] void RaiseError(DWORD error, const std::wstring& path = {});
 
 // The number RaiseError(error, path) throws, without throwing.
-ZK_PLATFORM_EXPORT std::int32_t ErrorNumber(DWORD error, const std::wstring& path = {}) noexcept;
+std::int32_t ErrorNumber(DWORD error, const std::wstring& path = {}) noexcept;
 
 // RaiseError(GetLastError(), path).
-[[noreturn]] ZK_PLATFORM_EXPORT void RaiseLastError(const std::wstring& path = {});
+[[noreturn]] void RaiseLastError(const std::wstring& path = {});
 
 // Whether `error` says that the thing asked for is not there (the file,
 // a folder on its way, its drive, its share), so that an existence test
 // answers false rather than failing.
-ZK_PLATFORM_EXPORT bool IsNotThere(DWORD error) noexcept;
+bool IsNotThere(DWORD error) noexcept;
 
 }  // namespace platform::win32

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "zk_platform_export.h"
-
 namespace platform::win32 {
 
 struct FullPath {
@@ -28,14 +26,14 @@ struct FullPath {
 // other than "." and "..", counts as none), the last one as the system
 // drops them and the others so that no name is made that an ordinary path
 // cannot reach again. Invalid UTF-8 or an embedded NUL fails with 52.
-ZK_PLATFORM_EXPORT FullPath Normalise(std::string_view text);
+FullPath Normalise(std::string_view text);
 
 // Whether the one component `name` is a name the system takes for a device:
 // CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9 and LPT0-9 (with the
 // superscripts 1, 2 and 3 as well), in any case, with or without an
 // extension, with the trailing dots and blanks the system passes over
 // ("nul.txt", "COM1 .log", "Aux. ").
-ZK_PLATFORM_EXPORT bool IsReservedName(std::wstring_view name) noexcept;
+bool IsReservedName(std::wstring_view name) noexcept;
 
 // The full path of a text given to the component (Normalise), after the
 // text is refused with 52, before anything is asked of the system, when a
@@ -44,37 +42,37 @@ ZK_PLATFORM_EXPORT bool IsReservedName(std::wstring_view name) noexcept;
 // alternate data stream is made. The "\\?\" form is taken as it stands
 // apart from that; paths of the device namespace ("\\.\...") are not
 // looked into.
-ZK_PLATFORM_EXPORT FullPath CheckedPath(std::string_view text);
+FullPath CheckedPath(std::string_view text);
 
 // The text the API is called with: "\\?\C:\a", "\\?\UNC\server\share\a",
 // so that no length limit of MAX_PATH applies and no name is changed on the
 // way. Device paths ("\\.\...") are given as they are.
-ZK_PLATFORM_EXPORT std::wstring ApiPath(const std::wstring& full);
+std::wstring ApiPath(const std::wstring& full);
 
 // The full path of a text the API gave back in the "\\?\" form.
-ZK_PLATFORM_EXPORT std::wstring FromApiPath(std::wstring_view text);
+std::wstring FromApiPath(std::wstring_view text);
 
 // "C:\" and "\\server\share\".
-ZK_PLATFORM_EXPORT bool IsRoot(const std::wstring& full) noexcept;
+bool IsRoot(const std::wstring& full) noexcept;
 
 // A path of the device namespace ("\\.\COM1", or what GetFullPathNameW
 // makes of a device name such as "C:\x\NUL").
-ZK_PLATFORM_EXPORT bool IsDevicePath(const std::wstring& full) noexcept;
+bool IsDevicePath(const std::wstring& full) noexcept;
 
 // The last component: "c" for "C:\a\b\c", "" for a root.
-ZK_PLATFORM_EXPORT std::wstring LastComponent(const std::wstring& full);
+std::wstring LastComponent(const std::wstring& full);
 
 // The folder that holds `full`: "C:\a" for "C:\a\b", "C:\" for "C:\a" and
 // for "C:\" itself.
-ZK_PLATFORM_EXPORT std::wstring ParentOf(const std::wstring& full);
+std::wstring ParentOf(const std::wstring& full);
 
 // `folder` (full) joined with one component `name`.
-ZK_PLATFORM_EXPORT std::wstring Join(const std::wstring& folder, std::wstring_view name);
+std::wstring Join(const std::wstring& folder, std::wstring_view name);
 
 // True when `name` holds a wildcard character, '*' or '?'.
-ZK_PLATFORM_EXPORT bool HasWildcard(std::wstring_view name) noexcept;
+bool HasWildcard(std::wstring_view name) noexcept;
 
 // Whether two full paths are the same text apart from letter case.
-ZK_PLATFORM_EXPORT bool SameText(std::wstring_view a, std::wstring_view b) noexcept;
+bool SameText(std::wstring_view a, std::wstring_view b) noexcept;
 
 }  // namespace platform::win32

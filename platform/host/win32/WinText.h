@@ -6,16 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "zk_platform_export.h"
-
 namespace platform::win32 {
 
 // UTF-16 of the UTF-8 `text`. A text that is not valid UTF-8, or that
 // holds a NUL, fails with 52: the system could only cut it short or guess.
-ZK_PLATFORM_EXPORT std::wstring Wide(std::string_view text);
+std::wstring Wide(std::string_view text);
 
 // UTF-8 of the UTF-16 `text` (an unpaired surrogate becomes U+FFFD).
-ZK_PLATFORM_EXPORT std::string Utf8(std::wstring_view text);
+std::string Utf8(std::wstring_view text);
 
 // The UTF-8 `text` in the system's ANSI code page (GetACP). Characters the
 // code page lacks become '?' (one for a character beyond U+FFFF too),
@@ -24,7 +22,7 @@ ZK_PLATFORM_EXPORT std::string Utf8(std::wstring_view text);
 // well. Never fails: when even the
 // conversion cannot be made, the ASCII characters are kept and every other
 // byte becomes '?'.
-ZK_PLATFORM_EXPORT std::string AnsiCodePage(std::string_view text) noexcept;
+std::string AnsiCodePage(std::string_view text) noexcept;
 
 // The other way, for text files of the ANSI code page: how many bytes at
 // the start of `bytes` form whole characters (all of them, but a lead byte
@@ -32,7 +30,7 @@ ZK_PLATFORM_EXPORT std::string AnsiCodePage(std::string_view text) noexcept;
 // Bytes the code page does not map become what the system maps them to;
 // where even the conversion cannot be made, ASCII stays and every other
 // byte becomes U+FFFD. Never fails but for memory.
-ZK_PLATFORM_EXPORT std::size_t AnsiWholeCharacters(std::string_view bytes) noexcept;
-ZK_PLATFORM_EXPORT std::string Utf8FromAnsiCodePage(std::string_view bytes);
+std::size_t AnsiWholeCharacters(std::string_view bytes) noexcept;
+std::string Utf8FromAnsiCodePage(std::string_view bytes);
 
 }  // namespace platform::win32
