@@ -74,6 +74,8 @@ void pFileSystemObject::InitLog(const std::string& LogDir, const std::string& Lo
 
 std::string pFileSystemObject::LastErr() const { return moKolLog->LastErr(); }
 
+platform::SystemCause pFileSystemObject::LastErrCause() const { return moKolLog->LastErrCause(); }
+
 std::string pFileSystemObject::LogDir() const { return moKolLog->LogDir(); }
 
 std::string pFileSystemObject::GetFuncDemo(const std::string& FuncName,
@@ -155,8 +157,11 @@ std::shared_ptr<pFolder> pFileSystemObject::CreateFolder(const std::string& Path
   return Guard(*moKolLog, "CreateFolder", std::shared_ptr<pFolder>(),
                [&](std::string& step, std::shared_ptr<pFolder>& result) {
                  step = "mGEMkDir(" + Path + ")";
-                 std::string r = mGEMkDir(Path);
-                 if (r != "OK") platform::Raise(platform::err::kProgram, std::move(r));
+                 platform::SystemCause cause;
+                 std::string r = mGEMkDir(Path, cause);
+                 if (r != "OK") {
+                   platform::Raise(platform::err::kProgram, std::move(r), std::move(cause));
+                 }
                  MakeWrapper(step, result, "New pFolder", "FS.GetFolder",
                              [&] { return moFS->GetFolder(Path); });
                });
@@ -259,11 +264,12 @@ std::string pFileSystemObject::GetFileVersion(const std::string& FileName) {
                [&](std::string&, std::string& result) { result = moFS->GetFileVersion(FileName); });
 }
 
-std::string pFileSystemObject::mGEMkDir(const std::string& path) {
+std::string pFileSystemObject::mGEMkDir(const std::string& path, platform::SystemCause& cause) {
   platform::PathSyntax syntax{};
   fsobj::detail::ChainStart chain;
   std::string failure;
-  const bool ready = fsobj::detail::Guarded<bool>(fsobj::detail::DescriptionRecorder{failure}, [&] {
+  fsobj::detail::DescriptionRecorder recorder{failure, &cause};
+  const bool ready = fsobj::detail::Guarded<bool>(recorder, [&] {
     syntax = moFS->Syntax();
     chain = fsobj::detail::PrepareChain(path, syntax, [] { return platform::CurrentDirectory(); });
     return true;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host/posix/Resolve.h"
@@ -79,8 +80,9 @@ mode_t CopyMode(const struct stat& src, uid_t owner, mode_t bits) noexcept;
 // that file systems without O_TMPFILE get, as if this one had none.
 void UseNamedTemporariesForTesting(bool on) noexcept;
 
-// Writes all `size` bytes to `fd`, going on after short writes and EINTR.
-void WriteFully(int fd, const char* data, std::size_t size);
+// Writes all `size` bytes to `fd`, going on after short writes and EINTR;
+// `path` is the file's, named in the cause of a failure.
+void WriteFully(int fd, const char* data, std::size_t size, std::string_view path = {});
 
 // The copy of one file of a tree (CopyFolder, MoveFolder): as CopyAt, but
 // `source` must be the regular file itself (a symbolic link there is 53,

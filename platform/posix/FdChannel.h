@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/core/ByteChannel.h"
 
@@ -11,6 +12,8 @@ namespace platform::posix {
 // A channel over the descriptor `fd`. With `owned` the channel closes it
 // (Close, or when released without Close); otherwise the descriptor stays
 // its owner's (the process's standard streams) and Close gives it back.
-std::unique_ptr<core::ByteChannel> MakeFdChannel(int fd, bool owned);
+// `path` is the full path of the file open there, named in the cause of a
+// failed read, write or close ("" for a standard stream).
+std::unique_ptr<core::ByteChannel> MakeFdChannel(int fd, bool owned, std::string path = {});
 
 }  // namespace platform::posix

@@ -38,7 +38,7 @@ class Dir {
  public:
   explicit Dir(UniqueFd fd) {
     dir_ = ::fdopendir(fd.Get());
-    if (dir_ == nullptr) RaiseErrno(errno);
+    if (dir_ == nullptr) RaiseErrno(errno, "fdopendir", "");
     fd.Release();
   }
   Dir(Dir&& other) noexcept : dir_(std::exchange(other.dir_, nullptr)) {}
@@ -55,7 +55,7 @@ class Dir {
       errno = 0;
       const dirent* entry = ::readdir(dir_);
       if (entry == nullptr) {
-        if (errno != 0) RaiseErrno(errno);
+        if (errno != 0) RaiseErrno(errno, "readdir", "");
         return nullptr;
       }
       if (!IsDots(entry->d_name)) return entry;
@@ -69,7 +69,7 @@ class Dir {
 // Opens the folder `abs` for reading its entries; a missing folder is 76.
 UniqueFd OpenFolder(const std::string& abs) {
   int fd = ::open(abs.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) RaiseErrno(errno, Missing::kFolder);
+  if (fd < 0) RaiseErrno(errno, "open", abs, Missing::kFolder);
   return UniqueFd(fd);
 }
 
@@ -80,7 +80,7 @@ EntryKind Probe(const std::string& abs) {
   if (::stat(abs.c_str(), &st) == 0) return KindOf(st.st_mode);
   int e = errno;
   if (MeansMissing(e)) return EntryKind::kMissing;
-  RaiseErrno(e);
+  RaiseErrno(e, "stat", abs);
 }
 
 DateTime CreationTime(const TimeStamp* birth, TimeStamp changed, TimeStamp modified) {
@@ -108,14 +108,14 @@ bool StatusOf(const std::string& abs, Status& status) {
   }
   int e = errno;
   if (MeansMissing(e)) return false;
-  if (e != ENOSYS && e != EPERM) RaiseErrno(e);
+  if (e != ENOSYS && e != EPERM) RaiseErrno(e, "statx", abs);
 
   // No statx (an old kernel, or a sandbox that refuses it): no birth time.
   struct stat st;
   if (::stat(abs.c_str(), &st) != 0) {
     e = errno;
     if (MeansMissing(e)) return false;
-    RaiseErrno(e);
+    RaiseErrno(e, "stat", abs);
   }
   status.kind = KindOf(st.st_mode);
   status.size = static_cast<std::int64_t>(st.st_size);
@@ -135,7 +135,7 @@ std::vector<std::string> ListFolderAt(int folderFd, EntryKind kind, std::string_
   // The stream reads through a second descriptor of the same open folder,
   // so the caller's descriptor outlives it.
   int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) RaiseErrno(errno);
+  if (copy < 0) RaiseErrno(errno, "fcntl", "");
   Dir dir{UniqueFd(copy)};
   ::rewinddir(dir.Stream());
   std::vector<std::string> names;
@@ -170,7 +170,8 @@ bool TryOpenFolderOnce(const std::string& abs, Access access, UniqueFd& folder) 
 
 UniqueFd OpenFolderOnce(const std::string& abs, Access access) {
   UniqueFd folder;
-  if (!TryOpenFolderOnce(abs, access, folder)) Raise(err::kPathNotFound);
+  SystemCause miss;
+  if (!TryResolveFolder(AT_FDCWD, abs, access, folder, miss)) Raise(err::kPathNotFound, miss);
   return folder;
 }
 

@@ -26,7 +26,7 @@ bool StatxOf(const std::string& full, int flags, unsigned mask, struct statx& st
   if (::statx(AT_FDCWD, full.c_str(), flags, mask, &st) == 0) return true;
   const int e = errno;
   if (MeansMissing(e)) return false;
-  RaiseErrno(e);
+  RaiseErrno(e, "statx", full);
 }
 
 bool IsFileOrFolder(mode_t mode) noexcept { return S_ISREG(mode) || S_ISDIR(mode); }
@@ -76,17 +76,17 @@ bool NativeAttributes::SetAttributesOf(const std::string& full, std::int32_t bit
   UniqueFd fd(::openat(entry.Folder(), entry.Name().c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW));
   if (!fd) {
     if (MeansMissing(errno)) return false;
-    RaiseErrno(errno);
+    RaiseErrno(errno, "openat", full);
   }
   struct stat st;
-  if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno);
+  if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno, "fstat", full);
   // A link put there since it was followed is not followed now.
   if (S_ISLNK(st.st_mode)) Raise(err::kPermissionDenied);
   if (!IsFileOrFolder(st.st_mode)) return false;
   RequireOwner(entry, st);
   const mode_t before = st.st_mode & 07777;
   const mode_t after = (bits & attr::kReadOnly) != 0 ? before & ~kAnyWrite : before | S_IWUSR;
-  if (after != before && ChangeMode(fd.Get(), after) != 0) RaiseErrno(errno);
+  if (after != before && ChangeMode(fd.Get(), after) != 0) RaiseErrno(errno, "fchmodat2", full);
   return true;
 }
 

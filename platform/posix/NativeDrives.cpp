@@ -77,14 +77,14 @@ class MountTableCache {
     std::string ns = Namespace();
     if (!fd_ || ns != ns_) {
       UniqueFd fd(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
-      if (!fd) RaiseErrno(errno, Missing::kFile);
+      if (!fd) RaiseErrno(errno, "open", "/proc/self/mountinfo");
       fd_ = std::move(fd);
       ns_ = std::move(ns);
       table_.reset();
     }
     if (table_ && !Changed()) return table_;
     table_.reset();
-    if (::lseek(fd_.Get(), 0, SEEK_SET) != 0) RaiseErrno(errno, Missing::kFile);
+    if (::lseek(fd_.Get(), 0, SEEK_SET) != 0) RaiseErrno(errno, "lseek", "/proc/self/mountinfo");
     std::string text;
     char buffer[16384];
     for (;;) {
@@ -92,7 +92,7 @@ class MountTableCache {
       if (n == 0) break;
       if (n < 0) {
         if (errno == EINTR) continue;
-        RaiseErrno(errno, Missing::kFile);
+        RaiseErrno(errno, "read", "/proc/self/mountinfo");
       }
       text.append(buffer, static_cast<std::size_t>(n));
     }
@@ -215,7 +215,7 @@ class NativeDrives final : public core::DrivePrimitives {
     struct statfs st;
     if (::statfs(key.c_str(), &st) != 0) {
       if (MeansMissing(errno)) return false;
-      if (!MeansNotReady(errno)) RaiseErrno(errno, Missing::kFolder);
+      if (!MeansNotReady(errno)) RaiseErrno(errno, "statfs", key, Missing::kFolder);
       facts.ready = false;
       return true;
     }
@@ -232,9 +232,10 @@ class NativeDrives final : public core::DrivePrimitives {
     if (ReadTable()->At(key) == nullptr) Raise(err::kDeviceUnavailable);
     struct statvfs st;
     if (::statvfs(key.c_str(), &st) != 0) {
-      if (MeansMissing(errno)) Raise(err::kDeviceUnavailable);
-      if (MeansNotReady(errno)) Raise(err::kDiskNotReady);
-      RaiseErrno(errno, Missing::kFolder);
+      const int e = errno;
+      if (MeansMissing(e)) Raise(err::kDeviceUnavailable, Cause(e, "statvfs", key));
+      if (MeansNotReady(e)) Raise(err::kDiskNotReady, Cause(e, "statvfs", key));
+      RaiseErrno(e, "statvfs", key, Missing::kFolder);
     }
     const unsigned long unit = st.f_frsize != 0 ? st.f_frsize : st.f_bsize;
     core::DriveSpace space;

@@ -1,5 +1,8 @@
 #include "platform/posix/NativeFileSystem.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <string>
 #include <utility>
 
@@ -36,8 +39,11 @@ bool PosixPrimitives::StatusOf(const std::string& full, core::Status& status) {
 }
 
 void PosixPrimitives::RaiseMissing(const std::string& full, core::EntryKind wanted) {
-  if (wanted == core::EntryKind::kFile) RaiseFileMissing(full);
-  Raise(err::kPathNotFound);
+  // The cause is what the system says of the path now.
+  struct stat st;
+  const int e = ::stat(full.c_str(), &st) != 0 ? errno : 0;
+  if (wanted == core::EntryKind::kFile) RaiseFileMissing(full, "stat", e);
+  Raise(err::kPathNotFound, Cause(e, "stat", full));
 }
 
 std::string PosixPrimitives::StoredName(const std::string& full) {

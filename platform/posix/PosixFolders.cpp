@@ -96,7 +96,7 @@ bool StatFolder(int fd, struct stat& st, dev_t parentDevice) {
       return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     }
   } else if (::fstat(fd, &st) != 0) {
-    RaiseErrno(errno);
+    RaiseErrno(errno, "fstat", "");
   }
   return parentDevice != static_cast<dev_t>(-1) && st.st_dev != parentDevice;
 }
@@ -115,7 +115,7 @@ std::unique_ptr<FdFolder> OpenDir(int at, const char* name, int extra,
   if (!fd) {
     const int e = errno;
     if (MeansNoFolder(e)) return nullptr;
-    RaiseErrno(e, Missing::kFolder);
+    RaiseErrno(e, "openat", name, Missing::kFolder);
   }
   struct stat st;
   const bool mountRoot = StatFolder(fd.Get(), st, parentDevice);
@@ -144,7 +144,7 @@ core::EntryKind KindOfMode(mode_t mode) noexcept {
 // followed, in the order of the file system: getdents64 into one buffer,
 // the kind from the entry's type where the file system gives it.
 void ReadEntries(int fd, std::vector<core::Entry>& items) {
-  if (::lseek(fd, 0, SEEK_SET) < 0) RaiseErrno(errno);
+  if (::lseek(fd, 0, SEEK_SET) < 0) RaiseErrno(errno, "lseek", "");
   alignas(8) char buffer[32 * 1024];
   for (;;) {
     const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
@@ -152,7 +152,7 @@ void ReadEntries(int fd, std::vector<core::Entry>& items) {
       const int e = errno;
       if (e == EINTR) continue;
       if (e == ENOENT) return;  // the folder was removed meanwhile: nothing in it
-      RaiseErrno(e);
+      RaiseErrno(e, "getdents64", "");
     }
     if (n == 0) return;
     for (ssize_t at = 0; at < n;) {
@@ -176,7 +176,7 @@ void ReadEntries(int fd, std::vector<core::Entry>& items) {
           struct stat st;
           if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) continue;  // gone since the listing
-            RaiseErrno(errno);
+            RaiseErrno(errno, "fstatat", name);
           }
           kind = KindOfMode(st.st_mode);
           if (kind == core::EntryKind::kFile) size = static_cast<std::int64_t>(st.st_size);
@@ -196,7 +196,7 @@ int ListableFd(core::FolderHandle& folder, UniqueFd& reopened) {
   FdFolder& dir = Of(folder);
   if (dir.Listable()) return dir.Fd();
   reopened.Reset(::openat(dir.Fd(), ".", kListable));
-  if (!reopened) RaiseErrno(errno, Missing::kFolder);
+  if (!reopened) RaiseErrno(errno, "openat", ".", Missing::kFolder);
   return reopened.Get();
 }
 
@@ -239,7 +239,7 @@ void RenameOver(int folder, const std::string& made, const std::string& name) {
   if (::renameat(folder, made.c_str(), folder, name.c_str()) == 0) return;
   const int e = errno;
   ::unlinkat(folder, made.c_str(), 0);
-  RaiseErrno(e, Missing::kFolder);
+  RaiseErrno(e, "renameat", name, Missing::kFolder);
 }
 
 // Holds a folder opened by its path for its entries to the trees' rule the
@@ -267,14 +267,14 @@ std::unique_ptr<core::FolderHandle> PosixPrimitives::Open(const std::string& ful
                                                           core::Access access) {
   if (access == core::Access::kRead) {
     UniqueFd fd(::open(full.c_str(), kListable));
-    if (!fd) RaiseErrno(errno, Missing::kFolder);
+    if (!fd) RaiseErrno(errno, "open", full, Missing::kFolder);
     struct stat st;
-    if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno);
+    if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno, "fstat", full);
     return std::make_unique<FdFolder>(std::move(fd), true, st);
   }
   UniqueFd fd = OpenFolderOnce(full, access);
   struct stat st;
-  if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno);
+  if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno, "fstat", full);
   auto folder = std::make_unique<FdFolder>(std::move(fd), access == core::Access::kList, st);
   folder->SetUnfixed(true);
   return folder;
@@ -360,14 +360,14 @@ core::EntryKind PosixPrimitives::KindOf(core::FolderHandle& folder, const std::s
     if (::fstatat(FdOf(folder), name.c_str(), &st, 0) != 0) {
       const int e = errno;
       if (e == ENOENT) return core::EntryKind::kMissing;
-      RaiseErrno(e);
+      RaiseErrno(e, "fstatat", name);
     }
     return S_ISLNK(st.st_mode) ? core::EntryKind::kOther : KindOfMode(st.st_mode);
   }
   if (::fstatat(RequireFixed(folder).Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     const int e = errno;
     if (MeansMissing(e)) return core::EntryKind::kMissing;
-    RaiseErrno(e, Missing::kFolder);
+    RaiseErrno(e, "fstatat", name, Missing::kFolder);
   }
   return KindOfMode(st.st_mode);
 }
@@ -378,7 +378,7 @@ bool PosixPrimitives::ReadOnly(core::FolderHandle& folder, const std::string& na
   struct stat st;
   if (::fstatat(FdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return false;
-    RaiseErrno(errno);
+    RaiseErrno(errno, "fstatat", name);
   }
   return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }
@@ -388,7 +388,7 @@ bool PosixPrimitives::Stamp(core::FolderHandle& folder, const std::string& name,
   struct stat st;
   if (::fstatat(RequireFixed(folder).Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (MeansMissing(errno)) return false;
-    RaiseErrno(errno);
+    RaiseErrno(errno, "fstatat", name);
   }
   if (S_ISDIR(st.st_mode)) return false;
   stamp = StampOf(st);
@@ -400,7 +400,7 @@ bool PosixPrimitives::FileSize(core::FolderHandle& folder, const std::string& na
   struct stat st;
   if (::fstatat(RequireFixed(folder).Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return false;
-    RaiseErrno(errno);
+    RaiseErrno(errno, "fstatat", name);
   }
   if (!S_ISREG(st.st_mode)) return false;
   bytes = static_cast<std::int64_t>(st.st_size);
@@ -426,7 +426,7 @@ bool PosixPrimitives::Remove(core::FolderHandle& folder, const std::string& name
   const int e = errno;
   if (e == ENOENT) return true;
   if (e == EISDIR) return false;
-  RaiseErrno(e);
+  RaiseErrno(e, "unlinkat", name);
 }
 
 void PosixPrimitives::RemoveFolder(core::FolderHandle& folder, const std::string& name) {
@@ -435,15 +435,17 @@ void PosixPrimitives::RemoveFolder(core::FolderHandle& folder, const std::string
   if (e == ENOENT) return;
   // Something was put in it meanwhile, or it was swapped for what is no
   // folder: the walk does not go after it.
-  if (e == ENOTEMPTY || e == EEXIST || e == ENOTDIR) Raise(err::kPathFileAccess);
-  RaiseErrno(e, Missing::kFolder);
+  if (e == ENOTEMPTY || e == EEXIST || e == ENOTDIR) {
+    Raise(err::kPathFileAccess, Cause(e, "unlinkat", name));
+  }
+  RaiseErrno(e, "unlinkat", name, Missing::kFolder);
 }
 
 void PosixPrimitives::MakeChild(core::FolderHandle& folder, const std::string& name, bool forCopy) {
   RequireFixed(folder);
   RequireOwnPlace(folder);
   if (::mkdirat(FdOf(folder), name.c_str(), forCopy ? 0700 : 0777) == 0) return;
-  RaiseErrno(errno, Missing::kFolder);
+  RaiseErrno(errno, "mkdirat", name, Missing::kFolder);
 }
 
 // The folder that holds the new one is resolved as every folder an
@@ -530,9 +532,9 @@ void PosixPrimitives::FinishFolder(core::FolderHandle& original, core::FolderHan
   const int fd = RequireFixed(copy).Fd();
   mode_t mode = CopyMode(st, ::geteuid(), 0777);
   if (keepOwner && ::fchown(fd, st.st_uid, st.st_gid) == 0) mode = st.st_mode & 07777;
-  if (::fchmod(fd, mode) != 0) RaiseErrno(errno);
+  if (::fchmod(fd, mode) != 0) RaiseErrno(errno, "fchmod", "");
   const timespec times[2] = {keepOwner ? st.st_atim : timespec{0, UTIME_OMIT}, st.st_mtim};
-  if (::futimens(fd, times) != 0) RaiseErrno(errno);
+  if (::futimens(fd, times) != 0) RaiseErrno(errno, "futimens", "");
 }
 
 core::CopyOutcome PosixPrimitives::CopyFile(core::FolderHandle& from, const std::string& name,
@@ -588,7 +590,7 @@ bool PosixPrimitives::Link(core::FolderHandle& from, const std::string& name,
   struct stat st;
   if (::fstatat(FdOf(from), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return false;
-    RaiseErrno(errno);
+    RaiseErrno(errno, "fstatat", name);
   }
   if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_dev) != expected.device ||
       static_cast<std::uint64_t>(st.st_ino) != expected.node) {
@@ -605,10 +607,10 @@ bool PosixPrimitives::Link(core::FolderHandle& from, const std::string& name,
   const std::string made = exists ? FreshName(to) : toName;
   if (::linkat(FdOf(from), name.c_str(), FdOf(to), made.c_str(), 0) != 0) {
     const int e = errno;
-    if (e == EEXIST) Raise(err::kFileAlreadyExists);
+    if (e == EEXIST) Raise(err::kFileAlreadyExists, Cause(e, "linkat", made));
     // No hard links here (or too many of them): the walk copies instead.
     if (e == EPERM || e == EMLINK || e == EXDEV || e == ENOTSUP) return false;
-    RaiseErrno(e, Missing::kFolder);
+    RaiseErrno(e, "linkat", made, Missing::kFolder);
   }
   if (exists) RenameOver(FdOf(to), made, toName);
   return true;
@@ -622,7 +624,7 @@ bool PosixPrimitives::CopyLink(core::FolderHandle& from, const std::string& name
   struct stat link;
   if (::fstatat(FdOf(from), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return false;
-    RaiseErrno(errno);
+    RaiseErrno(errno, "fstatat", name);
   }
   if (!S_ISLNK(link.st_mode)) return false;  // swapped since it was read
   copied = StampOf(link);
@@ -645,7 +647,7 @@ bool PosixPrimitives::CopyLink(core::FolderHandle& from, const std::string& name
   // over the old entry in one step.
   const std::string made = exists ? FreshName(to) : toName;
   if (::symlinkat(target.c_str(), FdOf(to), made.c_str()) != 0) {
-    RaiseErrno(errno, Missing::kFolder);
+    RaiseErrno(errno, "symlinkat", made, Missing::kFolder);
   }
   // Who owns a link decides whether it is followed (host/posix/Resolve.h): a copy of
   // another user's link stays that user's where the copier may keep it, so

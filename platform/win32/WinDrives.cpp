@@ -90,7 +90,7 @@ class WinDrives final : public core::DrivePrimitives {
     std::vector<wchar_t> buffer(4 * 26 + 1);
     for (;;) {
       const DWORD length = ::GetLogicalDriveStringsW(static_cast<DWORD>(buffer.size()), buffer.data());
-      if (length == 0) RaiseLastError();
+      if (length == 0) RaiseLastError("GetLogicalDriveStringsW", {});
       if (length < buffer.size()) break;
       buffer.resize(length + 1);
     }
@@ -110,7 +110,9 @@ class WinDrives final : public core::DrivePrimitives {
     } else if (::GetFileAttributesW(RootOf(found).c_str()) == INVALID_FILE_ATTRIBUTES) {
       const DWORD error = ::GetLastError();
       if (MeansGone(error)) return err::kDeviceUnavailable;
-      if (!MeansNotReady(error) && error != ERROR_ACCESS_DENIED) RaiseError(error);
+      if (!MeansNotReady(error) && error != ERROR_ACCESS_DENIED) {
+        RaiseError(error, "GetFileAttributesW", RootOf(found));
+      }
     }
     key = std::move(found);
     return 0;
@@ -141,7 +143,7 @@ class WinDrives final : public core::DrivePrimitives {
                                  fileSystem, MAX_PATH + 1)) {
       const DWORD error = ::GetLastError();
       if (MeansGone(error)) return false;
-      if (!MeansNotReady(error)) RaiseError(error, root);
+      if (!MeansNotReady(error)) RaiseError(error, "GetVolumeInformationW", root);
       facts.ready = false;
       return true;
     }
@@ -158,9 +160,13 @@ class WinDrives final : public core::DrivePrimitives {
     ULARGE_INTEGER available{}, total{}, free{};
     if (!::GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free)) {
       const DWORD error = ::GetLastError();
-      if (MeansGone(error)) Raise(err::kDeviceUnavailable);
-      if (MeansNotReady(error)) Raise(err::kDiskNotReady);
-      RaiseError(error, root);
+      if (MeansGone(error)) {
+        Raise(err::kDeviceUnavailable, Cause(error, "GetDiskFreeSpaceExW", root));
+      }
+      if (MeansNotReady(error)) {
+        Raise(err::kDiskNotReady, Cause(error, "GetDiskFreeSpaceExW", root));
+      }
+      RaiseError(error, "GetDiskFreeSpaceExW", root);
     }
     core::DriveSpace space;
     space.available = Bytes(available);

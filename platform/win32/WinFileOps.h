@@ -61,9 +61,11 @@ struct Status : core::Status {
 bool StatusOf(const std::wstring& full, Status& status);
 EntryKind Probe(const std::wstring& full);
 
-// Raises the failure for a file `full` that is not there: 53, or 76 when
-// its folder is missing too (68 for a drive that is not there).
-[[noreturn]] void RaiseFileMissing(const std::wstring& full);
+// Raises the failure for a file `full` that is not there, as `call` found
+// with `error`: 53, or 76 when its folder is missing too (68 for a drive
+// that is not there).
+[[noreturn]] void RaiseFileMissing(const std::wstring& full, std::string_view call,
+                                   DWORD error = ERROR_FILE_NOT_FOUND);
 
 // The names of the entries of the folder `full` that are of `kind` (after
 // following links) and that the system's wildcard matching takes for

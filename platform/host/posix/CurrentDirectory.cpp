@@ -15,7 +15,7 @@ std::string SystemCurrentDirectory() {
   std::vector<char> buf(256);
   for (;;) {
     if (::getcwd(buf.data(), buf.size()) != nullptr) return buf.data();
-    if (errno != ERANGE) posix::RaiseErrno(errno, posix::Missing::kFolder);
+    if (errno != ERANGE) posix::RaiseErrno(errno, "getcwd", "", posix::Missing::kFolder);
     buf.resize(buf.size() * 2);
   }
 }

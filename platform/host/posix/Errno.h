@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "platform/api/Failure.h"
 
 namespace platform::posix {
 
@@ -29,12 +32,21 @@ inline bool MeansMissing(int errnum) noexcept { return errnum == ENOENT || errnu
 //   anything else            75
 std::int32_t FailureNumber(int errnum, Missing missing = Missing::kFile) noexcept;
 
-// Throws the failure of FailureNumber(errnum, missing), with its standard
-// description.
-[[noreturn]] void RaiseErrno(int errnum, Missing missing = Missing::kFile);
+// The cause of a failure of the system call `call` on `path` with `errnum`.
+SystemCause Cause(int errnum, std::string_view call, std::string_view path);
 
-// Throws for a file at `absPath` that is not there: 53 when its parent is an
-// existing folder, 76 when the parent folder itself is missing.
-[[noreturn]] void RaiseFileMissing(const std::string& absPath);
+// Throws the failure of FailureNumber(errnum, missing), with its standard
+// description, caused by `call` on `path`: the full path of what the call
+// worked on, or the entry's name for a call relative to an open folder when
+// the full path is not at hand, or "" for a call on an open descriptor that
+// has none.
+[[noreturn]] void RaiseErrno(int errnum, std::string_view call, std::string_view path,
+                             Missing missing = Missing::kFile);
+
+// Throws for a file at `absPath` that is not there, as `call` found with
+// `errnum` (ENOENT or ENOTDIR): 53 when its parent is an existing folder, 76
+// when the parent folder itself is missing.
+[[noreturn]] void RaiseFileMissing(const std::string& absPath, std::string_view call,
+                                   int errnum = ENOENT);
 
 }  // namespace platform::posix

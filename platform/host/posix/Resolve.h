@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/api/Failure.h"
 #include "platform/core/FolderHandle.h"
 #include "platform/host/posix/Fd.h"
 
@@ -92,6 +93,11 @@ class Entry {
 // link (ELOOP), or a kernel without the call, is walked one component at a
 // time.
 bool TryResolveFolder(int start, std::string_view path, Access access, UniqueFd& folder);
+// The same; where it returns false, `miss` is what the system said of the
+// component that is missing or no folder (its error, the call and the
+// text it was given), for the cause of the failure the caller raises.
+bool TryResolveFolder(int start, std::string_view path, Access access, UniqueFd& folder,
+                      SystemCause& miss);
 
 // Resolves every component of `path` but the last as TryResolveFolder does
 // and returns the folder that holds the last one with its name, which is

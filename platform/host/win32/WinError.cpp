@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/api/Failure.h"
+#include "platform/host/win32/WinText.h"
 
 namespace platform::win32 {
 namespace {
@@ -92,9 +93,17 @@ std::int32_t ErrorNumber(DWORD error, const std::wstring& path) noexcept {
   return number;
 }
 
-void RaiseError(DWORD error, const std::wstring& path) { Raise(ErrorNumber(error, path)); }
+SystemCause Cause(DWORD error, std::string_view call, std::wstring_view path) {
+  return SystemCause{static_cast<std::int32_t>(error), std::string(call), Utf8(path)};
+}
 
-void RaiseLastError(const std::wstring& path) { RaiseError(GetLastError(), path); }
+void RaiseError(DWORD error, std::string_view call, const std::wstring& path) {
+  Raise(ErrorNumber(error, path), Cause(error, call, path));
+}
+
+void RaiseLastError(std::string_view call, const std::wstring& path) {
+  RaiseError(GetLastError(), call, path);
+}
 
 bool IsNotThere(DWORD error) noexcept {
   return std::find(std::begin(kNotThere), std::end(kNotThere), error) != std::end(kNotThere);

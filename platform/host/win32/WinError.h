@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "platform/api/Failure.h"
 #include "platform/host/win32/WinApi.h"
 
 namespace platform::win32 {
@@ -19,17 +21,23 @@ namespace platform::win32 {
 //   anything else 75.
 std::int32_t FailureNumber(DWORD error) noexcept;
 
-// Throws the failure for `error`, met while working on the full path
-// `path` (WinPaths.h). A "not found" on a path whose drive letter names no
-// drive of the system is 68: Windows and Wine report a missing drive as a
-// missing path, and users of the platform know it as "Device unavailable".
-[[noreturn]] void RaiseError(DWORD error, const std::wstring& path = {});
+// The cause of a failure of the system call `call` on the full path `path`
+// with `error`: the code, the call and the path in UTF-8.
+SystemCause Cause(DWORD error, std::string_view call, std::wstring_view path);
+
+// Throws the failure for `error`, which `call` ("CreateFileW", ...) met
+// while working on the full path `path` (WinPaths.h; "" for a call on an
+// open handle that has none). A "not found" on a path whose drive letter
+// names no drive of the system is 68: Windows and Wine report a missing
+// drive as a missing path, and users of the platform know it as "Device
+// unavailable".
+[[noreturn]] void RaiseError(DWORD error, std::string_view call, const std::wstring& path);
 
 // The number RaiseError(error, path) throws, without throwing.
 std::int32_t ErrorNumber(DWORD error, const std::wstring& path = {}) noexcept;
 
-// RaiseError(GetLastError(), path).
-[[noreturn]] void RaiseLastError(const std::wstring& path = {});
+// RaiseError(GetLastError(), call, path).
+[[noreturn]] void RaiseLastError(std::string_view call, const std::wstring& path);
 
 // Whether `error` says that the thing asked for is not there (the file,
 // a folder on its way, its drive, its share), so that an existence test

@@ -54,7 +54,7 @@ std::wstring FullPathName(const std::wstring& text) {
   std::wstring buf(text.size() + MAX_PATH, L'\0');
   for (;;) {
     DWORD n = GetFullPathNameW(text.c_str(), static_cast<DWORD>(buf.size()), buf.data(), nullptr);
-    if (n == 0) RaiseLastError(text);
+    if (n == 0) RaiseLastError("GetFullPathNameW", text);
     if (n < buf.size()) {
       buf.resize(n);
       return buf;
