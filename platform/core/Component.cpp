@@ -24,6 +24,13 @@ struct Sources {
   bool wildcard = false;
 };
 
+// What the streams of `primitives` call during long work: their
+// PumpEvents. The stream may outlive the component that made it, so it
+// shares the primitives.
+Pump PumpOf(const std::shared_ptr<Primitives>& primitives) {
+  return [primitives] { primitives->PumpEvents(); };
+}
+
 Location LocateOrRaise(Primitives& system, const std::string& text) {
   Location location;
   if (const std::int32_t failure = system.Locate(text, location)) Raise(failure);
@@ -486,11 +493,10 @@ Ref<TextStream> Component::OpenStream(const std::string& path, std::int32_t mode
   }
   std::shared_ptr<const EightBitCodec> codec;
   if (format == tristate::kFalse) codec = System().EightBitText();
-  return MakeBufferedTextStream(System().OpenFile(p.full, onlyNew ? mode | kNewFileOnly : mode,
-                                                  create),
-                                mode == iomode::kForReading,
-                                format == tristate::kTrue ? tristate::kTrue : tristate::kFalse,
-                                std::move(codec));
+  return MakeBufferedTextStream(
+      System().OpenFile(p.full, onlyNew ? mode | kNewFileOnly : mode, create),
+      mode == iomode::kForReading, format == tristate::kTrue ? tristate::kTrue : tristate::kFalse,
+      std::move(codec), PumpOf(primitives_));
 }
 
 Ref<TextStream> Component::CreateTextFile(const std::string& path, bool overwrite, bool unicode) {
@@ -502,7 +508,7 @@ Ref<TextStream> Component::GetStandardStream(std::int32_t which) {
   if (which < 0 || which > 2) Raise(err::kInvalidCall);
   std::unique_ptr<ByteChannel> channel = System().StandardStream(which);
   if (!channel) Raise(err::kInvalidCall);
-  return MakeBufferedTextStream(std::move(channel), which == 0);
+  return MakeBufferedTextStream(std::move(channel), which == 0, PumpOf(primitives_));
 }
 
 bool Component::DriveExists(const std::string& driveName) {

@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "platform/api/Failure.h"
-#include "platform/posix/Errno.h"
-#include "platform/posix/Paths.h"
-#include "platform/posix/Resolve.h"
+#include "platform/host/posix/Errno.h"
+#include "platform/host/posix/Paths.h"
+#include "platform/host/posix/Resolve.h"
 
 namespace platform::posix {
 namespace {
@@ -74,19 +74,6 @@ UniqueFd OpenFolder(const std::string& abs) {
 }
 
 }  // namespace
-
-std::string ReadLinkAt(int folder, const std::string& name) {
-  std::string target(256, '\0');
-  for (;;) {
-    ssize_t n = ::readlinkat(folder, name.c_str(), target.data(), target.size());
-    if (n < 0) RaiseErrno(errno, "readlinkat", name);
-    if (static_cast<std::size_t>(n) < target.size()) {
-      target.resize(static_cast<std::size_t>(n));
-      return target;
-    }
-    target.resize(target.size() * 2);
-  }
-}
 
 EntryKind Probe(const std::string& abs) {
   struct stat st;

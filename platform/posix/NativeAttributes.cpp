@@ -9,11 +9,11 @@
 #include <chrono>
 
 #include "platform/api/Failure.h"
-#include "platform/posix/Errno.h"
-#include "platform/posix/Fd.h"
+#include "platform/host/posix/Errno.h"
+#include "platform/host/posix/Fd.h"
+#include "platform/host/posix/Paths.h"
+#include "platform/host/posix/Resolve.h"
 #include "platform/posix/MimeTypes.h"
-#include "platform/posix/Paths.h"
-#include "platform/posix/Resolve.h"
 
 namespace platform::posix {
 namespace {

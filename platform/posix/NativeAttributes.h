@@ -13,7 +13,7 @@
 //   Compressed  the file system's compressed flag (FS_COMPR_FL, as statx
 //               reports it) where the file system has one; not settable;
 //   System, Volume: never.
-// A change goes through the resolver (Resolve.h): a link on the way, or the
+// A change goes through the resolver (host/posix/Resolve.h): a link on the way, or the
 // path itself, is followed only as the trust rule allows (70 otherwise),
 // and the mode is changed on a descriptor of what was reached, opened
 // without following a final link.

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "platform/api/Failure.h"
-#include "platform/posix/Errno.h"
-#include "platform/posix/Fd.h"
+#include "platform/host/posix/Errno.h"
+#include "platform/host/posix/Fd.h"
+#include "platform/host/posix/Paths.h"
 #include "platform/posix/MountTable.h"
-#include "platform/posix/Paths.h"
 
 namespace platform::posix {
 namespace {

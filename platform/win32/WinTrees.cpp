@@ -1,6 +1,6 @@
 #include "platform/win32/WinTrees.h"
 
-#include "platform/win32/WinApi.h"
+#include "platform/host/win32/WinApi.h"
 
 #include <winioctl.h>
 
@@ -12,11 +12,11 @@
 #include <utility>
 
 #include "platform/api/Failure.h"
-#include "platform/win32/WinError.h"
+#include "platform/host/win32/WinError.h"
 #include "platform/win32/WinFileOps.h"
-#include "platform/win32/WinPaths.h"
+#include "platform/host/win32/WinPaths.h"
 #include "platform/win32/WinPrimitives.h"
-#include "platform/win32/WinText.h"
+#include "platform/host/win32/WinText.h"
 
 namespace platform::win32 {
 namespace {

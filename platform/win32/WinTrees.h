@@ -44,7 +44,7 @@
 #include <utility>
 
 #include "platform/core/FolderHandle.h"
-#include "platform/win32/WinApi.h"
+#include "platform/host/win32/WinApi.h"
 #include "platform/win32/WinFileOps.h"
 
 namespace platform::win32 {

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "platform/posix/Resolve.h"
-#include "platform/posix/SharedFolder.h"
+#include "platform/host/posix/Resolve.h"
+#include "platform/host/posix/SharedFolder.h"
 
 namespace platform {
 namespace {

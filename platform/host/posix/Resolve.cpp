@@ -1,4 +1,4 @@
-#include "platform/posix/Resolve.h"
+#include "platform/host/posix/Resolve.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/api/Failure.h"
-#include "platform/posix/Errno.h"
-#include "platform/posix/SharedFolder.h"
+#include "platform/host/posix/Errno.h"
+#include "platform/host/posix/SharedFolder.h"
 
 namespace platform::posix {
 namespace {
@@ -265,6 +265,19 @@ Entry Resolved(int start, std::string_view path, int& links, UniqueFd& holder) {
 }
 
 }  // namespace
+
+std::string ReadLinkAt(int folder, const std::string& name) {
+  std::string target(256, '\0');
+  for (;;) {
+    ssize_t n = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+    if (n < 0) RaiseErrno(errno, "readlinkat", name);
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
 
 bool OpenWithoutLinks(std::string_view abs, int flags, UniqueFd& fd, mode_t mode) {
   return OpenWithoutLinks(AT_FDCWD, abs, flags, fd, mode);
