@@ -9,6 +9,7 @@
 #include "platform/core/AttributePrimitives.h"
 #include "platform/core/Primitives.h"
 #include "platform/core/Wildcard.h"
+#include "platform/host/EventPump.h"
 
 namespace zk_test {
 namespace {
@@ -166,6 +167,9 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
       : tree_(std::move(tree)), cwd_(std::move(cwd)), attributes_(tree_) {}
 
   platform::PathSyntax Syntax() const noexcept override { return platform::PathSyntax::Posix; }
+
+  // The host's event pump, as the systems' components call it.
+  void PumpEvents() override { platform::DoEvents(); }
 
   // "/a//b/./c/.." -> "/a/b", "b" -> working folder + "/b"; 52 for a path
   // holding a NUL.

@@ -20,6 +20,7 @@ namespace platform {
 /// with and converts to a plain number, and a caller may raise numbers of its
 /// own beside these.
 namespace err {
+/// The failure numbers of the component and the library.
 enum Number : std::int32_t {
   kInvalidCall = 5,         ///< bad argument, bad open mode
   kOverflow = 6,            ///< a size beyond 32-bit signed
@@ -73,6 +74,7 @@ struct ZK_PLATFORM_EXPORT SystemCause {
   /// out, and an empty cause is "". Never part of a failure's description.
   std::string Text() const;
 
+  /// Equal when the code, the call and the path are.
   friend bool operator==(const SystemCause&, const SystemCause&) = default;
 };
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/api/FileSystem.h"
@@ -13,6 +14,13 @@
 #include "zk_platform_export.h"
 
 namespace platform::core {
+
+// What a stream calls, every few MiB, while it gathers a long line
+// (ReadLine) or passes over one (SkipLine), so that the window may process
+// its events: the component gives its primitives' PumpEvents
+// (Primitives.h), which the host's event pump answers. Empty: the stream
+// calls nothing.
+using Pump = std::function<void()>;
 
 // A stream over `channel`, for reading or for writing, of the text format
 // `format` (tristate):
@@ -23,13 +31,14 @@ namespace platform::core {
 //   appending to a file that is not empty).
 // - kFalse and kUseDefault: the system's 8-bit form, converted by
 //   `eightBit`, or, where it is null, UTF-8 passed as it is.
-// Any other format fails with 5 (the channel is closed).
+// Any other format fails with 5 (the channel is closed). A long line
+// calls `pump`.
 ZK_PLATFORM_EXPORT Ref<TextStream> MakeBufferedTextStream(
     std::unique_ptr<ByteChannel> channel, bool reading, std::int32_t format,
-    std::shared_ptr<const EightBitCodec> eightBit = nullptr);
+    std::shared_ptr<const EightBitCodec> eightBit = nullptr, Pump pump = {});
 
 // A stream of the system's default format, bytes as they are.
 ZK_PLATFORM_EXPORT Ref<TextStream> MakeBufferedTextStream(std::unique_ptr<ByteChannel> channel,
-                                                          bool reading);
+                                                          bool reading, Pump pump = {});
 
 }  // namespace platform::core

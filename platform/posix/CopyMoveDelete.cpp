@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "platform/api/Failure.h"
-#include "platform/posix/Errno.h"
-#include "platform/posix/Fd.h"
+#include "platform/host/posix/Errno.h"
+#include "platform/host/posix/Fd.h"
+#include "platform/host/posix/Paths.h"
+#include "platform/host/posix/Resolve.h"
+#include "platform/host/posix/SharedFolder.h"
 #include "platform/posix/Inspect.h"
-#include "platform/posix/Paths.h"
-#include "platform/posix/Resolve.h"
-#include "platform/posix/SharedFolder.h"
 
 namespace platform::posix {
 namespace {
@@ -176,7 +176,7 @@ std::string ProcFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // Opens the source `name` of `folder` for reading and reads its status into
 // `st`. A link as the name is followed only as the trust rule allows (70
-// otherwise; Resolve.h), unless `noFollow`, when the name itself must be
+// otherwise; host/posix/Resolve.h), unless `noFollow`, when the name itself must be
 // the file. What is not a regular file is 53, found on a descriptor that
 // opens nothing (O_PATH), so a FIFO, a socket or a device is refused before
 // anything could wait or act; only then is the file itself opened for
@@ -393,7 +393,7 @@ void MoveAcross(int sourceFolder, const std::string& source, const struct stat& 
       RaiseErrno(errno, "symlinkat", destination, Missing::kFolder);
     }
     // The link keeps its owner: who owns a link decides whether it is
-    // followed (Resolve.h), so another user's link must not become the
+    // followed (host/posix/Resolve.h), so another user's link must not become the
     // mover's. Where the owner cannot be kept, the move is refused.
     if (::fchownat(destinationFolder, destination.c_str(), st.st_uid, st.st_gid,
                    AT_SYMLINK_NOFOLLOW) != 0 &&

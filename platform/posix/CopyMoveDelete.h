@@ -1,6 +1,6 @@
 // Copying and moving files, each on names relative to folders
 // opened once (Inspect.h, OpenFolderOnce). Every function throws
-// platform::Failure with the numbers of Errno.h.
+// platform::Failure with the numbers of host/posix/Errno.h.
 #pragma once
 
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/Resolve.h"
+#include "platform/host/posix/Resolve.h"
 
 namespace platform::posix {
 
@@ -35,7 +35,7 @@ namespace platform::posix {
 // permission bits (CopyMode: without the write bits of group and others
 // where the source is another user's) and modification time. The
 // destination folder must lie in the caller's own place, with nothing on
-// the way that anyone may rename (Resolve.h, RequirePlace; looked at once
+// the way that anyone may rename (host/posix/Resolve.h, RequirePlace; looked at once
 // per `placed`, which the caller keeps for the destination folder through
 // one operation), and an entry that another user made there in a
 // world-writable folder is not replaced (70).

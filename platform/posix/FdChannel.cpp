@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/api/Failure.h"
-#include "platform/posix/Errno.h"
+#include "platform/host/posix/Errno.h"
 
 namespace platform::posix {
 namespace {

@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "platform/api/Failure.h"
-#include "platform/posix/Errno.h"
-#include "platform/posix/Paths.h"
-#include "platform/posix/Resolve.h"
+#include "platform/host/posix/Errno.h"
+#include "platform/host/posix/Paths.h"
+#include "platform/host/posix/Resolve.h"
 
 namespace platform::posix {
 namespace {
@@ -75,19 +75,6 @@ UniqueFd OpenFolder(const std::string& abs) {
 
 }  // namespace
 
-std::string ReadLinkAt(int folder, const std::string& name) {
-  std::string target(256, '\0');
-  for (;;) {
-    ssize_t n = ::readlinkat(folder, name.c_str(), target.data(), target.size());
-    if (n < 0) RaiseErrno(errno, "readlinkat", name);
-    if (static_cast<std::size_t>(n) < target.size()) {
-      target.resize(static_cast<std::size_t>(n));
-      return target;
-    }
-    target.resize(target.size() * 2);
-  }
-}
-
 EntryKind Probe(const std::string& abs) {
   struct stat st;
   if (::stat(abs.c_str(), &st) == 0) return KindOf(st.st_mode);
@@ -144,7 +131,8 @@ std::vector<std::string> ListFolder(const std::string& abs, EntryKind kind,
   return ListFolderAt(folder.Get(), kind, pattern);
 }
 
-std::vector<std::string> ListFolderAt(int folderFd, EntryKind kind, std::string_view pattern) {
+std::vector<std::string> ListFolderAt(int folderFd, EntryKind kind, std::string_view pattern,
+                                      ListOrder order) {
   // The stream reads through a second descriptor of the same open folder,
   // so the caller's descriptor outlives it.
   int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
@@ -152,6 +140,7 @@ std::vector<std::string> ListFolderAt(int folderFd, EntryKind kind, std::string_
   Dir dir{UniqueFd(copy)};
   ::rewinddir(dir.Stream());
   std::vector<std::string> names;
+  std::vector<std::pair<ino_t, std::string>> numbered;  // for ListOrder::kInode
   while (const dirent* entry = dir.Next()) {
     const char* name = entry->d_name;
     if (!pattern.empty() && !MatchesWildcard(pattern, name)) continue;
@@ -167,7 +156,18 @@ std::vector<std::string> ListFolderAt(int folderFd, EntryKind kind, std::string_
     } else {
       continue;
     }
-    if (found == kind) names.emplace_back(name);
+    if (found != kind) continue;
+    if (order == ListOrder::kInode) {
+      numbered.emplace_back(entry->d_ino, name);
+    } else {
+      names.emplace_back(name);
+    }
+  }
+  if (order == ListOrder::kInode) {
+    std::sort(numbered.begin(), numbered.end());
+    names.reserve(numbered.size());
+    for (auto& [inode, name] : numbered) names.push_back(std::move(name));
+    return names;
   }
   std::sort(names.begin(), names.end());  // char_traits<char> compares as unsigned bytes
   return names;

@@ -1,8 +1,8 @@
 // Looking at the file system without changing it, on normalised absolute
-// paths (see Paths.h): what a path names, its status, the entries of a
+// paths (see host/posix/Paths.h): what a path names, its status, the entries of a
 // folder, the size of a tree, and a folder opened once so that its entries
 // are reached relative to it. Every function throws platform::Failure with
-// the numbers of Errno.h.
+// the numbers of host/posix/Errno.h.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 #include "platform/api/FileSystem.h"
 #include "platform/core/Primitives.h"
-#include "platform/posix/Fd.h"
+#include "platform/host/posix/Fd.h"
 
 namespace platform::posix {
 
@@ -47,7 +47,7 @@ bool StatusOf(const std::string& abs, Status& status);
 
 // The names of the entries in the folder `abs` that are of `kind` (after
 // following symbolic links), sorted in byte order; with a `pattern`, only
-// those that match it (Paths.h, MatchesWildcard). A missing folder fails
+// those that match it (host/posix/Paths.h, MatchesWildcard). A missing folder fails
 // with 76. Entries whose kind cannot be found out are left out.
 std::vector<std::string> ListFolder(const std::string& abs, EntryKind kind,
                                     std::string_view pattern = {});
@@ -60,7 +60,7 @@ using core::Access;
 // Opens the folder `abs` once, so that its entries can be listed, tested,
 // read, made and removed relative to the descriptor, whatever happens to
 // the path afterwards. Every component of the path is resolved once, the
-// folder's own name included, by the resolver of Resolve.h: a symbolic link
+// folder's own name included, by the resolver of host/posix/Resolve.h: a symbolic link
 // anywhere in it is followed only when the trust rule allows it, else 70.
 // A missing folder, and a name that is not a folder, fail with 76; a folder
 // that may not be searched (or, for kList, read) with 70.
@@ -73,13 +73,14 @@ bool TryOpenFolderOnce(const std::string& abs, Access access, UniqueFd& folder);
 // As TryOpenFolderOnce for the entry `name` of the open folder `holder`.
 bool TryOpenSubfolder(int holder, const std::string& name, Access access, UniqueFd& folder);
 
-// The names in the open folder `folderFd` that are of `kind` (after
-// following symbolic links), sorted in byte order; with a `pattern`, only
-// those that match it. The folder's descriptor stays open and usable.
-std::vector<std::string> ListFolderAt(int folderFd, EntryKind kind, std::string_view pattern = {});
+// How ListFolderAt sorts: by the names' bytes, or by the entries' inode
+// numbers (names in byte order among entries of one inode).
+enum class ListOrder { kName, kInode };
 
-// The target of the symbolic link `name` of `folder` (with an empty `name`,
-// of the link that `folder` itself is a descriptor of).
-std::string ReadLinkAt(int folder, const std::string& name);
+// The names in the open folder `folderFd` that are of `kind` (after
+// following symbolic links), sorted as `order` says; with a `pattern`, only
+// those that match it. The folder's descriptor stays open and usable.
+std::vector<std::string> ListFolderAt(int folderFd, EntryKind kind, std::string_view pattern = {},
+                                      ListOrder order = ListOrder::kName);
 
 }  // namespace platform::posix

@@ -13,7 +13,7 @@
 //   Compressed  the file system's compressed flag (FS_COMPR_FL, as statx
 //               reports it) where the file system has one; not settable;
 //   System, Volume: never.
-// A change goes through the resolver (Resolve.h): a link on the way, or the
+// A change goes through the resolver (host/posix/Resolve.h): a link on the way, or the
 // path itself, is followed only as the trust rule allows (70 otherwise),
 // and the mode is changed on a descriptor of what was reached, opened
 // without following a final link.
@@ -32,6 +32,12 @@ class NativeAttributes final : public core::AttributePrimitives {
   bool AttributesOf(const std::string& full, std::int32_t& bits) override;
   bool SetAttributesOf(const std::string& full, std::int32_t bits) override;
   bool LastAccessedOf(const std::string& full, DateTime& when) override;
+  // Both reads are a statx that gives the entry's type too.
+  bool ReadsTellKind() const noexcept override { return true; }
+  bool AttributesAndKindOf(const std::string& full, std::int32_t& bits,
+                           core::EntryKind& kind) override;
+  bool LastAccessedAndKindOf(const std::string& full, DateTime& when,
+                             core::EntryKind& kind) override;
   // The comment of the type that the shared MIME database (MimeTypes.h)
   // gives the name; for a folder, that of "inode/directory".
   std::string TypeOf(const std::string& name, bool folder) override;

@@ -8,12 +8,13 @@
 
 #include "platform/api/Failure.h"
 #include "platform/core/Component.h"
-#include "platform/posix/Errno.h"
+#include "platform/host/EventPump.h"
+#include "platform/host/posix/Errno.h"
+#include "platform/host/posix/Paths.h"
 #include "platform/posix/Inspect.h"
 #include "platform/posix/NativeAttributes.h"
 #include "platform/posix/NativeDrives.h"
 #include "platform/posix/NativeTextStream.h"
-#include "platform/posix/Paths.h"
 #include "platform/posix/PosixPrimitives.h"
 #include "platform/posix/SpecialFolders.h"
 #include "platform/posix/StandardChannel.h"
@@ -53,6 +54,8 @@ std::unique_ptr<core::ByteChannel> PosixPrimitives::OpenFile(const std::string& 
                                                              std::int32_t ioMode, bool create) {
   return OpenTextChannel(full, ioMode, create);
 }
+
+void PosixPrimitives::PumpEvents() { DoEvents(); }
 
 std::unique_ptr<core::ByteChannel> PosixPrimitives::StandardStream(std::int32_t which) {
   return StandardChannel(which);

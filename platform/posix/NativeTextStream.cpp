@@ -11,13 +11,13 @@
 
 #include "platform/api/Failure.h"
 #include "platform/core/Primitives.h"
+#include "platform/host/posix/Errno.h"
+#include "platform/host/posix/Fd.h"
+#include "platform/host/posix/Paths.h"
+#include "platform/host/posix/Resolve.h"
+#include "platform/host/posix/SharedFolder.h"
 #include "platform/posix/CopyMoveDelete.h"
-#include "platform/posix/Errno.h"
 #include "platform/posix/FdChannel.h"
-#include "platform/posix/Fd.h"
-#include "platform/posix/Paths.h"
-#include "platform/posix/Resolve.h"
-#include "platform/posix/SharedFolder.h"
 
 namespace platform::posix {
 namespace {
@@ -75,7 +75,7 @@ UniqueFd OpenExistingOrRetry(const Entry& entry, int flags, const struct stat* s
   return fd;
 }
 
-// Opens the file for OpenTextStream: the path resolved once (Resolve.h),
+// Opens the file for OpenTextStream: the path resolved once (host/posix/Resolve.h),
 // then every look and the open itself at the folder that resolution gave.
 UniqueFd OpenFile(const std::string& abs, int flags, bool create, bool onlyNew) {
   if (LastComponent(abs).empty()) Raise(err::kPermissionDenied);  // the root folder

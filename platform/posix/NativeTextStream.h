@@ -13,7 +13,7 @@
 
 namespace platform::posix {
 
-// Opens, for a text stream, the file at the normalised absolute path `abs` (Paths.h) in
+// Opens, for a text stream, the file at the normalised absolute path `abs` (host/posix/Paths.h) in
 // `ioMode` (iomode::kForReading, kForWriting: emptied, kForAppending),
 // making it empty when it is missing and `create` is true. The folder is
 // opened once and the name looked at and opened relative to it, so the
@@ -33,7 +33,7 @@ namespace platform::posix {
 //   - mode 2 or 8, with or without create, of a file that another user
 //     (not root) made in a world-writable folder, sticky or not (the
 //     kernel's protected_regular rule, in every such folder), or of a file
-//     whose folder lies in another user's place (Resolve.h, RequirePlace):
+//     whose folder lies in another user's place (host/posix/Resolve.h, RequirePlace):
 //     70, and the file is not emptied
 //   - a new file where a folder on the way is world-writable without the
 //     sticky bit, or lies in another user's place: 70, nothing made

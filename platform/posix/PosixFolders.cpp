@@ -12,14 +12,14 @@
 
 #include "platform/api/Failure.h"
 #include "platform/core/Wildcard.h"
+#include "platform/host/posix/Errno.h"
+#include "platform/host/posix/Fd.h"
+#include "platform/host/posix/Paths.h"
+#include "platform/host/posix/Resolve.h"
+#include "platform/host/posix/SharedFolder.h"
 #include "platform/posix/CopyMoveDelete.h"
-#include "platform/posix/Errno.h"
-#include "platform/posix/Fd.h"
 #include "platform/posix/Inspect.h"
-#include "platform/posix/Paths.h"
 #include "platform/posix/PosixPrimitives.h"
-#include "platform/posix/Resolve.h"
-#include "platform/posix/SharedFolder.h"
 
 namespace platform::posix {
 namespace {
@@ -27,7 +27,7 @@ namespace {
 constexpr int kListable = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int kPathOnly = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
-// Whether a folder of the walk lies in another user's place (Resolve.h,
+// Whether a folder of the walk lies in another user's place (host/posix/Resolve.h,
 // PlaceReport::anotherUsers): learnt for a top from the folders above it,
 // handed down from a folder to its children, and up where it is kOwn.
 enum class Owners { kUnknown, kOwn, kAnotherUsers };
@@ -262,7 +262,7 @@ FdFolder& RequireFixed(core::FolderHandle& folder) {
 // A reader's folder (kRead): links followed as open() follows them, the
 // top of a listing or a size and nothing changed through it. A folder for
 // its entries (kEntries, kList): every component resolved once by the
-// resolver and its trust rule (Resolve.h).
+// resolver and its trust rule (host/posix/Resolve.h).
 std::unique_ptr<core::FolderHandle> PosixPrimitives::Open(const std::string& full,
                                                           core::Access access) {
   if (access == core::Access::kRead) {
@@ -345,6 +345,16 @@ std::vector<std::string> PosixPrimitives::List(core::FolderHandle& folder, core:
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// By inode number: on ext4 (and the other file systems that hand out
+// inode numbers in the order files are made) that is about the order the
+// files were made in, in which unlinking them touches the folder's blocks
+// and the inode table in turn; name order is some 20 % slower for 2,000
+// files, the folder's own (hash) order some 30 %.
+std::vector<std::string> PosixPrimitives::ListForRemoval(core::FolderHandle& folder,
+                                                         std::string_view pattern) {
+  return ListFolderAt(FdOf(folder), core::EntryKind::kFile, pattern, ListOrder::kInode);
 }
 
 void PosixPrimitives::Read(core::FolderHandle& folder, std::vector<core::Entry>& entries) {
@@ -449,7 +459,7 @@ void PosixPrimitives::MakeChild(core::FolderHandle& folder, const std::string& n
 }
 
 // The folder that holds the new one is resolved as every folder an
-// operation changes (Resolve.h): a link on the way is followed only when
+// operation changes (host/posix/Resolve.h): a link on the way is followed only when
 // the trust rule allows it. mkdirat never follows the last component, so a
 // link there (dangling or not) is 58. The new folder goes only where no
 // other user's folder is on the way and nobody may rename what its folder
@@ -649,7 +659,7 @@ bool PosixPrimitives::CopyLink(core::FolderHandle& from, const std::string& name
   if (::symlinkat(target.c_str(), FdOf(to), made.c_str()) != 0) {
     RaiseErrno(errno, "symlinkat", made, Missing::kFolder);
   }
-  // Who owns a link decides whether it is followed (Resolve.h): a copy of
+  // Who owns a link decides whether it is followed (host/posix/Resolve.h): a copy of
   // another user's link stays that user's where the copier may keep it, so
   // it never becomes a link the copier trusts. A move that cannot keep the
   // owner is refused.

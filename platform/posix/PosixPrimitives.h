@@ -1,9 +1,9 @@
 // The primitives of the POSIX component (platform/core/Primitives.h).
 //
 // Paths and looks (NativeFileSystem.cpp) go by the text of a full path:
-// Paths.h and Inspect.h. Every folder an operation acts in is a
+// host/posix/Paths.h and Inspect.h. Every folder an operation acts in is a
 // descriptor (PosixFolders.cpp): the top of an operation goes through the
-// resolver and its trust rule (Resolve.h); below it every folder is opened
+// resolver and its trust rule (host/posix/Resolve.h); below it every folder is opened
 // relative to its parent with O_NOFOLLOW | O_DIRECTORY, entries are read
 // with getdents64 and never followed, and every change is an *at call on a
 // name in an open folder: unlinkat, mkdirat, symlinkat, renameat2 with
@@ -11,7 +11,7 @@
 // are fstatat's, the one a DT_UNKNOWN entry gets on the way or one per
 // regular file. The folder that holds a source or receives a copy may have
 // nothing on the way that anyone may rename, and nothing is made in a
-// folder of another user's place (Resolve.h, RequirePlace).
+// folder of another user's place (host/posix/Resolve.h, RequirePlace).
 //
 // A folder opened by its path for its entries (Open with kEntries or
 // kList) is held to the trees' rule, nothing on the way that anyone may
@@ -35,7 +35,7 @@ class PosixPrimitives : public core::Primitives {
   PosixPrimitives();
   ~PosixPrimitives() override;
 
-  // Paths (Paths.h).
+  // Paths (host/posix/Paths.h).
   PathSyntax Syntax() const noexcept override { return PathSyntax::Posix; }
   std::int32_t Locate(std::string_view text, core::Location& out) noexcept override;
   std::string ParentOf(const std::string& full) override;
@@ -58,6 +58,8 @@ class PosixPrimitives : public core::Primitives {
   bool MayEmpty(core::FolderHandle& folder) override;
   std::vector<std::string> List(core::FolderHandle& folder, core::EntryKind kind,
                                 std::string_view pattern, core::Follow follow) override;
+  std::vector<std::string> ListForRemoval(core::FolderHandle& folder,
+                                          std::string_view pattern) override;
   void Read(core::FolderHandle& folder, std::vector<core::Entry>& entries) override;
   core::EntryKind KindOf(core::FolderHandle& folder, const std::string& name,
                          core::Follow follow) override;
@@ -85,6 +87,8 @@ class PosixPrimitives : public core::Primitives {
                                               bool create) override;
 
   // Services.
+  // The host's event pump (platform::DoEvents).
+  void PumpEvents() override;
   std::unique_ptr<core::ByteChannel> StandardStream(std::int32_t which) override;
   core::AttributePrimitives* Attributes() override;
   core::DrivePrimitives* Drives() override { return drives_.get(); }

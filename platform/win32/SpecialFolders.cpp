@@ -5,10 +5,10 @@
 
 #include "platform/api/Failure.h"
 #include "platform/api/FileSystem.h"
-#include "platform/win32/WinApi.h"
-#include "platform/win32/WinError.h"
-#include "platform/win32/WinPaths.h"
-#include "platform/win32/WinText.h"
+#include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinPaths.h"
+#include "platform/host/win32/WinText.h"
 
 namespace platform::win32 {
 namespace {

@@ -13,7 +13,7 @@ namespace platform::win32 {
 // - FileVersion reads the file's VERSIONINFO resource (its fixed part, the
 //   file version) as "major.minor.build.revision"; a file without one, or
 //   that is no program file, gives "". A file the system cannot open fails
-//   with the mapping of WinError.h.
+//   with the mapping of host/win32/WinError.h.
 core::SpecialPrimitives& SpecialFolders() noexcept;
 
 }  // namespace platform::win32

@@ -1,5 +1,5 @@
 // The 8-bit form of text streams on Windows: the ANSI code page, converted
-// by the conversions of WinText.h, for the streams of format 0 and -2.
+// by the conversions of host/win32/WinText.h, for the streams of format 0 and -2.
 #pragma once
 
 #include <memory>

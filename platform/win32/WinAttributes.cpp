@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "platform/win32/WinApi.h"
-#include "platform/win32/WinError.h"
+#include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinPaths.h"
 #include "platform/win32/WinFileOps.h"
-#include "platform/win32/WinPaths.h"
 
 namespace platform::win32 {
 namespace {

@@ -1,11 +1,11 @@
 // The attribute work behind the Windows component's attribute primitives
 // (platform/core/AttributePrimitives.h, given by WinPrimitives::Attributes),
-// on full paths (WinPaths.h), over GetFileAttributesExW and
+// on full paths (host/win32/WinPaths.h), over GetFileAttributesExW and
 // SetFileAttributesW. The system's bits are the interface's: ReadOnly,
 // Hidden, System, Directory, Archive, Alias (a reparse point: a symbolic
 // link or a junction) and Compressed as the system reports them for the
 // entry itself; Volume never. Every function throws platform::Failure with
-// the numbers of WinError.h.
+// the numbers of host/win32/WinError.h.
 #pragma once
 
 #include <cstdint>

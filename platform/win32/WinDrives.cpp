@@ -6,11 +6,11 @@
 
 #include "platform/api/Failure.h"
 #include "platform/api/FileSystem.h"
-#include "platform/win32/WinApi.h"
-#include "platform/win32/WinError.h"
-#include "platform/win32/WinText.h"
+#include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinText.h"
 
-// After <windows.h> (WinApi.h), which it needs.
+// After <windows.h> (host/win32/WinApi.h), which it needs.
 #include <winnetwk.h>
 
 namespace platform::win32 {

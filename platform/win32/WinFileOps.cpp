@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "platform/api/Failure.h"
-#include "platform/win32/WinError.h"
-#include "platform/win32/WinPaths.h"
-#include "platform/win32/WinText.h"
+#include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinPaths.h"
+#include "platform/host/win32/WinText.h"
 
 namespace platform::win32 {
 namespace {

@@ -1,6 +1,6 @@
 // The file-system work behind the Windows primitives (WinPrimitives.h), on
-// full paths (WinPaths.h). Every function throws platform::Failure with the
-// numbers of WinError.h.
+// full paths (host/win32/WinPaths.h). Every function throws platform::Failure with the
+// numbers of host/win32/WinError.h.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include "platform/api/FileSystem.h"
 #include "platform/core/Primitives.h"
-#include "platform/win32/WinApi.h"
+#include "platform/host/win32/WinApi.h"
 
 namespace platform::win32 {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/api/Failure.h"
-#include "platform/win32/WinError.h"
+#include "platform/host/win32/WinError.h"
 
 namespace platform::win32 {
 namespace {

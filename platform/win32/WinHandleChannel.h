@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/core/ByteChannel.h"
-#include "platform/win32/WinApi.h"
+#include "platform/host/win32/WinApi.h"
 
 namespace platform::win32 {
 

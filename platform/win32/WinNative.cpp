@@ -32,8 +32,9 @@ constexpr ULONG kFileInternalInformation = 6;
 NtStatus IndexOf(HANDLE h, ULONGLONG& index) noexcept {
   LARGE_INTEGER number{};
   IO_STATUS_BLOCK io{};
-  const NtStatus status = NtQueryInformationFile(
-      h, &io, &number, sizeof number, static_cast<FILE_INFORMATION_CLASS>(kFileInternalInformation));
+  const NtStatus status =
+      NtQueryInformationFile(h, &io, &number, sizeof number,
+                             static_cast<FILE_INFORMATION_CLASS>(kFileInternalInformation));
   if (status >= 0) index = static_cast<ULONGLONG>(number.QuadPart);
   return status;
 }
@@ -45,8 +46,8 @@ NtStatus OpenAt(HANDLE folder, std::wstring_view name, const OpenFor& how, Uniqu
   text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
   text.MaximumLength = text.Length;
   text.Buffer = const_cast<PWSTR>(name.data());
-  const ULONG options = how.options | FILE_SYNCHRONOUS_IO_NONALERT |
-                        (how.itself ? FILE_OPEN_REPARSE_POINT : 0);
+  const ULONG options =
+      how.options | FILE_SYNCHRONOUS_IO_NONALERT | (how.itself ? FILE_OPEN_REPARSE_POINT : 0);
   ULONG attributes = OBJ_CASE_INSENSITIVE | (how.itself ? kDontReparse : 0);
   for (;;) {
     OBJECT_ATTRIBUTES object;
@@ -54,8 +55,8 @@ NtStatus OpenAt(HANDLE folder, std::wstring_view name, const OpenFor& how, Uniqu
     IO_STATUS_BLOCK io{};
     HANDLE h = nullptr;
     const NtStatus status =
-        NtCreateFile(&h, how.access | SYNCHRONIZE, &object, &io, nullptr, how.attributes,
-                     how.share, how.disposition, options, nullptr, 0);
+        NtCreateFile(&h, how.access | SYNCHRONIZE, &object, &io, nullptr, how.attributes, how.share,
+                     how.disposition, options, nullptr, 0);
     if (status == kInvalidParameter && (attributes & kDontReparse)) {
       attributes &= ~kDontReparse;
       continue;

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "platform/win32/WinApi.h"
+#include "platform/host/win32/WinApi.h"
 #include "platform/win32/WinFileOps.h"
 
 namespace platform::win32::native {
@@ -47,7 +47,7 @@ NtStatus OpenAt(HANDLE folder, std::wstring_view name, const OpenFor& how, Uniqu
 // has the name only with `replace`. With `link` the entry gets `name` as a
 // further name instead (FileLinkInformation).
 NtStatus RenameAt(HANDLE entry, HANDLE folder, std::wstring_view name, bool replace,
-                bool link = false);
+                  bool link = false);
 
 // The file index of the entry held by `h` (NtQueryInformationFile,
 // FileInternalInformation): its node on its volume.

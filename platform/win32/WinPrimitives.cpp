@@ -8,14 +8,15 @@
 #include "platform/api/Failure.h"
 #include "platform/core/AttributePrimitives.h"
 #include "platform/core/Component.h"
+#include "platform/host/EventPump.h"
 #include "platform/win32/WinAnsiCodec.h"
-#include "platform/win32/WinApi.h"
+#include "platform/host/win32/WinApi.h"
 #include "platform/win32/WinAttributes.h"
-#include "platform/win32/WinError.h"
+#include "platform/host/win32/WinError.h"
 #include "platform/win32/WinFileOps.h"
-#include "platform/win32/WinPaths.h"
+#include "platform/host/win32/WinPaths.h"
 #include "platform/win32/WinStandardChannel.h"
-#include "platform/win32/WinText.h"
+#include "platform/host/win32/WinText.h"
 #include "platform/win32/WinTextStream.h"
 
 namespace platform::win32 {
@@ -97,6 +98,8 @@ std::int32_t WinPrimitives::TryMakeFolder(const std::string& full,
     return CurrentFailure().Number();
   }
 }
+
+void WinPrimitives::PumpEvents() { DoEvents(); }
 
 std::unique_ptr<core::ByteChannel> WinPrimitives::StandardStream(std::int32_t which) {
   return StandardChannel(which);

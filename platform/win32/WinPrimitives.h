@@ -1,6 +1,6 @@
 // The Windows primitives of the component (platform/core/Primitives.h), on
 // the Win32 wide-character API only. Full paths come in as UTF-8 and are
-// turned into UTF-16 here, through WinText.h, and nowhere else on their way
+// turned into UTF-16 here, through host/win32/WinText.h, and nowhere else on their way
 // to the system; what the system gives back (names, short paths) goes out
 // as UTF-8 the same way. docs/component.md gives the component's behaviour.
 #pragma once
@@ -18,7 +18,7 @@
 
 namespace platform::win32 {
 
-// - Paths are Windows full paths (WinPaths.h): Locate refuses reserved
+// - Paths are Windows full paths (host/win32/WinPaths.h): Locate refuses reserved
 //   device names and colons outside the drive part with 52 before the
 //   system is asked anything. Each primitive turns the full path it is
 //   given into UTF-16 itself: nothing is kept between two calls.
@@ -78,6 +78,8 @@ class WinPrimitives : public core::Primitives {
   std::int32_t TryMakeFolder(const std::string& full, core::MadeFolders& made) noexcept override;
   std::unique_ptr<core::ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
                                               bool create) override;
+  // The host's event pump (platform::DoEvents).
+  void PumpEvents() override;
   std::unique_ptr<core::ByteChannel> StandardStream(std::int32_t which) override;
   // The ANSI code page's text (null where it is UTF-8).
   std::shared_ptr<const core::EightBitCodec> EightBitText() override;

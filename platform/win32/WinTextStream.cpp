@@ -6,11 +6,11 @@
 
 #include "platform/api/Failure.h"
 #include "platform/core/Primitives.h"
-#include "platform/win32/WinApi.h"
-#include "platform/win32/WinError.h"
-#include "platform/win32/WinHandleChannel.h"
+#include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinPaths.h"
 #include "platform/win32/WinFileOps.h"
-#include "platform/win32/WinPaths.h"
+#include "platform/win32/WinHandleChannel.h"
 
 namespace platform::win32 {
 std::unique_ptr<core::ByteChannel> OpenFileChannel(const std::wstring& full, std::int32_t ioMode,

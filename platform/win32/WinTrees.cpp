@@ -1,6 +1,6 @@
 #include "platform/win32/WinTrees.h"
 
-#include "platform/win32/WinApi.h"
+#include "platform/host/win32/WinApi.h"
 
 #include <winioctl.h>
 
@@ -13,28 +13,28 @@
 #include <vector>
 
 #include "platform/api/Failure.h"
-#include "platform/win32/WinError.h"
+#include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinPaths.h"
+#include "platform/host/win32/WinText.h"
 #include "platform/win32/WinFileOps.h"
 #include "platform/win32/WinNative.h"
-#include "platform/win32/WinPaths.h"
 #include "platform/win32/WinPrimitives.h"
-#include "platform/win32/WinText.h"
 
 namespace platform::win32 {
 namespace {
 
-using native::OpenFor;
 using native::NtStatus;
+using native::OpenFor;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 // Win32 errors of reparse points met on the way of an open (winerror.h of
 // newer systems).
-constexpr DWORD kStoppedOnLink = 681;         // ERROR_STOPPED_ON_SYMLINK
-constexpr DWORD kReparsePointMet = 4395;      // ERROR_REPARSE_POINT_ENCOUNTERED
+constexpr DWORD kStoppedOnLink = 681;     // ERROR_STOPPED_ON_SYMLINK
+constexpr DWORD kReparsePointMet = 4395;  // ERROR_REPARSE_POINT_ENCOUNTERED
 // The attribute bits a copy keeps.
-constexpr DWORD kKeptBits =
-    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+constexpr DWORD kKeptBits = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                            FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
 WinFolder& Of(core::FolderHandle& folder) noexcept { return static_cast<WinFolder&>(folder); }
 
@@ -347,7 +347,8 @@ std::wstring RandomName() {
 
 // A new entry of `folder` under a fresh name, made as `how` says (its
 // disposition FILE_CREATE); the name in `name`.
-UniqueHandle MakeFresh(HANDLE folder, OpenFor how, std::wstring& name, const std::wstring& forName) {
+UniqueHandle MakeFresh(HANDLE folder, OpenFor how, std::wstring& name,
+                       const std::wstring& forName) {
   how.disposition = FILE_CREATE;
   how.itself = true;
   for (int attempt = 0;; ++attempt) {
@@ -421,12 +422,14 @@ void CopyData(HANDLE source, const BY_HANDLE_FILE_INFORMATION& info, HANDLE to, 
     if (n == 0) break;
     for (DWORD done = 0; done < n;) {
       DWORD wrote = 0;
-      if (!WriteFile(copy.Get(), buffer.data() + done, n - done, &wrote, nullptr)) fail("WriteFile");
+      if (!WriteFile(copy.Get(), buffer.data() + done, n - done, &wrote, nullptr))
+        fail("WriteFile");
       done += wrote;
     }
   }
   const DWORD kept = info.dwFileAttributes & kKeptBits;
-  if (!SetBasics(copy.Get(), kept, nullptr, &info.ftLastWriteTime)) fail("SetFileInformationByHandle");
+  if (!SetBasics(copy.Get(), kept, nullptr, &info.ftLastWriteTime))
+    fail("SetFileInformationByHandle");
   if (made) LookAt(copy.Get(), volume, Look::kAll, *made, toName);
   NameMade(copy.Get(), kept, to, toName, overwrite);
 }
@@ -660,8 +663,8 @@ bool WinPrimitives::ReadOnly(core::FolderHandle& folder, const std::string& name
     if (!OpenEntry(at.Get(), 0, Wide(name), ForLooks(), Look::kAttributes, info)) return false;
     attributes = info.dwFileAttributes;
   }
-  const bool readOnly = KindOfAttributes(attributes) == EntryKind::kFile &&
-                        (attributes & FILE_ATTRIBUTE_READONLY);
+  const bool readOnly =
+      KindOfAttributes(attributes) == EntryKind::kFile && (attributes & FILE_ATTRIBUTE_READONLY);
   if (!readOnly) at.NotReadOnly() = name;
   return readOnly;
 }
@@ -682,7 +685,8 @@ bool WinPrimitives::Remove(core::FolderHandle& folder, const std::string& name, 
   if (held.PlainDisposition()) {
     // Deleted as its handle closes. What is not (a read-only file, one held
     // by others) is taken as below, its failure told by the disposition.
-    status = native::OpenAt(at, entry, ForChange(FILE_NON_DIRECTORY_FILE | FILE_DELETE_ON_CLOSE), h);
+    status =
+        native::OpenAt(at, entry, ForChange(FILE_NON_DIRECTORY_FILE | FILE_DELETE_ON_CLOSE), h);
     if (status >= 0 || NotThere(status)) return true;
   }
   if (status != native::kFileIsADirectory) {
@@ -710,7 +714,8 @@ void WinPrimitives::RemoveFolder(core::FolderHandle& folder, const std::string& 
   const std::wstring entry = Wide(name);
   BY_HANDLE_FILE_INFORMATION info;
   UniqueHandle h;
-  const NtStatus status = native::OpenAt(Of(folder).Get(), entry, ForChange(FILE_DIRECTORY_FILE), h);
+  const NtStatus status =
+      native::OpenAt(Of(folder).Get(), entry, ForChange(FILE_DIRECTORY_FILE), h);
   if (status < 0) {
     if (NotThere(status)) return;
     // Swapped for what is no folder: the walk does not go after it.
@@ -790,9 +795,10 @@ core::CopyOutcome WinPrimitives::CopyFile(core::FolderHandle& from, const std::s
   }
   // Through a link the file may be on another volume.
   BY_HANDLE_FILE_INFORMATION info;
-  LookAt(hold.Get(), VolumeOf(Of(from)), rules.throughLink ? Look::kExact : Look::kAll, info, source);
-  if (KindOfAttributes(info.dwFileAttributes & (rules.throughLink ? ~FILE_ATTRIBUTE_REPARSE_POINT
-                                                                  : ~DWORD{0})) !=
+  LookAt(hold.Get(), VolumeOf(Of(from)), rules.throughLink ? Look::kExact : Look::kAll, info,
+         source);
+  if (KindOfAttributes(info.dwFileAttributes &
+                       (rules.throughLink ? ~FILE_ATTRIBUTE_REPARSE_POINT : ~DWORD{0})) !=
       EntryKind::kFile) {
     if (rules.throughLink) Raise(err::kFileNotFound);
     return core::CopyOutcome::kNoFile;
@@ -827,8 +833,8 @@ bool WinPrimitives::Link(core::FolderHandle& from, const std::string& name,
   BY_HANDLE_FILE_INFORMATION info;
   OpenFor how;
   how.access = FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
-  const UniqueHandle file = OpenEntry(Of(from).Get(), VolumeOf(Of(from)), source, how,
-                                     Look::kIdentity, info);
+  const UniqueHandle file =
+      OpenEntry(Of(from).Get(), VolumeOf(Of(from)), source, how, Look::kIdentity, info);
   if (!file || KindOfAttributes(info.dwFileAttributes) == EntryKind::kFolder) return false;
   const core::FileStamp now = StampOf(info);
   if (now.device != expected.device || now.node != expected.node) return false;  // not the copy
@@ -914,8 +920,8 @@ bool WinPrimitives::Move(core::FolderHandle& from, const std::string& name, core
   const NtStatus status = native::RenameAt(entry.Get(), into, destination, false);
   if (status >= 0) return true;
   if (status == native::kNameCollision) {
-    Raise(err::kFileAlreadyExists, Cause(native::ErrorOf(status), "NtSetInformationFile",
-                                         destination));
+    Raise(err::kFileAlreadyExists,
+          Cause(native::ErrorOf(status), "NtSetInformationFile", destination));
   }
   if (status != native::kNotSameDevice) RaiseStatus(status, "NtSetInformationFile", destination);
   if (!acrossFileSystems) return false;

@@ -68,7 +68,7 @@
 #include <utility>
 
 #include "platform/core/FolderHandle.h"
-#include "platform/win32/WinApi.h"
+#include "platform/host/win32/WinApi.h"
 #include "platform/win32/WinFileOps.h"
 
 namespace platform::win32 {
@@ -112,7 +112,8 @@ class WinFolder final : public core::FolderHandle {
   std::string& NotReadOnly() noexcept { return notReadOnly_; }
   // The buffer of kListingBytes for the listings of this folder handle.
   void* Listing() {
-    if (!listing_) listing_ = std::make_unique<std::max_align_t[]>(kListingBytes / sizeof(std::max_align_t));
+    if (!listing_)
+      listing_ = std::make_unique<std::max_align_t[]>(kListingBytes / sizeof(std::max_align_t));
     return listing_.get();
   }
 

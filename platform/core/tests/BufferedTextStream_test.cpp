@@ -15,7 +15,6 @@
 
 #include "platform/api/Failure.h"
 #include "platform/core/tests/TestChannel.h"
-#include "platform/host/EventPump.h"
 
 namespace {
 
@@ -364,14 +363,15 @@ TEST(StreamFailures, TheNewMembersKeepTheStreamsContract) {
 }
 
 // SkipLine passes over a line of any length without gathering it, and
-// lets the window process its events while it does.
+// lets the window process its events (the stream's pump) while it does.
 TEST(StreamSkipLine, ALongLineIsPassedOverAndTheWindowAnswers) {
   const std::string line(std::size_t{40} << 20, 'l');  // past ReadLine's bound
   int passes = 0;
-  const platform::EventPump previous = platform::SetEventPump([&] { ++passes; });
-  auto in = Reader(line + "\r\nnext\n");
+  auto file = std::make_shared<FileBytes>();
+  file->bytes = line + "\r\nnext\n";
+  auto in = MakeBufferedTextStream(std::make_unique<TestChannel>(file), true, tristate::kFalse,
+                                   nullptr, [&] { ++passes; });
   in->SkipLine();
-  platform::SetEventPump(previous);
   EXPECT_GE(passes, 10);
   EXPECT_EQ(in->Line(), 2);
   EXPECT_EQ(in->ReadLine(), "next");

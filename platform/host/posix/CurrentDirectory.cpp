@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/host/HostState.h"
-#include "platform/posix/Errno.h"
+#include "platform/host/posix/Errno.h"
 
 namespace platform {
 namespace {

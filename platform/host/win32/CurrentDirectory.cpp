@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/host/HostState.h"
-#include "platform/win32/WinApi.h"
-#include "platform/win32/WinError.h"
-#include "platform/win32/WinText.h"
+#include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinText.h"
 
 namespace platform {
 namespace {

@@ -46,6 +46,7 @@ class ScriptedPrimitives : public core::Primitives, public core::DrivePrimitives
   [[noreturn]] void RaiseMissing(const std::string&, core::EntryKind) override { Raise(76); }
   std::string StoredName(const std::string&) override { return ""; }
   std::string ShortPathOf(const std::string& full) override { return full; }
+  void PumpEvents() override {}
   using Handle = std::unique_ptr<core::FolderHandle>;
   using Folder = core::FolderHandle;
   using Name = const std::string&;

@@ -1,5 +1,5 @@
 // Path texts: normalisation against a current directory, and wildcards.
-#include "platform/posix/Paths.h"
+#include "platform/host/posix/Paths.h"
 
 #include <gtest/gtest.h>
 

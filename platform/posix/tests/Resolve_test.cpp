@@ -2,7 +2,7 @@
 // a path, followed or refused by the one trust rule, the same answers from
 // openat2 and from the walk one component at a time, and the sums of a
 // folder's size that pass 2^63 - 1.
-#include "platform/posix/Resolve.h"
+#include "platform/host/posix/Resolve.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

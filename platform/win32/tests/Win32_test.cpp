@@ -10,7 +10,7 @@
 #include "fsobj/pFileSystemObject.h"
 #include "platform/api/Failure.h"
 #include "platform/registry/ObjectFactory.h"
-#include "platform/win32/WinError.h"
+#include "platform/host/win32/WinError.h"
 #include "platform/win32/tests/WinFixture.h"
 
 #include <winioctl.h>

@@ -1,7 +1,7 @@
 // The Windows component against the conformance suite, in a fresh folder on
 // drive C: of each test (under Wine, drive C: of the build's own prefix).
+#include "platform/host/win32/WinApi.h"
 #include "platform/registry/ObjectFactory.h"
-#include "platform/win32/WinApi.h"
 #include "platform/win32/tests/WinFixture.h"
 #include "testsupport/Conformance.h"
 

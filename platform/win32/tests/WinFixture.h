@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/api/FileSystem.h"
-#include "platform/win32/WinApi.h"
+#include "platform/host/win32/WinApi.h"
 #include "testsupport/Failures.h"
 
 namespace zk_test {

@@ -10,7 +10,7 @@
 #include "platform/host/AppendToFile.h"
 #include "platform/host/CurrentDirectory.h"
 #include "platform/host/LogFileText.h"
-#include "platform/win32/WinText.h"
+#include "platform/host/win32/WinText.h"
 #include "platform/win32/tests/WinFixture.h"
 
 namespace {

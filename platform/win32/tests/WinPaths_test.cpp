@@ -1,6 +1,6 @@
 // Full paths of the Windows component from the texts users type, with a
 // current directory of C:\work (the hook the chain creation uses as well).
-#include "platform/win32/WinPaths.h"
+#include "platform/host/win32/WinPaths.h"
 
 #include <gtest/gtest.h>
 

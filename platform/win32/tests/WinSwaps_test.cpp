@@ -13,12 +13,11 @@
 // folder swapped, the move) show only on Windows.
 #include <gtest/gtest.h>
 
-#include "platform/win32/WinApi.h"
+#include "platform/host/win32/WinApi.h"
 
 #include <winioctl.h>
 
 #include <cstring>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -151,8 +150,8 @@ class WinSwaps : public zk_test::WinScratch {
   // Renames the folder `held` of the scratch folder to `aside` and puts a
   // Unix link to the folder `victim` in its place.
   void Swap(const std::string& held, const std::string& aside, const std::string& victim) {
-    ASSERT_TRUE(MoveFileExW((L"\\\\?\\" + W(P(held))).c_str(), (L"\\\\?\\" + W(P(aside))).c_str(),
-                            0))
+    ASSERT_TRUE(
+        MoveFileExW((L"\\\\?\\" + W(P(held))).c_str(), (L"\\\\?\\" + W(P(aside))).c_str(), 0))
         << GetLastError();
     links_.push_back(held);
     if (wine_) {
@@ -222,10 +221,10 @@ TEST_F(WinSwaps, AHeldFolderSwappedForALinkRedirectsNothing) {
        },
        [this] {
          EXPECT_EQ(Files("c"), (Tree{{"sub\\", ""},
-                                        {"sub\\deeper\\", ""},
-                                        {"sub\\deeper\\d.txt", "deeper"},
-                                        {"sub\\mine.txt", "mine"},
-                                        {"top.txt", "top"}}))
+                                     {"sub\\deeper\\", ""},
+                                     {"sub\\deeper\\d.txt", "deeper"},
+                                     {"sub\\mine.txt", "mine"},
+                                     {"top.txt", "top"}}))
              << "the copy is of the folder held";
        }},
       {"CopyFolder, the copy's folder swapped", false, "sub", 2, "c\\sub", "c-sub-aside",
@@ -238,9 +237,7 @@ TEST_F(WinSwaps, AHeldFolderSwappedForALinkRedirectsNothing) {
              << "the copy went into the folder held";
        }},
       {"MoveFolder into a folder held", false, "t", 1, "d", "d-aside",
-       [this](platform::FileSystem& fs) {
-         FailureOf([&] { fs.MoveFolder(P("t"), P("d\\t")); });
-       },
+       [this](platform::FileSystem& fs) { FailureOf([&] { fs.MoveFolder(P("t"), P("d\\t")); }); },
        [this] { EXPECT_EQ(Files("d-aside\\t")["sub\\mine.txt"], "mine"); }},
       {"Size", true, "sub", 1, "t\\sub", "t-sub-aside",
        [this](platform::FileSystem& fs) {

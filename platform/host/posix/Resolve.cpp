@@ -1,4 +1,4 @@
-#include "platform/posix/Resolve.h"
+#include "platform/host/posix/Resolve.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/api/Failure.h"
-#include "platform/posix/Errno.h"
-#include "platform/posix/SharedFolder.h"
+#include "platform/host/posix/Errno.h"
+#include "platform/host/posix/SharedFolder.h"
 
 namespace platform::posix {
 namespace {
@@ -30,13 +30,16 @@ int FolderFlags(Access access) noexcept {
 
 // openat2 with RESOLVE_NO_SYMLINKS: -1 with errno set on failure; ENOSYS
 // (and what a sandbox answers instead) also marks the call as missing.
-int OpenNoLinks(int start, const char* path, int flags) noexcept {
+int OpenNoLinks(int start, const char* path, int flags, mode_t mode = 0) noexcept {
   if (gNoOpenat2.load(std::memory_order_relaxed) || gWalkForTesting.load(std::memory_order_relaxed)) {
     errno = ENOSYS;
     return -1;
   }
   open_how how{};
   how.flags = static_cast<unsigned long long>(flags);
+  // openat2 refuses a mode where no file is made (EINVAL).
+  const bool makes = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+  how.mode = makes ? mode : 0;
   how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
   for (;;) {
     const long fd = ::syscall(SYS_openat2, start, path, &how, sizeof how);
@@ -263,13 +266,26 @@ Entry Resolved(int start, std::string_view path, int& links, UniqueFd& holder) {
 
 }  // namespace
 
-bool OpenWithoutLinks(std::string_view abs, int flags, UniqueFd& fd) {
-  return OpenWithoutLinks(AT_FDCWD, abs, flags, fd);
+std::string ReadLinkAt(int folder, const std::string& name) {
+  std::string target(256, '\0');
+  for (;;) {
+    ssize_t n = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+    if (n < 0) RaiseErrno(errno, "readlinkat", name);
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
 }
 
-bool OpenWithoutLinks(int start, std::string_view path, int flags, UniqueFd& fd) {
+bool OpenWithoutLinks(std::string_view abs, int flags, UniqueFd& fd, mode_t mode) {
+  return OpenWithoutLinks(AT_FDCWD, abs, flags, fd, mode);
+}
+
+bool OpenWithoutLinks(int start, std::string_view path, int flags, UniqueFd& fd, mode_t mode) {
   const std::string text(path);
-  int got = OpenNoLinks(start, text.c_str(), flags | O_CLOEXEC);
+  int got = OpenNoLinks(start, text.c_str(), flags | O_CLOEXEC, mode);
   if (got < 0) return false;
   fd.Reset(got);
   return true;

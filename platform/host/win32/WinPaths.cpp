@@ -1,12 +1,12 @@
-#include "platform/win32/WinPaths.h"
+#include "platform/host/win32/WinPaths.h"
 
 #include <vector>
 
 #include "platform/api/Failure.h"
 #include "platform/host/CurrentDirectory.h"
-#include "platform/win32/WinApi.h"
-#include "platform/win32/WinError.h"
-#include "platform/win32/WinText.h"
+#include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinText.h"
 
 namespace platform::win32 {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/api/Failure.h"
-#include "platform/win32/WinApi.h"
+#include "platform/host/win32/WinApi.h"
 
 namespace platform::win32 {
 

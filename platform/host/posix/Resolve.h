@@ -8,6 +8,11 @@
 //
 // Reads that only look (Probe, StatusOf, the object reads) do not come
 // here: they follow links as stat() does.
+//
+// The host services resolve here too: the error log's file
+// (platform/host/posix/AppendToFile.cpp) is reached as the component
+// reaches what it changes, so the resolver lives with them in zk_host,
+// below the component.
 #pragma once
 
 #include <sys/stat.h>
@@ -17,10 +22,19 @@
 #include <string_view>
 
 #include "platform/api/Failure.h"
-#include "platform/posix/Fd.h"
-#include "platform/posix/Inspect.h"
+#include "platform/core/FolderHandle.h"
+#include "platform/host/posix/Fd.h"
 
 namespace platform::posix {
+
+// What a folder is opened for (core::Access): to act on its entries by name
+// (kEntries: an O_PATH descriptor, which needs no read permission on the
+// folder), or also to list them (kList and kRead: O_RDONLY).
+using core::Access;
+
+// The target of the symbolic link `name` of `folder` (with an empty `name`,
+// of the link that `folder` itself is a descriptor of).
+std::string ReadLinkAt(int folder, const std::string& name);
 
 // No particular owner is asked of an entry.
 inline constexpr uid_t kAnyOwner = static_cast<uid_t>(-1);
@@ -105,9 +119,10 @@ void RequireOwner(const Entry& entry, const struct stat& opened);
 // symbolic link on the way and at the end. False, having opened nothing,
 // where that call fails for any reason (errno says which; ENOSYS where the
 // kernel has no openat2): the caller then goes the way of ResolveEntry.
-bool OpenWithoutLinks(std::string_view abs, int flags, UniqueFd& fd);
+// `mode` is the mode of a file that O_CREAT makes.
+bool OpenWithoutLinks(std::string_view abs, int flags, UniqueFd& fd, mode_t mode = 0);
 // As OpenWithoutLinks for `path` relative to the open folder `start`.
-bool OpenWithoutLinks(int start, std::string_view path, int flags, UniqueFd& fd);
+bool OpenWithoutLinks(int start, std::string_view path, int flags, UniqueFd& fd, mode_t mode = 0);
 
 // What the folders from an open folder up to the root say of it as a place
 // to make or write things in (LookAtPlace).

@@ -1,11 +1,11 @@
-#include "platform/posix/Errno.h"
+#include "platform/host/posix/Errno.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 
 #include "platform/api/Failure.h"
-#include "platform/posix/Paths.h"
+#include "platform/host/posix/Paths.h"
 
 namespace platform::posix {
 

@@ -1,10 +1,10 @@
-#include "platform/win32/WinError.h"
+#include "platform/host/win32/WinError.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include "platform/api/Failure.h"
-#include "platform/win32/WinText.h"
+#include "platform/host/win32/WinText.h"
 
 namespace platform::win32 {
 namespace {
