@@ -4,7 +4,6 @@
 #include <sddl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cwchar>
 #include <memory>
 
@@ -35,45 +34,6 @@ UniqueHandle OpenForAttributes(const std::wstring& full, DWORD flags = 0, DWORD 
   return UniqueHandle(CreateFileW(ApiPath(full).c_str(), FILE_READ_ATTRIBUTES | access, kShareAll,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags,
                                   nullptr));
-}
-
-struct FileId {
-  DWORD volume = 0;
-  DWORD high = 0;
-  DWORD low = 0;
-  bool operator==(const FileId&) const = default;
-};
-
-bool IdOf(HANDLE h, FileId& id) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) return false;
-  id = FileId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-  return true;
-}
-
-// Whether `a` (held open) and the file at `b` are one file, by volume and
-// file index.
-bool SameFile(HANDLE a, const std::wstring& b) {
-  UniqueHandle hb = OpenForAttributes(b);
-  if (!hb) return false;
-  FileId ia, ib;
-  return IdOf(a, ia) && IdOf(hb.Get(), ib) && ia == ib;
-}
-
-// A name for a temporary file that no other process of this system picks.
-std::wstring TemporaryName() {
-  static std::atomic<unsigned> counter{0};
-  wchar_t buf[64];
-  std::swprintf(buf, 64, L".zk-%08lx%08x%08llx.tmp", GetCurrentProcessId(), counter++,
-                static_cast<unsigned long long>(GetTickCount64()));
-  return buf;
-}
-
-// Removes a file of our own, read-only or not; nothing is reported.
-void RemoveQuietly(const std::wstring& full) noexcept {
-  const std::wstring api = ApiPath(full);
-  SetFileAttributesW(api.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileW(api.c_str());
 }
 
 struct FindCloser {
@@ -207,60 +167,6 @@ std::vector<std::wstring> ListFolder(const std::wstring& full, EntryKind kind,
     return c == CSTR_LESS_THAN || (c == CSTR_EQUAL && a < b);
   });
   return names;
-}
-
-void CopyOne(const std::wstring& source, const std::wstring& destination, bool overwrite,
-             BY_HANDLE_FILE_INFORMATION* read) {
-  // The source stays open, without write or delete sharing, until the copy
-  // has its name: nobody can change it, rename it or put another file in
-  // its place in between.
-  UniqueHandle src(CreateFileW(ApiPath(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!src) {
-    const DWORD e = GetLastError();
-    if (IsNotThere(e)) RaiseFileMissing(source, "CreateFileW", e);
-    RaiseError(e, "CreateFileW", source);
-  }
-  if (GetFileType(src.Get()) != FILE_TYPE_DISK) Raise(err::kFileNotFound);
-  if (read && !GetFileInformationByHandle(src.Get(), read)) {
-    RaiseLastError("GetFileInformationByHandle", source);
-  }
-
-  Status to;
-  if (StatusOf(destination, to)) {
-    if (to.kind != EntryKind::kFile) Raise(err::kFileAlreadyExists);
-    if (SameFile(src.Get(), destination)) Raise(err::kPermissionDenied);
-    if (!overwrite) Raise(err::kFileAlreadyExists);
-    if (to.attributes & FILE_ATTRIBUTE_READONLY) Raise(err::kPermissionDenied);
-  }
-
-  const std::wstring temporary = Join(ParentOf(destination), TemporaryName());
-  if (!CopyFileExW(ApiPath(source).c_str(), ApiPath(temporary).c_str(), nullptr, nullptr, nullptr,
-                   COPY_FILE_FAIL_IF_EXISTS)) {
-    const DWORD e = GetLastError();
-    RemoveQuietly(temporary);  // a copy that failed half-way
-    if (IsNotThere(e)) {
-      Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, destination), Cause(e, "CopyFileExW", destination));
-    }
-    RaiseError(e, "CopyFileExW", destination);
-  }
-  if (!MoveFileExW(ApiPath(temporary).c_str(), ApiPath(destination).c_str(),
-                   overwrite ? MOVEFILE_REPLACE_EXISTING : 0)) {
-    const DWORD e = GetLastError();
-    RemoveQuietly(temporary);
-    RaiseError(e, "MoveFileExW", destination);
-  }
-}
-
-void MoveOne(const std::wstring& source, const std::wstring& destination) {
-  if (Probe(destination) != EntryKind::kMissing) Raise(err::kFileAlreadyExists);
-  if (!MoveFileExW(ApiPath(source).c_str(), ApiPath(destination).c_str(), MOVEFILE_COPY_ALLOWED)) {
-    const DWORD e = GetLastError();
-    if (IsNotThere(e) && Probe(source) == EntryKind::kMissing) {
-      RaiseFileMissing(source, "MoveFileExW", e);
-    }
-    RaiseError(e, "MoveFileExW", destination);
-  }
 }
 
 std::wstring ShortPathOf(const std::wstring& full) {

@@ -75,21 +75,6 @@ EntryKind Probe(const std::wstring& full);
 std::vector<std::wstring> ListFolder(const std::wstring& full, EntryKind kind,
                                      const std::wstring& pattern = L"*");
 
-// Copies the file `source` to the path `destination` with CopyFileExW into
-// a temporary file beside the destination, which then takes the
-// destination's name (MoveFileExW), so that a destination is never
-// half-written and an interrupted copy leaves no temporary behind. An
-// existing destination is replaced only with `overwrite` (else 58) and not
-// when it is read-only (70); the source itself, by any name, is 70. With
-// `read`, what the source was when it was held for the copy.
-void CopyOne(const std::wstring& source, const std::wstring& destination, bool overwrite,
-             BY_HANDLE_FILE_INFORMATION* read = nullptr);
-
-// Moves the file `source` to `destination` (MoveFileExW with
-// MOVEFILE_COPY_ALLOWED, never MOVEFILE_REPLACE_EXISTING): an existing
-// destination, the source itself included, is 58.
-void MoveOne(const std::wstring& source, const std::wstring& destination);
-
 // The full short (8.3) path of `full`, with the long name of every
 // component that has no short name.
 std::wstring ShortPathOf(const std::wstring& full);
