@@ -192,10 +192,21 @@ std::unique_ptr<WinFolder> OpenTop(const std::wstring& full, bool follow, DWORD 
   return std::make_unique<WinFolder>(std::move(held));
 }
 
+// Whether the last listing of `folder` has the entry `name` as a reparse
+// point. Where a system follows a link on every open (Wine, a Unix link in
+// its drive folder: the listing alone marks it), that keeps a walk out of
+// what the link leads to.
+bool ListedAsLink(WinFolder& folder, const std::wstring& name) {
+  if (folder.Listed().empty()) return false;
+  const auto listed = folder.Listed().find(Utf8(name));
+  return listed != folder.Listed().end() && (listed->second & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 // The folder `name` of `holder`, opened as `how` says (a folder); null
 // where it is missing or is no folder, and, opened as itself, where it is
 // a reparse point.
 std::unique_ptr<WinFolder> OpenBelow(WinFolder& holder, const std::wstring& name, OpenFor how) {
+  if (how.itself && ListedAsLink(holder, name)) return nullptr;
   how.access = kFolderAccess;
   how.options = FILE_DIRECTORY_FILE;
   UniqueHandle h;
@@ -586,9 +597,13 @@ core::EntryKind WinPrimitives::KindOf(core::FolderHandle& folder, const std::str
   OpenFor how;
   how.itself = follow == core::Follow::kNever;
   BY_HANDLE_FILE_INFORMATION info;
-  const UniqueHandle h = OpenEntry(Of(folder).Get(), 0, Wide(name), how, Look::kAttributes, info);
+  const std::wstring entry = Wide(name);
+  const UniqueHandle h = OpenEntry(Of(folder).Get(), 0, entry, how, Look::kAttributes, info);
   if (!h) return EntryKind::kMissing;
-  if (how.itself) return KindOfAttributes(info.dwFileAttributes);
+  if (how.itself) {
+    return ListedAsLink(Of(folder), entry) ? EntryKind::kLink
+                                           : KindOfAttributes(info.dwFileAttributes);
+  }
   // What a link leads to: a reparse point that is no link is what it holds.
   return KindOfAttributes(info.dwFileAttributes & ~FILE_ATTRIBUTE_REPARSE_POINT);
 }
@@ -680,6 +695,7 @@ bool WinPrimitives::Remove(core::FolderHandle& folder, const std::string& name, 
     held.NotReadOnly().clear();
   }
   DWORD attributes = kUnknown;
+  bool link = false;  // a link the listing shows, which the open followed
   UniqueHandle h;
   NtStatus status = -1;
   if (held.PlainDisposition()) {
@@ -697,14 +713,18 @@ bool WinPrimitives::Remove(core::FolderHandle& folder, const std::string& name, 
     BY_HANDLE_FILE_INFORMATION info;
     h = OpenEntry(at, 0, entry, ForChange(), Look::kAttributes, info);
     if (!h) return true;
-    if (KindOfAttributes(info.dwFileAttributes) == EntryKind::kFolder) return false;
+    if (KindOfAttributes(info.dwFileAttributes) == EntryKind::kFolder &&
+        !ListedAsLink(held, entry)) {
+      return false;
+    }
     attributes = info.dwFileAttributes;
+    link = ListedAsLink(held, entry);
   } else if (status < 0) {
     if (NotThere(status)) return true;
     RaiseStatus(status, "NtCreateFile", entry);
   }
   bool plain = false;
-  const DWORD error = Dispose(h.Get(), attributes, force, entry, &plain);
+  const DWORD error = Dispose(h.Get(), attributes, force || link, entry, &plain);
   if (plain) held.SetPlainDisposition(true);
   if (error == 0 || IsNotThere(error)) return true;
   RaiseError(error, "SetFileInformationByHandle", entry);

@@ -17,7 +17,9 @@
 //   device namespace holds no file of a disk (53).
 // - OpenChild opens the name relative to the holder (NtCreateFile with the
 //   holder as root folder): kNever as the entry itself (FILE_OPEN_REPARSE_
-//   POINT, OBJ_DONT_REPARSE), null where it is a reparse point or no
+//   POINT, OBJ_DONT_REPARSE), null where it is a reparse point (by its
+//   handle, or by the holder's last listing: a system that follows a link
+//   on every open, as Wine does a Unix link, marks it there only) or no
 //   folder; kTrusted through a link the trust rule allows, the owners read
 //   from the link's and the holder's handles; kLinks through any link. The
 //   folder opened keeps the holder's handle: there is no ".." relative to a
@@ -31,13 +33,18 @@
 //   takes names without a dot, short names match too) on the path the
 //   system gives for the held top (GetFinalPathNameByHandleW), sorted
 //   without regard to case; with kLinks a link counts as what it leads to.
-// - KindOf, ReadOnly, Stamp and FileSize open the entry relative to the
-//   holder and ask its handle.
+// - KindOf, Stamp and FileSize open the entry relative to the holder and
+//   ask its handle (its basic, standard and index information, on the
+//   holder's volume); ReadOnly answers from the holder's last listing where
+//   the name is in it, and the Remove of that name that follows then
+//   clears no read-only bit.
 // - Remove and RemoveFolder open the entry as itself relative to the holder
 //   and delete it by its handle: FileDispositionInfoEx with POSIX semantics,
 //   or FileDispositionInfo where the system lacks it, the read-only bit of
 //   a link, with force of a file, and of a folder, cleared by the handle
-//   where it stops the delete. A folder that RemoveFolder finds to be a
+//   where it stops the delete. Once the plain disposition has been needed
+//   in a folder, its files are opened to be deleted on close
+//   (FILE_DELETE_ON_CLOSE), the same in one call less. A folder that RemoveFolder finds to be a
 //   reparse point now, or not empty, is left as it is (75).
 // - MakeChild makes the folder relative to the holder (FILE_CREATE).
 //   CopyFile holds the source without write or delete sharing, writes the

@@ -147,22 +147,28 @@ class WinSwaps : public zk_test::WinScratch {
     ASSERT_TRUE(DeleteFileW((L"\\\\?\\" + W(marker)).c_str()));
   }
 
+  // Puts a link to the folder `victim` at `link` (both in the scratch
+  // folder): a Unix link under Wine, a junction on Windows.
+  void Plant(const std::string& link, const std::string& victim) {
+    links_.push_back(link);
+    if (wine_) {
+      Shell("ln -s '" + UnixPathOf(P(victim)) + "' '" + UnixPathOf(P(link)) + "'");
+    } else {
+      ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + W(P(link))).c_str(), nullptr));
+      ASSERT_TRUE(MakeJunction(W(P(link)), W(P(victim)))) << GetLastError();
+    }
+    const DWORD bits = GetFileAttributesW((L"\\\\?\\" + W(P(link))).c_str());
+    ASSERT_NE(bits, INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(bits & FILE_ATTRIBUTE_REPARSE_POINT) << "the link is a reparse point";
+  }
+
   // Renames the folder `held` of the scratch folder to `aside` and puts a
-  // Unix link to the folder `victim` in its place.
+  // link to the folder `victim` in its place.
   void Swap(const std::string& held, const std::string& aside, const std::string& victim) {
     ASSERT_TRUE(
         MoveFileExW((L"\\\\?\\" + W(P(held))).c_str(), (L"\\\\?\\" + W(P(aside))).c_str(), 0))
         << GetLastError();
-    links_.push_back(held);
-    if (wine_) {
-      Shell("ln -s '" + UnixPathOf(P(victim)) + "' '" + UnixPathOf(P(held)) + "'");
-    } else {
-      ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + W(P(held))).c_str(), nullptr));
-      ASSERT_TRUE(MakeJunction(W(P(held)), W(P(victim)))) << GetLastError();
-    }
-    const DWORD bits = GetFileAttributesW((L"\\\\?\\" + W(P(held))).c_str());
-    ASSERT_NE(bits, INVALID_FILE_ATTRIBUTES);
-    ASSERT_TRUE(bits & FILE_ATTRIBUTE_REPARSE_POINT) << "the link is a reparse point";
+    Plant(held, victim);
   }
 
   // Every file below `folder`, by its path below it, with its bytes.
@@ -267,6 +273,49 @@ TEST_F(WinSwaps, AHeldFolderSwappedForALinkRedirectsNothing) {
     EXPECT_FALSE(trees->step) << "the step ran";
     EXPECT_EQ(Files("v"), victim) << "the folder behind the link is untouched";
     c.check();
+
+    Unplant();
+    for (const std::string& name : Names()) zk_test::RemoveTree(W(P(name)));
+  }
+}
+
+// A link inside a tree (one the listing marks as a reparse point) is never
+// walked into: Size does not count what it leads to, and neither a copy nor
+// a delete of the tree reads or changes the folder behind it. (Windows
+// deletes the junction itself and copies it as a junction; Wine deletes
+// and renames what a Unix link leads to, so there the delete of the link
+// fails on the victim, which is not empty, and its copy fails.)
+TEST_F(WinSwaps, ALinkInATreeIsNeverWalkedInto) {
+  const Tree victim = {{"mine.txt", "the victim's"}, {"deeper\\", ""}, {"deeper\\d.txt", "deep"}};
+  const struct {
+    const char* what;
+    std::function<void(platform::FileSystem&)> run;
+  } cases[] = {
+      {"Size",
+       [this](platform::FileSystem& fs) {
+         std::int64_t size = -1;
+         EXPECT_EQ(FailureOf([&] { size = fs.GetFolder(P("t"))->Size(); }), 0);
+         EXPECT_EQ(size, 4) << "the link is no folder of the tree";
+       }},
+      {"CopyFolder",
+       [this](platform::FileSystem& fs) {
+         FailureOf([&] { fs.CopyFolder(P("t"), P("c"), false); });
+       }},
+      {"DeleteFolder",
+       [this](platform::FileSystem& fs) { FailureOf([&] { fs.DeleteFolder(P("t"), true); }); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* folder : {"t", "v", "v\\deeper"}) {
+      ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + W(P(folder))).c_str(), nullptr)) << folder;
+    }
+    Put("t\\mine.txt", "mine");
+    Put("v\\mine.txt", "the victim's");
+    Put("v\\deeper\\d.txt", "deep");
+    Plant("t\\link", "v");
+
+    c.run(*fs_);
+    EXPECT_EQ(Files("v"), victim) << "the folder behind the link is untouched";
 
     Unplant();
     for (const std::string& name : Names()) zk_test::RemoveTree(W(P(name)));
