@@ -588,7 +588,9 @@ void MoveTree(benchmark::State& state, bool ours) {
   auto goFS = MakeFacade();
   const std::string& source = TreeSource();
   const std::string from = zkbench::DataPath("pt/move");
-  const std::string to = "/dev/shm/zk-bench-pt-move";
+  // One name a process: two benchmark runs side by side must not move into
+  // each other's tree.
+  const std::string to = "/dev/shm/zk-bench-pt-move-" + std::to_string(::getpid());
   struct stat a, b;
   if (::stat(zkbench::DataPath("").c_str(), &a) != 0 || ::stat("/dev/shm", &b) != 0 ||
       a.st_dev == b.st_dev) {
