@@ -1,7 +1,5 @@
 #include "platform/win32/WinTrees.h"
 
-#include "platform/host/win32/WinApi.h"
-
 #include <winioctl.h>
 
 #include <algorithm>
@@ -12,11 +10,12 @@
 #include <utility>
 
 #include "platform/api/Failure.h"
+#include "platform/host/win32/WinApi.h"
 #include "platform/host/win32/WinError.h"
-#include "platform/win32/WinFileOps.h"
 #include "platform/host/win32/WinPaths.h"
-#include "platform/win32/WinPrimitives.h"
 #include "platform/host/win32/WinText.h"
+#include "platform/win32/WinFileOps.h"
+#include "platform/win32/WinPrimitives.h"
 
 namespace platform::win32 {
 namespace {
@@ -225,9 +224,8 @@ bool LinkTarget(HANDLE h, const std::wstring& path, std::wstring& target) {
 void MakeLink(const std::wstring& api, const std::wstring& target, bool folder,
               const std::wstring& path) {
   const DWORD kind = folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
-  BOOLEAN made =
-      CreateSymbolicLinkW(api.c_str(), target.c_str(),
-                          kind | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  BOOLEAN made = CreateSymbolicLinkW(api.c_str(), target.c_str(),
+                                     kind | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
   // Systems from before unprivileged links do not know the flag.
   if (!made && GetLastError() == ERROR_INVALID_PARAMETER) {
     made = CreateSymbolicLinkW(api.c_str(), target.c_str(), kind);
@@ -355,8 +353,8 @@ void WinPrimitives::Read(core::FolderHandle& folder, std::vector<core::Entry>& i
   FindAll(PathOf(folder), L"*", [&](const WIN32_FIND_DATAW& data) {
     core::Entry item{Utf8(data.cFileName), KindOfAttributes(data.dwFileAttributes)};
     if (item.kind == EntryKind::kFile) {
-      item.size = static_cast<std::int64_t>(
-          (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+      item.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                            data.nFileSizeLow);
       if (item.size < 0) Raise(err::kOverflow);
     }
     items.push_back(std::move(item));
