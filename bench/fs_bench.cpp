@@ -588,7 +588,9 @@ void MoveTree(benchmark::State& state, bool ours) {
   auto goFS = MakeFacade();
   const std::string& source = TreeSource();
   const std::string from = zkbench::DataPath("pt/move");
-  const std::string to = "/dev/shm/zk-bench-pt-move";
+  // One name a process: two benchmark runs side by side must not move into
+  // each other's tree.
+  const std::string to = "/dev/shm/zk-bench-pt-move-" + std::to_string(::getpid());
   struct stat a, b;
   if (::stat(zkbench::DataPath("").c_str(), &a) != 0 || ::stat("/dev/shm", &b) != 0 ||
       a.st_dev == b.st_dev) {
@@ -663,8 +665,8 @@ void DrivesOurs(benchmark::State& state) {
   state.counters["drives"] = static_cast<double>(perDrive.size());
   // The microseconds of each drive's twelve reads, per round.
   for (const auto& [path, time] : perDrive) {
-    state.counters["us " + path] =
-        std::chrono::duration<double, std::micro>(time).count() / static_cast<double>(state.iterations());
+    state.counters["us " + path] = std::chrono::duration<double, std::micro>(time).count() /
+                                   static_cast<double>(state.iterations());
   }
 }
 
@@ -682,7 +684,8 @@ void DrivesAnchor(benchmark::State& state) {
   std::int64_t sum = 0;
   for (auto _ : state) {
     std::ifstream table("/proc/self/mountinfo");
-    const std::string text((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(table)),
+                           std::istreambuf_iterator<char>());
     sum += static_cast<std::int64_t>(text.size());
     for (const std::string& path : paths) {
       struct statvfs vfs;

@@ -103,9 +103,8 @@ std::shared_ptr<pTextStream> pFileSystemObject::OpenTextFile(const std::string& 
                                                              std::int32_t Format) {
   return Guard(*moKolLog, "OpenTextFile", std::shared_ptr<pTextStream>(),
                [&](std::string& step, std::shared_ptr<pTextStream>& result) {
-                 MakeWrapper(step, result, "New pTextStream", "FS.OpenTextFile", [&] {
-                   return moFS->OpenTextFile(FileName, IOMode, Create, Format);
-                 });
+                 MakeWrapper(step, result, "New pTextStream", "FS.OpenTextFile",
+                             [&] { return moFS->OpenTextFile(FileName, IOMode, Create, Format); });
                });
 }
 
@@ -118,8 +117,7 @@ std::shared_ptr<pTextStream> pFileSystemObject::CreateTextFile(const std::string
                });
 }
 
-std::shared_ptr<pTextStream> pFileSystemObject::GetStandardStream(
-    std::int32_t StandardStreamType) {
+std::shared_ptr<pTextStream> pFileSystemObject::GetStandardStream(std::int32_t StandardStreamType) {
   return Guard(*moKolLog, "GetStandardStream", std::shared_ptr<pTextStream>(),
                [&](std::string& step, std::shared_ptr<pTextStream>& result) {
                  MakeWrapper(step, result, "New pTextStream", "FS.GetStandardStream",

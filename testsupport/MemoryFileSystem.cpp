@@ -176,8 +176,8 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
   std::int32_t Locate(std::string_view text, core::Location& out) noexcept override {
     if (text.find('\0') != std::string_view::npos) return err::kBadFileName;
     try {
-      const std::string full = text.front() == '/' ? std::string(text) : cwd_ + "/" +
-                                                                            std::string(text);
+      const std::string full =
+          text.front() == '/' ? std::string(text) : cwd_ + "/" + std::string(text);
       std::vector<std::string> parts;
       std::string last;
       for (size_t at = 0; at <= full.size();) {

@@ -21,16 +21,16 @@ namespace zelkarin {
 
 /// The menu items, one per Click handler of frmZelkarin.
 enum class Item {
-  FileExit,                         // mnuFile_Exit
-  GetFile,                          // mnupFileSystemObject_GetFile
-  GetFolder,                        // mnupFileSystemObject_GetFolder
-  FileExists,                       // mnupFileSystemObject_FileExists
-  FolderExists,                     // mnupFileSystemObject_FolderExists
-  CreateFolder,                     // mnupFileSystemObject_CreateFolder
-  ReadFile,                         // mnupTextStream_ReadFile
-  WriteFile,                        // mnupTextStream_WriteFile
-  OnlineDoc,                        // mnuHelp_OnlineDoc
-  Qex,                              // mnuHelp_Qex
+  FileExit,      // mnuFile_Exit
+  GetFile,       // mnupFileSystemObject_GetFile
+  GetFolder,     // mnupFileSystemObject_GetFolder
+  FileExists,    // mnupFileSystemObject_FileExists
+  FolderExists,  // mnupFileSystemObject_FolderExists
+  CreateFolder,  // mnupFileSystemObject_CreateFolder
+  ReadFile,      // mnupTextStream_ReadFile
+  WriteFile,     // mnupTextStream_WriteFile
+  OnlineDoc,     // mnuHelp_OnlineDoc
+  Qex,           // mnuHelp_Qex
 };
 
 /// The show mode of a launched program's window: 2, shown minimised and

@@ -6,6 +6,8 @@
 // short; the figures are reported (each sample builds the tree anew,
 // untimed; the median of the samples' ratios, with their spread). Run under
 // Wine by bench/win32/run.sh.
+#include <windows.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,8 +17,6 @@
 #include "platform/registry/ObjectFactory.h"
 #include "testsupport/TempFolder.h"
 
-#include <windows.h>
-
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -25,8 +25,8 @@ constexpr int kFolders = 110;        // below the top: 10, and 10 below each of 
 constexpr int kFilesPerFolder = 45;  // 110 * 45 = 4,950 files, and 50 at the top
 
 std::wstring Wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring w(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
   return w;
@@ -73,7 +73,7 @@ bool PlainRemove(const std::wstring& folder) {
       if (name == L"." || name == L"..") continue;
       const std::wstring path = folder + L"\\" + name;
       ok &= (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PlainRemove(path)
-                                                                : DeleteFileW(path.c_str()) != 0;
+                                                               : DeleteFileW(path.c_str()) != 0;
     } while (FindNextFileW(h, &data));
     FindClose(h);
   }
@@ -112,8 +112,8 @@ double Median(std::vector<double> v) {
 void Report(const char* what, const std::vector<double>& ours, const std::vector<double>& anchor) {
   std::vector<double> r;
   for (std::size_t i = 0; i < ours.size(); ++i) r.push_back(ours[i] / anchor[i]);
-  std::printf("%-44s %9.1f ms %9.1f ms %6.2f (%.2f to %.2f)\n", what, Median(ours),
-              Median(anchor), Median(r), *std::min_element(r.begin(), r.end()),
+  std::printf("%-44s %9.1f ms %9.1f ms %6.2f (%.2f to %.2f)\n", what, Median(ours), Median(anchor),
+              Median(r), *std::min_element(r.begin(), r.end()),
               *std::max_element(r.begin(), r.end()));
 }
 
@@ -133,13 +133,23 @@ int main() {
   std::vector<double> deleteOurs, deleteAnchor, copyOurs, copyAnchor;
   for (int s = 0; s < samples; ++s) {
     ok &= Build(wSource);
-    deleteOurs.push_back(Ms([&] { fs->DeleteFolder(source, false); return true; }, ok));
+    deleteOurs.push_back(Ms(
+        [&] {
+          fs->DeleteFolder(source, false);
+          return true;
+        },
+        ok));
     ok &= GetFileAttributesW(wSource.c_str()) == INVALID_FILE_ATTRIBUTES;
     ok &= Build(wSource);
     deleteAnchor.push_back(Ms([&] { return PlainRemove(wSource); }, ok));
 
     ok &= Build(wSource);
-    copyOurs.push_back(Ms([&] { fs->CopyFolder(source, copy, false); return true; }, ok));
+    copyOurs.push_back(Ms(
+        [&] {
+          fs->CopyFolder(source, copy, false);
+          return true;
+        },
+        ok));
     ok &= PlainRemove(wCopy);
     copyAnchor.push_back(Ms([&] { return PlainCopy(wSource, wCopy); }, ok));
     ok &= PlainRemove(wCopy) && PlainRemove(wSource);

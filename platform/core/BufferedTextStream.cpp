@@ -308,7 +308,8 @@ class BufferedTextStream final : public TextStream {
   static void Gather(std::string& line, const char* from, std::size_t size) {
     constexpr std::size_t kMost = stream::kMaxLineBytes + 1;
     if (line.size() + size > line.capacity())
-      line.reserve(std::min(std::max(line.capacity() * 2, line.size() + size), kMost + kBufferSize));
+      line.reserve(
+          std::min(std::max(line.capacity() * 2, line.size() + size), kMost + kBufferSize));
     line.append(from, size);
     if (line.size() > kMost) Raise(err::kOutOfMemory);
   }
@@ -413,7 +414,8 @@ class BufferedTextStream final : public TextStream {
     }
     if (!markPassed_) {
       markPassed_ = true;
-      if (form_ == Form::kUtf16 && waiting >= 2 && std::memcmp(raw_.get(), kByteOrderMark, 2) == 0) {
+      if (form_ == Form::kUtf16 && waiting >= 2 &&
+          std::memcmp(raw_.get(), kByteOrderMark, 2) == 0) {
         rawBegin_ += 2;
         waiting -= 2;
       }
@@ -570,8 +572,8 @@ class BufferedTextStream final : public TextStream {
   const std::shared_ptr<const EightBitCodec> codec_;  // kEightBit
   const Pump pump_;                                   // empty: nothing to call
   bool closed_ = false;
-  bool atEnd_ = false;       // reading: the channel reported the end, all is decoded
-  std::int32_t broken_ = 0;  // reading: the number of the failure that broke the stream
+  bool atEnd_ = false;              // reading: the channel reported the end, all is decoded
+  std::int32_t broken_ = 0;         // reading: the number of the failure that broke the stream
   std::unique_ptr<char[]> buffer_;  // UTF-8 in every form
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

@@ -251,7 +251,8 @@ class BoundFile final : public PathBound<File, EntryKind::kFile, err::kFileNotFo
   // The folder that holds this file, opened once for its entries, with the
   // file `name` in it still a file (else 53).
   std::unique_ptr<FolderHandle> OpenFolderOfFile(const std::string& name) {
-    std::unique_ptr<FolderHandle> folder = system_->Open(system_->ParentOf(full_), Access::kEntries);
+    std::unique_ptr<FolderHandle> folder =
+        system_->Open(system_->ParentOf(full_), Access::kEntries);
     if (system_->KindOf(*folder, name, Follow::kLinks) != EntryKind::kFile) {
       Raise(err::kFileNotFound);
     }
@@ -266,14 +267,16 @@ class Snapshot final : public Collection<T> {
   using Maker = Ref<T> (*)(std::shared_ptr<Primitives>, std::string);
   Snapshot(std::shared_ptr<Primitives> system, std::string folder, std::vector<std::string> names,
            Maker make)
-      : system_(std::move(system)), folder_(std::move(folder)), names_(std::move(names)),
+      : system_(std::move(system)),
+        folder_(std::move(folder)),
+        names_(std::move(names)),
         make_(make) {}
 
   std::int32_t Count() override { return static_cast<std::int32_t>(names_.size()); }
   Ref<T> Item(std::int32_t index) override {
     if (index < 0 || static_cast<std::size_t>(index) >= names_.size()) Raise(err::kInvalidCall);
-    return make_(system_, JoinPath(system_->Syntax(), folder_,
-                                   names_[static_cast<std::size_t>(index)]));
+    return make_(system_,
+                 JoinPath(system_->Syntax(), folder_, names_[static_cast<std::size_t>(index)]));
   }
   // SubFolders grows by a folder made in the folder it lists.
   Ref<T> Add(const std::string& name) override {
@@ -354,8 +357,7 @@ class BoundFolder final : public PathBound<Folder, EntryKind::kFolder, err::kPat
 
 }  // namespace
 
-Component::Component(std::shared_ptr<Primitives> primitives)
-    : primitives_(std::move(primitives)) {}
+Component::Component(std::shared_ptr<Primitives> primitives) : primitives_(std::move(primitives)) {}
 
 PathSyntax Component::Syntax() const { return primitives_->Syntax(); }
 
@@ -462,8 +464,7 @@ std::int32_t Component::CreateFolderLevel(const std::string& path, FolderChain& 
   return MakeOneFolder(System(), path, p, state->made);
 }
 
-Ref<TextStream> Component::OpenTextFile(const std::string& path, std::int32_t ioMode,
-                                        bool create) {
+Ref<TextStream> Component::OpenTextFile(const std::string& path, std::int32_t ioMode, bool create) {
   return OpenTextFile(path, ioMode, create, tristate::kUseDefault);
 }
 
@@ -477,12 +478,10 @@ Ref<TextStream> Component::OpenTextFile(const std::string& path, std::int32_t io
 
 Ref<TextStream> Component::OpenStream(const std::string& path, std::int32_t mode, bool create,
                                       std::int32_t format, bool onlyNew) {
-  if (mode != iomode::kForReading && mode != iomode::kForWriting &&
-      mode != iomode::kForAppending) {
+  if (mode != iomode::kForReading && mode != iomode::kForWriting && mode != iomode::kForAppending) {
     Raise(err::kInvalidCall);
   }
-  if (format != tristate::kUseDefault && format != tristate::kTrue &&
-      format != tristate::kFalse) {
+  if (format != tristate::kUseDefault && format != tristate::kTrue && format != tristate::kFalse) {
     Raise(err::kInvalidCall);
   }
   if (path.empty()) Raise(create ? err::kBadFileName : err::kFileNotFound);

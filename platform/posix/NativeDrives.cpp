@@ -206,8 +206,8 @@ bool BlockDeviceOf(const MountEntry& entry, dev_t& device) {
 
 // The removable flag of a disk, or of the disk a partition is part of.
 Medium MediumOf(dev_t device) {
-  const std::string sys = "/sys/dev/block/" + std::to_string(major(device)) + ":" +
-                          std::to_string(minor(device));
+  const std::string sys =
+      "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
   std::string flag;
   if (!ReadSystemFile(sys + "/removable", flag) && !ReadSystemFile(sys + "/../removable", flag)) {
     return Medium::kFixed;
@@ -320,7 +320,8 @@ class NativeDrives final : public core::DrivePrimitives {
       devMajor = major(st.st_dev);
       devMinor = minor(st.st_dev);
     }
-    const std::ptrdiff_t holder = HolderOf(table->entries, table->visible, full, devMajor, devMinor);
+    const std::ptrdiff_t holder =
+        HolderOf(table->entries, table->visible, full, devMajor, devMinor);
     if (holder < 0) Raise(err::kDeviceUnavailable);
     return table->entries[static_cast<std::size_t>(holder)].mountPoint;
   }

@@ -89,7 +89,8 @@ class WinDrives final : public core::DrivePrimitives {
   std::vector<std::string> ListDrives() override {
     std::vector<wchar_t> buffer(4 * 26 + 1);
     for (;;) {
-      const DWORD length = ::GetLogicalDriveStringsW(static_cast<DWORD>(buffer.size()), buffer.data());
+      const DWORD length =
+          ::GetLogicalDriveStringsW(static_cast<DWORD>(buffer.size()), buffer.data());
       if (length == 0) RaiseLastError("GetLogicalDriveStringsW", {});
       if (length < buffer.size()) break;
       buffer.resize(length + 1);
@@ -132,7 +133,8 @@ class WinDrives final : public core::DrivePrimitives {
         const UINT type = ::GetDriveTypeW(root.c_str());
         if (type == DRIVE_NO_ROOT_DIR) return false;
         facts.type = TypeOf(type);
-        if (type == DRIVE_REMOTE && (wanted & core::drivefact::kShare)) facts.shareName = ShareOf(key);
+        if (type == DRIVE_REMOTE && (wanted & core::drivefact::kShare))
+          facts.shareName = ShareOf(key);
       }
     }
     if (!(wanted & (core::drivefact::kMedium | core::drivefact::kVolumeName))) return true;
@@ -202,8 +204,9 @@ class WinDrives final : public core::DrivePrimitives {
 std::int32_t DriveKeyOf(std::string_view driveName, std::string& key) {
   if (driveName.empty() || driveName.find('\0') != std::string_view::npos) return err::kInvalidCall;
   if (IsLetter(driveName[0]) &&
-      (driveName.size() == 1 || (driveName[1] == ':' && (driveName.size() == 2 ||
-                                               (driveName.size() == 3 && IsSeparator(driveName[2])))))) {
+      (driveName.size() == 1 ||
+       (driveName[1] == ':' &&
+        (driveName.size() == 2 || (driveName.size() == 3 && IsSeparator(driveName[2])))))) {
     key = std::string(1, Upper(driveName[0])) + ":";
     return 0;
   }

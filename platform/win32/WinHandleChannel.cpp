@@ -47,8 +47,8 @@ class HandleChannel final : public core::ByteChannel {
 
   std::int64_t Remaining() noexcept override {
     LARGE_INTEGER size, at, zero{};
-    if (!GetFileSizeEx(handle_, &size) ||
-        !SetFilePointerEx(handle_, zero, &at, FILE_CURRENT) || size.QuadPart <= at.QuadPart) {
+    if (!GetFileSizeEx(handle_, &size) || !SetFilePointerEx(handle_, zero, &at, FILE_CURRENT) ||
+        size.QuadPart <= at.QuadPart) {
       return -1;
     }
     return size.QuadPart - at.QuadPart;

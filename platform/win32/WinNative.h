@@ -1,8 +1,9 @@
-// The native calls of the system that reach an entry relative to a folder
-// handle (ntdll), for the tree primitives (WinTrees.cpp): the one place
-// where NTSTATUS values are met and turned into Win32 errors. Together with
-// the few structures and values of the documented Windows API that the
-// MinGW-w64 headers leave out or hide behind a version test.
+/// \file
+/// The native calls of the system that reach an entry relative to a folder
+/// handle (ntdll), for the tree primitives (WinTrees.cpp): the one place
+/// where NTSTATUS values are met and turned into Win32 errors. Together with
+/// the few structures and values of the documented Windows API that the
+/// MinGW-w64 headers leave out or hide behind a version test.
 #pragma once
 
 #include <string_view>
@@ -12,7 +13,7 @@
 
 namespace platform::win32::native {
 
-// An NTSTATUS.
+/// An NTSTATUS.
 using NtStatus = LONG;
 
 inline constexpr NtStatus kSuccess = 0;
@@ -21,40 +22,40 @@ inline constexpr NtStatus kNotSameDevice = static_cast<NtStatus>(0xC00000D4);
 inline constexpr NtStatus kNameCollision = static_cast<NtStatus>(0xC0000035);
 inline constexpr NtStatus kFileIsADirectory = static_cast<NtStatus>(0xC00000BA);
 
-// The Win32 error of `status` (RtlNtStatusToDosError).
+/// The Win32 error of `status` (RtlNtStatusToDosError).
 DWORD ErrorOf(NtStatus status) noexcept;
 
-// What an entry opened relative to a folder is opened for.
+/// What an entry opened relative to a folder is opened for.
 struct OpenFor {
   ACCESS_MASK access = FILE_READ_ATTRIBUTES | SYNCHRONIZE;
   ULONG share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   ULONG disposition = 1;  // FILE_OPEN
   ULONG options = 0;      // FILE_* create options, FILE_SYNCHRONOUS_IO_NONALERT always added
-  // The entry itself: a final reparse point is opened as itself
-  // (FILE_OPEN_REPARSE_POINT), and no reparse point is followed on the way
-  // (OBJ_DONT_REPARSE, where the system knows it).
+  /// The entry itself: a final reparse point is opened as itself
+  /// (FILE_OPEN_REPARSE_POINT), and no reparse point is followed on the way
+  /// (OBJ_DONT_REPARSE, where the system knows it).
   bool itself = true;
   ULONG attributes = 0;  // FILE_ATTRIBUTE_* of an entry made
 };
 
-// Opens the entry `name` of the folder held by `folder` (an empty name:
-// the folder itself, by a handle of its own) as `how` says, into `out`.
-// The status of NtCreateFile.
+/// Opens the entry `name` of the folder held by `folder` (an empty name:
+/// the folder itself, by a handle of its own) as `how` says, into `out`.
+/// The status of NtCreateFile.
 NtStatus OpenAt(HANDLE folder, std::wstring_view name, const OpenFor& how, UniqueHandle& out);
 
-// Gives the entry held by `entry` the name `name` in the folder held by
-// `folder` (NtSetInformationFile, FileRenameInformation), replacing what
-// has the name only with `replace`. With `link` the entry gets `name` as a
-// further name instead (FileLinkInformation).
+/// Gives the entry held by `entry` the name `name` in the folder held by
+/// `folder` (NtSetInformationFile, FileRenameInformation), replacing what
+/// has the name only with `replace`. With `link` the entry gets `name` as a
+/// further name instead (FileLinkInformation).
 NtStatus RenameAt(HANDLE entry, HANDLE folder, std::wstring_view name, bool replace,
                   bool link = false);
 
-// The file index of the entry held by `h` (NtQueryInformationFile,
-// FileInternalInformation): its node on its volume.
+/// The file index of the entry held by `h` (NtQueryInformationFile,
+/// FileInternalInformation): its node on its volume.
 NtStatus IndexOf(HANDLE h, ULONGLONG& index) noexcept;
 
-// FILE_INFO_BY_HANDLE_CLASS values that minwinbase.h keeps behind a version
-// test, and the extended disposition of the documented API.
+/// FILE_INFO_BY_HANDLE_CLASS values that minwinbase.h keeps behind a version
+/// test, and the extended disposition of the documented API.
 inline constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
 struct DispositionEx {
   DWORD flags;

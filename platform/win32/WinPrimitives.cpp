@@ -1,22 +1,19 @@
 #include "platform/win32/WinPrimitives.h"
 
-#include "platform/win32/WinAnsiCodec.h"
-#include "platform/win32/WinStandardChannel.h"
-
 #include <utility>
 
 #include "platform/api/Failure.h"
 #include "platform/core/AttributePrimitives.h"
 #include "platform/core/Component.h"
 #include "platform/host/EventPump.h"
-#include "platform/win32/WinAnsiCodec.h"
 #include "platform/host/win32/WinApi.h"
-#include "platform/win32/WinAttributes.h"
 #include "platform/host/win32/WinError.h"
-#include "platform/win32/WinFileOps.h"
 #include "platform/host/win32/WinPaths.h"
-#include "platform/win32/WinStandardChannel.h"
 #include "platform/host/win32/WinText.h"
+#include "platform/win32/WinAnsiCodec.h"
+#include "platform/win32/WinAttributes.h"
+#include "platform/win32/WinFileOps.h"
+#include "platform/win32/WinStandardChannel.h"
 #include "platform/win32/WinTextStream.h"
 
 namespace platform::win32 {

@@ -1,7 +1,5 @@
 #include "platform/win32/WinTrees.h"
 
-#include "platform/host/win32/WinApi.h"
-
 #include <winioctl.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "platform/api/Failure.h"
+#include "platform/host/win32/WinApi.h"
 #include "platform/host/win32/WinError.h"
 #include "platform/host/win32/WinPaths.h"
 #include "platform/host/win32/WinText.h"

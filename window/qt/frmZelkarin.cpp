@@ -99,7 +99,8 @@ frmZelkarin::frmZelkarin(zelkarin::Facade& fs, zelkarin::Dialogs& dialogs,
     connect(dispatcher, &QAbstractEventDispatcher::awake, this, &frmZelkarin::FlushText);
 
   resize(zelkarin::TwipsToPixels(zelkarin::kClientWidthTwips, DpiX()),
-         zelkarin::TwipsToPixels(zelkarin::kClientHeightTwips, DpiY()) + menuBar()->sizeHint().height());
+         zelkarin::TwipsToPixels(zelkarin::kClientHeightTwips, DpiY()) +
+             menuBar()->sizeHint().height());
 }
 
 frmZelkarin::~frmZelkarin() = default;

@@ -152,8 +152,8 @@ class frmZelkarin : public QMainWindow, public zelkarin::Window {
   zelkarin::DateFormat& dates_;
   bool closing_ = false;
   zelkarin::ReadBatch batch_{"\n"};  // widget form
-  bool pieces_ = false;  // the box may hold pieces of a long line
-  bool inPiece_ = false; // the last piece handed over did not end its line
+  bool pieces_ = false;              // the box may hold pieces of a long line
+  bool inPiece_ = false;             // the last piece handed over did not end its line
 
   QPlainTextEdit* txtMain = nullptr;
   QAction* mnuFile_Exit = nullptr;

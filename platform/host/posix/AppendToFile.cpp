@@ -52,8 +52,8 @@ int OpenLogForAppend(const std::string& path) {
   struct stat st;
   struct stat folder;
   const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-                  (st.st_uid == ::geteuid() ||
-                   (::fstat(entry.Folder(), &folder) == 0 && posix::MayTrustEntry(folder, st.st_uid)));
+                  (st.st_uid == ::geteuid() || (::fstat(entry.Folder(), &folder) == 0 &&
+                                                posix::MayTrustEntry(folder, st.st_uid)));
   if (!ok) {
     ::close(fd);
     return -1;

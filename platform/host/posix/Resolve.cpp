@@ -31,7 +31,8 @@ int FolderFlags(Access access) noexcept {
 // openat2 with RESOLVE_NO_SYMLINKS: -1 with errno set on failure; ENOSYS
 // (and what a sandbox answers instead) also marks the call as missing.
 int OpenNoLinks(int start, const char* path, int flags, mode_t mode = 0) noexcept {
-  if (gNoOpenat2.load(std::memory_order_relaxed) || gWalkForTesting.load(std::memory_order_relaxed)) {
+  if (gNoOpenat2.load(std::memory_order_relaxed) ||
+      gWalkForTesting.load(std::memory_order_relaxed)) {
     errno = ENOSYS;
     return -1;
   }
@@ -183,8 +184,8 @@ bool Walk(int start, std::string_view text, UniqueFd& out, int& links, SystemCau
       continue;
     }
     if (step.name == ".") continue;
-    int fd = ::openat(current.Get(), step.name.c_str(),
-                      O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int fd =
+        ::openat(current.Get(), step.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
       current.Reset(fd);
       continue;

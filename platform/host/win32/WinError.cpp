@@ -64,8 +64,8 @@ constexpr Mapping kMappings[] = {
 // The codes that say that what was asked for is not there: the file, a
 // folder on its way, its drive, its share.
 constexpr DWORD kNotThere[] = {
-    ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_BAD_NETPATH,   ERROR_BAD_NET_NAME,
-    ERROR_DIRECTORY,      ERROR_INVALID_NAME,   ERROR_BAD_PATHNAME,  ERROR_INVALID_DRIVE,
+    ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_BAD_NETPATH,  ERROR_BAD_NET_NAME,
+    ERROR_DIRECTORY,      ERROR_INVALID_NAME,   ERROR_BAD_PATHNAME, ERROR_INVALID_DRIVE,
     ERROR_BAD_UNIT,       ERROR_DEV_NOT_EXIST,  ERROR_NOT_READY,
 };
 

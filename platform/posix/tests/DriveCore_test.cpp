@@ -86,7 +86,8 @@ class ScriptedPrimitives : public core::Primitives, public core::DrivePrimitives
     return keys;
   }
   std::int32_t FindDrive(std::string_view driveName, std::string& key) override {
-    if (driveName.size() != 1 && !(driveName.size() == 2 && driveName[1] == ':')) return err::kInvalidCall;
+    if (driveName.size() != 1 && !(driveName.size() == 2 && driveName[1] == ':'))
+      return err::kInvalidCall;
     key = std::string(1, driveName[0]) + ":";
     return facts.count(key) ? 0 : err::kDeviceUnavailable;
   }
@@ -149,8 +150,7 @@ TEST_F(CoreDrives, ADriveWithoutItsMediumAnswersWhatNeedsNone) {
   EXPECT_FALSE(drive->IsReady());
   EXPECT_EQ(drive->Path(), "D:");
   for (const Member& m : kMembers) {
-    EXPECT_EQ(FailureOf([&] { m.read(*drive); }), m.needsMedium ? err::kDiskNotReady : 0)
-        << m.name;
+    EXPECT_EQ(FailureOf([&] { m.read(*drive); }), m.needsMedium ? err::kDiskNotReady : 0) << m.name;
   }
   // The medium is put in: the same object answers.
   system->facts["D:"].ready = true;
@@ -192,7 +192,10 @@ TEST_F(CoreDrives, DriveExistsAnswersForWhatGetDriveFailsWith) {
   struct Case {
     const char* driveName;
     int failure;
-  } cases[] = {{"C", 0}, {"C:", 0}, {"Q:", err::kDeviceUnavailable}, {"", err::kInvalidCall},
+  } cases[] = {{"C", 0},
+               {"C:", 0},
+               {"Q:", err::kDeviceUnavailable},
+               {"", err::kInvalidCall},
                {"C:\\x", err::kInvalidCall}};
   for (const Case& c : cases) {
     EXPECT_EQ(fs->DriveExists(c.driveName), c.failure == 0) << c.driveName;

@@ -1,12 +1,11 @@
 // The drives of the native component: the mounted file systems of this
 // machine, read through the component.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <initializer_list>
@@ -159,8 +158,8 @@ TEST_F(MountedDrive, ADriveIsBoundToItsMountAndAsksAnew) {
   EXPECT_FALSE(fs->DriveExists(point_));
   for (const auto& read : std::initializer_list<std::function<void()>>{
            [&] { drive->Path(); }, [&] { drive->DriveType(); }, [&] { drive->IsReady(); },
-           [&] { drive->FreeSpace(); }, [&] { drive->TotalSize(); },
-           [&] { drive->VolumeName(); }, [&] { drive->RootFolder(); }}) {
+           [&] { drive->FreeSpace(); }, [&] { drive->TotalSize(); }, [&] { drive->VolumeName(); },
+           [&] { drive->RootFolder(); }}) {
     EXPECT_EQ(FailureOf(read), 68);
   }
   point_.clear();

@@ -9,11 +9,15 @@
 
 #include "fsobj/pFileSystemObject.h"
 #include "platform/api/Failure.h"
-#include "platform/registry/ObjectFactory.h"
 #include "platform/host/win32/WinError.h"
+#include "platform/registry/ObjectFactory.h"
 #include "platform/win32/tests/WinFixture.h"
 
+// After the component's headers: winioctl.h needs the types of windows.h,
+// which they include with the project's settings.
+// clang-format off
 #include <winioctl.h>
+// clang-format on
 
 namespace {
 
@@ -414,8 +418,8 @@ namespace {
 // there is none.
 std::string FolderForHugeFiles(std::int64_t size) {
   static int counter = 0;
-  const std::string tail = "zk-size-" + std::to_string(GetCurrentProcessId()) + "-" +
-                           std::to_string(++counter);
+  const std::string tail =
+      "zk-size-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
   for (const std::string& folder : {"C:\\" + tail, "Z:\\dev\\shm\\" + tail}) {
     if (!CreateDirectoryW((L"\\\\?\\" + W(folder)).c_str(), nullptr)) continue;
     const std::wstring probe = L"\\\\?\\" + W(folder + "\\probe");

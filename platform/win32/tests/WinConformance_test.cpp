@@ -41,8 +41,8 @@ class DriveCScratch final : public Scratch {
   }
   std::string DevicePath() const override { return "\\\\.\\NUL"; }
   void MakeLink(const std::string& link, const std::string& target, bool folder) override {
-    const DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE |
-                        (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
+    const DWORD flags =
+        SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE | (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
     ASSERT_TRUE(CreateSymbolicLinkW(Api(link).c_str(), W(target).c_str(), flags))
         << link << ": error " << GetLastError();
   }

@@ -82,10 +82,8 @@ TEST_F(WinHost, TheLogTakesItsNameAsTheComponentDoes) {
     bool written;
   } cases[] = {
       {P("app.err:hidden"), false},  // no stream beside the file
-      {P("logs\\x.err:$DATA"), false},
-      {P("aux\\x.err"), false},
-      {P("logs\\COM1.err"), false},
-      {P("logs \\trimmed.err."), true},
+      {P("logs\\x.err:$DATA"), false}, {P("aux\\x.err"), false},
+      {P("logs\\COM1.err"), false},    {P("logs \\trimmed.err."), true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(platform::AppendToFile(c.path, "entry"), c.written) << c.path;

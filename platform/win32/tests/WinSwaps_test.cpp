@@ -13,10 +13,6 @@
 // folder swapped, the move) show only on Windows.
 #include <gtest/gtest.h>
 
-#include "platform/host/win32/WinApi.h"
-
-#include <winioctl.h>
-
 #include <cstring>
 #include <functional>
 #include <map>
@@ -29,6 +25,12 @@
 #include "platform/core/FolderHandle.h"
 #include "platform/win32/WinPrimitives.h"
 #include "platform/win32/tests/WinFixture.h"
+
+// After the component's headers: winioctl.h needs the types of windows.h,
+// which they include with the project's settings.
+// clang-format off
+#include <winioctl.h>
+// clang-format on
 
 namespace {
 
