@@ -47,6 +47,9 @@ Setup Memory() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Memory, ComponentConformance, ::testing::Values(Memory()), SetupName);
+INSTANTIATE_TEST_SUITE_P(Memory, TreeConformance,
+                         ::testing::Values(WithTreeWorkers(Memory(), 1), WithTreeWorkers(Memory(), 4)),
+                         SetupName);
 
 // What only the memory component does with attributes: it keeps the four
 // bits a program may set, a move takes them along, a copy and a new file
