@@ -143,5 +143,36 @@ TEST_F(MemoryMounts, AMoveToAnotherFileSystemCopiesThenEmptiesTheSource) {
   }
 }
 
+// A tree whose sizes sum past 2^63 - 1: 6 whatever the threads of the walk,
+// and the walk on several threads also adds the sums that come back from
+// them to one total.
+TEST(MemoryTreeSize, APastTheLargestSumIsOverflowWithEveryWorkerCount) {
+  constexpr std::int64_t kQuarter = std::int64_t{1} << 61;
+  struct Case {
+    int sparse;  // files of 2^61 bytes, one per folder
+    std::int32_t number;
+  } cases[] = {{3, 0}, {4, platform::err::kOverflow}, {9, platform::err::kOverflow}};
+  for (unsigned workers : {1u, 4u}) {
+    for (const Case& c : cases) {
+      MemoryFileSystem fs;
+      fs.SetTreeWorkers({workers, 0});
+      fs.CreateFolder("/t");
+      for (int i = 0; i < 9; ++i) {
+        const std::string folder = "/t/f" + std::to_string(i);
+        fs.CreateFolder(folder);
+        fs.OpenTextFile(folder + "/small", platform::iomode::kForWriting, true)->Write("x");
+        if (i < c.sparse) {
+          fs.OpenTextFile(folder + "/big", platform::iomode::kForWriting, true)->Close();
+          fs.Tree().sizes[folder + "/big"] = kQuarter;
+        }
+      }
+      std::int64_t size = -1;
+      EXPECT_EQ(FailureOf([&] { size = fs.GetFolder("/t")->Size(); }), c.number)
+          << c.sparse << " files of 2^61, " << workers << " workers";
+      if (c.number == 0) EXPECT_EQ(size, c.sparse * kQuarter + 9);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zk_test
