@@ -174,5 +174,34 @@ TEST(MemoryTreeSize, APastTheLargestSumIsOverflowWithEveryWorkerCount) {
   }
 }
 
+// A wide tree moved to another file system: copied, then the source
+// emptied into the copy, folders handed to other threads in both walks.
+TEST(MemoryTreeMove, AWideTreeMovesToAnotherFileSystemWholeWithEveryWorkerCount) {
+  for (unsigned workers : {1u, 4u}) {
+    MemoryFileSystem fs;
+    fs.SetTreeWorkers({workers, 0});
+    fs.CreateFolder("/other");
+    fs.Tree().mounts = {"/other"};
+    fs.CreateFolder("/t");
+    std::map<std::string, std::string> expected;
+    for (int f = 0; f < 6; ++f) {
+      const std::string top = "/f" + std::to_string(f);
+      fs.CreateFolder("/t" + top);
+      for (int g = 0; g < 3; ++g) {
+        const std::string sub = top + "/g" + std::to_string(g);
+        fs.CreateFolder("/t" + sub);
+        fs.OpenTextFile("/t" + sub + "/x", platform::iomode::kForWriting, true)->Write(sub);
+        expected["/other/t" + sub + "/x"] = sub;
+      }
+    }
+    fs.MoveFolder("/t", "/other/t");
+    EXPECT_FALSE(fs.FolderExists("/t")) << workers << " workers";
+    EXPECT_EQ(fs.Tree().files, expected) << workers << " workers";
+    for (const auto& folder : fs.Tree().folders) {
+      EXPECT_EQ(folder.find(".zk-"), std::string::npos) << folder;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zk_test

@@ -770,35 +770,60 @@ class Copy {
 // anew. Two open folders, one per tree, as the copy.
 class Drain {
  public:
-  Drain(FolderOps& trees, CopyRecord& record) : trees_(trees), record_(record) {}
+  Drain(FolderOps& trees, CopyRecord& record)
+      : trees_(trees), record_(record), own_(std::make_unique<Common>()), common_(own_.get()) {}
 
   // Empties and removes the folder `name` of `holder` (the source, under
   // the name it went to) into the copy `copy`.
   void Run(FolderHandle& holder, const std::string& name, Handle copy) {
     const FolderIdentity copyTop = trees_.Identity(*copy);
-    for (int round = 0;; ++round) {
-      Handle top = trees_.OpenChild(holder, name, Follow::kNever);
-      if (!top) Raise(err::kPathFileAccess);
-      from_ = std::move(top);
-      at_ = std::move(copy);
-      Walk();
-      copy = std::move(at_);
-      from_.reset();
-      try {
-        trees_.RemoveFolder(holder, name);
-        return;
-      } catch (const Failure& failure) {
-        // Filled again meanwhile: once more.
-        if (failure.Number() != err::kPathFileAccess || round >= kFlipRetries) throw;
+    Pool pool(trees_);
+    pool_ = &pool;
+    pool.Run([&] {
+      for (int round = 0;; ++round) {
+        Handle top = trees_.OpenChild(holder, name, Follow::kNever);
+        if (!top) Raise(err::kPathFileAccess);
+        from_ = std::move(top);
+        at_ = std::move(copy);
+        prefix_.clear();
+        Walk(false);
+        copy = std::move(at_);
+        from_.reset();
+        try {
+          trees_.RemoveFolder(holder, name);
+          return;
+        } catch (const Failure& failure) {
+          // Filled again meanwhile: once more.
+          if (failure.Number() != err::kPathFileAccess || round >= kFlipRetries) throw;
+        }
+        if (!(trees_.Identity(*copy) == copyTop)) Raise(err::kPathFileAccess);
       }
-      if (!(trees_.Identity(*copy) == copyTop)) Raise(err::kPathFileAccess);
-    }
+    });
+    pool_ = nullptr;
   }
 
   // Whether an entry of the source is gone: until then the source is whole.
-  bool RemovedAny() const noexcept { return removedAny_; }
+  bool RemovedAny() const noexcept { return common_->removedAny.load(); }
 
  private:
+  // What the walks of one removal share, whatever thread they run on.
+  struct Common {
+    std::mutex mutex;  // for the record
+    std::atomic<bool> removedAny{false};
+  };
+  // A folder handed to another thread, to be removed once it is empty.
+  struct Handed {
+    std::string name;
+    int round = 0;
+  };
+
+  // A walk of the same removal for the folder `prefix` below its top.
+  Drain(const Drain& other, std::string prefix)
+      : trees_(other.trees_),
+        record_(other.record_),
+        common_(other.common_),
+        pool_(other.pool_),
+        prefix_(std::move(prefix)) {}
   struct Pending {
     std::string name;
     int round = 0;  // how often it was gone through already
@@ -811,14 +836,17 @@ class Drain {
     std::string name;
     int round = 0;
     std::vector<Pending> folders;
+    std::shared_ptr<Pool::Group> tasks;
+    std::vector<Handed> handed;
   };
 
-  // Empties the folder from_ (into at_) with everything below it, and
+  // Empties the folder from_ (into at_, made by the walk where `made`),
+  // whose path below the top is prefix_, with everything below it, and
   // leaves both where they started.
-  void Walk() {
-    prefix_.clear();
-    Enter(false, std::string(), 0);
+  void Walk(bool made) {
+    Enter(made, std::string(), 0);
     while (!stack_.empty()) {
+      pool_->Check();
       Level& level = stack_.back();
       if (!level.folders.empty()) {
         Pending next = std::move(level.folders.back());
@@ -832,12 +860,31 @@ class Drain {
         bool made = false;
         // The copy's own folder, or one made now for a folder added since.
         Handle target = FolderForCopy(trees_, *at_, next.name, true, made);
+        if (HandOut(level, child, target, made, next)) continue;
         from_ = std::move(child);
         at_ = std::move(target);
         prefix_ += next.name;
         prefix_ += '/';
         Enter(made, std::move(next.name), next.round);
         continue;
+      }
+      if (level.tasks) {
+        // The folders handed out go once their tasks emptied them; one
+        // filled again meanwhile is gone through once more.
+        pool_->Wait(*level.tasks);
+        level.tasks.reset();
+        std::vector<Handed> handed = std::move(level.handed);
+        level.handed.clear();
+        for (Handed& folder : handed) {
+          try {
+            trees_.RemoveFolder(*from_, folder.name);
+            common_->removedAny = true;
+          } catch (const Failure& failure) {
+            if (failure.Number() != err::kPathFileAccess || folder.round >= kFlipRetries) throw;
+            level.folders.push_back(Pending{std::move(folder.name), folder.round + 1});
+          }
+        }
+        if (!level.folders.empty()) continue;
       }
       if (level.made) trees_.FinishFolder(*from_, *at_, true);
       if (stack_.size() == 1) {
@@ -851,7 +898,7 @@ class Drain {
       at_ = Up(trees_, *at_, stack_.back().copy);
       try {
         trees_.RemoveFolder(*from_, done.name);
-        removedAny_ = true;
+        common_->removedAny = true;
       } catch (const Failure& failure) {
         // Filled again meanwhile: gone through once more.
         if (failure.Number() != err::kPathFileAccess || done.round >= kFlipRetries) throw;
@@ -860,18 +907,49 @@ class Drain {
     }
   }
 
+  // Hands the folder `from` (the entry `next` of the level's folder) and
+  // its copy `at` to another thread; false, both left as they were, where
+  // they are the caller's to walk.
+  bool HandOut(Level& level, Handle& from, Handle& at, bool made, const Pending& next) {
+    struct Task {
+      Drain walk;
+      Handle from;
+      Handle at;
+      bool made;
+      void operator()() {
+        walk.from_ = std::move(from);
+        walk.at_ = std::move(at);
+        walk.Walk(made);
+      }
+    };
+    if (!level.tasks) level.tasks = std::make_shared<Pool::Group>();
+    level.handed.reserve(level.handed.size() + 1);
+    Task task{Drain(*this, prefix_ + next.name + '/'), std::move(from), std::move(at), made};
+    if (!pool_->Offer(level.tasks, task)) {
+      from = std::move(task.from);
+      at = std::move(task.at);
+      return false;
+    }
+    level.handed.push_back(Handed{next.name, next.round});
+    return true;
+  }
+
   void Enter(bool made, std::string name, int round) {
     items_.clear();
     trees_.Read(*from_, items_);
+    pool_->Saw(items_.size());
     Level level{trees_.Identity(*from_),
                 trees_.Identity(*at_),
                 made,
                 prefix_.size(),
                 std::move(name),
                 round,
+                {},
+                nullptr,
                 {}};
     stack_.push_back(std::move(level));
     for (Entry& item : items_) {
+      pool_->Check();
       if (item.kind == EntryKind::kFolder) {
         stack_.back().folders.push_back(Pending{std::move(item.name), 0});
       } else {
@@ -895,14 +973,22 @@ class Drain {
         }
         continue;
       }
-      const auto it = record_.find(path);
-      if (it != record_.end() && it->second == now) {
+      bool known = false;
+      FileStamp copiedAs;
+      {
+        const std::lock_guard<std::mutex> lock(common_->mutex);
+        if (const auto it = record_.find(path); it != record_.end()) {
+          known = true;
+          copiedAs = it->second;
+        }
+      }
+      if (known && copiedAs == now) {
         if (!trees_.Remove(*from_, name, true)) continue;  // a folder now
-        removedAny_ = true;
+        common_->removedAny = true;
         return;
       }
       // Added or changed since its folder was copied.
-      const bool replace = it != record_.end();
+      const bool replace = known;
       EntryKind kind;
       if (!KindOf(trees_, *from_, name, kind)) return;
       FileStamp read;
@@ -920,6 +1006,7 @@ class Drain {
       } else {
         continue;
       }
+      const std::lock_guard<std::mutex> lock(common_->mutex);
       record_[path] = read;
     }
     Raise(err::kPathFileAccess);  // changing all the time
@@ -927,7 +1014,9 @@ class Drain {
 
   FolderOps& trees_;
   CopyRecord& record_;
-  bool removedAny_ = false;
+  std::unique_ptr<Common> own_;  // the top walk's
+  Common* common_;
+  Pool* pool_ = nullptr;
   Handle from_;
   Handle at_;
   std::string prefix_;
