@@ -36,7 +36,9 @@ struct Stopped {};
 
 // The threads of one tree operation. A walk hands a folder it is about to
 // go down into (with what it holds) to the pool as a task once the walk
-// has seen `from` entries, while a thread is free for it; the folder's own
+// has seen `from` entries, while a thread is free for it, unless it is the
+// last folder of its level still to go: that one the walk goes down into
+// itself (a chain of folders is the serial walk); the folder's own
 // level waits for its tasks before it finishes (a folder removed, its
 // copy's times set), and the thread that waits does queued tasks
 // meanwhile. The threads start with the first task: a small tree runs on
@@ -50,17 +52,11 @@ class Pool {
     std::size_t pending = 0;
   };
 
-  explicit Pool(FolderOps& trees) {
+  explicit Pool(FolderOps& trees) noexcept : trees_(trees) {
     const TreeWorkers setting = trees.GetTreeWorkers();
     from_ = setting.from;
-    unsigned workers = setting.count;
-    if (workers == 1) return;
-    const WalkResources resources = trees.ForWalks();
-    if (workers == 0) workers = std::max(1u, resources.cores);
-    // Each task holds its handles from the time it is handed out.
-    maxTasks_ = std::min<std::size_t>(std::size_t{workers} * 2, resources.handles / kHandlesPerTask);
-    threads_ = std::min<std::size_t>(workers - 1, maxTasks_);
-    if (maxTasks_ < 2 || threads_ == 0) maxTasks_ = threads_ = 0;  // the serial walk
+    count_ = setting.count;
+    enabled_.store(count_ != 1, std::memory_order_relaxed);
   }
   Pool(const Pool&) = delete;
   Pool& operator=(const Pool&) = delete;
@@ -82,7 +78,9 @@ class Pool {
 
   // Counts `entries` seen by a walk.
   void Saw(std::size_t entries) noexcept {
-    if (maxTasks_ != 0) seen_.fetch_add(entries, std::memory_order_relaxed);
+    if (enabled_.load(std::memory_order_relaxed)) {
+      seen_.fetch_add(entries, std::memory_order_relaxed);
+    }
   }
 
   // Throws Stopped where the operation failed: no walk goes on after that.
@@ -95,10 +93,16 @@ class Pool {
   // where the caller does the work itself.
   template <class Task>
   bool Offer(const std::shared_ptr<Group>& group, Task& task) {
-    if (maxTasks_ == 0 || seen_.load(std::memory_order_relaxed) < from_) return false;
+    if (!enabled_.load(std::memory_order_relaxed) ||
+        seen_.load(std::memory_order_relaxed) < from_) {
+      return false;
+    }
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      if (halted_ || unfinished_ >= maxTasks_ || queue_.size() >= threads_) return false;
+      if (!sized_) Size();
+      if (halted_ || maxTasks_ == 0 || unfinished_ >= maxTasks_ || queue_.size() >= threads_) {
+        return false;
+      }
       // What may fail to be allocated is, before the task is taken.
       queue_.reserve(threads_);
       std::shared_ptr<Task> held = std::make_shared<Task>(std::move(task));
@@ -161,6 +165,22 @@ class Pool {
     done_.notify_all();
   }
 
+  // How many tasks and threads the tree may have, asked of the system once
+  // the tree is large enough; called with mutex_ held.
+  void Size() {
+    sized_ = true;
+    const WalkResources resources = trees_.ForWalks();
+    const unsigned workers = count_ != 0 ? count_ : std::max(1u, resources.cores);
+    // Each task holds its handles from the time it is handed out.
+    maxTasks_ =
+        std::min<std::size_t>(std::size_t{workers} * 2, resources.handles / kHandlesPerTask);
+    threads_ = std::min<std::size_t>(workers - 1, maxTasks_);
+    if (maxTasks_ < 2 || threads_ == 0) {
+      maxTasks_ = threads_ = 0;  // the serial walk
+      enabled_.store(false, std::memory_order_relaxed);
+    }
+  }
+
   // Called with mutex_ held.
   void StartThreads() {
     for (std::size_t i = 0; i < threads_; ++i) {
@@ -204,7 +224,11 @@ class Pool {
     workers_.clear();
   }
 
+  FolderOps& trees_;
   std::size_t from_ = 0;
+  unsigned count_ = 0;                // the setting: 0 for one per core
+  std::atomic<bool> enabled_{false};  // whether folders may be handed out
+  bool sized_ = false;
   std::size_t maxTasks_ = 0;
   std::size_t threads_ = 0;
   std::atomic<std::size_t> seen_{0};
@@ -331,7 +355,7 @@ class Deletion {
             level.kept = true;  // another file system's: never entered
             continue;
           }
-          if (HandOut(level, child, next)) continue;
+          if (!level.folders.empty() && HandOut(level, child, next)) continue;
           at_ = std::move(child);
           Enter(std::move(next));
         }
@@ -561,7 +585,7 @@ class Copy {
         if (id == into_ || id == intoHolder_) Raise(err::kInvalidCall);
         bool childMade = false;
         Handle target = Target(*at_, next, childMade);
-        if (HandOut(level, child, target, childMade, next)) continue;
+        if (!level.folders.empty() && HandOut(level, child, target, childMade, next)) continue;
         from_ = std::move(child);
         at_ = std::move(target);
         Enter(childMade, std::move(next));
@@ -860,7 +884,7 @@ class Drain {
         bool made = false;
         // The copy's own folder, or one made now for a folder added since.
         Handle target = FolderForCopy(trees_, *at_, next.name, true, made);
-        if (HandOut(level, child, target, made, next)) continue;
+        if (!level.folders.empty() && HandOut(level, child, target, made, next)) continue;
         from_ = std::move(child);
         at_ = std::move(target);
         prefix_ += next.name;
@@ -1062,7 +1086,7 @@ class Measure {
         // and so is the root of a mount: another file system's bytes.
         if (Handle child = trees_.OpenChild(*at_, next, Follow::kNever);
             child && !trees_.MountRoot(*child)) {
-          if (HandOut(level, child)) continue;
+          if (!level.folders.empty() && HandOut(level, child)) continue;
           above_ = std::move(at_);
           at_ = std::move(child);
           Enter();
