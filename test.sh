@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Builds the project and runs every test (installs what is missing first):
+#   0. the style check (scripts/check-format.sh: every C++ source as the
+#      project's .clang-format writes it);
 #   1. the normal build and its tests;
 #   2. the same tests again, built with AddressSanitizer (leaks included) and
 #      UndefinedBehaviorSanitizer, any report failing the run;
@@ -40,6 +42,9 @@ scripts/deps.sh "${packages[@]}"
 jobs=${ZK_JOBS:-$(nproc)}  # ZK_JOBS=<n> on a shared machine
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
+
+echo "== style (scripts/check-format.sh: every source as .clang-format writes it)"
+scripts/check-format.sh
 
 echo "== build (warnings as errors: $werror)"
 cmake --preset normal -DZK_WERROR="$werror" >/dev/null

@@ -34,7 +34,8 @@ extern "C" __attribute__((visibility("default"))) void zk_interface(
     platform::Failure*, platform::FileSystem*, platform::Entry*, platform::File*, platform::Folder*,
     platform::TextStream*, platform::Collection<platform::File>* files,
     platform::Collection<platform::Folder>* folders, platform::PathSyntax*, platform::LocalTime*,
-    platform::Drive*, platform::DriveCollection* drives,
+    platform::Drive*, platform::DriveCollection* drives, platform::err::Number*,
+    platform::SystemCause*, platform::FileSystem::FolderChain*,
     // errlog/
     KolLog*,
     // fsobj/

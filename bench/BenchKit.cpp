@@ -117,7 +117,7 @@ void PrintTable(const CollectingReporter& reporter) {
     if (p.target > 0) {
       char buf[48];
       const char* verdict = Smoke() ? "smoke run" : ratio <= p.target ? "met" : "MISSED";
-      std::snprintf(buf, sizeof buf, "<= %.2g (%s)", p.target, verdict);
+      std::snprintf(buf, sizeof buf, "<= %.3g (%s)", p.target, verdict);
       target = buf;
     } else {
       target = "reported";

@@ -10,7 +10,7 @@
 //      file with three data blocks, against std::filesystem::copy_file;
 //   PO OpenTextFile + CloseObj of a file at the end of an 8-level path
 //      (without links, and with one trusted link in its middle) against
-//      open() + close();
+//      open() + close(), and open() + fstat() + close();
 //   PD DeleteFile of a wildcard that matches 2,000 files against a loop of
 //      unlinkat() over them;
 //   PV the Drives collection with every member of every drive read,
@@ -18,7 +18,9 @@
 //      statfs() per drive; the time of each drive is reported beside it;
 //   PA a file's Attributes, DateLastAccessed and Type (the shared MIME
 //      database of the system) through pFile, against one lstat() and one
-//      statx(), which the attributes and the access time need at least;
+//      statx(), which the attributes and the access time need at least,
+//      and against the calls the three reads make: a statx() each and a
+//      stat() of every data folder's globs2;
 //   PT DeleteFolder of a tree of 50,000 files in 110 folders against
 //      std::filesystem::remove_all and against rm -rf run as a process, and
 //      CopyFolder of the same tree against std::filesystem::copy with
@@ -38,6 +40,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -591,7 +594,9 @@ void MoveTree(benchmark::State& state, bool ours) {
   auto goFS = MakeFacade();
   const std::string& source = TreeSource();
   const std::string from = zkbench::DataPath("pt/move");
-  const std::string to = "/dev/shm/zk-bench-pt-move";
+  // One name a process: two benchmark runs side by side must not move into
+  // each other's tree.
+  const std::string to = "/dev/shm/zk-bench-pt-move-" + std::to_string(::getpid());
   struct stat a, b;
   if (::stat(zkbench::DataPath("").c_str(), &a) != 0 || ::stat("/dev/shm", &b) != 0 ||
       a.st_dev == b.st_dev) {
@@ -808,8 +813,8 @@ void DrivesOurs(benchmark::State& state) {
   state.counters["drives"] = static_cast<double>(perDrive.size());
   // The microseconds of each drive's twelve reads, per round.
   for (const auto& [path, time] : perDrive) {
-    state.counters["us " + path] =
-        std::chrono::duration<double, std::micro>(time).count() / static_cast<double>(state.iterations());
+    state.counters["us " + path] = std::chrono::duration<double, std::micro>(time).count() /
+                                   static_cast<double>(state.iterations());
   }
 }
 
@@ -827,7 +832,8 @@ void DrivesAnchor(benchmark::State& state) {
   std::int64_t sum = 0;
   for (auto _ : state) {
     std::ifstream table("/proc/self/mountinfo");
-    const std::string text((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(table)),
+                           std::istreambuf_iterator<char>());
     sum += static_cast<std::int64_t>(text.size());
     for (const std::string& path : paths) {
       struct statvfs vfs;
@@ -872,6 +878,60 @@ void AttributeReadsAnchor(benchmark::State& state) {
     benchmark::DoNotOptimize(stx.stx_atime);
   }
   zkbench::Check(state, rc == 0, "stat failed");
+}
+
+// The globs2 of every data folder of the shared MIME database, as the
+// component finds them (platform/posix/MimeTypes.h).
+std::vector<std::string> MimeGlobs() {
+  std::vector<std::string> globs;
+  const auto add = [&](std::string folder) {
+    if (folder.empty() || folder.front() != '/') return;
+    if (folder.back() != '/') folder.push_back('/');
+    globs.push_back(folder + "mime/globs2");
+  };
+  const char* home = std::getenv("XDG_DATA_HOME");
+  if (home != nullptr && *home != '\0') {
+    add(home);
+  } else if (const char* user = std::getenv("HOME"); user != nullptr && *user != '\0') {
+    add(std::string(user) + "/.local/share");
+  }
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  std::string list = dirs != nullptr && *dirs != '\0' ? dirs : "/usr/local/share/:/usr/share/";
+  for (std::size_t from = 0;;) {
+    const std::size_t colon = list.find(':', from);
+    add(list.substr(from, colon == std::string::npos ? std::string::npos : colon - from));
+    if (colon == std::string::npos) break;
+    from = colon + 1;
+  }
+  return globs;
+}
+
+// What the three reads ask the system at least, each read answering from
+// the file system anew: a statx() of the bits (the path itself, not
+// followed), a statx() of the access time, a statx() of the file's status
+// (Type's look: the file must still be a file) and a stat() of each
+// globs2, so that a change of the database is seen at the next Type.
+void AttributeReadsLimit(benchmark::State& state) {
+  const std::string& path = PresentFile();
+  const std::vector<std::string> globs = MimeGlobs();
+  int rc = 0;
+  for (auto _ : state) {
+    struct statx bits;
+    struct statx accessed;
+    struct statx status;
+    rc = ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE, &bits) |
+         ::statx(AT_FDCWD, path.c_str(), 0, STATX_TYPE | STATX_ATIME, &accessed) |
+         ::statx(AT_FDCWD, path.c_str(), 0, STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME,
+                 &status);
+    for (const std::string& g : globs) {
+      struct stat st;
+      benchmark::DoNotOptimize(::stat(g.c_str(), &st));
+    }
+    benchmark::DoNotOptimize(bits.stx_mode);
+    benchmark::DoNotOptimize(accessed.stx_atime);
+    benchmark::DoNotOptimize(status.stx_size);
+  }
+  zkbench::Check(state, rc == 0, "statx failed");
 }
 
 const bool registered = [] {
@@ -934,8 +994,8 @@ const bool registered = [] {
       "PO/anchor", [](auto& s) { OpenAnchor(s, false); }, benchmark::kNanosecond);
   Bench(
       "PO/anchor-fstat", [](auto& s) { OpenAnchor(s, true); }, benchmark::kNanosecond);
-  Pair("PO OpenTextFile + CloseObj, 8 levels", "PO/plain/ours", "PO/anchor", 1.3);
-  Pair("PO the same vs open + fstat + close", "PO/plain/ours", "PO/anchor-fstat", 0);
+  Pair("PO OpenTextFile + CloseObj, 8 levels", "PO/plain/ours", "PO/anchor", 0);
+  Pair("PO the same vs open + fstat + close", "PO/plain/ours", "PO/anchor-fstat", 1.25);
   Pair("PO the same through a trusted link", "PO/link/ours", "PO/anchor", 0);
 
   Bench("PD/force/ours", [](auto& s) { DeleteOurs(s, true); });
@@ -948,11 +1008,13 @@ const bool registered = [] {
 
   Bench("PV/ours", DrivesOurs);
   Bench("PV/anchor", DrivesAnchor);
-  Pair("PV Drives, every member of every drive", "PV/ours", "PV/anchor", 0);
+  Pair("PV Drives, every member of every drive", "PV/ours", "PV/anchor", 3);
 
   Bench("PA/ours", AttributeReadsOurs, benchmark::kNanosecond);
   Bench("PA/anchor", AttributeReadsAnchor, benchmark::kNanosecond);
+  Bench("PA/anchor-calls", AttributeReadsLimit, benchmark::kNanosecond);
   Pair("PA Attributes + DateLastAccessed + Type vs lstat + statx", "PA/ours", "PA/anchor", 0);
+  Pair("PA the same vs its calls: 3 statx + a stat per globs2", "PA/ours", "PA/anchor-calls", 1.2);
 
   const int treeRounds = zkbench::Scaled(3, 1);
   Bench(
@@ -1007,20 +1069,18 @@ const bool registered = [] {
         "PW/copy/" + id + "/ours", [n](auto& s) { CopyShape(s, n, 0); }, benchmark::kMillisecond)
         ->Iterations(treeRounds);
     Bench(
-        "PW/copy/" + id + "/serial", [n](auto& s) { CopyShape(s, n, 1); },
-        benchmark::kMillisecond)
+        "PW/copy/" + id + "/serial", [n](auto& s) { CopyShape(s, n, 1); }, benchmark::kMillisecond)
         ->Iterations(treeRounds);
     Bench(
         "PW/size/" + id + "/ours", [n](auto& s) { SizeShape(s, n, 0); }, benchmark::kMillisecond);
     Bench(
-        "PW/size/" + id + "/serial", [n](auto& s) { SizeShape(s, n, 1); },
-        benchmark::kMillisecond);
+        "PW/size/" + id + "/serial", [n](auto& s) { SizeShape(s, n, 1); }, benchmark::kMillisecond);
     Pair(std::string("PW DeleteFolder(True) vs the serial walk, ") + shape.what,
          "PW/delete/" + id + "/ours", "PW/delete/" + id + "/serial", 0);
     Pair(std::string("PW CopyFolder vs the serial walk, ") + shape.what, "PW/copy/" + id + "/ours",
          "PW/copy/" + id + "/serial", 0);
-    Pair(std::string("PW Folder Size vs the serial walk, ") + shape.what,
-         "PW/size/" + id + "/ours", "PW/size/" + id + "/serial", 0);
+    Pair(std::string("PW Folder Size vs the serial walk, ") + shape.what, "PW/size/" + id + "/ours",
+         "PW/size/" + id + "/serial", 0);
   }
   Bench(
       "PW/delete/tree/rm", [](auto& s) { DeleteShape(s, 0, 2); }, benchmark::kMillisecond)

@@ -315,11 +315,10 @@ Twins MakeTwins(const std::string& name, bool mixed) {
   std::ofstream out16(t.utf16, std::ios::binary), out8(t.utf8, std::ios::binary);
   std::string chunk16 = "\xFF\xFE", chunk8;
   for (std::int64_t bytes = 2; bytes < target; bytes = static_cast<std::int64_t>(chunk16.size())) {
-    const std::u32string line =
-        mixed ? MixedLine(t.lines) : [&] {
-          const std::string a = DataLine(t.lines);
-          return std::u32string(a.begin(), a.end());
-        }();
+    const std::u32string line = mixed ? MixedLine(t.lines) : [&] {
+      const std::string a = DataLine(t.lines);
+      return std::u32string(a.begin(), a.end());
+    }();
     const std::size_t before = chunk8.size();
     for (char32_t c : line) {
       AppendUtf16(c, chunk16);
@@ -390,16 +389,16 @@ const bool registered = [] {
   zkbench::Bench(
       "PU/ascii-utf8", [](benchmark::State& s) { ReadLinesOf(s, AsciiTwins(), false); },
       benchmark::kMillisecond);
-  zkbench::Pair("PU ReadLine, 64 MB UTF-16 vs UTF-8 twin, ASCII", "PU/ascii-utf16",
-                "PU/ascii-utf8", 1.3);
+  zkbench::Pair("PU ReadLine, 64 MB UTF-16 vs UTF-8 twin, ASCII", "PU/ascii-utf16", "PU/ascii-utf8",
+                1.3);
   zkbench::Bench(
       "PU/mixed-utf16", [](benchmark::State& s) { ReadLinesOf(s, MixedTwins(), true); },
       benchmark::kMillisecond);
   zkbench::Bench(
       "PU/mixed-utf8", [](benchmark::State& s) { ReadLinesOf(s, MixedTwins(), false); },
       benchmark::kMillisecond);
-  zkbench::Pair("PU ReadLine, 64 MB UTF-16 vs UTF-8 twin, mixed", "PU/mixed-utf16",
-                "PU/mixed-utf8", 1.3);
+  zkbench::Pair("PU ReadLine, 64 MB UTF-16 vs UTF-8 twin, mixed", "PU/mixed-utf16", "PU/mixed-utf8",
+                1.3);
   return true;
 }();
 

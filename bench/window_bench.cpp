@@ -35,10 +35,10 @@
 #include "bench/BenchKit.h"
 #include "platform/host/EventPump.h"
 #include "testsupport/ScriptedDialogs.h"
-#include "window/qt/Services.h"
-#include "window/qt/frmZelkarin.h"
 #include "window/modZelkarin.h"
 #include "window/qt/Program.h"
+#include "window/qt/Services.h"
+#include "window/qt/frmZelkarin.h"
 
 namespace {
 

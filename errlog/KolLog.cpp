@@ -50,7 +50,10 @@ void KolLog::RefreshFilePath() {
       logDir_ + platform::kPathSeparator + logFileTitle_ + FormatDay(platform::LocalNow()) + ".err";
 }
 
-void KolLog::ClearErr() noexcept { lastErr_.clear(); }
+void KolLog::ClearErr() noexcept {
+  lastErr_.clear();
+  lastCause_ = platform::SystemCause{};
+}
 
 void KolLog::LogDir(const std::string& vData) {
   logDir_ = vData;
@@ -72,6 +75,12 @@ void KolLog::SetSubErrInf(const std::string& SubName, const std::string& StepNam
     } catch (...) {
       lastErr_.clear();
     }
+  }
+  try {
+    lastCause_ = exIn.Cause();
+  } catch (...) {
+    // Out of memory for the call or the path: the code needs none.
+    lastCause_ = platform::SystemCause{exIn.Cause().code, {}, {}};
   }
 }
 

@@ -11,7 +11,8 @@
 ///
 /// It turns a failure into one line of error-information text
 /// `ClassName "." SubName "[" StepName "]" description`,
-/// keeps the last such text (LastErr), and can append it, time-stamped, to a
+/// keeps the last such text (LastErr) and the failure's system cause
+/// (LastErrCause), and can append the text, time-stamped, to a
 /// daily log file LogDir + separator + LogFileTitle + yyyymmdd + ".err".
 /// It also produces procedure templates in the library's error-handling
 /// pattern. Not thread-safe; the log file itself may be shared by processes.
@@ -37,11 +38,16 @@ class ZK_ERRLOG_EXPORT KolLog {
   /// LogFileTitle and that date.
   void RefreshFilePath();
 
-  /// Empties LastErr.
+  /// Empties LastErr and LastErrCause.
   void ClearErr() noexcept;
 
   /// The error-information text of the last failure, or "".
   const std::string& LastErr() const noexcept { return lastErr_; }
+  /// The system cause of the last failure (platform::Failure::Cause): the
+  /// system's error code, the call that failed and the path it was given.
+  /// Empty after ClearErr, and after a failure that no system call caused.
+  /// It is never part of LastErr or of the log file's entries.
+  const platform::SystemCause& LastErrCause() const noexcept { return lastCause_; }
   /// The folder of the log file.
   const std::string& LogDir() const noexcept { return logDir_; }
   /// Stores the folder, then refreshes the path.
@@ -51,9 +57,10 @@ class ZK_ERRLOG_EXPORT KolLog {
   /// The path that PrintSubErrInf appends to; empty until the first refresh.
   const std::string& LogFilePath() const noexcept { return logFilePath_; }
 
-  /// Replaces LastErr by GetSubErrInf(...). Never fails: when the text cannot
-  /// be allocated, LastErr holds the failure's description alone, or is
-  /// emptied as the last resort.
+  /// Replaces LastErr by GetSubErrInf(...) and LastErrCause by the
+  /// failure's cause. Never fails: when the text cannot be allocated,
+  /// LastErr holds the failure's description alone, or is emptied as the
+  /// last resort; when the cause cannot be copied, only its code is kept.
   void SetSubErrInf(const std::string& SubName, const std::string& StepName,
                     const platform::Failure& exIn) noexcept;
 
@@ -73,6 +80,7 @@ class ZK_ERRLOG_EXPORT KolLog {
   static void WriteLogFile(const std::string& text, const std::string& path) noexcept;
 
   std::string lastErr_;
+  platform::SystemCause lastCause_;
   std::string className_;
   std::string logFileTitle_;
   std::string logDir_;

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/api/FileSystem.h"
 #include "fsobj/pEntry.h"
 #include "fsobj/pTextStream.h"
+#include "platform/api/FileSystem.h"
 #include "zk_fsobj_export.h"
 
 /// pFile: a file object of the file-system component behind typed reads;

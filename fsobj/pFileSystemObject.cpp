@@ -74,6 +74,8 @@ void pFileSystemObject::InitLog(const std::string& LogDir, const std::string& Lo
 
 std::string pFileSystemObject::LastErr() const { return moKolLog->LastErr(); }
 
+platform::SystemCause pFileSystemObject::LastErrCause() const { return moKolLog->LastErrCause(); }
+
 std::string pFileSystemObject::LogDir() const { return moKolLog->LogDir(); }
 
 std::string pFileSystemObject::GetFuncDemo(const std::string& FuncName,
@@ -101,9 +103,8 @@ std::shared_ptr<pTextStream> pFileSystemObject::OpenTextFile(const std::string& 
                                                              std::int32_t Format) {
   return Guard(*moKolLog, "OpenTextFile", std::shared_ptr<pTextStream>(),
                [&](std::string& step, std::shared_ptr<pTextStream>& result) {
-                 MakeWrapper(step, result, "New pTextStream", "FS.OpenTextFile", [&] {
-                   return moFS->OpenTextFile(FileName, IOMode, Create, Format);
-                 });
+                 MakeWrapper(step, result, "New pTextStream", "FS.OpenTextFile",
+                             [&] { return moFS->OpenTextFile(FileName, IOMode, Create, Format); });
                });
 }
 
@@ -116,8 +117,7 @@ std::shared_ptr<pTextStream> pFileSystemObject::CreateTextFile(const std::string
                });
 }
 
-std::shared_ptr<pTextStream> pFileSystemObject::GetStandardStream(
-    std::int32_t StandardStreamType) {
+std::shared_ptr<pTextStream> pFileSystemObject::GetStandardStream(std::int32_t StandardStreamType) {
   return Guard(*moKolLog, "GetStandardStream", std::shared_ptr<pTextStream>(),
                [&](std::string& step, std::shared_ptr<pTextStream>& result) {
                  MakeWrapper(step, result, "New pTextStream", "FS.GetStandardStream",
@@ -155,8 +155,11 @@ std::shared_ptr<pFolder> pFileSystemObject::CreateFolder(const std::string& Path
   return Guard(*moKolLog, "CreateFolder", std::shared_ptr<pFolder>(),
                [&](std::string& step, std::shared_ptr<pFolder>& result) {
                  step = "mGEMkDir(" + Path + ")";
-                 std::string r = mGEMkDir(Path);
-                 if (r != "OK") platform::Raise(platform::err::kProgram, std::move(r));
+                 platform::SystemCause cause;
+                 std::string r = mGEMkDir(Path, cause);
+                 if (r != "OK") {
+                   platform::Raise(platform::err::kProgram, std::move(r), std::move(cause));
+                 }
                  MakeWrapper(step, result, "New pFolder", "FS.GetFolder",
                              [&] { return moFS->GetFolder(Path); });
                });
@@ -259,11 +262,12 @@ std::string pFileSystemObject::GetFileVersion(const std::string& FileName) {
                [&](std::string&, std::string& result) { result = moFS->GetFileVersion(FileName); });
 }
 
-std::string pFileSystemObject::mGEMkDir(const std::string& path) {
+std::string pFileSystemObject::mGEMkDir(const std::string& path, platform::SystemCause& cause) {
   platform::PathSyntax syntax{};
   fsobj::detail::ChainStart chain;
   std::string failure;
-  const bool ready = fsobj::detail::Guarded<bool>(fsobj::detail::DescriptionRecorder{failure}, [&] {
+  fsobj::detail::DescriptionRecorder recorder{failure, &cause};
+  const bool ready = fsobj::detail::Guarded<bool>(recorder, [&] {
     syntax = moFS->Syntax();
     chain = fsobj::detail::PrepareChain(path, syntax, [] { return platform::CurrentDirectory(); });
     return true;

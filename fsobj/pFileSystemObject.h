@@ -22,8 +22,9 @@
 /// LastErr is "" when it completed, or the error-information text
 /// `"pFileSystemObject." SubName "[" step "]" description`
 /// when it failed, and the result is the neutral one (False, nothing, or a
-/// wrapper as far as it was made). Construction, InitLog, LastErr, LogDir and
-/// IsObjReady catch nothing.
+/// wrapper as far as it was made); LastErrCause then says what the system
+/// said. Construction, InitLog, LastErr, LastErrCause, LogDir and IsObjReady
+/// catch nothing.
 ///
 /// Single-threaded: operations that walk a folder chain yield through
 /// platform::DoEvents().
@@ -51,6 +52,15 @@ class ZK_FSOBJ_EXPORT pFileSystemObject {
   std::string LastErr() const;
   std::string LogDir() const;
   /// @}
+  /// The system cause of the failure LastErr reports, as a copy: the
+  /// system's error code (errno on POSIX, the GetLastError() code on
+  /// Windows), the call that failed ("openat", "CreateFileW", ...) and the
+  /// path it was given, in UTF-8; SystemCause::Text() renders it on one
+  /// line. Empty (code 0, no call, no path) after an operation that
+  /// completed, after InitLog, and after a failure that no system call
+  /// caused (a check of the library's own, an empty reference). It is never
+  /// part of LastErr or of the log file's entries.
+  platform::SystemCause LastErrCause() const;
 
   /// @{
   /// The log's procedure templates (see KolLog::GetFuncDemo). LastErr is
@@ -181,8 +191,9 @@ class ZK_FSOBJ_EXPORT pFileSystemObject {
 
  private:
   /// Completes the path and asks the component for each level in turn.
-  /// "OK", or the description of a failure while completing the path.
-  std::string mGEMkDir(const std::string& path);
+  /// "OK", or the description of a failure while completing the path, whose
+  /// system cause is then in `cause`.
+  std::string mGEMkDir(const std::string& path, platform::SystemCause& cause);
 
   platform::Ref<platform::FileSystem> moFS;
   std::unique_ptr<KolLog> moKolLog;

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/api/FileSystem.h"
 #include "fsobj/pEntry.h"
 #include "fsobj/pTextStream.h"
+#include "platform/api/FileSystem.h"
 #include "zk_fsobj_export.h"
 
 /// pFolder: a folder object of the file-system component behind typed

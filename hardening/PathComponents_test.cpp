@@ -102,21 +102,25 @@ TEST_F(PathComponents, ALinkAboveTheLastComponentRedirectsNothing) {
          fso.DeleteFile(x + "/adir/f*", true);
          return fso.LastErr();
        }},
-      {"DeleteFile", [](pFileSystemObject& fso, const std::string& x) {
+      {"DeleteFile",
+       [](pFileSystemObject& fso, const std::string& x) {
          fso.DeleteFile(x + "/adir/config", true);
          return fso.LastErr();
        }},
-      {"OpenTextFile to write", [](pFileSystemObject& fso, const std::string& x) {
+      {"OpenTextFile to write",
+       [](pFileSystemObject& fso, const std::string& x) {
          auto s = fso.OpenTextFile(x + "/adir/config", 2);
          if (s && s->IsObjReady()) s->CloseObj();
          return fso.LastErr();
        }},
-      {"OpenTextFile to create, two levels below", [](pFileSystemObject& fso, const std::string& x) {
+      {"OpenTextFile to create, two levels below",
+       [](pFileSystemObject& fso, const std::string& x) {
          auto s = fso.OpenTextFile(x + "/adir/sub/made.txt", 2, true);
          if (s && s->IsObjReady()) s->CloseObj();
          return fso.LastErr();
        }},
-      {"OpenTextFile to read", [](pFileSystemObject& fso, const std::string& x) {
+      {"OpenTextFile to read",
+       [](pFileSystemObject& fso, const std::string& x) {
          auto s = fso.OpenTextFile(x + "/adir/sub/deep.txt", 1);
          if (s && s->IsObjReady()) s->CloseObj();
          return fso.LastErr();
@@ -131,7 +135,8 @@ TEST_F(PathComponents, ALinkAboveTheLastComponentRedirectsNothing) {
          fso.CopyFile(P("mine.txt"), x + "/adir/sub/deep.txt", true);
          return fso.LastErr();
        }},
-      {"CopyFile out of it", [this](pFileSystemObject& fso, const std::string& x) {
+      {"CopyFile out of it",
+       [this](pFileSystemObject& fso, const std::string& x) {
          fso.CopyFile(x + "/adir/f1", P("out/"), true);
          return fso.LastErr();
        }},
@@ -140,13 +145,15 @@ TEST_F(PathComponents, ALinkAboveTheLastComponentRedirectsNothing) {
          fso.MoveFile(P("mine.txt"), x + "/adir/sub/");
          return fso.LastErr();
        }},
-      {"MoveFile out of it", [this](pFileSystemObject& fso, const std::string& x) {
+      {"MoveFile out of it",
+       [this](pFileSystemObject& fso, const std::string& x) {
          fso.MoveFile(x + "/adir/f2", P("out/f2"));
          return fso.LastErr();
        }},
       // The chain walk passes over the levels it cannot make (each refused
       // with 70); the folder it returns is then not there: 76.
-      {"CreateFolder of a chain", [](pFileSystemObject& fso, const std::string& x) {
+      {"CreateFolder of a chain",
+       [](pFileSystemObject& fso, const std::string& x) {
          fso.CreateFolder(x + "/adir/made/by/root");
          return fso.LastErr();
        },

@@ -19,9 +19,9 @@
 #include "testsupport/FaultInjection.h"
 #include "testsupport/MemoryFileSystem.h"
 #include "testsupport/ScriptedDialogs.h"
+#include "window/modZelkarin.h"
 #include "window/qt/Services.h"
 #include "window/qt/frmZelkarin.h"
-#include "window/modZelkarin.h"
 
 namespace zk_test {
 namespace {

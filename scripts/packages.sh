@@ -4,7 +4,7 @@ QT_PACKAGES=(qt6-base-dev libgl-dev fonts-wqy-microhei)
 # What the program needs when it runs (run.sh): the help items open their
 # pages with xdg-open.
 RUN_PACKAGES=(xdg-utils)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev xvfb xauth)
 # The ABI check of the shared build against abi/ (scripts/abi.sh: abidw and
 # abidiff; clang describes the installed headers' types).
 ABI_PACKAGES=(abigail-tools clang)

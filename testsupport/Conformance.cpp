@@ -293,8 +293,8 @@ TEST_P(ComponentConformance, NamesWindowsRewritesOrRefusesAreOrdinaryElsewhere) 
     std::string name;
     std::string onWindows;  // the name Windows makes of it, "" when refused
   } cases[] = {
-      {"name ", "name"}, {"name.", "name"},  {"name. .", "name"}, {"NUL", ""},
-      {"CON", ""},       {"aux.txt", ""},    {"COM1.txt", ""},    {"a.txt:stream", ""},
+      {"name ", "name"}, {"name.", "name"}, {"name. .", "name"}, {"NUL", ""},
+      {"CON", ""},       {"aux.txt", ""},   {"COM1.txt", ""},    {"a.txt:stream", ""},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -675,8 +675,7 @@ TEST_P(ComponentConformance, WildcardsCopyEveryMatchingFile) {
 // '?' is one character, not one byte, whatever the program's locale says.
 TEST_P(ComponentConformance, AQuestionMarkIsOneCharacter) {
   const std::string astral = "\xF0\x9F\x98\x80";  // U+1F600
-  std::vector<std::string> names = {"\xC3\xA9.txt", "\xE4\xB8\xAD.txt", astral + ".txt",
-                                    "ab.txt"};
+  std::vector<std::string> names = {"\xC3\xA9.txt", "\xE4\xB8\xAD.txt", astral + ".txt", "ab.txt"};
   if (traits_.namesAreBytes) names.push_back("\xFF.txt");
   for (const std::string& name : names) Put(name, name);
   MakeTestFolder("one");
@@ -1178,9 +1177,8 @@ TEST_P(ComponentConformance, StreamTheNewMembersGoOneWayAndEndWithClose) {
   in->Close();
   out->Close();
   const std::function<void()> members[] = {
-      [&] { in->Read(1); }, [&] { in->Skip(1); },    [&] { in->SkipLine(); },
-      [&] { in->Line(); },  [&] { in->Column(); }, [&] { out->Line(); },
-      [&] { out->Column(); }};
+      [&] { in->Read(1); },  [&] { in->Skip(1); }, [&] { in->SkipLine(); }, [&] { in->Line(); },
+      [&] { in->Column(); }, [&] { out->Line(); }, [&] { out->Column(); }};
   for (const auto& member : members) EXPECT_EQ(FailureOf(member), kBadFileName);
   EXPECT_EQ(Get("g.txt"), "");
 }
@@ -1343,11 +1341,8 @@ TEST_P(ComponentConformance, FileVersionOfFilesWithoutOne) {
     std::string path;
     int failure;
   } cases[] = {
-      {P("t.txt"), 0},
-      {P("none"), kFileNotFound},
-      {P("none/t.txt"), kPathNotFound},
-      {P("d"), kFileNotFound},
-      {"", kFileNotFound},
+      {P("t.txt"), 0},         {P("none"), kFileNotFound}, {P("none/t.txt"), kPathNotFound},
+      {P("d"), kFileNotFound}, {"", kFileNotFound},
   };
   for (const auto& c : cases) {
     std::string version = "unset";
@@ -1360,8 +1355,8 @@ TEST_P(ComponentConformance, FileVersionOfFilesWithoutOne) {
 
 // --- Folders as trees -------------------------------------------------------
 
-const Names kTree = {"a.txt=alpha", "empty/", "sub/", "sub/b.txt=beta", "sub/deeper/",
-                     "sub/deeper/c.txt=gamma"};
+const Names kTree = {"a.txt=alpha",    "empty/",      "sub/",
+                     "sub/b.txt=beta", "sub/deeper/", "sub/deeper/c.txt=gamma"};
 
 // Whether the component has folders as trees; one without them refuses
 // every tree member with 5.
@@ -1471,8 +1466,8 @@ TEST_P(TreeConformance, CopyFolderReplacesFilesOnlyWithOverwrite) {
     EXPECT_EQ(Get("dst/sub/b.txt"), c.after);
     EXPECT_EQ(Get("dst/mine.txt"), "mine") << "a merge keeps what the destination had";
   }
-  EXPECT_EQ(Tree("dst"), (Names{"a.txt=alpha", "empty/", "mine.txt=mine", "sub/",
-                                "sub/b.txt=beta", "sub/deeper/", "sub/deeper/c.txt=gamma"}));
+  EXPECT_EQ(Tree("dst"), (Names{"a.txt=alpha", "empty/", "mine.txt=mine", "sub/", "sub/b.txt=beta",
+                                "sub/deeper/", "sub/deeper/c.txt=gamma"}));
   // An entry of the other kind is never replaced: a file where the source
   // has a folder, a folder where it has a file.
   for (const char* name : {"empty", "a.txt"}) {
@@ -1491,8 +1486,9 @@ TEST_P(TreeConformance, CopyFolderReplacesFilesOnlyWithOverwrite) {
 TEST_P(TreeConformance, AFolderCopiedOrMovedIntoItselfIsRefused) {
   if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
   MakeTree("src");
-  const std::string destinations[] = {P("src"), P("src/"), P("src/sub/copy"), P("src/sub/"),
-                                      P("src/sub/deeper/../copy"), P("src/empty")};
+  const std::string destinations[] = {
+      P("src"),      P("src/"), P("src/sub/copy"), P("src/sub/"), P("src/sub/deeper/../copy"),
+      P("src/empty")};
   for (const std::string& destination : destinations) {
     EXPECT_EQ(FailureOf([&] { fs_->CopyFolder(P("src"), destination, true); }), kInvalidCall)
         << destination;
@@ -1562,10 +1558,8 @@ TEST_P(TreeConformance, MoveFolderRenamesAndNeverReplaces) {
     std::string source, destination;
     int number;
   } failures[] = {
-      {P("none"), P("new"), kPathNotFound},
-      {P("file"), P("new"), kPathNotFound},
-      {P("x*"), P("d"), kPathNotFound},
-      {P("c"), P("missing/new"), kPathNotFound},
+      {P("none"), P("new"), kPathNotFound},   {P("file"), P("new"), kPathNotFound},
+      {P("x*"), P("d"), kPathNotFound},       {P("c"), P("missing/new"), kPathNotFound},
       {P("c*"), P("missing"), kPathNotFound},
   };
   for (const Case& c : failures) {
@@ -1734,20 +1728,22 @@ TEST_P(ComponentConformance, SubFoldersAddAndCreateTextFile) {
   out->WriteLine("one");
   out->Close();
   EXPECT_EQ(Get("d/t.txt"), "one\r\n");
-  EXPECT_EQ(FailureOf([&] { folder->CreateTextFile("t.txt", false, false); }),
-            kFileAlreadyExists);
+  EXPECT_EQ(FailureOf([&] { folder->CreateTextFile("t.txt", false, false); }), kFileAlreadyExists);
   EXPECT_EQ(Get("d/t.txt"), "one\r\n");
   folder->CreateTextFile("t.txt", true, false)->Close();
   EXPECT_EQ(Get("d/t.txt"), "");
   EXPECT_EQ(FailureOf([&] { folder->CreateTextFile("new", true, false); }), kPermissionDenied)
       << "a folder is no text file";
-  EXPECT_EQ(FailureOf([&] { folder->CreateTextFile("new" + std::string(1, sep_) + "x", true,
-                                                   false); }),
-            kBadFileName);
+  EXPECT_EQ(
+      FailureOf([&] { folder->CreateTextFile("new" + std::string(1, sep_) + "x", true, false); }),
+      kBadFileName);
   out = folder->CreateTextFile("t.txt", true, true);
   out->Write("a");
   out->Close();
-  EXPECT_EQ(Get("d/t.txt"), std::string("\xFF\xFE" "a\x00", 4)) << "UTF-16 with its mark";
+  EXPECT_EQ(Get("d/t.txt"), std::string("\xFF\xFE"
+                                        "a\x00",
+                                        4))
+      << "UTF-16 with its mark";
   EXPECT_EQ(Entries("d"), (Names{"new", "t.txt"}));
 }
 
@@ -1818,7 +1814,8 @@ using platform::tristate::kTrue;
 using platform::tristate::kUseDefault;
 
 // "é中" and U+1F600 in UTF-16LE, after its byte-order mark.
-const std::string kUtf16Text = std::string("\xFF\xFE\xE9\x00\x2D\x4E\x3D\xD8\x00\xDE\x0D\x00\x0A\x00", 14);
+const std::string kUtf16Text =
+    std::string("\xFF\xFE\xE9\x00\x2D\x4E\x3D\xD8\x00\xDE\x0D\x00\x0A\x00", 14);
 const std::string kUtf8Text = "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80";
 
 }  // namespace
@@ -1856,11 +1853,13 @@ TEST_P(ComponentConformance, StreamFormatsWriteAndReadTheirForm) {
 TEST_P(ComponentConformance, StreamABadFormatTouchesNothing) {
   Put("keep.txt", "kept");
   for (const std::int32_t format : {1, -3, 2}) {
-    EXPECT_EQ(FailureOf([&] { fs_->OpenTextFile(P("new.txt"), iomode::kForWriting, true, format); }),
-              kInvalidCall)
+    EXPECT_EQ(
+        FailureOf([&] { fs_->OpenTextFile(P("new.txt"), iomode::kForWriting, true, format); }),
+        kInvalidCall)
         << format;
-    EXPECT_EQ(FailureOf([&] { fs_->OpenTextFile(P("keep.txt"), iomode::kForWriting, false, format); }),
-              kInvalidCall)
+    EXPECT_EQ(
+        FailureOf([&] { fs_->OpenTextFile(P("keep.txt"), iomode::kForWriting, false, format); }),
+        kInvalidCall)
         << format;
   }
   EXPECT_FALSE(Exists("new.txt"));

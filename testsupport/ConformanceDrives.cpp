@@ -78,7 +78,8 @@ TEST_P(ComponentConformance, DriveThatIsNotThere) {
 }
 
 TEST_P(ComponentConformance, DriveTextsThatNameNoDrive) {
-  for (const std::string& driveName : {std::string(), std::string("C\0:", 3), std::string("\0", 1)}) {
+  for (const std::string& driveName :
+       {std::string(), std::string("C\0:", 3), std::string("\0", 1)}) {
     EXPECT_FALSE(fs_->DriveExists(driveName)) << driveName.size();
     EXPECT_EQ(FailureOf([&] { fs_->GetDrive(driveName); }), kInvalidCall) << driveName.size();
   }

@@ -1,10 +1,11 @@
-// Bases for the test doubles of the file-system interface. The interface
-// has no defaults for the members every component answers; these bases
-// give a double those members failing with 5 (InvalidCall), in one place,
-// so that a double writes only what its tests use. What they leave pure
-// every double has data for: an entry's name, path, dates and size, a
-// folder's listings, and the component's checks, gets, copies, moves,
-// deletes and OpenTextFile.
+/// \file
+/// Bases for the test doubles of the file-system interface. The interface
+/// has no defaults for the members every component answers; these bases
+/// give a double those members failing with 5 (InvalidCall), in one place,
+/// so that a double writes only what its tests use. What they leave pure
+/// every double has data for: an entry's name, path, dates and size, a
+/// folder's listings, and the component's checks, gets, copies, moves,
+/// deletes and OpenTextFile.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,8 @@
 
 namespace zk_test {
 
-// The members that a file and a folder share (platform::Entry), over
-// `Interface` (platform::File or platform::Folder).
+/// The members that a file and a folder share (platform::Entry), over
+/// `Interface` (platform::File or platform::Folder).
 template <class Interface>
 struct EntryDouble : Interface {
   platform::Ref<platform::Folder> ParentFolder() override {
@@ -44,9 +45,9 @@ struct FolderDouble : EntryDouble<platform::Folder> {
   }
 };
 
-// A component without drives, special folders, folder trees, standard
-// streams and CreateTextFile. OpenTextFile with a format is the
-// interface's own: kUseDefault opens as OpenTextFile without one.
+/// A component without drives, special folders, folder trees, standard
+/// streams and CreateTextFile. OpenTextFile with a format is the
+/// interface's own: kUseDefault opens as OpenTextFile without one.
 class FileSystemDouble : public platform::FileSystem {
  public:
   platform::Ref<platform::TextStream> CreateTextFile(const std::string&, bool, bool) override {

@@ -48,7 +48,8 @@ Setup Memory() {
 
 INSTANTIATE_TEST_SUITE_P(Memory, ComponentConformance, ::testing::Values(Memory()), SetupName);
 INSTANTIATE_TEST_SUITE_P(Memory, TreeConformance,
-                         ::testing::Values(WithTreeWorkers(Memory(), 1), WithTreeWorkers(Memory(), 4)),
+                         ::testing::Values(WithTreeWorkers(Memory(), 1),
+                                           WithTreeWorkers(Memory(), 4)),
                          SetupName);
 
 // What only the memory component does with attributes: it keeps the four

@@ -9,6 +9,7 @@
 #include "platform/core/AttributePrimitives.h"
 #include "platform/core/Primitives.h"
 #include "platform/core/Wildcard.h"
+#include "platform/host/EventPump.h"
 
 namespace zk_test {
 namespace {
@@ -173,13 +174,16 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
 
   platform::PathSyntax Syntax() const noexcept override { return platform::PathSyntax::Posix; }
 
+  // The host's event pump, as the systems' components call it.
+  void PumpEvents() override { platform::DoEvents(); }
+
   // "/a//b/./c/.." -> "/a/b", "b" -> working folder + "/b"; 52 for a path
   // holding a NUL.
   std::int32_t Locate(std::string_view text, core::Location& out) noexcept override {
     if (text.find('\0') != std::string_view::npos) return err::kBadFileName;
     try {
-      const std::string full = text.front() == '/' ? std::string(text) : cwd_ + "/" +
-                                                                            std::string(text);
+      const std::string full =
+          text.front() == '/' ? std::string(text) : cwd_ + "/" + std::string(text);
       std::vector<std::string> parts;
       std::string last;
       for (size_t at = 0; at <= full.size();) {

@@ -370,9 +370,7 @@ class RecordingFileSystem final : public FileSystemDouble {
   }
 
   /// Folders as trees: recorded only.
-  void DeleteFolder(const std::string& p, bool f) override {
-    Record("DeleteFolder", {p, Bool(f)});
-  }
+  void DeleteFolder(const std::string& p, bool f) override { Record("DeleteFolder", {p, Bool(f)}); }
   void CopyFolder(const std::string& s, const std::string& d, bool o) override {
     Record("CopyFolder", {s, d, Bool(o)});
   }

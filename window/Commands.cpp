@@ -108,7 +108,8 @@ void GetFile(Window& window, Facade& fs) {
 void GetFolder(Window& window, Facade& fs) {
   AtTheEdge(window, Item::GetFolder, [&] {
     const std::string title = window.Caption(Item::GetFolder);
-    const std::string path = window.InputBox(std::string(kFolderPrompt), title, platform::AppPath());
+    const std::string path =
+        window.InputBox(std::string(kFolderPrompt), title, platform::AppPath());
     const auto oFolder = Use(fs).GetFolder(path);
     if (!Ready(oFolder)) {
       Tell(window, "oFolder.IsObjReady = " + BoolText(Ready(oFolder)),
@@ -134,7 +135,8 @@ void FileExists(Window& window, Facade& fs) {
 void FolderExists(Window& window, Facade& fs) {
   AtTheEdge(window, Item::FolderExists, [&] {
     const std::string title = window.Caption(Item::FolderExists);
-    const std::string path = window.InputBox(std::string(kFolderPrompt), title, platform::AppPath());
+    const std::string path =
+        window.InputBox(std::string(kFolderPrompt), title, platform::AppPath());
     window.SetText(Line("FolderExists:", BoolText(Use(fs).FolderExists(path))));
   });
 }

@@ -21,16 +21,16 @@ namespace zelkarin {
 
 /// The menu items, one per Click handler of frmZelkarin.
 enum class Item {
-  FileExit,                         // mnuFile_Exit
-  GetFile,                          // mnupFileSystemObject_GetFile
-  GetFolder,                        // mnupFileSystemObject_GetFolder
-  FileExists,                       // mnupFileSystemObject_FileExists
-  FolderExists,                     // mnupFileSystemObject_FolderExists
-  CreateFolder,                     // mnupFileSystemObject_CreateFolder
-  ReadFile,                         // mnupTextStream_ReadFile
-  WriteFile,                        // mnupTextStream_WriteFile
-  OnlineDoc,                        // mnuHelp_OnlineDoc
-  Qex,                              // mnuHelp_Qex
+  FileExit,      // mnuFile_Exit
+  GetFile,       // mnupFileSystemObject_GetFile
+  GetFolder,     // mnupFileSystemObject_GetFolder
+  FileExists,    // mnupFileSystemObject_FileExists
+  FolderExists,  // mnupFileSystemObject_FolderExists
+  CreateFolder,  // mnupFileSystemObject_CreateFolder
+  ReadFile,      // mnupTextStream_ReadFile
+  WriteFile,     // mnupTextStream_WriteFile
+  OnlineDoc,     // mnuHelp_OnlineDoc
+  Qex,           // mnuHelp_Qex
 };
 
 /// The show mode of a launched program's window: 2, shown minimised and
@@ -56,19 +56,19 @@ class Window {
 
   // --- The text box txtMain ---------------------------------------------
 
-  // Replaces the whole content by `text`.
+  /// Replaces the whole content by `text`.
   virtual void SetText(std::string_view text) = 0;
-  // Appends `text` at the end, at a cost that does not grow with what the
-  // box holds already.
+  /// Appends `text` at the end, at a cost that does not grow with what the
+  /// box holds already.
   virtual void AppendText(std::string_view text) = 0;
-  // Read File's text: appends `piece` at the end, then CR LF when
-  // `endsLine`. A long line of the file comes as several pieces (each at
-  // most kPieceBytes of window/Commands.h, cut between two characters, and
-  // after a blank where one is near), with platform::DoEvents() between
-  // two of them and no other call of Read File in between; the line's last
-  // piece has `endsLine`. The window may hold the text back for a while (to
-  // lay it out in batches), as long as every other member, and whatever
-  // runs in a pass of its event loop, finds it in the box.
+  /// Read File's text: appends `piece` at the end, then CR LF when
+  /// `endsLine`. A long line of the file comes as several pieces (each at
+  /// most kPieceBytes of window/Commands.h, cut between two characters, and
+  /// after a blank where one is near), with platform::DoEvents() between
+  /// two of them and no other call of Read File in between; the line's last
+  /// piece has `endsLine`. The window may hold the text back for a while (to
+  /// lay it out in batches), as long as every other member, and whatever
+  /// runs in a pass of its event loop, finds it in the box.
   virtual void AppendReadText(std::string_view piece, bool endsLine) = 0;
 
   // --- Menus and caption --------------------------------------------------

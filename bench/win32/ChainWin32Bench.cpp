@@ -6,6 +6,8 @@
 // texts (goal: 1.3 or less). Every figure is the median of several samples
 // of many walks each, ours and the anchor taking turns, with the spread of
 // the samples' ratios. Run under Wine by bench/win32/run.sh.
+#include <windows.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,8 +21,6 @@
 #include "platform/registry/ObjectFactory.h"
 #include "testsupport/TempFolder.h"
 
-#include <windows.h>
-
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -28,8 +28,8 @@ namespace {
 constexpr int kLevels = 64;
 
 std::wstring Wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring w(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
   return w;
@@ -84,7 +84,11 @@ Pair Measure(const char* what, int samples, int walks, Ours ours, Anchor anchor,
     a.push_back(anchorMs / walks);
     r.push_back(ms / anchorMs);
   }
-  return {what, Median(o), Median(a), Median(r), *std::min_element(r.begin(), r.end()),
+  return {what,
+          Median(o),
+          Median(a),
+          Median(r),
+          *std::min_element(r.begin(), r.end()),
           *std::max_element(r.begin(), r.end())};
 }
 
@@ -138,8 +142,8 @@ int main() {
   std::printf("%-52s %11s %11s %6s\n", "", "ours", "anchor", "ratio");
   const Pair facadePair = Measure("P3 CreateFolder, levels present / CreateDirectoryW", samples,
                                   walks, throughFacade, anchor, ok);
-  const Pair walkPair = Measure("P3 CreateFolderLevel per level / CreateDirectoryW", samples,
-                                walks, walk, anchor, ok);
+  const Pair walkPair = Measure("P3 CreateFolderLevel per level / CreateDirectoryW", samples, walks,
+                                walk, anchor, ok);
   Report(facadePair, 1.3);
   Report(walkPair, 1.3);
   std::printf("%-52s %10s\n", "every level present and refused", ok ? "yes" : "NO");

@@ -4,9 +4,11 @@
 // CopyFolder of it against a plain copier (CreateDirectoryW, CopyFileW).
 // Each also against the same component with the serial walk (one thread),
 // and a folder's Size of the tree against it. The tree is a tenth of the
-// Linux pair's, so that a run under Wine stays short; the figures are reported (each sample builds the tree anew,
-// untimed; the median of the samples' ratios, with their spread). Run under
-// Wine by bench/win32/run.sh.
+// Linux pair's, so that a run under Wine stays short; the figures are reported (each sample builds
+// the tree anew, untimed; the median of the samples' ratios, with their spread). Run under Wine by
+// bench/win32/run.sh.
+#include <windows.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,8 +19,6 @@
 #include "platform/registry/ObjectFactory.h"
 #include "testsupport/TempFolder.h"
 
-#include <windows.h>
-
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -27,8 +27,8 @@ constexpr int kFolders = 110;        // below the top: 10, and 10 below each of 
 constexpr int kFilesPerFolder = 45;  // 110 * 45 = 4,950 files, and 50 at the top
 
 std::wstring Wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring w(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
   return w;
@@ -75,7 +75,7 @@ bool PlainRemove(const std::wstring& folder) {
       if (name == L"." || name == L"..") continue;
       const std::wstring path = folder + L"\\" + name;
       ok &= (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PlainRemove(path)
-                                                                : DeleteFileW(path.c_str()) != 0;
+                                                               : DeleteFileW(path.c_str()) != 0;
     } while (FindNextFileW(h, &data));
     FindClose(h);
   }
@@ -114,8 +114,8 @@ double Median(std::vector<double> v) {
 void Report(const char* what, const std::vector<double>& ours, const std::vector<double>& anchor) {
   std::vector<double> r;
   for (std::size_t i = 0; i < ours.size(); ++i) r.push_back(ours[i] / anchor[i]);
-  std::printf("%-44s %9.1f ms %9.1f ms %6.2f (%.2f to %.2f)\n", what, Median(ours),
-              Median(anchor), Median(r), *std::min_element(r.begin(), r.end()),
+  std::printf("%-44s %9.1f ms %9.1f ms %6.2f (%.2f to %.2f)\n", what, Median(ours), Median(anchor),
+              Median(r), *std::min_element(r.begin(), r.end()),
               *std::max_element(r.begin(), r.end()));
 }
 
@@ -141,19 +141,39 @@ int main() {
     ok &= Build(wSource);
     sizeOurs.push_back(Ms([&] { return fs->GetFolder(source)->Size() > 0; }, ok));
     sizeSerial.push_back(Ms([&] { return serial->GetFolder(source)->Size() > 0; }, ok));
-    deleteSerial.push_back(Ms([&] { serial->DeleteFolder(source, false); return true; }, ok));
+    deleteSerial.push_back(Ms(
+        [&] {
+          serial->DeleteFolder(source, false);
+          return true;
+        },
+        ok));
     ok &= Build(wSource);
-    copySerial.push_back(Ms([&] { serial->CopyFolder(source, copy, false); return true; }, ok));
+    copySerial.push_back(Ms(
+        [&] {
+          serial->CopyFolder(source, copy, false);
+          return true;
+        },
+        ok));
     ok &= PlainRemove(wCopy) && PlainRemove(wSource);
 
     ok &= Build(wSource);
-    deleteOurs.push_back(Ms([&] { fs->DeleteFolder(source, false); return true; }, ok));
+    deleteOurs.push_back(Ms(
+        [&] {
+          fs->DeleteFolder(source, false);
+          return true;
+        },
+        ok));
     ok &= GetFileAttributesW(wSource.c_str()) == INVALID_FILE_ATTRIBUTES;
     ok &= Build(wSource);
     deleteAnchor.push_back(Ms([&] { return PlainRemove(wSource); }, ok));
 
     ok &= Build(wSource);
-    copyOurs.push_back(Ms([&] { fs->CopyFolder(source, copy, false); return true; }, ok));
+    copyOurs.push_back(Ms(
+        [&] {
+          fs->CopyFolder(source, copy, false);
+          return true;
+        },
+        ok));
     ok &= PlainRemove(wCopy);
     copyAnchor.push_back(Ms([&] { return PlainCopy(wSource, wCopy); }, ok));
     ok &= PlainRemove(wCopy) && PlainRemove(wSource);

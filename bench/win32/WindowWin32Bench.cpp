@@ -64,7 +64,8 @@ Read ReadFileOnce(const std::string& path, const std::string& content) {
       probe = std::make_unique<StallProbe>(form.Handle());
       PostMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
-    SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(frmZelkarin::CommandId(zelkarin::Item::ReadFile), 0), 0);
+    SendMessageW(form.Handle(), WM_COMMAND,
+                 MAKEWPARAM(frmZelkarin::CommandId(zelkarin::Item::ReadFile), 0), 0);
     user.Found();
   }
   Pump();  // the last paint
@@ -136,7 +137,8 @@ double ResizeOnce(const std::string& content) {
 }
 
 void Report(const char* what, double value, double goal, const char* unit) {
-  std::printf("%-62s %10.2f %-3s (goal <= %g: %s)\n", what, value, unit, goal, value <= goal ? "met" : "NOT met");
+  std::printf("%-62s %10.2f %-3s (goal <= %g: %s)\n", what, value, unit, goal,
+              value <= goal ? "met" : "NOT met");
 }
 
 }  // namespace

@@ -95,6 +95,30 @@ TEST(KolLogText, LastErrIsReplacedAndCleared) {
   EXPECT_EQ(log.LastErr(), "");
 }
 
+// The cause of a failure is kept beside LastErr and is in no text: LastErr
+// and the log file's entries are the same with it as without.
+TEST_F(KolLogFile, TheCauseIsKeptBesideTheTextsAndChangesNone) {
+  const platform::SystemCause cause{13, "openat", "/data/x"};
+  KolLog plain = MakeLog("Plain");
+  KolLog caused = MakeLog("Caused");
+  plain.SetSubErrInf("GetFile", "FS.GetFile", Failure(70));
+  caused.SetSubErrInf("GetFile", "FS.GetFile", Failure(70, cause));
+  EXPECT_EQ(caused.LastErr(), plain.LastErr());
+  EXPECT_EQ(caused.LastErrCause(), cause);
+  EXPECT_TRUE(plain.LastErrCause().Empty());
+
+  plain.PrintSubErrInf("GetFile", "FS.GetFile", Failure(70));
+  caused.PrintSubErrInf("GetFile", "FS.GetFile", Failure(70, cause));
+  EXPECT_EQ(tmp_.Get("Caused20200902.err"), tmp_.Get("Plain20200902.err"));
+
+  caused.SetSubErrInf("MoveFile", "", Failure(58));
+  EXPECT_TRUE(caused.LastErrCause().Empty()) << "replaced by the next failure's";
+  caused.SetSubErrInf("GetFile", "", Failure(70, cause));
+  caused.ClearErr();
+  EXPECT_EQ(caused.LastErr(), "");
+  EXPECT_TRUE(caused.LastErrCause().Empty());
+}
+
 TEST(KolLogInit, EmptyFolderAndTitleTakeTheProgramsOwnBlanksDoNot) {
   KolLog defaults;
   defaults.Init("C");

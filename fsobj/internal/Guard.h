@@ -67,15 +67,27 @@ Result Guarded(Recorder&& recorder, Body&& body) noexcept {
 
 /// Keeps the bare description of a failure in `lastErr`, and empties it when
 /// the operation completes: the text stream's LastErr, and the chain
-/// creation's account of a path it could not complete.
+/// creation's account of a path it could not complete. Where `cause` is
+/// given, the failure's system cause goes there (emptied on completion),
+/// so that a failure passed on as its description keeps it.
 struct DescriptionRecorder {
   std::string& lastErr;
-  void Completed() noexcept { lastErr.clear(); }
+  platform::SystemCause* cause = nullptr;
+  void Completed() noexcept {
+    lastErr.clear();
+    if (cause != nullptr) *cause = platform::SystemCause{};
+  }
   void Failed(const std::string&, const platform::Failure& f) noexcept {
     try {
       lastErr = f.Description();
     } catch (...) {
       lastErr = "Out of memory";  // fits the small-string buffer
+    }
+    if (cause == nullptr) return;
+    try {
+      *cause = f.Cause();
+    } catch (...) {
+      *cause = platform::SystemCause{f.Cause().code, {}, {}};  // the code needs no memory
     }
   }
 };

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "fsobj/pFileSystemObject.h"
 #include "platform/host/CurrentDirectory.h"
+#include "platform/registry/ObjectFactory.h"
+#include "testsupport/Processes.h"
+#include "testsupport/SmallDisk.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -236,3 +242,142 @@ TEST_F(NativeChain, ALevelTakenByAFileLeavesTheChainIncomplete) {
 }
 
 }  // namespace
+
+// A failure that a system call caused, through the component and through
+// the facade: the number and the LastErr text as ever, and beside them the
+// system's own error, the call and the path it was given. Causes that root
+// meets too, so that the table holds wherever the tests run.
+TEST_F(NativeFacade, AFailureKeepsWhatTheSystemSaid) {
+  Put("file.txt", "x");
+  Put("taken.txt", "y");
+  fs::create_directory(dir_ / "folder");
+  fs::create_symlink("loop", dir_ / "loop");
+  const platform::Ref<platform::FileSystem> component =
+      platform::CreateObject(platform::kFileSystemObjectName);
+  struct Case {
+    const char* what;
+    std::function<void(platform::FileSystem&)> onComponent;
+    std::function<void(pFileSystemObject&)> onFacade;
+    std::int32_t number;
+    std::string lastErr;
+    platform::SystemCause cause;
+  } cases[] = {
+      {"a file in a missing folder (ENOENT)",
+       [&](platform::FileSystem& fs) { fs.GetFile(P("missing/f.txt")); },
+       [&](pFileSystemObject& fso) { fso.GetFile(P("missing/f.txt")); },
+       platform::err::kPathNotFound,
+       "pFileSystemObject.GetFile[FS.GetFile]Path not found",
+       {ENOENT, "stat", P("missing/f.txt")}},
+      {"a file below a file (ENOTDIR)",
+       [&](platform::FileSystem& fs) { fs.GetFile(P("file.txt/f.txt")); },
+       [&](pFileSystemObject& fso) { fso.GetFile(P("file.txt/f.txt")); },
+       platform::err::kPathNotFound,
+       "pFileSystemObject.GetFile[FS.GetFile]Path not found",
+       {ENOTDIR, "stat", P("file.txt/f.txt")}},
+      {"a stream in a missing folder (ENOENT)",
+       [&](platform::FileSystem& fs) {
+         fs.OpenTextFile(P("missing/f.txt"), platform::iomode::kForReading, false);
+       },
+       [&](pFileSystemObject& fso) {
+         fso.OpenTextFile(P("missing/f.txt"), platform::iomode::kForReading);
+       },
+       platform::err::kPathNotFound,
+       "pFileSystemObject.OpenTextFile[FS.OpenTextFile]Path not found",
+       {ENOENT, "openat2", P("missing")}},
+      {"a delete in a missing folder (ENOENT)",
+       [&](platform::FileSystem& fs) { fs.DeleteFile(P("missing/f.txt"), false); },
+       [&](pFileSystemObject& fso) { fso.DeleteFile(P("missing/f.txt")); },
+       platform::err::kPathNotFound,
+       "pFileSystemObject.DeleteFile[]Path not found",
+       {ENOENT, "openat2", P("missing")}},
+      {"a wildcard in a missing folder (ENOENT)",
+       [&](platform::FileSystem& fs) { fs.CopyFile(P("missing/*.txt"), P("folder"), true); },
+       [&](pFileSystemObject& fso) { fso.CopyFile(P("missing/*.txt"), P("folder")); },
+       platform::err::kPathNotFound,
+       "pFileSystemObject.CopyFile[]Path not found",
+       {ENOENT, "openat2", P("missing")}},
+      {"a move onto a name that is there (EEXIST)",
+       [&](platform::FileSystem& fs) { fs.MoveFile(P("file.txt"), P("taken.txt")); },
+       [&](pFileSystemObject& fso) { fso.MoveFile(P("file.txt"), P("taken.txt")); },
+       platform::err::kFileAlreadyExists,
+       "pFileSystemObject.MoveFile[]File already exists",
+       {EEXIST, "renameat2", "taken.txt"}},
+      {"a stream through a link to itself (ELOOP)",
+       [&](platform::FileSystem& fs) {
+         fs.OpenTextFile(P("loop"), platform::iomode::kForReading, false);
+       },
+       [&](pFileSystemObject& fso) { fso.OpenTextFile(P("loop"), platform::iomode::kForReading); },
+       platform::err::kPathFileAccess,
+       "pFileSystemObject.OpenTextFile[FS.OpenTextFile]Path/File access error",
+       {ELOOP, "openat", "loop"}},
+      {"a folder opened as a text file: a check of the component's own",
+       [&](platform::FileSystem& fs) {
+         fs.OpenTextFile(P("folder"), platform::iomode::kForReading, false);
+       },
+       [&](pFileSystemObject& fso) {
+         fso.OpenTextFile(P("folder"), platform::iomode::kForReading);
+       },
+       platform::err::kPermissionDenied,
+       "pFileSystemObject.OpenTextFile[FS.OpenTextFile]Permission denied",
+       {}},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.onComponent(*component);
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const platform::Failure& f) {
+      EXPECT_EQ(f.Number(), c.number) << c.what;
+      EXPECT_EQ(f.Description(), platform::StandardDescription(c.number)) << c.what;
+      EXPECT_EQ(f.Cause(), c.cause) << c.what << ": " << f.Cause().Text();
+    }
+    c.onFacade(fso_);
+    EXPECT_EQ(fso_.LastErr(), c.lastErr) << c.what;
+    EXPECT_EQ(fso_.LastErrCause(), c.cause) << c.what << ": " << fso_.LastErrCause().Text();
+    fso_.FileExists(P("file.txt"));
+    EXPECT_EQ(fso_.LastErrCause(), platform::SystemCause{}) << c.what << ": kept past a success";
+  }
+}
+
+// The cause of a write that the disk has no room for: the system's
+// ENOSPC, for the copy's destination, whichever of the copy calls the
+// kernel offered met it.
+TEST_F(NativeFacade, AFullDiskIsNamedInTheCause) {
+  fs::create_directory(dir_ / "disk");
+  zk_test::SmallDisk disk(64 * 1024, P("disk"));
+  if (!disk.Made()) GTEST_SKIP() << disk.Why();
+  Put("big.bin", std::string(1 << 20, 'z'));
+  fso_.CopyFile(P("big.bin"), disk.P("big.bin"));
+  EXPECT_EQ(fso_.LastErr(), "pFileSystemObject.CopyFile[]Disk full");
+  const platform::SystemCause cause = fso_.LastErrCause();
+  EXPECT_EQ(cause.code, ENOSPC) << cause.Text();
+  EXPECT_EQ(cause.path, "big.bin") << cause.Text();
+  EXPECT_TRUE(cause.call == "copy_file_range" || cause.call == "sendfile" ||
+              cause.call == "write" || cause.call == "pwrite")
+      << cause.Text();
+}
+
+// EACCES, which root never meets: a file made in a folder its user may
+// not write, by a child without privileges.
+TEST_F(NativeFacade, ARefusedFolderIsNamedInTheCause) {
+  fs::create_directory(dir_ / "ro");
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir_ / "ro", fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  const std::string path = P("ro/new.txt");
+  const int code = zk_test::RunUnprivileged([&] {
+    pFileSystemObject fso;
+    fso.CreateTextFile(path);
+    const platform::SystemCause cause = fso.LastErrCause();
+    const bool as = fso.LastErr() ==
+                        "pFileSystemObject.CreateTextFile[FS.CreateTextFile]"
+                        "Permission denied" &&
+                    cause == platform::SystemCause{EACCES, "openat", path};
+    if (!as) std::fprintf(stderr, "%s | %s\n", fso.LastErr().c_str(), cause.Text().c_str());
+    std::fflush(stderr);
+    return as ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(fs::exists(path));
+}

@@ -53,8 +53,8 @@ TEST_F(FacadeFixture, TreeArgumentsAndDefaultsReachTheComponent) {
   fs_.CopyFolder("b", "c", false);
   fs_.MoveFolder("d", "e");
   const std::vector<Call> expected = {
-      {"DeleteFolder", {"a", "False"}},     {"DeleteFolder", {"a", "True"}},
-      {"CopyFolder", {"b", "c", "True"}},   {"CopyFolder", {"b", "c", "False"}},
+      {"DeleteFolder", {"a", "False"}},   {"DeleteFolder", {"a", "True"}},
+      {"CopyFolder", {"b", "c", "True"}}, {"CopyFolder", {"b", "c", "False"}},
       {"MoveFolder", {"d", "e"}},
   };
   EXPECT_EQ(fake_->calls, expected);

@@ -157,9 +157,12 @@ TEST(TreeWrappers, EmptyFailAndFilledReachTheComponent) {
   pFile noFile;
   pFolder noFolder;
   const std::function<void()> members[] = {
-      [&] { noFile.Copy("x"); },         [&] { noFile.Move("x"); },
-      [&] { noFile.OpenAsTextStream(); }, [&] { noFolder.Copy("x"); },
-      [&] { noFolder.Move("x"); },       [&] { noFolder.Delete(); },
+      [&] { noFile.Copy("x"); },
+      [&] { noFile.Move("x"); },
+      [&] { noFile.OpenAsTextStream(); },
+      [&] { noFolder.Copy("x"); },
+      [&] { noFolder.Move("x"); },
+      [&] { noFolder.Delete(); },
       [&] { noFolder.CreateTextFile("x"); },
   };
   for (const auto& member : members) EXPECT_EQ(NumberOf(member), platform::err::kObjectNotSet);
@@ -275,12 +278,10 @@ TEST(DriveWrapper, EmptyThenFilledReadsEveryMemberAnew) {
   pDrive drive;
   EXPECT_FALSE(drive.IsObjReady());
   const std::function<void()> reads[] = {
-      [&] { drive.AvailableSpace(); }, [&] { drive.FreeSpace(); },
-      [&] { drive.TotalSize(); },      [&] { drive.DriveLetter(); },
-      [&] { drive.DriveType(); },      [&] { drive.FileSystem(); },
-      [&] { drive.IsReady(); },        [&] { drive.Path(); },
-      [&] { drive.RootFolder(); },     [&] { drive.SerialNumber(); },
-      [&] { drive.ShareName(); },      [&] { drive.VolumeName(); },
+      [&] { drive.AvailableSpace(); }, [&] { drive.FreeSpace(); }, [&] { drive.TotalSize(); },
+      [&] { drive.DriveLetter(); },    [&] { drive.DriveType(); }, [&] { drive.FileSystem(); },
+      [&] { drive.IsReady(); },        [&] { drive.Path(); },      [&] { drive.RootFolder(); },
+      [&] { drive.SerialNumber(); },   [&] { drive.ShareName(); }, [&] { drive.VolumeName(); },
   };
   for (const auto& read : reads) EXPECT_EQ(NumberOf(read), platform::err::kObjectNotSet);
 
@@ -374,8 +375,8 @@ TEST(TextStreamWrapper, ReadSkipAndPositionFollowThePattern) {
   pTextStream empty;
   EXPECT_EQ(empty.Read(2), "");
   EXPECT_EQ(empty.LastErr(), "Object variable not set");
-  for (const auto& member : std::vector<std::function<void()>>{
-           [&] { empty.Skip(1); }, [&] { empty.SkipLine(); }}) {
+  for (const auto& member :
+       std::vector<std::function<void()>>{[&] { empty.Skip(1); }, [&] { empty.SkipLine(); }}) {
     member();
     EXPECT_EQ(empty.LastErr(), "Object variable not set");
   }

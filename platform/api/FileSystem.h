@@ -362,7 +362,7 @@ class ZK_PLATFORM_EXPORT FileSystem {
   /// (the component's own state; empty at the start). The caller keeps one
   /// for one chain, from its first level to its last, and none longer.
   struct FolderChain {
-    std::shared_ptr<void> state;
+    std::shared_ptr<void> state;  ///< the component's own, never read by the caller
   };
   /// Creates one folder as CreateFolder does, with the same path rules, and
   /// reports the outcome instead of throwing: 0 when the folder was made,

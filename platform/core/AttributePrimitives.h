@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/api/Failure.h"
 #include "platform/api/FileSystem.h"
+#include "platform/core/Looking.h"
 #include "zk_platform_export.h"
 
 namespace platform::core {
@@ -35,6 +37,25 @@ class ZK_PLATFORM_EXPORT AttributePrimitives {
   /// When `full` was last read, as the file system records it (after
   /// following links). False where it is missing.
   virtual bool LastAccessedOf(const std::string& full, DateTime& when) = 0;
+
+  /// @{
+  /// Whether this system's reads of the bits and of the access time also
+  /// say what `full` is now, a link followed (AttributesAndKindOf,
+  /// LastAccessedAndKindOf), so that a file or folder object asks once per
+  /// read instead of looking at its entry first. False by default; the two
+  /// are called only where it is true.
+  virtual bool ReadsTellKind() const noexcept { return false; }
+  /// AttributesOf, and `kind`: kFile or kFolder (false for anything else).
+  virtual bool AttributesAndKindOf(const std::string& /*full*/, std::int32_t& /*bits*/,
+                                   EntryKind& /*kind*/) {
+    Raise(err::kInvalidCall);
+  }
+  /// LastAccessedOf, and `kind`: kFile or kFolder (false for anything else).
+  virtual bool LastAccessedAndKindOf(const std::string& /*full*/, DateTime& /*when*/,
+                                     EntryKind& /*kind*/) {
+    Raise(err::kInvalidCall);
+  }
+  /// @}
 
   /// The system's description of the type of an entry called `name` (a
   /// folder when `folder`), from the system's own data; "" where the system

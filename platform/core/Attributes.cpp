@@ -25,6 +25,14 @@ std::int32_t ReadAttributes(AttributePrimitives* system, const std::string& full
   return folder ? bits | attr::kDirectory : bits & ~attr::kDirectory;
 }
 
+bool ReadAttributesOfKind(AttributePrimitives& system, const std::string& full, EntryKind kind,
+                          std::int32_t& bits) {
+  EntryKind found = EntryKind::kMissing;
+  if (!system.AttributesAndKindOf(full, bits, found) || found != kind) return false;
+  bits = kind == EntryKind::kFolder ? bits | attr::kDirectory : bits & ~attr::kDirectory;
+  return true;
+}
+
 void WriteAttributes(AttributePrimitives* system, const std::string& full, bool folder,
                      std::int32_t value) {
   AttributePrimitives& s = Need(system);
@@ -35,6 +43,12 @@ DateTime ReadLastAccessed(AttributePrimitives* system, const std::string& full, 
   DateTime when;
   if (!Need(system).LastAccessedOf(full, when)) RaiseGone(folder);
   return when;
+}
+
+bool ReadLastAccessedOfKind(AttributePrimitives& system, const std::string& full, EntryKind kind,
+                            DateTime& when) {
+  EntryKind found = EntryKind::kMissing;
+  return system.LastAccessedAndKindOf(full, when, found) && found == kind;
 }
 
 std::string TypeText(AttributePrimitives* system, const std::string& name, bool folder) {

@@ -22,6 +22,12 @@ namespace platform::core {
 ZK_PLATFORM_EXPORT std::int32_t ReadAttributes(AttributePrimitives* system, const std::string& full,
                                                bool folder);
 
+/// Where the system's reads tell what an entry is (ReadsTellKind): the bits
+/// as ReadAttributes gives them, of an entry that must be of `kind` (kFile
+/// or kFolder); false where it is missing or of another kind.
+ZK_PLATFORM_EXPORT bool ReadAttributesOfKind(AttributePrimitives& system, const std::string& full,
+                                             EntryKind kind, std::int32_t& bits);
+
 /// Sets the bits of `value` that the system can set (ReadOnly, Hidden,
 /// System and Archive at most: Volume, Directory, Alias and Compressed
 /// describe what an entry is, and no system lets a program set them) and
@@ -32,6 +38,10 @@ ZK_PLATFORM_EXPORT void WriteAttributes(AttributePrimitives* system, const std::
 /// When `full` was last read.
 ZK_PLATFORM_EXPORT DateTime ReadLastAccessed(AttributePrimitives* system, const std::string& full,
                                              bool folder);
+
+/// As ReadAttributesOfKind, for the access time.
+ZK_PLATFORM_EXPORT bool ReadLastAccessedOfKind(AttributePrimitives& system, const std::string& full,
+                                               EntryKind kind, DateTime& when);
 
 /// The type text of the entry called `name`: the system's, else
 /// FallbackType. Without attribute primitives, the fallback (no failure).

@@ -11,7 +11,6 @@
 
 #include "platform/api/Failure.h"
 #include "platform/core/StreamText.h"
-#include "platform/host/EventPump.h"
 
 namespace platform::core {
 namespace {
@@ -37,11 +36,12 @@ enum class Form { kBytes, kUtf16, kEightBit };
 class BufferedTextStream final : public TextStream {
  public:
   BufferedTextStream(std::unique_ptr<ByteChannel> channel, bool reading, Form form,
-                     std::shared_ptr<const EightBitCodec> codec)
+                     std::shared_ptr<const EightBitCodec> codec, Pump pump)
       : channel_(std::move(channel)),
         reading_(reading),
         form_(form),
         codec_(std::move(codec)),
+        pump_(std::move(pump)),
         buffer_(new char[kBufferSize]) {
     if (reading_ && form_ != Form::kBytes) raw_.reset(new char[kRawSize]);
     // A channel that has written nothing is at the start of its file, so
@@ -162,6 +162,11 @@ class BufferedTextStream final : public TextStream {
   }
 
  private:
+  // Lets the window process its events, where the component gave a way.
+  void PassEvents() {
+    if (pump_) pump_();
+  }
+
   bool AtEndOfLineBody() {
     if (Ensure(1) == 0) return true;
     const char c = buffer_[begin_];
@@ -189,15 +194,15 @@ class BufferedTextStream final : public TextStream {
     // A line that goes on past the buffer is gathered piece by piece; its
     // CR LF may be split between two pieces. Past stream::kMaxLineBytes it
     // fails with 7, which breaks the stream (Reading). Every kYieldBytes
-    // gathered, the window may process its events (platform::DoEvents), so
-    // that a long line keeps it answering on a slow file system too.
+    // gathered, the window may process its events (pump_), so that a long
+    // line keeps it answering on a slow file system too.
     std::string line(from, available);
     begin_ = end_;
     std::size_t yieldAt = kYieldBytes;
     while (Ensure(1) != 0) {
       if (line.size() >= yieldAt) {
         yieldAt += kYieldBytes;
-        DoEvents();
+        PassEvents();
       }
       from = buffer_.get() + begin_;
       available = end_ - begin_;
@@ -246,7 +251,7 @@ class BufferedTextStream final : public TextStream {
       passed += t.bytes;
       if (passed >= yieldAt) {
         yieldAt += kYieldBytes;
-        DoEvents();
+        PassEvents();
       }
     }
   }
@@ -303,7 +308,8 @@ class BufferedTextStream final : public TextStream {
   static void Gather(std::string& line, const char* from, std::size_t size) {
     constexpr std::size_t kMost = stream::kMaxLineBytes + 1;
     if (line.size() + size > line.capacity())
-      line.reserve(std::min(std::max(line.capacity() * 2, line.size() + size), kMost + kBufferSize));
+      line.reserve(
+          std::min(std::max(line.capacity() * 2, line.size() + size), kMost + kBufferSize));
     line.append(from, size);
     if (line.size() > kMost) Raise(err::kOutOfMemory);
   }
@@ -408,7 +414,8 @@ class BufferedTextStream final : public TextStream {
     }
     if (!markPassed_) {
       markPassed_ = true;
-      if (form_ == Form::kUtf16 && waiting >= 2 && std::memcmp(raw_.get(), kByteOrderMark, 2) == 0) {
+      if (form_ == Form::kUtf16 && waiting >= 2 &&
+          std::memcmp(raw_.get(), kByteOrderMark, 2) == 0) {
         rawBegin_ += 2;
         waiting -= 2;
       }
@@ -563,9 +570,10 @@ class BufferedTextStream final : public TextStream {
   const bool reading_;
   const Form form_;
   const std::shared_ptr<const EightBitCodec> codec_;  // kEightBit
+  const Pump pump_;                                   // empty: nothing to call
   bool closed_ = false;
-  bool atEnd_ = false;       // reading: the channel reported the end, all is decoded
-  std::int32_t broken_ = 0;  // reading: the number of the failure that broke the stream
+  bool atEnd_ = false;              // reading: the channel reported the end, all is decoded
+  std::int32_t broken_ = 0;         // reading: the number of the failure that broke the stream
   std::unique_ptr<char[]> buffer_;  // UTF-8 in every form
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
@@ -592,7 +600,7 @@ class BufferedTextStream final : public TextStream {
 
 Ref<TextStream> MakeBufferedTextStream(std::unique_ptr<ByteChannel> channel, bool reading,
                                        std::int32_t format,
-                                       std::shared_ptr<const EightBitCodec> eightBit) {
+                                       std::shared_ptr<const EightBitCodec> eightBit, Pump pump) {
   Form form = Form::kBytes;
   switch (format) {
     case tristate::kTrue:
@@ -610,13 +618,15 @@ Ref<TextStream> MakeBufferedTextStream(std::unique_ptr<ByteChannel> channel, boo
       }
       Raise(err::kInvalidCall);
   }
-  return std::make_shared<BufferedTextStream>(std::move(channel), reading, form,
-                                              form == Form::kEightBit ? std::move(eightBit)
-                                                                      : nullptr);
+  return std::make_shared<BufferedTextStream>(
+      std::move(channel), reading, form, form == Form::kEightBit ? std::move(eightBit) : nullptr,
+      std::move(pump));
 }
 
-Ref<TextStream> MakeBufferedTextStream(std::unique_ptr<ByteChannel> channel, bool reading) {
-  return MakeBufferedTextStream(std::move(channel), reading, tristate::kUseDefault);
+Ref<TextStream> MakeBufferedTextStream(std::unique_ptr<ByteChannel> channel, bool reading,
+                                       Pump pump) {
+  return MakeBufferedTextStream(std::move(channel), reading, tristate::kUseDefault, nullptr,
+                                std::move(pump));
 }
 
 }  // namespace platform::core

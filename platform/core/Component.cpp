@@ -24,13 +24,22 @@ struct Sources {
   bool wildcard = false;
 };
 
+// What the streams of `primitives` call during long work: their
+// PumpEvents. The stream may outlive the component that made it, so it
+// shares the primitives.
+Pump PumpOf(const std::shared_ptr<Primitives>& primitives) {
+  return [primitives] { primitives->PumpEvents(); };
+}
+
 Location LocateOrRaise(Primitives& system, const std::string& text) {
   Location location;
   if (const std::int32_t failure = system.Locate(text, location)) Raise(failure);
   return location;
 }
 
-Sources ResolveSources(Primitives& system, const std::string& text) {
+// `removal`: the matches of a wildcard in the order the system removes
+// them fastest (ListForRemoval), for DeleteFile.
+Sources ResolveSources(Primitives& system, const std::string& text, bool removal = false) {
   if (text.empty()) Raise(err::kFileNotFound);
   const Location path = LocateOrRaise(system, text);
   std::string name = LastComponent(system.Syntax(), path.full);
@@ -40,7 +49,8 @@ Sources ResolveSources(Primitives& system, const std::string& text) {
       system.Open(system.ParentOf(path.full), sources.wildcard ? Access::kList : Access::kEntries);
   if (path.folderOnly || name.empty()) Raise(err::kFileNotFound);  // names a folder only
   if (sources.wildcard) {
-    sources.names = system.List(*sources.folder, EntryKind::kFile, name, Follow::kLinks);
+    sources.names = removal ? system.ListForRemoval(*sources.folder, name)
+                            : system.List(*sources.folder, EntryKind::kFile, name, Follow::kLinks);
     if (sources.names.empty()) Raise(err::kFileNotFound);
     return sources;
   }
@@ -154,7 +164,14 @@ class PathBound : public Interface {
   }
 
   // Attributes and the reads beside them (platform/core/Attributes.h).
+  // Where the system's read also says what the entry is, that read is the
+  // look at it.
   std::int32_t Attributes() override {
+    if (AttributePrimitives* a = system_->Attributes(); a != nullptr && a->ReadsTellKind()) {
+      std::int32_t bits = 0;
+      if (!ReadAttributesOfKind(*a, full_, kind, bits)) Raise(missing);
+      return bits;
+    }
     Require();
     return ReadAttributes(system_->Attributes(), full_, kind == EntryKind::kFolder);
   }
@@ -163,6 +180,11 @@ class PathBound : public Interface {
     WriteAttributes(system_->Attributes(), full_, kind == EntryKind::kFolder, value);
   }
   DateTime DateLastAccessed() override {
+    if (AttributePrimitives* a = system_->Attributes(); a != nullptr && a->ReadsTellKind()) {
+      DateTime when;
+      if (!ReadLastAccessedOfKind(*a, full_, kind, when)) Raise(missing);
+      return when;
+    }
     Require();
     return ReadLastAccessed(system_->Attributes(), full_, kind == EntryKind::kFolder);
   }
@@ -229,7 +251,8 @@ class BoundFile final : public PathBound<File, EntryKind::kFile, err::kFileNotFo
   // The folder that holds this file, opened once for its entries, with the
   // file `name` in it still a file (else 53).
   std::unique_ptr<FolderHandle> OpenFolderOfFile(const std::string& name) {
-    std::unique_ptr<FolderHandle> folder = system_->Open(system_->ParentOf(full_), Access::kEntries);
+    std::unique_ptr<FolderHandle> folder =
+        system_->Open(system_->ParentOf(full_), Access::kEntries);
     if (system_->KindOf(*folder, name, Follow::kLinks) != EntryKind::kFile) {
       Raise(err::kFileNotFound);
     }
@@ -244,14 +267,16 @@ class Snapshot final : public Collection<T> {
   using Maker = Ref<T> (*)(std::shared_ptr<Primitives>, std::string);
   Snapshot(std::shared_ptr<Primitives> system, std::string folder, std::vector<std::string> names,
            Maker make)
-      : system_(std::move(system)), folder_(std::move(folder)), names_(std::move(names)),
+      : system_(std::move(system)),
+        folder_(std::move(folder)),
+        names_(std::move(names)),
         make_(make) {}
 
   std::int32_t Count() override { return static_cast<std::int32_t>(names_.size()); }
   Ref<T> Item(std::int32_t index) override {
     if (index < 0 || static_cast<std::size_t>(index) >= names_.size()) Raise(err::kInvalidCall);
-    return make_(system_, JoinPath(system_->Syntax(), folder_,
-                                   names_[static_cast<std::size_t>(index)]));
+    return make_(system_,
+                 JoinPath(system_->Syntax(), folder_, names_[static_cast<std::size_t>(index)]));
   }
   // SubFolders grows by a folder made in the folder it lists.
   Ref<T> Add(const std::string& name) override {
@@ -332,8 +357,7 @@ class BoundFolder final : public PathBound<Folder, EntryKind::kFolder, err::kPat
 
 }  // namespace
 
-Component::Component(std::shared_ptr<Primitives> primitives)
-    : primitives_(std::move(primitives)) {}
+Component::Component(std::shared_ptr<Primitives> primitives) : primitives_(std::move(primitives)) {}
 
 PathSyntax Component::Syntax() const { return primitives_->Syntax(); }
 
@@ -366,7 +390,7 @@ void Component::MoveFile(const std::string& source, const std::string& destinati
 }
 
 void Component::DeleteFile(const std::string& path, bool force) {
-  const Sources sources = ResolveSources(System(), path);
+  const Sources sources = ResolveSources(System(), path, true);
   if (!sources.wildcard) {
     DeleteOne(System(), *sources.folder, sources.names.front(), force);
     return;
@@ -440,8 +464,7 @@ std::int32_t Component::CreateFolderLevel(const std::string& path, FolderChain& 
   return MakeOneFolder(System(), path, p, state->made);
 }
 
-Ref<TextStream> Component::OpenTextFile(const std::string& path, std::int32_t ioMode,
-                                        bool create) {
+Ref<TextStream> Component::OpenTextFile(const std::string& path, std::int32_t ioMode, bool create) {
   return OpenTextFile(path, ioMode, create, tristate::kUseDefault);
 }
 
@@ -455,12 +478,10 @@ Ref<TextStream> Component::OpenTextFile(const std::string& path, std::int32_t io
 
 Ref<TextStream> Component::OpenStream(const std::string& path, std::int32_t mode, bool create,
                                       std::int32_t format, bool onlyNew) {
-  if (mode != iomode::kForReading && mode != iomode::kForWriting &&
-      mode != iomode::kForAppending) {
+  if (mode != iomode::kForReading && mode != iomode::kForWriting && mode != iomode::kForAppending) {
     Raise(err::kInvalidCall);
   }
-  if (format != tristate::kUseDefault && format != tristate::kTrue &&
-      format != tristate::kFalse) {
+  if (format != tristate::kUseDefault && format != tristate::kTrue && format != tristate::kFalse) {
     Raise(err::kInvalidCall);
   }
   if (path.empty()) Raise(create ? err::kBadFileName : err::kFileNotFound);
@@ -471,11 +492,10 @@ Ref<TextStream> Component::OpenStream(const std::string& path, std::int32_t mode
   }
   std::shared_ptr<const EightBitCodec> codec;
   if (format == tristate::kFalse) codec = System().EightBitText();
-  return MakeBufferedTextStream(System().OpenFile(p.full, onlyNew ? mode | kNewFileOnly : mode,
-                                                  create),
-                                mode == iomode::kForReading,
-                                format == tristate::kTrue ? tristate::kTrue : tristate::kFalse,
-                                std::move(codec));
+  return MakeBufferedTextStream(
+      System().OpenFile(p.full, onlyNew ? mode | kNewFileOnly : mode, create),
+      mode == iomode::kForReading, format == tristate::kTrue ? tristate::kTrue : tristate::kFalse,
+      std::move(codec), PumpOf(primitives_));
 }
 
 Ref<TextStream> Component::CreateTextFile(const std::string& path, bool overwrite, bool unicode) {
@@ -487,7 +507,7 @@ Ref<TextStream> Component::GetStandardStream(std::int32_t which) {
   if (which < 0 || which > 2) Raise(err::kInvalidCall);
   std::unique_ptr<ByteChannel> channel = System().StandardStream(which);
   if (!channel) Raise(err::kInvalidCall);
-  return MakeBufferedTextStream(std::move(channel), which == 0);
+  return MakeBufferedTextStream(std::move(channel), which == 0, PumpOf(primitives_));
 }
 
 bool Component::DriveExists(const std::string& driveName) {

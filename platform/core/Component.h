@@ -38,8 +38,7 @@ class ZK_PLATFORM_EXPORT Component : public FileSystem {
   PathSyntax Syntax() const override;
   bool FileExists(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
-  void CopyFile(const std::string& source, const std::string& destination,
-                bool overwrite) override;
+  void CopyFile(const std::string& source, const std::string& destination, bool overwrite) override;
   void MoveFile(const std::string& source, const std::string& destination) override;
   void DeleteFile(const std::string& path, bool force) override;
   Ref<File> GetFile(const std::string& path) override;
@@ -48,8 +47,7 @@ class ZK_PLATFORM_EXPORT Component : public FileSystem {
   using FileSystem::CreateFolderLevel;
   /// The chain keeps the primitives' MadeFolders (FolderOps::TryMakeFolder).
   std::int32_t CreateFolderLevel(const std::string& path, FolderChain& chain) noexcept override;
-  Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode,
-                               bool create) override;
+  Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode, bool create) override;
   Ref<TextStream> OpenTextFile(const std::string& path, std::int32_t ioMode, bool create,
                                std::int32_t format) override;
   Ref<TextStream> CreateTextFile(const std::string& path, bool overwrite, bool unicode) override;

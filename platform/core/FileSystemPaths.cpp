@@ -38,8 +38,8 @@ std::string FileSystem::GetAbsolutePathName(const std::string& path) {
   return core::pathtext::GetAbsolutePathName(Syntax(), path, GetFolder(".")->Path());
 }
 
-Ref<TextStream> FileSystem::OpenTextFile(const std::string& path, std::int32_t ioMode,
-                                         bool create, std::int32_t format) {
+Ref<TextStream> FileSystem::OpenTextFile(const std::string& path, std::int32_t ioMode, bool create,
+                                         std::int32_t format) {
   if (format != tristate::kUseDefault) Raise(err::kInvalidCall);
   return OpenTextFile(path, ioMode, create);
 }

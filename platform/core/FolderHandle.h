@@ -194,6 +194,12 @@ class ZK_PLATFORM_EXPORT FolderOps {
   /// system's wildcard rules).
   virtual std::vector<std::string> List(FolderHandle& folder, EntryKind kind,
                                         std::string_view pattern, Follow follow) = 0;
+  /// The files of `folder` that `pattern` matches, as List gives them
+  /// (kLinks), in the order in which the system removes them fastest: the
+  /// order of a wildcard delete. By default List's order.
+  virtual std::vector<std::string> ListForRemoval(FolderHandle& folder, std::string_view pattern) {
+    return List(folder, EntryKind::kFile, pattern, Follow::kLinks);
+  }
   /// Every entry of `folder` but "." and "..", links not followed, in the
   /// component's order.
   virtual void Read(FolderHandle& folder, std::vector<Entry>& entries) = 0;

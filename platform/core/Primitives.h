@@ -48,6 +48,14 @@ class ZK_PLATFORM_EXPORT Primitives : public PathRules, public Looking, public F
   virtual std::shared_ptr<const EightBitCodec> EightBitText() { return nullptr; }
   /// @}
 
+  /// @{ Long work.
+  /// Lets the window process its pending events: the text streams call it
+  /// every few MiB while they gather or pass over a long line. The
+  /// component's maker, above the host services, answers it with the
+  /// host's event pump (platform::DoEvents); the core itself knows no host.
+  virtual void PumpEvents() = 0;
+  /// @}
+
   /// @{ The process's standard streams: a channel over input (0), output
   /// (1) or error (2) whose Close leaves the process's own open; null where
   /// the system has none.

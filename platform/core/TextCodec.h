@@ -58,8 +58,7 @@ inline constexpr std::size_t kReplacementSize = 3;
 /// 4 for a well-formed sequence, 1 for a byte that begins none, and 0 when
 /// `s` holds only the start of a well-formed sequence and `final` is false
 /// (the bytes that follow decide).
-std::size_t CharacterLength(const char* s, std::size_t size,
-                                               bool final) noexcept;
+std::size_t CharacterLength(const char* s, std::size_t size, bool final) noexcept;
 
 /// The bytes at the end of `s` that begin a well-formed sequence without
 /// completing it (0 to 3): what a writer keeps until the next text.

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "platform/api/Failure.h"
-#include "platform/posix/Errno.h"
-#include "platform/posix/Fd.h"
+#include "platform/host/posix/Errno.h"
+#include "platform/host/posix/Fd.h"
+#include "platform/host/posix/Paths.h"
+#include "platform/host/posix/Resolve.h"
+#include "platform/host/posix/SharedFolder.h"
 #include "platform/posix/Inspect.h"
-#include "platform/posix/Paths.h"
-#include "platform/posix/Resolve.h"
-#include "platform/posix/SharedFolder.h"
 
 namespace platform::posix {
 namespace {
@@ -32,13 +32,22 @@ bool IsUnsupported(int e) noexcept {
   return e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == EBADF;
 }
 
+// The names of a copy's two files, for the cause of a failure: the
+// source's for a read of `in`, the destination's for a write to `out` and
+// for an in-kernel copy (whose failures, a full disk above all, are the
+// destination's as a rule).
+struct CopyNames {
+  const std::string& source;
+  const std::string& destination;
+};
+
 // The ways of copying the rest of `in` to `out`, from the current positions
 // of both. Each returns false, having copied nothing, where it does not
 // apply, and also when it found nothing to copy, so that the next way makes
 // sure (copy_file_range reports 0 bytes for some files of /proc).
 // Runs one in-kernel copy call until it reports the end.
 template <class CopyCall>
-bool CopyInKernel(CopyCall copy) {
+bool CopyInKernel(const char* call, const std::string& destination, CopyCall copy) {
   bool any = false;
   for (;;) {
     ssize_t n = copy();
@@ -49,40 +58,42 @@ bool CopyInKernel(CopyCall copy) {
     if (n == 0) return any;
     if (errno == EINTR) continue;
     if (!any && IsUnsupported(errno)) return false;
-    RaiseErrno(errno);
+    RaiseErrno(errno, call, destination);
   }
 }
 
-bool CopyByCopyFileRange(int in, int out) {
-  return CopyInKernel([&] { return ::copy_file_range(in, nullptr, out, nullptr, kCopyChunk, 0); });
+bool CopyByCopyFileRange(int in, int out, const CopyNames& names) {
+  return CopyInKernel("copy_file_range", names.destination,
+                      [&] { return ::copy_file_range(in, nullptr, out, nullptr, kCopyChunk, 0); });
 }
 
-bool CopyBySendfile(int in, int out) {
-  return CopyInKernel([&] { return ::sendfile(out, in, nullptr, kCopyChunk); });
+bool CopyBySendfile(int in, int out, const CopyNames& names) {
+  return CopyInKernel("sendfile", names.destination,
+                      [&] { return ::sendfile(out, in, nullptr, kCopyChunk); });
 }
 
-void CopyByReadWrite(int in, int out) {
+void CopyByReadWrite(int in, int out, const CopyNames& names) {
   std::unique_ptr<char[]> buffer(new char[kCopyBuffer]);
   for (;;) {
     ssize_t n = ::read(in, buffer.get(), kCopyBuffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      RaiseErrno(errno);
+      RaiseErrno(errno, "read", names.source);
     }
     if (n == 0) return;
-    WriteFully(out, buffer.get(), static_cast<std::size_t>(n));
+    WriteFully(out, buffer.get(), static_cast<std::size_t>(n), names.destination);
   }
 }
 
-void CopyRest(int in, int out) {
-  if (CopyByCopyFileRange(in, out)) return;
-  if (CopyBySendfile(in, out)) return;
-  CopyByReadWrite(in, out);
+void CopyRest(int in, int out, const CopyNames& names) {
+  if (CopyByCopyFileRange(in, out, names)) return;
+  if (CopyBySendfile(in, out, names)) return;
+  CopyByReadWrite(in, out, names);
 }
 
 // Copies `length` bytes at `offset` of `in` to the same offset of `out`;
 // stops early where `in` ends sooner (it shrank meanwhile).
-void CopyRange(int in, int out, off_t offset, off_t length) {
+void CopyRange(int in, int out, off_t offset, off_t length, const CopyNames& names) {
   off_t inPos = offset;
   off_t outPos = offset;
   off_t left = length;
@@ -106,9 +117,9 @@ void CopyRange(int in, int out, off_t offset, off_t length) {
               ::pwrite(out, buffer.get() + done, static_cast<std::size_t>(n - done), outPos + done);
           if (w < 0) {
             if (errno == EINTR) continue;
-            RaiseErrno(errno);
+            RaiseErrno(errno, "pwrite", names.destination);
           }
-          if (w == 0) Raise(err::kPathFileAccess);
+          if (w == 0) Raise(err::kPathFileAccess, Cause(0, "pwrite", names.destination));
           done += w;
         }
         inPos += n;
@@ -117,7 +128,8 @@ void CopyRange(int in, int out, off_t offset, off_t length) {
     }
     if (n < 0) {
       if (errno == EINTR) continue;
-      RaiseErrno(errno);
+      if (inKernel) RaiseErrno(errno, "copy_file_range", names.destination);
+      RaiseErrno(errno, "pread", names.source);
     }
     if (n == 0) return;
     left -= n;
@@ -129,7 +141,7 @@ void CopyRange(int in, int out, off_t offset, off_t length) {
 // is set at the end with ftruncate. Leaves both positions at the end of
 // what was copied and returns true; returns false, having copied nothing,
 // where the file system cannot tell data from holes.
-bool CopySparse(int in, int out, off_t size) {
+bool CopySparse(int in, int out, off_t size, const CopyNames& names) {
   off_t pos = 0;
   while (pos < size) {
     off_t data = ::lseek(in, pos, SEEK_DATA);
@@ -137,33 +149,34 @@ bool CopySparse(int in, int out, off_t size) {
       int e = errno;
       if (e == ENXIO) break;  // only a hole is left
       if (pos == 0 && (e == EINVAL || e == EOPNOTSUPP)) return false;
-      RaiseErrno(e);
+      RaiseErrno(e, "lseek", names.source);
     }
     if (data >= size) break;
     off_t hole = ::lseek(in, data, SEEK_HOLE);
-    if (hole < 0) RaiseErrno(errno);
+    if (hole < 0) RaiseErrno(errno, "lseek", names.source);
     hole = std::min(hole, size);
-    CopyRange(in, out, data, hole - data);
+    CopyRange(in, out, data, hole - data, names);
     pos = hole;
   }
-  if (::ftruncate(out, size) != 0) RaiseErrno(errno);
-  if (::lseek(in, size, SEEK_SET) < 0 || ::lseek(out, size, SEEK_SET) < 0) RaiseErrno(errno);
+  if (::ftruncate(out, size) != 0) RaiseErrno(errno, "ftruncate", names.destination);
+  if (::lseek(in, size, SEEK_SET) < 0) RaiseErrno(errno, "lseek", names.source);
+  if (::lseek(out, size, SEEK_SET) < 0) RaiseErrno(errno, "lseek", names.destination);
   return true;
 }
 
 // Copies `in` (a regular file of status `st`) to the new file `out`: a file
 // with holes by its data ranges, then whatever lies past the size that
 // fstat reported (files of /proc report 0 and hold more; a file may grow).
-void CopyData(int in, int out, const struct stat& st) {
-  if (st.st_size > 0 && st.st_blocks * 512 < st.st_size) CopySparse(in, out, st.st_size);
-  CopyRest(in, out);
+void CopyData(int in, int out, const struct stat& st, const CopyNames& names) {
+  if (st.st_size > 0 && st.st_blocks * 512 < st.st_size) CopySparse(in, out, st.st_size, names);
+  CopyRest(in, out, names);
 }
 
 std::string ProcFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // Opens the source `name` of `folder` for reading and reads its status into
 // `st`. A link as the name is followed only as the trust rule allows (70
-// otherwise; Resolve.h), unless `noFollow`, when the name itself must be
+// otherwise; host/posix/Resolve.h), unless `noFollow`, when the name itself must be
 // the file. What is not a regular file is 53, found on a descriptor that
 // opens nothing (O_PATH), so a FIFO, a socket or a device is refused before
 // anything could wait or act; only then is the file itself opened for
@@ -172,19 +185,19 @@ UniqueFd OpenSource(int folder, const std::string& name, bool noFollow, struct s
   Entry entry = Entry::In(folder, name);
   if (!noFollow) FollowLinks(entry);
   UniqueFd path(::openat(entry.Folder(), entry.Name().c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW));
-  if (!path) RaiseErrno(errno);
-  if (::fstat(path.Get(), &st) != 0) RaiseErrno(errno);
+  if (!path) RaiseErrno(errno, "openat", entry.Name());
+  if (::fstat(path.Get(), &st) != 0) RaiseErrno(errno, "fstat", entry.Name());
   if (!S_ISREG(st.st_mode)) Raise(err::kFileNotFound);
   RequireOwner(entry, st);
   constexpr int kRead = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   UniqueFd in(::open(ProcFdPath(path.Get()).c_str(), kRead));
   if (!in) {
-    if (errno != ENOENT) RaiseErrno(errno);
+    if (errno != ENOENT) RaiseErrno(errno, "open", ProcFdPath(path.Get()));
     // No /proc: the name is opened again and must still be the same file.
     in.Reset(::openat(entry.Folder(), entry.Name().c_str(), kRead | O_NOFOLLOW));
-    if (!in) RaiseErrno(errno);
+    if (!in) RaiseErrno(errno, "openat", entry.Name());
     struct stat again;
-    if (::fstat(in.Get(), &again) != 0) RaiseErrno(errno);
+    if (::fstat(in.Get(), &again) != 0) RaiseErrno(errno, "fstat", entry.Name());
     if (again.st_dev != st.st_dev || again.st_ino != st.st_ino) Raise(err::kPathFileAccess);
   }
   return in;
@@ -222,7 +235,8 @@ class NewFile {
         return;
       }
       int e = errno;
-      if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL) RaiseErrno(e, Missing::kFolder);
+      if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL)
+        RaiseErrno(e, "openat", ".", Missing::kFolder);
     }
     int fd;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -233,7 +247,7 @@ class NewFile {
         temp_ = std::move(name);
         return;
       }
-      if (errno != EEXIST) RaiseErrno(errno, Missing::kFolder);
+      if (errno != EEXIST) RaiseErrno(errno, "openat", name, Missing::kFolder);
     }
     Raise(err::kPathFileAccess);
   }
@@ -275,7 +289,8 @@ class NewFile {
     }
     Close();
     if (::renameat(folder_, temp_.c_str(), folder_, name.c_str()) != 0) {
-      RaiseErrno(errno, Missing::kFolder);  // the destructor removes the fresh name
+      RaiseErrno(errno, "renameat", name,
+                 Missing::kFolder);  // the destructor removes the fresh name
     }
     temp_.clear();
   }
@@ -290,7 +305,7 @@ class NewFile {
       if (::linkat(fd_.Get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0) return true;
       const int e = errno;
       if (e == EEXIST) return false;
-      if (e != EPERM && e != ENOENT && e != EINVAL) RaiseErrno(e, Missing::kFolder);
+      if (e != EPERM && e != ENOENT && e != EINVAL) RaiseErrno(e, "linkat", name, Missing::kFolder);
       byDescriptor.store(false, std::memory_order_relaxed);
     }
     if (::linkat(AT_FDCWD, ProcFdPath(fd_.Get()).c_str(), folder_, name.c_str(),
@@ -304,7 +319,7 @@ class NewFile {
       e = errno;
     }
     if (e == EEXIST) return false;
-    RaiseErrno(e, Missing::kFolder);
+    RaiseErrno(e, "linkat", name, Missing::kFolder);
   }
 
   // Closes the file after it got the name `name`; when close() reports a
@@ -319,13 +334,13 @@ class NewFile {
         now.st_dev == mine.st_dev && now.st_ino == mine.st_ino) {
       ::unlinkat(folder_, name.c_str(), 0);
     }
-    RaiseErrno(e);
+    RaiseErrno(e, "close", name);
   }
 
   // Closes the descriptor; an error that close() reports (a write that
   // failed late) is a failure of the copy.
   void Close() {
-    if (fd_.Close() != 0) RaiseErrno(errno);
+    if (fd_.Close() != 0) RaiseErrno(errno, "close", temp_);
   }
 
   int folder_;
@@ -341,14 +356,15 @@ bool HasEntry(int folder, const std::string& name) {
   return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// A rename or link of `from` to `to` reported ENOENT: either `from` went
-// away or the folder of `to` is missing.
-[[noreturn]] void RaisePlaceMissing(int fromFolder, const std::string& from) {
+// A rename or link (`call`) of `from` to `to` reported ENOENT: either `from`
+// went away or the folder of `to` is missing.
+[[noreturn]] void RaisePlaceMissing(int fromFolder, const std::string& from, const char* call,
+                                    const std::string& to) {
   if (!HasEntry(fromFolder, from)) {
-    if (fromFolder == AT_FDCWD) RaiseFileMissing(from);
-    Raise(err::kFileNotFound);
+    if (fromFolder == AT_FDCWD) RaiseFileMissing(from, call);
+    Raise(err::kFileNotFound, Cause(ENOENT, call, from));
   }
-  Raise(err::kPathNotFound);
+  Raise(err::kPathNotFound, Cause(ENOENT, call, to));
 }
 
 // Removes `source` after its move to `destination` is complete; when it
@@ -360,7 +376,7 @@ void RemoveMovedSource(int sourceFolder, const std::string& source, int destinat
   int e = errno;
   if (e == ENOENT) return;  // gone already: the destination is the one copy
   ::unlinkat(destinationFolder, destination.c_str(), 0);
-  RaiseErrno(e);
+  RaiseErrno(e, "unlinkat", source);
 }
 
 // The move of `source` (of status `st`, not followed) to another file
@@ -374,10 +390,10 @@ void MoveAcross(int sourceFolder, const std::string& source, const struct stat& 
     // symlinkat() fails when the name exists, so it cannot replace either.
     const std::string target = ReadLinkAt(sourceFolder, source);
     if (::symlinkat(target.c_str(), destinationFolder, destination.c_str()) != 0) {
-      RaiseErrno(errno, Missing::kFolder);
+      RaiseErrno(errno, "symlinkat", destination, Missing::kFolder);
     }
     // The link keeps its owner: who owns a link decides whether it is
-    // followed (Resolve.h), so another user's link must not become the
+    // followed (host/posix/Resolve.h), so another user's link must not become the
     // mover's. Where the owner cannot be kept, the move is refused.
     if (::fchownat(destinationFolder, destination.c_str(), st.st_uid, st.st_gid,
                    AT_SYMLINK_NOFOLLOW) != 0 &&
@@ -392,7 +408,7 @@ void MoveAcross(int sourceFolder, const std::string& source, const struct stat& 
   struct stat src;
   UniqueFd in = OpenSource(sourceFolder, source, true, src);
   NewFile out(destinationFolder);
-  CopyData(in.Get(), out.Fd(), src);
+  CopyData(in.Get(), out.Fd(), src, CopyNames{source, destination});
   // Owner and mode only once the bytes are all there (the file is the
   // mover's alone, 0600, until then).
   // Only a privileged mover can keep the owner; the file is then the
@@ -400,9 +416,9 @@ void MoveAcross(int sourceFolder, const std::string& source, const struct stat& 
   // without the write bits of group and others.
   const bool kept = ::fchown(out.Fd(), src.st_uid, src.st_gid) == 0;
   const mode_t mode = kept ? src.st_mode & 07777 : CopyMode(src, ::geteuid(), 0777);
-  if (::fchmod(out.Fd(), mode) != 0) RaiseErrno(errno);
+  if (::fchmod(out.Fd(), mode) != 0) RaiseErrno(errno, "fchmod", destination);
   const timespec times[2] = {src.st_atim, src.st_mtim};
-  if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno);
+  if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno, "futimens", destination);
   out.Name(destination);
   RemoveMovedSource(sourceFolder, source, destinationFolder, destination);
 }
@@ -411,7 +427,9 @@ void MoveAcross(int sourceFolder, const std::string& source, const struct stat& 
 // name is 53 (the folder itself is held open, so it exists).
 struct stat EntryStatus(int folder, const std::string& name) {
   struct stat st;
-  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) RaiseErrno(errno);
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    RaiseErrno(errno, "fstatat", name);
+  }
   return st;
 }
 
@@ -445,14 +463,14 @@ mode_t CopyMode(const struct stat& src, uid_t owner, mode_t bits) noexcept {
 
 void UseNamedTemporariesForTesting(bool on) noexcept { gNamedTemporaries.store(on); }
 
-void WriteFully(int fd, const char* data, std::size_t size) {
+void WriteFully(int fd, const char* data, std::size_t size, std::string_view path) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      RaiseErrno(errno);
+      RaiseErrno(errno, "write", path);
     }
-    if (n == 0) Raise(err::kPathFileAccess);
+    if (n == 0) Raise(err::kPathFileAccess, Cause(0, "write", path));
     data += n;
     size -= static_cast<std::size_t>(n);
   }
@@ -473,16 +491,18 @@ void CopyAt(int sourceFolder, const std::string& source, int destinationFolder,
     if (S_ISDIR(dst.st_mode) || !overwrite) Raise(err::kFileAlreadyExists);
     if ((dst.st_mode & S_IWUSR) == 0) Raise(err::kPermissionDenied);
   } else if (int e = errno; e != ENOENT) {
-    RaiseErrno(e, Missing::kFolder);
+    RaiseErrno(e, "fstatat", destination, Missing::kFolder);
   }
 
   NewFile out(destinationFolder);
-  CopyData(in.Get(), out.Fd(), src);
+  CopyData(in.Get(), out.Fd(), src, CopyNames{source, destination});
   // The source's mode only once the copy is whole: until then it is the
   // copier's alone (0600), also where it has a name (no O_TMPFILE).
-  if (::fchmod(out.Fd(), CopyMode(src, ::geteuid(), 0777)) != 0) RaiseErrno(errno);
+  if (::fchmod(out.Fd(), CopyMode(src, ::geteuid(), 0777)) != 0) {
+    RaiseErrno(errno, "fchmod", destination);
+  }
   const timespec times[2] = {{0, UTIME_OMIT}, src.st_mtim};
-  if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno);
+  if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno, "futimens", destination);
   if (overwrite) {
     out.NameOver(destination);
   } else {
@@ -511,9 +531,9 @@ bool PlaceNoReplace(int fromFolder, const std::string& from, int toFolder, const
     case EOPNOTSUPP:
       return LinkThenUnlink(fromFolder, from, toFolder, to);
     case ENOENT:
-      RaisePlaceMissing(fromFolder, from);
+      RaisePlaceMissing(fromFolder, from, "renameat2", to);
     default:
-      RaiseErrno(e, Missing::kFolder);
+      RaiseErrno(e, "renameat2", to, Missing::kFolder);
   }
 }
 
@@ -523,23 +543,23 @@ bool LinkThenUnlink(int fromFolder, const std::string& from, int toFolder, const
       int e = errno;
       if (e != ENOENT) {
         ::unlinkat(toFolder, to.c_str(), 0);
-        RaiseErrno(e);
+        RaiseErrno(e, "unlinkat", from);
       }
     }
     return true;
   }
   int e = errno;
   if (e == EXDEV) return false;
-  if (e == ENOENT) RaisePlaceMissing(fromFolder, from);
-  if (e != EPERM && e != EOPNOTSUPP && e != EMLINK) RaiseErrno(e, Missing::kFolder);
+  if (e == ENOENT) RaisePlaceMissing(fromFolder, from, "linkat", to);
+  if (e != EPERM && e != EOPNOTSUPP && e != EMLINK) RaiseErrno(e, "linkat", to, Missing::kFolder);
 
   // No hard link can be made here: the last resort looks before it renames.
   if (HasEntry(toFolder, to)) Raise(err::kFileAlreadyExists);
   if (::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) != 0) {
     e = errno;
     if (e == EXDEV) return false;
-    if (e == ENOENT) RaisePlaceMissing(fromFolder, from);
-    RaiseErrno(e, Missing::kFolder);
+    if (e == ENOENT) RaisePlaceMissing(fromFolder, from, "renameat", to);
+    RaiseErrno(e, "renameat", to, Missing::kFolder);
   }
   return true;
 }
@@ -564,16 +584,16 @@ bool CopyTreeFileAt(int sourceFolder, const std::string& source, int destination
         // Another user's file in a world-writable folder of the tree is
         // not replaced as if it were the copier's.
         struct stat folder;
-        if (::fstat(destinationFolder, &folder) != 0) RaiseErrno(errno);
+        if (::fstat(destinationFolder, &folder) != 0) RaiseErrno(errno, "fstat", "");
         if (IsAnotherUsersClaim(folder, dst.st_uid)) Raise(err::kPermissionDenied);
       }
     } else if (int e = errno; e != ENOENT) {
-      RaiseErrno(e, Missing::kFolder);
+      RaiseErrno(e, "fstatat", destination, Missing::kFolder);
     }
   }
 
   NewFile out(destinationFolder);
-  CopyData(in.Get(), out.Fd(), src);
+  CopyData(in.Get(), out.Fd(), src, CopyNames{source, destination});
   // Owner and mode only once the copy is whole (it is the copier's alone,
   // 0600, until then).
   mode_t mode = CopyMode(src, ::geteuid(), 0777);
@@ -581,10 +601,12 @@ bool CopyTreeFileAt(int sourceFolder, const std::string& source, int destination
     // Only a privileged mover can keep the owner; the file is then the mover's.
     if (::fchown(out.Fd(), src.st_uid, src.st_gid) == 0) mode = src.st_mode & 07777;
   }
-  if (::fchmod(out.Fd(), mode) != 0) RaiseErrno(errno);
+  if (::fchmod(out.Fd(), mode) != 0) RaiseErrno(errno, "fchmod", destination);
   const timespec times[2] = {keepOwner ? src.st_atim : timespec{0, UTIME_OMIT}, src.st_mtim};
-  if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno);
-  if (copy && src.st_nlink > 1 && ::fstat(out.Fd(), copy) != 0) RaiseErrno(errno);
+  if (::futimens(out.Fd(), times) != 0) RaiseErrno(errno, "futimens", destination);
+  if (copy && src.st_nlink > 1 && ::fstat(out.Fd(), copy) != 0) {
+    RaiseErrno(errno, "fstat", destination);
+  }
   if (overwrite) {
     out.NameOver(destination);
   } else {

@@ -8,14 +8,15 @@
 #include <utility>
 
 #include "platform/api/Failure.h"
-#include "platform/posix/Errno.h"
+#include "platform/host/posix/Errno.h"
 
 namespace platform::posix {
 namespace {
 
 class FdChannel final : public core::ByteChannel {
  public:
-  FdChannel(int fd, bool owned) noexcept : fd_(fd), owned_(owned) {}
+  FdChannel(int fd, bool owned, std::string path) noexcept
+      : fd_(fd), owned_(owned), path_(std::move(path)) {}
   FdChannel(const FdChannel&) = delete;
   FdChannel& operator=(const FdChannel&) = delete;
   ~FdChannel() override {
@@ -26,7 +27,7 @@ class FdChannel final : public core::ByteChannel {
     for (;;) {
       const ssize_t n = ::read(fd_, data, size);
       if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) RaiseErrno(errno);
+      if (errno != EINTR) RaiseErrno(errno, "read", path_);
     }
   }
 
@@ -34,14 +35,14 @@ class FdChannel final : public core::ByteChannel {
     for (;;) {
       const ssize_t n = ::write(fd_, data, size);
       if (n > 0) return static_cast<std::size_t>(n);
-      if (n == 0) Raise(err::kPathFileAccess);
-      if (errno != EINTR) RaiseErrno(errno);
+      if (n == 0) Raise(err::kPathFileAccess, SystemCause{0, "write", path_});
+      if (errno != EINTR) RaiseErrno(errno, "write", path_);
     }
   }
 
   void Close() override {
     const int fd = std::exchange(fd_, -1);
-    if (owned_ && ::close(fd) != 0) RaiseErrno(errno);
+    if (owned_ && ::close(fd) != 0) RaiseErrno(errno, "close", path_);
   }
 
   std::int64_t Remaining() noexcept override {
@@ -56,12 +57,13 @@ class FdChannel final : public core::ByteChannel {
  private:
   int fd_;
   const bool owned_;
+  const std::string path_;
 };
 
 }  // namespace
 
-std::unique_ptr<core::ByteChannel> MakeFdChannel(int fd, bool owned) {
-  return std::make_unique<FdChannel>(fd, owned);
+std::unique_ptr<core::ByteChannel> MakeFdChannel(int fd, bool owned, std::string path) {
+  return std::make_unique<FdChannel>(fd, owned, std::move(path));
 }
 
 }  // namespace platform::posix

@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "platform/api/Failure.h"
-#include "platform/posix/Errno.h"
-#include "platform/posix/Paths.h"
-#include "platform/posix/Resolve.h"
+#include "platform/host/posix/Errno.h"
+#include "platform/host/posix/Paths.h"
+#include "platform/host/posix/Resolve.h"
 
 namespace platform::posix {
 namespace {
@@ -38,7 +38,7 @@ class Dir {
  public:
   explicit Dir(UniqueFd fd) {
     dir_ = ::fdopendir(fd.Get());
-    if (dir_ == nullptr) RaiseErrno(errno);
+    if (dir_ == nullptr) RaiseErrno(errno, "fdopendir", "");
     fd.Release();
   }
   Dir(Dir&& other) noexcept : dir_(std::exchange(other.dir_, nullptr)) {}
@@ -55,7 +55,7 @@ class Dir {
       errno = 0;
       const dirent* entry = ::readdir(dir_);
       if (entry == nullptr) {
-        if (errno != 0) RaiseErrno(errno);
+        if (errno != 0) RaiseErrno(errno, "readdir", "");
         return nullptr;
       }
       if (!IsDots(entry->d_name)) return entry;
@@ -69,31 +69,18 @@ class Dir {
 // Opens the folder `abs` for reading its entries; a missing folder is 76.
 UniqueFd OpenFolder(const std::string& abs) {
   int fd = ::open(abs.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) RaiseErrno(errno, Missing::kFolder);
+  if (fd < 0) RaiseErrno(errno, "open", abs, Missing::kFolder);
   return UniqueFd(fd);
 }
 
 }  // namespace
-
-std::string ReadLinkAt(int folder, const std::string& name) {
-  std::string target(256, '\0');
-  for (;;) {
-    ssize_t n = ::readlinkat(folder, name.c_str(), target.data(), target.size());
-    if (n < 0) RaiseErrno(errno);
-    if (static_cast<std::size_t>(n) < target.size()) {
-      target.resize(static_cast<std::size_t>(n));
-      return target;
-    }
-    target.resize(target.size() * 2);
-  }
-}
 
 EntryKind Probe(const std::string& abs) {
   struct stat st;
   if (::stat(abs.c_str(), &st) == 0) return KindOf(st.st_mode);
   int e = errno;
   if (MeansMissing(e)) return EntryKind::kMissing;
-  RaiseErrno(e);
+  RaiseErrno(e, "stat", abs);
 }
 
 DateTime CreationTime(const TimeStamp* birth, TimeStamp changed, TimeStamp modified) {
@@ -121,14 +108,14 @@ bool StatusOf(const std::string& abs, Status& status) {
   }
   int e = errno;
   if (MeansMissing(e)) return false;
-  if (e != ENOSYS && e != EPERM) RaiseErrno(e);
+  if (e != ENOSYS && e != EPERM) RaiseErrno(e, "statx", abs);
 
   // No statx (an old kernel, or a sandbox that refuses it): no birth time.
   struct stat st;
   if (::stat(abs.c_str(), &st) != 0) {
     e = errno;
     if (MeansMissing(e)) return false;
-    RaiseErrno(e);
+    RaiseErrno(e, "stat", abs);
   }
   status.kind = KindOf(st.st_mode);
   status.size = static_cast<std::int64_t>(st.st_size);
@@ -144,14 +131,16 @@ std::vector<std::string> ListFolder(const std::string& abs, EntryKind kind,
   return ListFolderAt(folder.Get(), kind, pattern);
 }
 
-std::vector<std::string> ListFolderAt(int folderFd, EntryKind kind, std::string_view pattern) {
+std::vector<std::string> ListFolderAt(int folderFd, EntryKind kind, std::string_view pattern,
+                                      ListOrder order) {
   // The stream reads through a second descriptor of the same open folder,
   // so the caller's descriptor outlives it.
   int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) RaiseErrno(errno);
+  if (copy < 0) RaiseErrno(errno, "fcntl", "");
   Dir dir{UniqueFd(copy)};
   ::rewinddir(dir.Stream());
   std::vector<std::string> names;
+  std::vector<std::pair<ino_t, std::string>> numbered;  // for ListOrder::kInode
   while (const dirent* entry = dir.Next()) {
     const char* name = entry->d_name;
     if (!pattern.empty() && !MatchesWildcard(pattern, name)) continue;
@@ -167,7 +156,18 @@ std::vector<std::string> ListFolderAt(int folderFd, EntryKind kind, std::string_
     } else {
       continue;
     }
-    if (found == kind) names.emplace_back(name);
+    if (found != kind) continue;
+    if (order == ListOrder::kInode) {
+      numbered.emplace_back(entry->d_ino, name);
+    } else {
+      names.emplace_back(name);
+    }
+  }
+  if (order == ListOrder::kInode) {
+    std::sort(numbered.begin(), numbered.end());
+    names.reserve(numbered.size());
+    for (auto& [inode, name] : numbered) names.push_back(std::move(name));
+    return names;
   }
   std::sort(names.begin(), names.end());  // char_traits<char> compares as unsigned bytes
   return names;
@@ -183,7 +183,8 @@ bool TryOpenFolderOnce(const std::string& abs, Access access, UniqueFd& folder) 
 
 UniqueFd OpenFolderOnce(const std::string& abs, Access access) {
   UniqueFd folder;
-  if (!TryOpenFolderOnce(abs, access, folder)) Raise(err::kPathNotFound);
+  SystemCause miss;
+  if (!TryResolveFolder(AT_FDCWD, abs, access, folder, miss)) Raise(err::kPathNotFound, miss);
   return folder;
 }
 

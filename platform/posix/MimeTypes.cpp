@@ -54,19 +54,47 @@ std::vector<std::string> MimeFolders() {
   return folders;
 }
 
-// What tells one state of the database from another: the folders and the
-// path, size and time of each globs2 file.
-std::string Signature(const std::vector<std::string>& folders) {
-  std::ostringstream text;
-  for (const std::string& folder : folders) {
-    text << folder << '\n';
+// The variables MimeFolders reads, as they are now; absent and empty
+// alike count as unset there, so they do here.
+struct Environment {
+  std::string dataHome;
+  std::string home;
+  std::string dataDirs;
+
+  static Environment Now() {
+    const auto read = [](const char* name) {
+      const char* value = std::getenv(name);
+      return value != nullptr ? std::string(value) : std::string();
+    };
+    return {read("XDG_DATA_HOME"), read("HOME"), read("XDG_DATA_DIRS")};
+  }
+  bool operator==(const Environment&) const = default;
+};
+
+// What tells one state of a folder's globs2 from another: whether it is
+// there, and its file's device, inode, size and time.
+struct GlobsState {
+  bool present = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  time_t seconds = 0;
+  long nanoseconds = 0;
+  bool operator==(const GlobsState&) const = default;
+};
+
+// The state of each folder's globs2, in the folders' order.
+std::vector<GlobsState> Signature(const std::vector<std::string>& folders) {
+  std::vector<GlobsState> states(folders.size());
+  std::string path;
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    path.assign(folders[i]).append("globs2");
     struct stat st;
-    if (::stat((folder + "globs2").c_str(), &st) == 0) {
-      text << st.st_dev << ' ' << st.st_ino << ' ' << st.st_size << ' ' << st.st_mtim.tv_sec << ' '
-           << st.st_mtim.tv_nsec << '\n';
+    if (::stat(path.c_str(), &st) == 0) {
+      states[i] = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
     }
   }
-  return text.str();
+  return states;
 }
 
 struct Pattern {
@@ -262,24 +290,45 @@ bool ValidMimeName(std::string_view mime) {
          mime.substr(0, slash) != "." && mime.substr(slash + 1) != ".";
 }
 
-// The database as last read, read again when its signature changes.
+// The database as last read, read again when the folders (the variables
+// that name them) or the state of a globs2 change.
 struct Database {
+  // A name's type, once found, until the database is read again; at most
+  // this many names are kept.
+  static constexpr std::size_t kMostNames = 4096;
+
   std::mutex mutex;
-  std::string signature;
+  bool loaded = false;
+  Environment environment;
+  std::vector<GlobsState> signature;
   std::vector<std::string> folders;
   Globs globs;
   std::map<std::string, std::string, std::less<>> comments;
+  std::unordered_map<std::string, std::string> types;  // name -> type
 
   // Brings the database up to date; called with `mutex` held.
   void Refresh() {
-    std::vector<std::string> now = MimeFolders();
-    std::string sig = Signature(now);
-    if (sig == signature && !signature.empty()) return;
+    Environment now = Environment::Now();
+    const bool moved = !loaded || now != environment;
+    std::vector<std::string> where = moved ? MimeFolders() : folders;
+    std::vector<GlobsState> sig = Signature(where);
+    if (!moved && sig == signature) return;
+    loaded = true;
+    environment = std::move(now);
     signature = std::move(sig);
-    folders = std::move(now);
+    folders = std::move(where);
     globs = Globs();
     globs.Load(folders);
     comments.clear();
+    types.clear();
+  }
+
+  // The type of `name` (Globs::TypeOf); called with `mutex` held.
+  const std::string& TypeOf(std::string_view name) {
+    const std::string key(name);
+    if (const auto it = types.find(key); it != types.end()) return it->second;
+    if (types.size() >= kMostNames) types.clear();
+    return types.emplace(key, globs.TypeOf(name)).first->second;
   }
 
   // The comment of the valid type `mime`, from the first folder that has
@@ -307,7 +356,7 @@ std::string MimeTypeOfName(std::string_view name) {
   Database& db = TheDatabase();
   const std::lock_guard<std::mutex> lock(db.mutex);
   db.Refresh();
-  return db.globs.TypeOf(name);
+  return db.TypeOf(name);
 }
 
 std::string MimeComment(std::string_view mime) {
@@ -323,7 +372,7 @@ std::string MimeCommentOfName(std::string_view name) {
   Database& db = TheDatabase();
   const std::lock_guard<std::mutex> lock(db.mutex);
   db.Refresh();
-  const std::string mime = db.globs.TypeOf(name);
+  const std::string& mime = db.TypeOf(name);
   return ValidMimeName(mime) ? db.CommentOf(mime) : std::string();
 }
 

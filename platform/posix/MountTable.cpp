@@ -164,8 +164,8 @@ std::ptrdiff_t HolderOf(const std::vector<MountEntry>& entries,
   std::ptrdiff_t firstOfDevice = -1;
   std::ptrdiff_t byPath = -1;
   const auto longer = [&](std::ptrdiff_t best, std::size_t i) {
-    return best < 0 || entries[i].mountPoint.size() >
-                           entries[static_cast<std::size_t>(best)].mountPoint.size();
+    return best < 0 ||
+           entries[i].mountPoint.size() > entries[static_cast<std::size_t>(best)].mountPoint.size();
   };
   for (const std::size_t i : visible) {
     const MountEntry& e = entries[i];
@@ -182,12 +182,11 @@ std::ptrdiff_t HolderOf(const std::vector<MountEntry>& entries,
 }
 
 bool IsPseudoFileSystem(std::string_view type) noexcept {
-  return Among(type, {"proc",       "sysfs",     "cgroup",      "cgroup2",    "devpts",
-                      "devtmpfs",   "debugfs",   "tracefs",     "securityfs", "pstore",
-                      "bpf",        "mqueue",    "hugetlbfs",   "configfs",   "fusectl",
-                      "binfmt_misc", "autofs",   "rpc_pipefs",  "nsfs",       "efivarfs",
-                      "selinuxfs",  "nfsd",      "rootfs",      "sockfs",     "pipefs",
-                      "cpuset"});
+  return Among(
+      type, {"proc",    "sysfs",       "cgroup", "cgroup2",    "devpts", "devtmpfs",  "debugfs",
+             "tracefs", "securityfs",  "pstore", "bpf",        "mqueue", "hugetlbfs", "configfs",
+             "fusectl", "binfmt_misc", "autofs", "rpc_pipefs", "nsfs",   "efivarfs",  "selinuxfs",
+             "nfsd",    "rootfs",      "sockfs", "pipefs",     "cpuset"});
 }
 
 bool IsNetworkFileSystem(std::string_view type) noexcept {
@@ -210,8 +209,8 @@ std::int32_t DriveTypeOf(std::string_view type, Medium medium) noexcept {
   if (medium == Medium::kRemovable) return drivetype::kRemovable;
   if (medium == Medium::kFixed) return drivetype::kFixed;
   if (Among(type, {"ext2", "ext3", "ext4", "xfs", "btrfs", "zfs", "overlay", "f2fs", "jfs",
-                   "reiserfs", "bcachefs", "nilfs2", "vfat", "exfat", "ntfs", "ntfs3",
-                   "fuseblk", "squashfs", "erofs"})) {
+                   "reiserfs", "bcachefs", "nilfs2", "vfat", "exfat", "ntfs", "ntfs3", "fuseblk",
+                   "squashfs", "erofs"})) {
     return drivetype::kFixed;
   }
   return drivetype::kUnknown;

@@ -9,11 +9,11 @@
 #include <chrono>
 
 #include "platform/api/Failure.h"
-#include "platform/posix/Errno.h"
-#include "platform/posix/Fd.h"
+#include "platform/host/posix/Errno.h"
+#include "platform/host/posix/Fd.h"
+#include "platform/host/posix/Paths.h"
+#include "platform/host/posix/Resolve.h"
 #include "platform/posix/MimeTypes.h"
-#include "platform/posix/Paths.h"
-#include "platform/posix/Resolve.h"
 
 namespace platform::posix {
 namespace {
@@ -26,7 +26,7 @@ bool StatxOf(const std::string& full, int flags, unsigned mask, struct statx& st
   if (::statx(AT_FDCWD, full.c_str(), flags, mask, &st) == 0) return true;
   const int e = errno;
   if (MeansMissing(e)) return false;
-  RaiseErrno(e);
+  RaiseErrno(e, "statx", full);
 }
 
 bool IsFileOrFolder(mode_t mode) noexcept { return S_ISREG(mode) || S_ISDIR(mode); }
@@ -48,6 +48,12 @@ int ChangeMode(int fd, mode_t mode) {
 std::int32_t NativeAttributes::Settable() const noexcept { return attr::kReadOnly; }
 
 bool NativeAttributes::AttributesOf(const std::string& full, std::int32_t& bits) {
+  core::EntryKind kind;
+  return AttributesAndKindOf(full, bits, kind);
+}
+
+bool NativeAttributes::AttributesAndKindOf(const std::string& full, std::int32_t& bits,
+                                           core::EntryKind& kind) {
   constexpr unsigned kMask = STATX_TYPE | STATX_MODE;
   struct statx own;
   if (!StatxOf(full, AT_SYMLINK_NOFOLLOW, kMask, own)) return false;
@@ -58,6 +64,7 @@ bool NativeAttributes::AttributesOf(const std::string& full, std::int32_t& bits)
     if (!StatxOf(full, 0, kMask, target)) return false;  // a dangling link
   }
   if (!IsFileOrFolder(target.stx_mode)) return false;
+  kind = S_ISDIR(target.stx_mode) ? core::EntryKind::kFolder : core::EntryKind::kFile;
   if ((target.stx_mode & S_IWUSR) == 0) bits |= attr::kReadOnly;
   if (LastComponent(full).starts_with('.')) bits |= attr::kHidden;
   if (S_ISDIR(target.stx_mode)) bits |= attr::kDirectory;
@@ -76,24 +83,31 @@ bool NativeAttributes::SetAttributesOf(const std::string& full, std::int32_t bit
   UniqueFd fd(::openat(entry.Folder(), entry.Name().c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW));
   if (!fd) {
     if (MeansMissing(errno)) return false;
-    RaiseErrno(errno);
+    RaiseErrno(errno, "openat", full);
   }
   struct stat st;
-  if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno);
+  if (::fstat(fd.Get(), &st) != 0) RaiseErrno(errno, "fstat", full);
   // A link put there since it was followed is not followed now.
   if (S_ISLNK(st.st_mode)) Raise(err::kPermissionDenied);
   if (!IsFileOrFolder(st.st_mode)) return false;
   RequireOwner(entry, st);
   const mode_t before = st.st_mode & 07777;
   const mode_t after = (bits & attr::kReadOnly) != 0 ? before & ~kAnyWrite : before | S_IWUSR;
-  if (after != before && ChangeMode(fd.Get(), after) != 0) RaiseErrno(errno);
+  if (after != before && ChangeMode(fd.Get(), after) != 0) RaiseErrno(errno, "fchmodat2", full);
   return true;
 }
 
 bool NativeAttributes::LastAccessedOf(const std::string& full, DateTime& when) {
+  core::EntryKind kind;
+  return LastAccessedAndKindOf(full, when, kind);
+}
+
+bool NativeAttributes::LastAccessedAndKindOf(const std::string& full, DateTime& when,
+                                             core::EntryKind& kind) {
   struct statx st;
   if (!StatxOf(full, 0, STATX_TYPE | STATX_ATIME, st)) return false;
   if (!IsFileOrFolder(st.stx_mode)) return false;
+  kind = S_ISDIR(st.stx_mode) ? core::EntryKind::kFolder : core::EntryKind::kFile;
   using namespace std::chrono;
   when = DateTime(duration_cast<system_clock::duration>(seconds(st.stx_atime.tv_sec) +
                                                         nanoseconds(st.stx_atime.tv_nsec)));

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -18,10 +20,10 @@
 #include <vector>
 
 #include "platform/api/Failure.h"
-#include "platform/posix/Errno.h"
-#include "platform/posix/Fd.h"
+#include "platform/host/posix/Errno.h"
+#include "platform/host/posix/Fd.h"
+#include "platform/host/posix/Paths.h"
 #include "platform/posix/MountTable.h"
-#include "platform/posix/Paths.h"
 
 namespace platform::posix {
 namespace {
@@ -65,26 +67,92 @@ struct Table {
   }
 };
 
+// Whether the process is still in the mount namespace it was in when the
+// look was made: statmount(2) (Linux 6.8 and later) of a mount of that
+// namespace, asked in the caller's namespace, finds it only there (a mount
+// belongs to one namespace; a new one holds copies under new ids). About a
+// quarter of a readlink() of /proc/self/ns/mnt, which is the way where the
+// kernel has no statmount or no unique mount ids: the name of the
+// namespace, compared.
+class NamespaceLook {
+ public:
+  // Takes the namespace the process is in now.
+  void Take() {
+    viaMount_ = TakeMount();
+    name_ = viaMount_ ? std::string() : Name();
+  }
+  // Whether the process is in the namespace of the last Take().
+  bool Same() const { return viaMount_ ? MountVisible(rootMount_) : Name() == name_; }
+
+ private:
+#ifndef STATX_MNT_ID_UNIQUE
+  static constexpr unsigned STATX_MNT_ID_UNIQUE = 0x4000;
+#endif
+#ifndef SYS_statmount
+  static constexpr long SYS_statmount = 457;  // the same number on every architecture
+#endif
+  // The kernel's struct mnt_id_req (first version) and the head of struct
+  // statmount, with room for what a newer kernel adds to it.
+  struct MountIdRequest {
+    std::uint32_t size = sizeof(MountIdRequest);
+    std::uint32_t spare = 0;
+    std::uint64_t mountId = 0;
+    std::uint64_t param = 0;
+  };
+  struct alignas(8) MountStatus {
+    char bytes[512];
+  };
+  static constexpr std::uint64_t kSuperblockBasics = 0x1;  // STATMOUNT_SB_BASIC
+
+  static bool MountVisible(std::uint64_t id) {
+    MountIdRequest request;
+    request.mountId = id;
+    request.param = kSuperblockBasics;
+    MountStatus status;
+    return ::syscall(SYS_statmount, &request, &status, sizeof status, 0) == 0;
+  }
+  // The unique id of the mount at "/", checked to be visible.
+  bool TakeMount() {
+    struct statx sx;
+    if (::statx(AT_FDCWD, "/", 0, STATX_MNT_ID_UNIQUE, &sx) != 0 ||
+        (sx.stx_mask & STATX_MNT_ID_UNIQUE) == 0) {
+      return false;
+    }
+    rootMount_ = sx.stx_mnt_id;
+    return MountVisible(rootMount_);
+  }
+  static std::string Name() {
+    char link[64];
+    const ssize_t n = ::readlink("/proc/self/ns/mnt", link, sizeof link);
+    return n > 0 ? std::string(link, static_cast<std::size_t>(n)) : std::string();
+  }
+
+  bool viaMount_ = false;
+  std::uint64_t rootMount_ = 0;
+  std::string name_;
+};
+
 // The mount table of the process's mount namespace, parsed again only when
 // the kernel says it changed: /proc/self/mountinfo, held open, reports every
 // mount and unmount since the last look as a priority event to poll(), and
-// the namespace the descriptor shows is checked against the process's own
-// (/proc/self/ns/mnt), so every answer is the table as it is now.
+// the namespace the descriptor shows is checked to be still the process's
+// own (NamespaceLook), so every answer is the table as it is now.
 class MountTableCache {
  public:
   std::shared_ptr<const Table> Current() {
     const std::lock_guard<std::mutex> lock(mutex_);
-    std::string ns = Namespace();
-    if (!fd_ || ns != ns_) {
+    if (!fd_ || !namespace_.Same()) {
+      // The namespace is taken before the table is opened: a change of it
+      // in between is seen at the next look.
+      namespace_.Take();
       UniqueFd fd(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
-      if (!fd) RaiseErrno(errno, Missing::kFile);
+      if (!fd) RaiseErrno(errno, "open", "/proc/self/mountinfo");
       fd_ = std::move(fd);
-      ns_ = std::move(ns);
       table_.reset();
     }
     if (table_ && !Changed()) return table_;
     table_.reset();
-    if (::lseek(fd_.Get(), 0, SEEK_SET) != 0) RaiseErrno(errno, Missing::kFile);
+    if (::lseek(fd_.Get(), 0, SEEK_SET) != 0) RaiseErrno(errno, "lseek", "/proc/self/mountinfo");
     std::string text;
     char buffer[16384];
     for (;;) {
@@ -92,7 +160,7 @@ class MountTableCache {
       if (n == 0) break;
       if (n < 0) {
         if (errno == EINTR) continue;
-        RaiseErrno(errno, Missing::kFile);
+        RaiseErrno(errno, "read", "/proc/self/mountinfo");
       }
       text.append(buffer, static_cast<std::size_t>(n));
     }
@@ -104,11 +172,6 @@ class MountTableCache {
   }
 
  private:
-  static std::string Namespace() {
-    char link[64];
-    const ssize_t n = ::readlink("/proc/self/ns/mnt", link, sizeof link);
-    return n > 0 ? std::string(link, static_cast<std::size_t>(n)) : std::string();
-  }
   // Whether a mount or unmount happened since the last look; a poll that
   // fails counts as a change.
   bool Changed() const {
@@ -118,7 +181,7 @@ class MountTableCache {
 
   std::mutex mutex_;
   UniqueFd fd_;
-  std::string ns_;
+  NamespaceLook namespace_;
   std::shared_ptr<const Table> table_;
 };
 
@@ -143,8 +206,8 @@ bool BlockDeviceOf(const MountEntry& entry, dev_t& device) {
 
 // The removable flag of a disk, or of the disk a partition is part of.
 Medium MediumOf(dev_t device) {
-  const std::string sys = "/sys/dev/block/" + std::to_string(major(device)) + ":" +
-                          std::to_string(minor(device));
+  const std::string sys =
+      "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
   std::string flag;
   if (!ReadSystemFile(sys + "/removable", flag) && !ReadSystemFile(sys + "/../removable", flag)) {
     return Medium::kFixed;
@@ -215,7 +278,7 @@ class NativeDrives final : public core::DrivePrimitives {
     struct statfs st;
     if (::statfs(key.c_str(), &st) != 0) {
       if (MeansMissing(errno)) return false;
-      if (!MeansNotReady(errno)) RaiseErrno(errno, Missing::kFolder);
+      if (!MeansNotReady(errno)) RaiseErrno(errno, "statfs", key, Missing::kFolder);
       facts.ready = false;
       return true;
     }
@@ -232,9 +295,10 @@ class NativeDrives final : public core::DrivePrimitives {
     if (ReadTable()->At(key) == nullptr) Raise(err::kDeviceUnavailable);
     struct statvfs st;
     if (::statvfs(key.c_str(), &st) != 0) {
-      if (MeansMissing(errno)) Raise(err::kDeviceUnavailable);
-      if (MeansNotReady(errno)) Raise(err::kDiskNotReady);
-      RaiseErrno(errno, Missing::kFolder);
+      const int e = errno;
+      if (MeansMissing(e)) Raise(err::kDeviceUnavailable, Cause(e, "statvfs", key));
+      if (MeansNotReady(e)) Raise(err::kDiskNotReady, Cause(e, "statvfs", key));
+      RaiseErrno(e, "statvfs", key, Missing::kFolder);
     }
     const unsigned long unit = st.f_frsize != 0 ? st.f_frsize : st.f_bsize;
     core::DriveSpace space;
@@ -256,7 +320,8 @@ class NativeDrives final : public core::DrivePrimitives {
       devMajor = major(st.st_dev);
       devMinor = minor(st.st_dev);
     }
-    const std::ptrdiff_t holder = HolderOf(table->entries, table->visible, full, devMajor, devMinor);
+    const std::ptrdiff_t holder =
+        HolderOf(table->entries, table->visible, full, devMajor, devMinor);
     if (holder < 0) Raise(err::kDeviceUnavailable);
     return table->entries[static_cast<std::size_t>(holder)].mountPoint;
   }

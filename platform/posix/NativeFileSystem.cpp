@@ -1,16 +1,20 @@
 #include "platform/posix/NativeFileSystem.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <string>
 #include <utility>
 
 #include "platform/api/Failure.h"
 #include "platform/core/Component.h"
-#include "platform/posix/Errno.h"
+#include "platform/host/EventPump.h"
+#include "platform/host/posix/Errno.h"
+#include "platform/host/posix/Paths.h"
 #include "platform/posix/Inspect.h"
 #include "platform/posix/NativeAttributes.h"
 #include "platform/posix/NativeDrives.h"
 #include "platform/posix/NativeTextStream.h"
-#include "platform/posix/Paths.h"
 #include "platform/posix/PosixPrimitives.h"
 #include "platform/posix/SpecialFolders.h"
 #include "platform/posix/StandardChannel.h"
@@ -35,8 +39,11 @@ bool PosixPrimitives::StatusOf(const std::string& full, core::Status& status) {
 }
 
 void PosixPrimitives::RaiseMissing(const std::string& full, core::EntryKind wanted) {
-  if (wanted == core::EntryKind::kFile) RaiseFileMissing(full);
-  Raise(err::kPathNotFound);
+  // The cause is what the system says of the path now.
+  struct stat st;
+  const int e = ::stat(full.c_str(), &st) != 0 ? errno : 0;
+  if (wanted == core::EntryKind::kFile) RaiseFileMissing(full, "stat", e);
+  Raise(err::kPathNotFound, Cause(e, "stat", full));
 }
 
 std::string PosixPrimitives::StoredName(const std::string& full) {
@@ -47,6 +54,8 @@ std::unique_ptr<core::ByteChannel> PosixPrimitives::OpenFile(const std::string& 
                                                              std::int32_t ioMode, bool create) {
   return OpenTextChannel(full, ioMode, create);
 }
+
+void PosixPrimitives::PumpEvents() { DoEvents(); }
 
 std::unique_ptr<core::ByteChannel> PosixPrimitives::StandardStream(std::int32_t which) {
   return StandardChannel(which);

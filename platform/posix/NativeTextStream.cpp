@@ -11,13 +11,13 @@
 
 #include "platform/api/Failure.h"
 #include "platform/core/Primitives.h"
+#include "platform/host/posix/Errno.h"
+#include "platform/host/posix/Fd.h"
+#include "platform/host/posix/Paths.h"
+#include "platform/host/posix/Resolve.h"
+#include "platform/host/posix/SharedFolder.h"
 #include "platform/posix/CopyMoveDelete.h"
-#include "platform/posix/Errno.h"
 #include "platform/posix/FdChannel.h"
-#include "platform/posix/Fd.h"
-#include "platform/posix/Paths.h"
-#include "platform/posix/Resolve.h"
-#include "platform/posix/SharedFolder.h"
 
 namespace platform::posix {
 namespace {
@@ -28,9 +28,9 @@ namespace {
 
 // The status of the open `fd`, which must be a regular file: a folder is
 // 70, anything else (a pipe, a socket, a device) 53.
-struct stat RequireTextFile(int fd) {
+struct stat RequireTextFile(int fd, const std::string& abs) {
   struct stat st;
-  if (::fstat(fd, &st) != 0) RaiseErrno(errno);
+  if (::fstat(fd, &st) != 0) RaiseErrno(errno, "fstat", abs);
   if (S_ISDIR(st.st_mode)) Raise(err::kPermissionDenied);
   if (!S_ISREG(st.st_mode)) RaiseNotAFile();
   return st;
@@ -38,8 +38,10 @@ struct stat RequireTextFile(int fd) {
 
 // Mode 2 empties the file once it is open and checked (ftruncate), so that
 // a file a check refuses is not touched.
-void EmptyIfAsked(int fd, int flags, const struct stat& st) {
-  if ((flags & O_TRUNC) != 0 && st.st_size != 0 && ::ftruncate(fd, 0) != 0) RaiseErrno(errno);
+void EmptyIfAsked(int fd, int flags, const struct stat& st, const std::string& abs) {
+  if ((flags & O_TRUNC) != 0 && st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
+    RaiseErrno(errno, "ftruncate", abs);
+  }
 }
 
 // Opens the entry with `flags` (without O_CREAT and O_TRUNC) and checks
@@ -53,24 +55,27 @@ void EmptyIfAsked(int fd, int flags, const struct stat& st) {
 // been swapped for another user's file since. Returns an empty descriptor,
 // having opened nothing, when the name went away or became a link since it
 // was looked at.
-UniqueFd OpenExistingOrRetry(const Entry& entry, int flags, const struct stat* shared) {
+UniqueFd OpenExistingOrRetry(const Entry& entry, int flags, const struct stat* shared,
+                             const std::string& abs) {
   UniqueFd fd(
       ::openat(entry.Folder(), entry.Name().c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK));
   if (!fd) {
     const int e = errno;
     if (e == ENOENT || e == ELOOP) return fd;
-    if (e == EISDIR) Raise(err::kPermissionDenied);
-    if (e == ENXIO || e == ENODEV) RaiseNotAFile();  // a pipe without reader, a device
-    RaiseErrno(e);
+    if (e == EISDIR) Raise(err::kPermissionDenied, Cause(e, "openat", abs));
+    if (e == ENXIO || e == ENODEV) {
+      Raise(err::kFileNotFound, Cause(e, "openat", abs));  // a pipe without reader, a device
+    }
+    RaiseErrno(e, "openat", abs);
   }
-  const struct stat st = RequireTextFile(fd.Get());
+  const struct stat st = RequireTextFile(fd.Get(), abs);
   RequireOwner(entry, st);
   if (shared != nullptr && IsAnotherUsersClaim(*shared, st.st_uid)) Raise(err::kPermissionDenied);
-  EmptyIfAsked(fd.Get(), flags, st);
+  EmptyIfAsked(fd.Get(), flags, st, abs);
   return fd;
 }
 
-// Opens the file for OpenTextStream: the path resolved once (Resolve.h),
+// Opens the file for OpenTextStream: the path resolved once (host/posix/Resolve.h),
 // then every look and the open itself at the folder that resolution gave.
 UniqueFd OpenFile(const std::string& abs, int flags, bool create, bool onlyNew) {
   if (LastComponent(abs).empty()) Raise(err::kPermissionDenied);  // the root folder
@@ -87,7 +92,7 @@ UniqueFd OpenFile(const std::string& abs, int flags, bool create, bool onlyNew) 
     UniqueFd fd;
     if (OpenWithoutLinks(abs, flags | O_NOFOLLOW | O_NONBLOCK, fd)) {
       if (onlyNew) Raise(err::kFileAlreadyExists);
-      RequireTextFile(fd.Get());
+      RequireTextFile(fd.Get(), abs);
       return fd;
     }
   }
@@ -109,10 +114,12 @@ UniqueFd OpenFile(const std::string& abs, int flags, bool create, bool onlyNew) 
     struct stat found;
     if (::fstatat(entry.Folder(), entry.Name().c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
       const int e = errno;
-      if (e != ENOENT) RaiseErrno(e);
+      if (e != ENOENT) RaiseErrno(e, "fstatat", abs);
       // A dangling link: nothing is made at its target.
-      if (entry.ViaLink()) Raise(create ? err::kFileAlreadyExists : err::kFileNotFound);
-      if (!create) Raise(err::kFileNotFound);
+      if (entry.ViaLink()) {
+        Raise(create ? err::kFileAlreadyExists : err::kFileNotFound, Cause(e, "fstatat", abs));
+      }
+      if (!create) Raise(err::kFileNotFound, Cause(e, "fstatat", abs));
       // A new file goes only where no other user's folder is on the way
       // and nobody may rename what its folder holds.
       requirePlace(Place::kOwnFixed);
@@ -122,7 +129,7 @@ UniqueFd OpenFile(const std::string& abs, int flags, bool create, bool onlyNew) 
                            (flags | O_CREAT | O_EXCL | O_NOFOLLOW) & ~O_TRUNC, 0666));
       if (fd) return fd;  // a new, empty, regular file
       if (errno == EEXIST) continue;
-      RaiseErrno(errno, Missing::kFolder);
+      RaiseErrno(errno, "openat", abs, Missing::kFolder);
     }
     // A name that is there, whatever it is: no new file.
     if (onlyNew) Raise(err::kFileAlreadyExists);
@@ -142,7 +149,7 @@ UniqueFd OpenFile(const std::string& abs, int flags, bool create, bool onlyNew) 
     // judged on what is opened, before it is emptied. Reading it stays
     // possible.
     if (writing) requirePlace(Place::kOwn);
-    UniqueFd fd = OpenExistingOrRetry(entry, flags, writing ? &folder : nullptr);
+    UniqueFd fd = OpenExistingOrRetry(entry, flags, writing ? &folder : nullptr, abs);
     if (fd) return fd;
   }
   Raise(err::kPathFileAccess);
@@ -169,7 +176,7 @@ std::unique_ptr<core::ByteChannel> OpenTextChannel(const std::string& abs, std::
       Raise(err::kInvalidCall);
   }
   UniqueFd fd = OpenFile(abs, flags, create, onlyNew);
-  return MakeFdChannel(fd.Release(), true);
+  return MakeFdChannel(fd.Release(), true, abs);
 }
 
 }  // namespace platform::posix

@@ -32,6 +32,6 @@ ZK_REGISTRY_EXPORT Ref<FileSystem> CreateObject(const std::string& name);
 /// before the first CreateObject(); a class registered or removed under that
 /// name stays so, the host's component does not come back by itself.
 ZK_REGISTRY_EXPORT FileSystemFactory RegisterClass(const std::string& name,
-                                                         FileSystemFactory factory);
+                                                   FileSystemFactory factory);
 
 }  // namespace platform

@@ -5,10 +5,10 @@
 
 #include "platform/api/Failure.h"
 #include "platform/api/FileSystem.h"
-#include "platform/win32/WinApi.h"
-#include "platform/win32/WinError.h"
-#include "platform/win32/WinPaths.h"
-#include "platform/win32/WinText.h"
+#include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinPaths.h"
+#include "platform/host/win32/WinText.h"
 
 namespace platform::win32 {
 namespace {
@@ -17,11 +17,11 @@ namespace {
 // and answers with its length (or, when the buffer is too small, the size
 // it needs); 0 for a failure.
 template <class Get>
-std::string SystemText(Get get) {
+std::string SystemText(const char* call, Get get) {
   std::vector<wchar_t> buffer(MAX_PATH + 1);
   for (;;) {
     const DWORD length = get(buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) RaiseLastError();
+    if (length == 0) RaiseLastError(call, {});
     if (length < buffer.size()) return Utf8(std::wstring_view(buffer.data(), length));
     buffer.resize(length + 1);
   }
@@ -40,11 +40,13 @@ class WindowsSpecialFolders final : public core::SpecialPrimitives {
   std::string SpecialFolder(std::int32_t folder) override {
     switch (folder) {
       case specialfolder::kWindowsFolder:
-        return SystemText([](wchar_t* b, DWORD n) { return DWORD{::GetWindowsDirectoryW(b, n)}; });
+        return SystemText("GetWindowsDirectoryW",
+                          [](wchar_t* b, DWORD n) { return DWORD{::GetWindowsDirectoryW(b, n)}; });
       case specialfolder::kSystemFolder:
-        return SystemText([](wchar_t* b, DWORD n) { return DWORD{::GetSystemDirectoryW(b, n)}; });
+        return SystemText("GetSystemDirectoryW",
+                          [](wchar_t* b, DWORD n) { return DWORD{::GetSystemDirectoryW(b, n)}; });
       case specialfolder::kTemporaryFolder:
-        return SystemText([](wchar_t* b, DWORD n) { return ::GetTempPathW(n, b); });
+        return SystemText("GetTempPathW", [](wchar_t* b, DWORD n) { return ::GetTempPathW(n, b); });
       default:
         Raise(err::kInvalidCall);
     }
@@ -60,10 +62,11 @@ class WindowsSpecialFolders final : public core::SpecialPrimitives {
     if (size == 0) {
       const DWORD error = ::GetLastError();
       if (NoVersion(ErrorNumber(error, Wide(full)))) return {};
-      RaiseError(error, Wide(full));
+      RaiseError(error, "GetFileVersionInfoSizeW", Wide(full));
     }
     std::vector<unsigned char> data(size);
-    if (!::GetFileVersionInfoW(path.c_str(), 0, size, data.data())) RaiseLastError(Wide(full));
+    if (!::GetFileVersionInfoW(path.c_str(), 0, size, data.data()))
+      RaiseLastError("GetFileVersionInfoW", Wide(full));
     void* fixed = nullptr;
     UINT length = 0;
     if (!::VerQueryValueW(data.data(), L"\\", &fixed, &length) ||

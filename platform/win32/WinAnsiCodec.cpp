@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win32/WinApi.h"
-#include "platform/win32/WinText.h"
+#include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinText.h"
 
 namespace platform::win32 {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "platform/win32/WinApi.h"
-#include "platform/win32/WinError.h"
+#include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinPaths.h"
 #include "platform/win32/WinFileOps.h"
-#include "platform/win32/WinPaths.h"
 
 namespace platform::win32 {
 namespace {
@@ -32,7 +32,7 @@ bool InfoOf(const std::wstring& full, WIN32_FILE_ATTRIBUTE_DATA& data) {
   if (GetFileAttributesExW(ApiPath(full).c_str(), GetFileExInfoStandard, &data)) return true;
   const DWORD error = GetLastError();
   if (IsNotThere(error)) return false;
-  RaiseError(error, full);
+  RaiseError(error, "GetFileAttributesExW", full);
 }
 
 // The default value of the key `key` of HKEY_CLASSES_ROOT; "" where there
@@ -75,7 +75,7 @@ bool SetAttributesOf(const std::wstring& full, std::int32_t bits) {
   if (before == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     if (IsNotThere(error)) return false;
-    RaiseError(error, full);
+    RaiseError(error, "GetFileAttributesW", full);
   }
   DWORD after = (before & kKept) | (static_cast<DWORD>(bits) & kSettable);
   if ((before & (kKept | kSettable)) == after) return true;
@@ -83,7 +83,7 @@ bool SetAttributesOf(const std::wstring& full, std::int32_t bits) {
   if (!SetFileAttributesW(api.c_str(), after)) {
     const DWORD error = GetLastError();
     if (IsNotThere(error)) return false;
-    RaiseError(error, full);
+    RaiseError(error, "SetFileAttributesW", full);
   }
   return true;
 }

@@ -6,11 +6,11 @@
 
 #include "platform/api/Failure.h"
 #include "platform/api/FileSystem.h"
-#include "platform/win32/WinApi.h"
-#include "platform/win32/WinError.h"
-#include "platform/win32/WinText.h"
+#include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinText.h"
 
-// After <windows.h> (WinApi.h), which it needs.
+// After <windows.h> (host/win32/WinApi.h), which it needs.
 #include <winnetwk.h>
 
 namespace platform::win32 {
@@ -89,8 +89,9 @@ class WinDrives final : public core::DrivePrimitives {
   std::vector<std::string> ListDrives() override {
     std::vector<wchar_t> buffer(4 * 26 + 1);
     for (;;) {
-      const DWORD length = ::GetLogicalDriveStringsW(static_cast<DWORD>(buffer.size()), buffer.data());
-      if (length == 0) RaiseLastError();
+      const DWORD length =
+          ::GetLogicalDriveStringsW(static_cast<DWORD>(buffer.size()), buffer.data());
+      if (length == 0) RaiseLastError("GetLogicalDriveStringsW", {});
       if (length < buffer.size()) break;
       buffer.resize(length + 1);
     }
@@ -110,7 +111,9 @@ class WinDrives final : public core::DrivePrimitives {
     } else if (::GetFileAttributesW(RootOf(found).c_str()) == INVALID_FILE_ATTRIBUTES) {
       const DWORD error = ::GetLastError();
       if (MeansGone(error)) return err::kDeviceUnavailable;
-      if (!MeansNotReady(error) && error != ERROR_ACCESS_DENIED) RaiseError(error);
+      if (!MeansNotReady(error) && error != ERROR_ACCESS_DENIED) {
+        RaiseError(error, "GetFileAttributesW", RootOf(found));
+      }
     }
     key = std::move(found);
     return 0;
@@ -130,7 +133,8 @@ class WinDrives final : public core::DrivePrimitives {
         const UINT type = ::GetDriveTypeW(root.c_str());
         if (type == DRIVE_NO_ROOT_DIR) return false;
         facts.type = TypeOf(type);
-        if (type == DRIVE_REMOTE && (wanted & core::drivefact::kShare)) facts.shareName = ShareOf(key);
+        if (type == DRIVE_REMOTE && (wanted & core::drivefact::kShare))
+          facts.shareName = ShareOf(key);
       }
     }
     if (!(wanted & (core::drivefact::kMedium | core::drivefact::kVolumeName))) return true;
@@ -141,7 +145,7 @@ class WinDrives final : public core::DrivePrimitives {
                                  fileSystem, MAX_PATH + 1)) {
       const DWORD error = ::GetLastError();
       if (MeansGone(error)) return false;
-      if (!MeansNotReady(error)) RaiseError(error, root);
+      if (!MeansNotReady(error)) RaiseError(error, "GetVolumeInformationW", root);
       facts.ready = false;
       return true;
     }
@@ -158,9 +162,13 @@ class WinDrives final : public core::DrivePrimitives {
     ULARGE_INTEGER available{}, total{}, free{};
     if (!::GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free)) {
       const DWORD error = ::GetLastError();
-      if (MeansGone(error)) Raise(err::kDeviceUnavailable);
-      if (MeansNotReady(error)) Raise(err::kDiskNotReady);
-      RaiseError(error, root);
+      if (MeansGone(error)) {
+        Raise(err::kDeviceUnavailable, Cause(error, "GetDiskFreeSpaceExW", root));
+      }
+      if (MeansNotReady(error)) {
+        Raise(err::kDiskNotReady, Cause(error, "GetDiskFreeSpaceExW", root));
+      }
+      RaiseError(error, "GetDiskFreeSpaceExW", root);
     }
     core::DriveSpace space;
     space.available = Bytes(available);
@@ -196,8 +204,9 @@ class WinDrives final : public core::DrivePrimitives {
 std::int32_t DriveKeyOf(std::string_view driveName, std::string& key) {
   if (driveName.empty() || driveName.find('\0') != std::string_view::npos) return err::kInvalidCall;
   if (IsLetter(driveName[0]) &&
-      (driveName.size() == 1 || (driveName[1] == ':' && (driveName.size() == 2 ||
-                                               (driveName.size() == 3 && IsSeparator(driveName[2])))))) {
+      (driveName.size() == 1 ||
+       (driveName[1] == ':' &&
+        (driveName.size() == 2 || (driveName.size() == 3 && IsSeparator(driveName[2])))))) {
     key = std::string(1, Upper(driveName[0])) + ":";
     return 0;
   }

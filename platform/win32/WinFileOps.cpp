@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "platform/api/Failure.h"
-#include "platform/win32/WinError.h"
-#include "platform/win32/WinPaths.h"
-#include "platform/win32/WinText.h"
+#include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinPaths.h"
+#include "platform/host/win32/WinText.h"
 
 namespace platform::win32 {
 namespace {
@@ -91,7 +91,7 @@ UniqueFind FindFirst(const std::wstring& folder, const std::wstring& pattern,
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD e = GetLastError();
     if (e == ERROR_FILE_NOT_FOUND || e == ERROR_NO_MORE_FILES) return {};
-    RaiseError(e, folder);
+    RaiseError(e, "FindFirstFileExW", folder);
   }
   return UniqueFind(h);
 }
@@ -139,7 +139,7 @@ bool StatusOf(const std::wstring& full, Status& status) {
   if (!GetFileAttributesExW(ApiPath(full).c_str(), GetFileExInfoStandard, &data)) {
     const DWORD e = GetLastError();
     if (IsNotThere(e)) return false;
-    RaiseError(e, full);
+    RaiseError(e, "GetFileAttributesExW", full);
   }
   if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
     // A link: what it leads to counts.
@@ -147,10 +147,12 @@ bool StatusOf(const std::wstring& full, Status& status) {
     if (!h) {
       const DWORD e = GetLastError();
       if (IsNotThere(e)) return false;  // a dangling link
-      RaiseError(e, full);
+      RaiseError(e, "CreateFileW", full);
     }
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError(full);
+    if (!GetFileInformationByHandle(h.Get(), &info)) {
+      RaiseLastError("GetFileInformationByHandle", full);
+    }
     status.kind =
         GetFileType(h.Get()) == FILE_TYPE_DISK ? KindOf(info.dwFileAttributes) : EntryKind::kOther;
     status.attributes = info.dwFileAttributes;
@@ -172,10 +174,11 @@ EntryKind Probe(const std::wstring& full) {
   return StatusOf(full, s) ? s.kind : EntryKind::kMissing;
 }
 
-void RaiseFileMissing(const std::wstring& full) {
+void RaiseFileMissing(const std::wstring& full, std::string_view call, DWORD error) {
   const std::wstring parent = ParentOf(full);
-  if (parent != full && Probe(parent) != EntryKind::kFolder) RaiseError(ERROR_PATH_NOT_FOUND, full);
-  RaiseError(ERROR_FILE_NOT_FOUND, full);
+  const DWORD meant = parent != full && Probe(parent) != EntryKind::kFolder ? ERROR_PATH_NOT_FOUND
+                                                                            : ERROR_FILE_NOT_FOUND;
+  Raise(ErrorNumber(meant, full), Cause(error, call, full));
 }
 
 std::vector<std::wstring> ListFolder(const std::wstring& full, EntryKind kind,
@@ -196,7 +199,8 @@ std::vector<std::wstring> ListFolder(const std::wstring& full, EntryKind kind,
     }
     if (k == kind) names.emplace_back(data.cFileName);
   } while (FindNextFileW(find.get(), &data));
-  if (const DWORD e = GetLastError(); e != ERROR_NO_MORE_FILES) RaiseError(e, full);
+  if (const DWORD e = GetLastError(); e != ERROR_NO_MORE_FILES)
+    RaiseError(e, "FindNextFileW", full);
   std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
     const int c = CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
                                        static_cast<int>(b.size()), TRUE);
@@ -214,11 +218,13 @@ void CopyOne(const std::wstring& source, const std::wstring& destination, bool o
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!src) {
     const DWORD e = GetLastError();
-    if (IsNotThere(e)) RaiseFileMissing(source);
-    RaiseError(e, source);
+    if (IsNotThere(e)) RaiseFileMissing(source, "CreateFileW", e);
+    RaiseError(e, "CreateFileW", source);
   }
   if (GetFileType(src.Get()) != FILE_TYPE_DISK) Raise(err::kFileNotFound);
-  if (read && !GetFileInformationByHandle(src.Get(), read)) RaiseLastError(source);
+  if (read && !GetFileInformationByHandle(src.Get(), read)) {
+    RaiseLastError("GetFileInformationByHandle", source);
+  }
 
   Status to;
   if (StatusOf(destination, to)) {
@@ -233,14 +239,16 @@ void CopyOne(const std::wstring& source, const std::wstring& destination, bool o
                    COPY_FILE_FAIL_IF_EXISTS)) {
     const DWORD e = GetLastError();
     RemoveQuietly(temporary);  // a copy that failed half-way
-    if (IsNotThere(e)) RaiseError(ERROR_PATH_NOT_FOUND, destination);
-    RaiseError(e, destination);
+    if (IsNotThere(e)) {
+      Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, destination), Cause(e, "CopyFileExW", destination));
+    }
+    RaiseError(e, "CopyFileExW", destination);
   }
   if (!MoveFileExW(ApiPath(temporary).c_str(), ApiPath(destination).c_str(),
                    overwrite ? MOVEFILE_REPLACE_EXISTING : 0)) {
     const DWORD e = GetLastError();
     RemoveQuietly(temporary);
-    RaiseError(e, destination);
+    RaiseError(e, "MoveFileExW", destination);
   }
 }
 
@@ -248,8 +256,10 @@ void MoveOne(const std::wstring& source, const std::wstring& destination) {
   if (Probe(destination) != EntryKind::kMissing) Raise(err::kFileAlreadyExists);
   if (!MoveFileExW(ApiPath(source).c_str(), ApiPath(destination).c_str(), MOVEFILE_COPY_ALLOWED)) {
     const DWORD e = GetLastError();
-    if (IsNotThere(e) && Probe(source) == EntryKind::kMissing) RaiseFileMissing(source);
-    RaiseError(e, destination);
+    if (IsNotThere(e) && Probe(source) == EntryKind::kMissing) {
+      RaiseFileMissing(source, "MoveFileExW", e);
+    }
+    RaiseError(e, "MoveFileExW", destination);
   }
 }
 
@@ -258,7 +268,7 @@ std::wstring ShortPathOf(const std::wstring& full) {
   std::wstring buf(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetShortPathNameW(api.c_str(), buf.data(), static_cast<DWORD>(buf.size()));
-    if (n == 0) RaiseLastError(full);
+    if (n == 0) RaiseLastError("GetShortPathNameW", full);
     if (n < buf.size()) {
       buf.resize(n);
       return FromApiPath(buf);
@@ -272,7 +282,7 @@ std::wstring StoredName(const std::wstring& full) {
   WIN32_FIND_DATAW data;
   HANDLE h = FindFirstFileExW(ApiPath(full).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
                               nullptr, 0);
-  if (h == INVALID_HANDLE_VALUE) RaiseLastError(full);
+  if (h == INVALID_HANDLE_VALUE) RaiseLastError("FindFirstFileExW", full);
   FindClose(h);
   return data.cFileName;
 }
@@ -283,7 +293,7 @@ void CheckLinkOwner(const std::wstring& full) {
   if (!link) return;
   FILE_ATTRIBUTE_TAG_INFO tag;
   if (!GetFileInformationByHandleEx(link.Get(), FileAttributeTagInfo, &tag, sizeof tag)) {
-    RaiseLastError(full);
+    RaiseLastError("GetFileInformationByHandleEx", full);
   }
   if (!(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
       (tag.ReparseTag != IO_REPARSE_TAG_SYMLINK && tag.ReparseTag != IO_REPARSE_TAG_MOUNT_POINT)) {

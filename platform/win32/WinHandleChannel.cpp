@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "platform/api/Failure.h"
-#include "platform/win32/WinError.h"
+#include "platform/host/win32/WinError.h"
 
 namespace platform::win32 {
 namespace {
 
 class HandleChannel final : public core::ByteChannel {
  public:
-  HandleChannel(HANDLE handle, bool owned) noexcept : handle_(handle), owned_(owned) {}
+  HandleChannel(HANDLE handle, bool owned, std::wstring path) noexcept
+      : handle_(handle), owned_(owned), path_(std::move(path)) {}
   HandleChannel(const HandleChannel&) = delete;
   HandleChannel& operator=(const HandleChannel&) = delete;
   ~HandleChannel() override {
@@ -25,7 +27,7 @@ class HandleChannel final : public core::ByteChannel {
     if (!ReadFile(handle_, data, want, &got, nullptr)) {
       const DWORD e = GetLastError();
       if (e == ERROR_HANDLE_EOF || e == ERROR_BROKEN_PIPE) return 0;
-      RaiseError(e);
+      RaiseError(e, "ReadFile", path_);
     }
     return got;
   }
@@ -33,20 +35,20 @@ class HandleChannel final : public core::ByteChannel {
   std::size_t WriteSome(const char* data, std::size_t size) override {
     DWORD written = 0;
     const DWORD n = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (!WriteFile(handle_, data, n, &written, nullptr)) RaiseLastError();
-    if (written == 0) Raise(err::kPathFileAccess);
+    if (!WriteFile(handle_, data, n, &written, nullptr)) RaiseLastError("WriteFile", path_);
+    if (written == 0) Raise(err::kPathFileAccess, Cause(0, "WriteFile", path_));
     return written;
   }
 
   void Close() override {
     const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
-    if (owned_ && !CloseHandle(handle)) RaiseLastError();
+    if (owned_ && !CloseHandle(handle)) RaiseLastError("CloseHandle", path_);
   }
 
   std::int64_t Remaining() noexcept override {
     LARGE_INTEGER size, at, zero{};
-    if (!GetFileSizeEx(handle_, &size) ||
-        !SetFilePointerEx(handle_, zero, &at, FILE_CURRENT) || size.QuadPart <= at.QuadPart) {
+    if (!GetFileSizeEx(handle_, &size) || !SetFilePointerEx(handle_, zero, &at, FILE_CURRENT) ||
+        size.QuadPart <= at.QuadPart) {
       return -1;
     }
     return size.QuadPart - at.QuadPart;
@@ -55,12 +57,13 @@ class HandleChannel final : public core::ByteChannel {
  private:
   HANDLE handle_;
   const bool owned_;
+  const std::wstring path_;
 };
 
 }  // namespace
 
-std::unique_ptr<core::ByteChannel> MakeHandleChannel(HANDLE handle, bool owned) {
-  return std::make_unique<HandleChannel>(handle, owned);
+std::unique_ptr<core::ByteChannel> MakeHandleChannel(HANDLE handle, bool owned, std::wstring path) {
+  return std::make_unique<HandleChannel>(handle, owned, std::move(path));
 }
 
 }  // namespace platform::win32

@@ -1,24 +1,31 @@
 #include "platform/win32/WinPrimitives.h"
 
-#include "platform/win32/WinAnsiCodec.h"
-#include "platform/win32/WinStandardChannel.h"
-
 #include <utility>
 
 #include "platform/api/Failure.h"
 #include "platform/core/AttributePrimitives.h"
 #include "platform/core/Component.h"
+#include "platform/host/EventPump.h"
+#include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinPaths.h"
+#include "platform/host/win32/WinText.h"
 #include "platform/win32/WinAnsiCodec.h"
-#include "platform/win32/WinApi.h"
 #include "platform/win32/WinAttributes.h"
-#include "platform/win32/WinError.h"
 #include "platform/win32/WinFileOps.h"
-#include "platform/win32/WinPaths.h"
 #include "platform/win32/WinStandardChannel.h"
-#include "platform/win32/WinText.h"
 #include "platform/win32/WinTextStream.h"
 
 namespace platform::win32 {
+namespace {
+
+// What the system says of `path` now: the error of a look at its
+// attributes, or 0 where it answers.
+DWORD ErrorNow(const std::wstring& path) {
+  return GetFileAttributesW(ApiPath(path).c_str()) == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+}
+
+}  // namespace
 
 std::int32_t WinPrimitives::Locate(std::string_view text, core::Location& out) noexcept {
   try {
@@ -54,8 +61,12 @@ bool WinPrimitives::StatusOf(const std::string& full, core::Status& status) {
 
 void WinPrimitives::RaiseMissing(const std::string& full, core::EntryKind wanted) {
   const std::wstring path = Wide(full);
-  if (wanted == core::EntryKind::kFolder) RaiseError(ERROR_PATH_NOT_FOUND, path);
-  RaiseFileMissing(path);
+  // The cause is what the system says of the path now.
+  const DWORD error = ErrorNow(path);
+  if (wanted == core::EntryKind::kFolder) {
+    Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, path), Cause(error, "GetFileAttributesW", path));
+  }
+  RaiseFileMissing(path, "GetFileAttributesW", error);
 }
 
 std::string WinPrimitives::StoredName(const std::string& full) {
@@ -84,6 +95,8 @@ std::int32_t WinPrimitives::TryMakeFolder(const std::string& full,
     return CurrentFailure().Number();
   }
 }
+
+void WinPrimitives::PumpEvents() { DoEvents(); }
 
 std::unique_ptr<core::ByteChannel> WinPrimitives::StandardStream(std::int32_t which) {
   return StandardChannel(which);

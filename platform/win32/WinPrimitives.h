@@ -1,8 +1,9 @@
-// The Windows primitives of the component (platform/core/Primitives.h), on
-// the Win32 wide-character API only. Full paths come in as UTF-8 and are
-// turned into UTF-16 here, through WinText.h, and nowhere else on their way
-// to the system; what the system gives back (names, short paths) goes out
-// as UTF-8 the same way. docs/component.md gives the component's behaviour.
+/// \file
+/// The Windows primitives of the component (platform/core/Primitives.h), on
+/// the Win32 wide-character API only. Full paths come in as UTF-8 and are
+/// turned into UTF-16 here, through host/win32/WinText.h, and nowhere else on their way
+/// to the system; what the system gives back (names, short paths) goes out
+/// as UTF-8 the same way. docs/component.md gives the component's behaviour.
 #pragma once
 
 #include <cstdint>
@@ -18,14 +19,14 @@
 
 namespace platform::win32 {
 
-// - Paths are Windows full paths (WinPaths.h): Locate refuses reserved
-//   device names and colons outside the drive part with 52 before the
-//   system is asked anything. Each primitive turns the full path it is
-//   given into UTF-16 itself: nothing is kept between two calls.
-// - The operations relative to a folder (FolderOps) are on directory
-//   handles (WinTrees.h, which says what each does on this system).
-// - TryMakeFolder is one CreateDirectoryW by the full path, with no
-//   exception on its way.
+/// - Paths are Windows full paths (host/win32/WinPaths.h): Locate refuses reserved
+///   device names and colons outside the drive part with 52 before the
+///   system is asked anything. Each primitive turns the full path it is
+///   given into UTF-16 itself: nothing is kept between two calls.
+/// - The operations relative to a folder (FolderOps) are on directory
+///   handles (WinTrees.h, which says what each does on this system).
+/// - TryMakeFolder is one CreateDirectoryW by the full path, with no
+///   exception on its way.
 class WinPrimitives final : public core::Primitives {
  public:
   PathSyntax Syntax() const noexcept override { return PathSyntax::Windows; }
@@ -40,7 +41,7 @@ class WinPrimitives final : public core::Primitives {
   std::string StoredName(const std::string& full) override;
   std::string ShortPathOf(const std::string& full) override;
 
-  // Folders held open (WinTrees.cpp).
+  /// Folders held open (WinTrees.cpp).
   std::unique_ptr<core::FolderHandle> Open(const std::string& full, core::Access access) override;
   std::unique_ptr<core::FolderHandle> OpenChild(core::FolderHandle& holder, const std::string& name,
                                                 core::Follow follow) override;
@@ -76,27 +77,29 @@ class WinPrimitives final : public core::Primitives {
   std::int32_t TryMakeFolder(const std::string& full, core::MadeFolders& made) noexcept override;
   std::unique_ptr<core::ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
                                               bool create) override;
+  /// The host's event pump (platform::DoEvents).
+  void PumpEvents() override;
   std::unique_ptr<core::ByteChannel> StandardStream(std::int32_t which) override;
-  // The ANSI code page's text (null where it is UTF-8).
+  /// The ANSI code page's text (null where it is UTF-8).
   std::shared_ptr<const core::EightBitCodec> EightBitText() override;
 
-  // Attributes (WinAttributes.h): the system's bits, ReadOnly, Hidden,
-  // System and Archive settable, the last access time, Type from the
-  // registry's file classes.
+  /// Attributes (WinAttributes.h): the system's bits, ReadOnly, Hidden,
+  /// System and Archive settable, the last access time, Type from the
+  /// registry's file classes.
   core::AttributePrimitives* Attributes() override;
 
-  // The Windows, system and temporary folders and the files' VERSIONINFO.
+  /// The Windows, system and temporary folders and the files' VERSIONINFO.
   core::SpecialPrimitives* Special() noexcept override { return &SpecialFolders(); }
 
-  // The lettered drives and the shares (WinDrives.h).
+  /// The lettered drives and the shares (WinDrives.h).
   core::DrivePrimitives* Drives() override { return drives_.get(); }
 
  private:
   std::unique_ptr<core::DrivePrimitives> drives_ = MakeWinDrives();
 };
 
-// A new Windows component: the core's component over WinPrimitives, the
-// class registered as "Scripting.FileSystemObject" in Windows builds.
+/// A new Windows component: the core's component over WinPrimitives, the
+/// class registered as "Scripting.FileSystemObject" in Windows builds.
 Ref<FileSystem> MakeFileSystem();
 
 }  // namespace platform::win32

@@ -1,7 +1,7 @@
 #include "platform/win32/WinStandardChannel.h"
 
 #include "platform/api/Failure.h"
-#include "platform/win32/WinApi.h"
+#include "platform/host/win32/WinApi.h"
 #include "platform/win32/WinHandleChannel.h"
 
 namespace platform::win32 {

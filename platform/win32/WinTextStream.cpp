@@ -6,11 +6,11 @@
 
 #include "platform/api/Failure.h"
 #include "platform/core/Primitives.h"
-#include "platform/win32/WinApi.h"
-#include "platform/win32/WinError.h"
-#include "platform/win32/WinHandleChannel.h"
+#include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinPaths.h"
 #include "platform/win32/WinFileOps.h"
-#include "platform/win32/WinPaths.h"
+#include "platform/win32/WinHandleChannel.h"
 
 namespace platform::win32 {
 std::unique_ptr<core::ByteChannel> OpenFileChannel(const std::wstring& full, std::int32_t ioMode,
@@ -47,14 +47,16 @@ std::unique_ptr<core::ByteChannel> OpenFileChannel(const std::wstring& full, std
   if (!h) {
     const DWORD e = GetLastError();
     if (IsNotThere(e)) {
-      if (create) RaiseError(ERROR_PATH_NOT_FOUND, full);
-      RaiseFileMissing(full);
+      if (create) Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, full), Cause(e, "CreateFileW", full));
+      RaiseFileMissing(full, "CreateFileW", e);
     }
-    RaiseError(e, full);
+    RaiseError(e, "CreateFileW", full);
   }
   if (GetFileType(h.Get()) != FILE_TYPE_DISK) Raise(err::kFileNotFound);
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError(full);
+  if (!GetFileInformationByHandle(h.Get(), &info)) {
+    RaiseLastError("GetFileInformationByHandle", full);
+  }
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) Raise(err::kPermissionDenied);
   // The system refuses to write a read-only file; checked here as well,
   // where the system would not (Wine run by root), before mode 2 empties it.
@@ -64,10 +66,10 @@ std::unique_ptr<core::ByteChannel> OpenFileChannel(const std::wstring& full, std
   if (ioMode == iomode::kForWriting) {
     FILE_END_OF_FILE_INFO end{};
     if (!SetFileInformationByHandle(h.Get(), FileEndOfFileInfo, &end, sizeof end)) {
-      RaiseLastError(full);
+      RaiseLastError("SetFileInformationByHandle", full);
     }
   }
-  return MakeHandleChannel(h.Release(), true);
+  return MakeHandleChannel(h.Release(), true, full);
 }
 
 }  // namespace platform::win32

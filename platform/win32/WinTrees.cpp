@@ -1,7 +1,5 @@
 #include "platform/win32/WinTrees.h"
 
-#include "platform/win32/WinApi.h"
-
 #include <winioctl.h>
 
 #include <algorithm>
@@ -12,11 +10,12 @@
 #include <utility>
 
 #include "platform/api/Failure.h"
-#include "platform/win32/WinError.h"
+#include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinPaths.h"
+#include "platform/host/win32/WinText.h"
 #include "platform/win32/WinFileOps.h"
-#include "platform/win32/WinPaths.h"
 #include "platform/win32/WinPrimitives.h"
-#include "platform/win32/WinText.h"
 
 namespace platform::win32 {
 namespace {
@@ -42,12 +41,18 @@ std::unique_ptr<WinFolder> OpenDir(const std::wstring& full, bool follow, DWORD 
   if (!h) {
     const DWORD e = GetLastError();
     if (IsNotThere(e) || e == ERROR_DIRECTORY || e == ERROR_CANT_ACCESS_FILE) return nullptr;
-    RaiseError(e, full);
+    RaiseError(e, "CreateFileW", full);
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError(full);
-  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
-  if (!follow && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return nullptr;
+  if (!GetFileInformationByHandle(h.Get(), &info)) {
+    RaiseLastError("GetFileInformationByHandle", full);
+  }
+  // Opened, but not the folder asked for: the system reported nothing.
+  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (!follow && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))) {
+    SetLastError(ERROR_SUCCESS);
+    return nullptr;
+  }
   return std::make_unique<WinFolder>(std::move(h), info, full);
 }
 
@@ -75,9 +80,11 @@ UniqueHandle OpenEntry(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& inf
   if (!h) {
     const DWORD e = GetLastError();
     if (IsNotThere(e)) return h;
-    RaiseError(e, path);
+    RaiseError(e, "CreateFileW", path);
   }
-  if (!GetFileInformationByHandle(h.Get(), &info)) RaiseLastError(path);
+  if (!GetFileInformationByHandle(h.Get(), &info)) {
+    RaiseLastError("GetFileInformationByHandle", path);
+  }
   return h;
 }
 
@@ -93,7 +100,7 @@ void RenameOver(const std::wstring& made, const std::wstring& destination, bool 
   } else {
     DeleteFileW(api.c_str());
   }
-  RaiseError(e, destination);
+  RaiseError(e, "MoveFileExW", destination);
 }
 
 // What an entry is itself: a reparse point is a link.
@@ -119,7 +126,7 @@ void FindAll(const std::wstring& full, const std::wstring& pattern, Visit visit)
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD e = GetLastError();
     if (e == ERROR_FILE_NOT_FOUND || e == ERROR_NO_MORE_FILES || e == ERROR_PATH_NOT_FOUND) return;
-    RaiseError(e, full);
+    RaiseError(e, "FindFirstFileExW", full);
   }
   struct Closer {
     HANDLE h;
@@ -128,7 +135,9 @@ void FindAll(const std::wstring& full, const std::wstring& pattern, Visit visit)
   do {
     if (!IsDotEntry(data.cFileName)) visit(data);
   } while (FindNextFileW(h, &data));
-  if (const DWORD e = GetLastError(); e != ERROR_NO_MORE_FILES) RaiseError(e, full);
+  if (const DWORD e = GetLastError(); e != ERROR_NO_MORE_FILES) {
+    RaiseError(e, "FindNextFileW", full);
+  }
 }
 
 // The attributes of the entry `full` itself; false where it is missing.
@@ -137,7 +146,7 @@ bool AttributesOf(const std::wstring& full, DWORD& attributes) {
   if (attributes != INVALID_FILE_ATTRIBUTES) return true;
   const DWORD e = GetLastError();
   if (IsNotThere(e)) return false;
-  RaiseError(e, full);
+  RaiseError(e, "GetFileAttributesW", full);
 }
 
 // Removes the entry `api` (no folder) by `remove`; where the system refuses
@@ -181,8 +190,10 @@ bool LinkTarget(HANDLE h, const std::wstring& path, std::wstring& target) {
                        nullptr)) {
     const DWORD e = GetLastError();
     if (e == ERROR_NOT_A_REPARSE_POINT) return false;
-    if (e == ERROR_INVALID_FUNCTION || e == ERROR_NOT_SUPPORTED) Raise(err::kInvalidCall);
-    RaiseError(e, path);
+    if (e == ERROR_INVALID_FUNCTION || e == ERROR_NOT_SUPPORTED) {
+      Raise(err::kInvalidCall, Cause(e, "DeviceIoControl", path));
+    }
+    RaiseError(e, "DeviceIoControl", path);
   }
   ReparseData head;
   if (n < sizeof head) Raise(err::kInvalidCall);
@@ -213,9 +224,8 @@ bool LinkTarget(HANDLE h, const std::wstring& path, std::wstring& target) {
 void MakeLink(const std::wstring& api, const std::wstring& target, bool folder,
               const std::wstring& path) {
   const DWORD kind = folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
-  BOOLEAN made =
-      CreateSymbolicLinkW(api.c_str(), target.c_str(),
-                          kind | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  BOOLEAN made = CreateSymbolicLinkW(api.c_str(), target.c_str(),
+                                     kind | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
   // Systems from before unprivileged links do not know the flag.
   if (!made && GetLastError() == ERROR_INVALID_PARAMETER) {
     made = CreateSymbolicLinkW(api.c_str(), target.c_str(), kind);
@@ -224,9 +234,9 @@ void MakeLink(const std::wstring& api, const std::wstring& target, bool folder,
     const DWORD e = GetLastError();
     if (e == ERROR_PRIVILEGE_NOT_HELD || e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_FUNCTION ||
         e == ERROR_INVALID_PARAMETER) {
-      Raise(err::kInvalidCall);
+      Raise(err::kInvalidCall, Cause(e, "CreateSymbolicLinkW", path));
     }
-    RaiseError(e, path);
+    RaiseError(e, "CreateSymbolicLinkW", path);
   }
   // A system that answers with success and makes nothing makes no links.
   if (GetFileAttributesW(api.c_str()) == INVALID_FILE_ATTRIBUTES) Raise(err::kInvalidCall);
@@ -267,7 +277,9 @@ std::unique_ptr<core::FolderHandle> WinPrimitives::Open(const std::string& full,
   const DWORD share =
       access == core::Access::kEntries ? kShareAll : FILE_SHARE_READ | FILE_SHARE_WRITE;
   std::unique_ptr<core::FolderHandle> folder = OpenDir(path, true, share);
-  if (!folder) RaiseError(ERROR_PATH_NOT_FOUND, path);
+  if (!folder) {
+    Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, path), Cause(GetLastError(), "CreateFileW", path));
+  }
   return folder;
 }
 
@@ -341,8 +353,8 @@ void WinPrimitives::Read(core::FolderHandle& folder, std::vector<core::Entry>& i
   FindAll(PathOf(folder), L"*", [&](const WIN32_FIND_DATAW& data) {
     core::Entry item{Utf8(data.cFileName), KindOfAttributes(data.dwFileAttributes)};
     if (item.kind == EntryKind::kFile) {
-      item.size = static_cast<std::int64_t>(
-          (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+      item.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                            data.nFileSizeLow);
       if (item.size < 0) Raise(err::kOverflow);
     }
     items.push_back(std::move(item));
@@ -393,7 +405,7 @@ bool WinPrimitives::Remove(core::FolderHandle& folder, const std::string& name, 
   if (DWORD now; AttributesOf(path, now) && KindOfAttributes(now) == EntryKind::kFolder) {
     return false;
   }
-  RaiseError(error, path);
+  RaiseError(error, folderLink ? "RemoveDirectoryW" : "DeleteFileW", path);
 }
 
 void WinPrimitives::RemoveFolder(core::FolderHandle& folder, const std::string& name) {
@@ -411,15 +423,17 @@ void WinPrimitives::RemoveFolder(core::FolderHandle& folder, const std::string& 
   }
   // Something was put in it meanwhile, or it was swapped for what is no
   // folder: the walk does not go after it.
-  if (error == ERROR_DIR_NOT_EMPTY || error == ERROR_DIRECTORY) Raise(err::kPathFileAccess);
-  RaiseError(error, path);
+  if (error == ERROR_DIR_NOT_EMPTY || error == ERROR_DIRECTORY) {
+    Raise(err::kPathFileAccess, Cause(error, "RemoveDirectoryW", path));
+  }
+  RaiseError(error, "RemoveDirectoryW", path);
 }
 
 // A new folder's owner and permissions are those its place gives it, for
 // a copy too: `forCopy` asks nothing more of Windows.
 void WinPrimitives::MakeChild(core::FolderHandle& to, const std::string& name, bool /*forCopy*/) {
   const std::wstring path = At(to, name);
-  if (!CreateDirectoryW(ApiPath(path).c_str(), nullptr)) RaiseLastError(path);
+  if (!CreateDirectoryW(ApiPath(path).c_str(), nullptr)) RaiseLastError("CreateDirectoryW", path);
 }
 
 void WinPrimitives::FinishFolder(core::FolderHandle& original, core::FolderHandle& copy,
@@ -429,15 +443,17 @@ void WinPrimitives::FinishFolder(core::FolderHandle& original, core::FolderHandl
   UniqueHandle h(CreateFileW(ApiPath(path).c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr,
                              OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!h) RaiseLastError(path);
+  if (!h) RaiseLastError("CreateFileW", path);
   if (!SetFileTime(h.Get(), nullptr, keepOwner ? &info.ftLastAccessTime : nullptr,
                    &info.ftLastWriteTime)) {
-    RaiseLastError(path);
+    RaiseLastError("SetFileTime", path);
   }
   h.Close();
   const DWORD kept = info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                               FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
-  if (kept && !SetFileAttributesW(ApiPath(path).c_str(), kept)) RaiseLastError(path);
+  if (kept && !SetFileAttributesW(ApiPath(path).c_str(), kept)) {
+    RaiseLastError("SetFileAttributesW", path);
+  }
 }
 
 // The owner of a copy is the copier on Windows: keepOwner asks nothing of
@@ -464,10 +480,12 @@ core::CopyOutcome WinPrimitives::CopyFile(core::FolderHandle& from, const std::s
     if (!AttributesOf(source, attributes) || KindOfAttributes(attributes) != EntryKind::kFile) {
       return core::CopyOutcome::kNoFile;  // gone, or a folder or a link now
     }
-    RaiseError(e, source);
+    RaiseError(e, "CreateFileW", source);
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(hold.Get(), &info)) RaiseLastError(source);
+  if (!GetFileInformationByHandle(hold.Get(), &info)) {
+    RaiseLastError("GetFileInformationByHandle", source);
+  }
   if (KindOfAttributes(info.dwFileAttributes) != EntryKind::kFile) {
     return core::CopyOutcome::kNoFile;
   }
@@ -506,13 +524,15 @@ bool WinPrimitives::Link(core::FolderHandle& from, const std::string& name,
   const std::wstring made = exists ? At(to, FreshName(to)) : destination;
   if (!CreateHardLinkW(ApiPath(made).c_str(), ApiPath(source).c_str(), nullptr)) {
     const DWORD e = GetLastError();
-    if (e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS) Raise(err::kFileAlreadyExists);
+    if (e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS) {
+      Raise(err::kFileAlreadyExists, Cause(e, "CreateHardLinkW", made));
+    }
     // No hard links on this volume (or too many): the walk copies instead.
     if (e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_FUNCTION || e == ERROR_TOO_MANY_LINKS ||
         e == ERROR_NOT_SAME_DEVICE || e == ERROR_ACCESS_DENIED) {
       return false;
     }
-    RaiseError(e, made);
+    RaiseError(e, "CreateHardLinkW", made);
   }
   if (exists) RenameOver(made, destination, false);
   return true;
@@ -569,8 +589,10 @@ bool WinPrimitives::Move(core::FolderHandle& from, const std::string& name, core
   if (MoveFileExW(ApiPath(source).c_str(), ApiPath(destination).c_str(), 0)) return true;
   const DWORD e = GetLastError();
   if (e == ERROR_NOT_SAME_DEVICE) return false;
-  if (IsNotThere(e) && win32::Probe(source) == EntryKind::kMissing) RaiseError(e, source);
-  RaiseError(e, destination);
+  if (IsNotThere(e) && win32::Probe(source) == EntryKind::kMissing) {
+    RaiseError(e, "MoveFileExW", source);
+  }
+  RaiseError(e, "MoveFileExW", destination);
 }
 
 std::string WinPrimitives::FreshName(core::FolderHandle& folder) {

@@ -5,8 +5,9 @@
 #include <memory>
 
 #include "platform/host/EventPump.h"
-#include "window/modZelkarin.h"
 #include "window/ReadPacing.h"
+#include "window/modZelkarin.h"
+#include "window/qt/Services.h"
 #include "window/qt/frmZelkarin.h"
 
 namespace zelkarin {
@@ -21,12 +22,18 @@ void InstallEventPump() {
   });
 }
 
-int Run(Dialogs& dialogs, Launcher& launcher) {
+int Run(Dialogs& dialogs, Launcher& launcher, VersionReader& version, DateFormat& dates) {
   InstallEventPump();
-  frmZelkarin form(modZelkarin::goFS, dialogs, launcher);
+  frmZelkarin form(modZelkarin::goFS, dialogs, launcher, version, dates);
   if (!form.Form_Load()) return kLoadFailedStatus;
   form.show();
   return QApplication::exec();
+}
+
+int Run(Dialogs& dialogs, Launcher& launcher) {
+  BuiltVersion version;
+  LocaleDates dates;
+  return Run(dialogs, launcher, version, dates);
 }
 
 }  // namespace zelkarin

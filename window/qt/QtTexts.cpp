@@ -4,7 +4,6 @@
 #include <QLocale>
 #include <chrono>
 
-
 namespace zelkarin {
 
 namespace {

@@ -3,6 +3,8 @@
 // here (the commands' host forms are in window/Texts.cpp).
 #include "window/qt/Services.h"
 
+#include "ZelkarinVersion.h"
+#include "window/qt/QtTexts.h"
 #include "window/qt/TerminationSignals.h"
 
 #ifndef _WIN32
@@ -62,6 +64,12 @@ void QtDialogs::MsgBox(QWidget* parent, const QString& text, MsgIcon icon, const
 
 bool QtLauncher::Start(const QString& program, const QStringList& arguments) {
   return QProcess::startDetached(program, arguments);
+}
+
+VersionInfo BuiltVersion::Read() { return {version::kProductName, version::kFileDescription}; }
+
+std::string LocaleDates::DateText(platform::DateTime value) {
+  return ToStd(zelkarin::DateText(value));
 }
 
 // Termination signals. On Windows a session's end and a close request reach

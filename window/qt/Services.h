@@ -1,14 +1,18 @@
 /// \file
 /// The services of the host that the window asks the user and the system
 /// through: a modal text-input dialog, a modal message box and the launch of a
-/// process. The window holds them by interface, so that tests can script the
-/// user's answers and record what would have been launched.
+/// process, and, for Load and the dates the commands show, the program's
+/// version information and the locale's date text (the interfaces of
+/// window/Services.h). The window holds them by interface, so that tests can
+/// script the user's answers, record what would have been launched and give
+/// the window a version and dates of their own; the Qt ones below are the
+/// program's.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
-#include "window/Services.h"  // MsgIcon
+#include "window/Services.h"  // MsgIcon, VersionReader, DateFormat
 
 class QWidget;
 
@@ -51,6 +55,20 @@ class QtDialogs final : public Dialogs {
 class QtLauncher final : public Launcher {
  public:
   bool Start(const QString& program, const QStringList& arguments) override;
+};
+
+/// The version information built into the program: the product name and
+/// file description of the generated ZelkarinVersion.h.
+class BuiltVersion final : public VersionReader {
+ public:
+  VersionInfo Read() override;
+};
+
+/// DateText of window/qt/QtTexts.h (the default QLocale's general date
+/// text), as UTF-8.
+class LocaleDates final : public DateFormat {
+ public:
+  std::string DateText(platform::DateTime value) override;
 };
 
 }  // namespace zelkarin

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "ZelkarinSettings.h"
-#include "ZelkarinVersion.h"
 #include "window/Commands.h"
 #include "window/Texts.h"
 #include "window/modZelkarin.h"
@@ -27,6 +26,16 @@ namespace {
 
 QString FromView(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The program's version and dates, for the constructors that are given none.
+zelkarin::VersionReader& ProgramVersion() {
+  static zelkarin::BuiltVersion version;
+  return version;
+}
+zelkarin::DateFormat& ProgramDates() {
+  static zelkarin::LocaleDates dates;
+  return dates;
 }
 
 }  // namespace
@@ -57,7 +66,17 @@ frmZelkarin::frmZelkarin(zelkarin::Dialogs& dialogs, zelkarin::Launcher& launche
 
 frmZelkarin::frmZelkarin(zelkarin::Facade& fs, zelkarin::Dialogs& dialogs,
                          zelkarin::Launcher& launcher, QWidget* parent)
-    : QMainWindow(parent), fs_(fs), dialogs_(dialogs), launcher_(launcher) {
+    : frmZelkarin(fs, dialogs, launcher, ProgramVersion(), ProgramDates(), parent) {}
+
+frmZelkarin::frmZelkarin(zelkarin::Facade& fs, zelkarin::Dialogs& dialogs,
+                         zelkarin::Launcher& launcher, zelkarin::VersionReader& version,
+                         zelkarin::DateFormat& dates, QWidget* parent)
+    : QMainWindow(parent),
+      fs_(fs),
+      dialogs_(dialogs),
+      launcher_(launcher),
+      version_(version),
+      dates_(dates) {
   setObjectName(QStringLiteral("frmZelkarin"));
   setWindowTitle(FromView(zelkarin::kDesignCaption));
   BuildMenus();
@@ -80,7 +99,8 @@ frmZelkarin::frmZelkarin(zelkarin::Facade& fs, zelkarin::Dialogs& dialogs,
     connect(dispatcher, &QAbstractEventDispatcher::awake, this, &frmZelkarin::FlushText);
 
   resize(zelkarin::TwipsToPixels(zelkarin::kClientWidthTwips, DpiX()),
-         zelkarin::TwipsToPixels(zelkarin::kClientHeightTwips, DpiY()) + menuBar()->sizeHint().height());
+         zelkarin::TwipsToPixels(zelkarin::kClientHeightTwips, DpiY()) +
+             menuBar()->sizeHint().height());
 }
 
 frmZelkarin::~frmZelkarin() = default;
@@ -115,10 +135,7 @@ QAction* frmZelkarin::ActionOf(Item item) const {
   return nullptr;
 }
 
-bool frmZelkarin::Form_Load() {
-  return zelkarin::FormLoad(
-      *this, fs_, {zelkarin::version::kProductName, zelkarin::version::kFileDescription});
-}
+bool frmZelkarin::Form_Load() { return zelkarin::FormLoad(*this, fs_, version_.Read()); }
 
 // --- Resize ---------------------------------------------------------------
 
@@ -264,9 +281,7 @@ bool frmZelkarin::Start(const zelkarin::Launch& launch) {
   return launcher_.Start(FromStd(launch.program), arguments);
 }
 
-std::string frmZelkarin::DateText(platform::DateTime value) {
-  return ToStd(zelkarin::DateText(value));
-}
+std::string frmZelkarin::DateText(platform::DateTime value) { return dates_.DateText(value); }
 
 QString frmZelkarin::GetCurrDirFristFile() { return FromStd(zelkarin::GetCurrDirFristFile(fs_)); }
 

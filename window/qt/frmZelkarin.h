@@ -27,37 +27,44 @@ class QPlainTextEdit;
 namespace zelkarin {
 class Dialogs;
 class Launcher;
+class VersionReader;
+class DateFormat;
 }  // namespace zelkarin
 
 class frmZelkarin : public QMainWindow, public zelkarin::Window {
   Q_OBJECT
 
  public:
-  // The window with its menus and an empty text box, sized to a client area
-  // of 12750 x 6285 twips. Its commands use the facade in `fs` (Load makes
-  // it there). The holder and the services are used, not owned: they must
-  // outlive the window.
+  /// The window with its menus and an empty text box, sized to a client area
+  /// of 12750 x 6285 twips. Its commands use the facade in `fs` (Load makes
+  /// it there), Load's caption comes from `version` and the dates the
+  /// commands show from `dates`. The holder and the services are used, not
+  /// owned: they must outlive the window.
+  frmZelkarin(zelkarin::Facade& fs, zelkarin::Dialogs& dialogs, zelkarin::Launcher& launcher,
+              zelkarin::VersionReader& version, zelkarin::DateFormat& dates,
+              QWidget* parent = nullptr);
+  /// The same with the program's version and dates (zelkarin::BuiltVersion,
+  /// zelkarin::LocaleDates).
   frmZelkarin(zelkarin::Facade& fs, zelkarin::Dialogs& dialogs, zelkarin::Launcher& launcher,
               QWidget* parent = nullptr);
-  // The same over the program's one facade, modZelkarin::goFS.
+  /// The same over the program's one facade, modZelkarin::goFS.
   frmZelkarin(zelkarin::Dialogs& dialogs, zelkarin::Launcher& launcher, QWidget* parent = nullptr);
   ~frmZelkarin() override;
 
-  // Load (zelkarin::FormLoad) with the version information of the
-  // generated ZelkarinVersion.h: makes the window's facade, points its log
-  // at the program's folder and title, and sets the caption. When the
-  // facade cannot be made, shows a critical message box with the failure's
-  // number and description and returns false; the facade's holder is left
-  // as it was.
+  /// Load (zelkarin::FormLoad) with the version information of the version
+  /// service: makes the window's facade, points its log at the program's
+  /// folder and title, and sets the caption. When the facade cannot be made,
+  /// shows a critical message box with the failure's number and description
+  /// and returns false; the facade's holder is left as it was.
   bool Form_Load();
 
   /// zelkarin::GetCurrDirFristFile(), as a QString.
   QString GetCurrDirFristFile();
 
-  // What the box shows, read back for the tests and benchmarks: its
-  // content with CR LF line ends, the lines that Read File has queued for it
-  // included and the pieces of a long line joined again. The commands never
-  // read the box.
+  /// What the box shows, read back for the tests and benchmarks: its
+  /// content with CR LF line ends, the lines that Read File has queued for it
+  /// included and the pieces of a long line joined again. The commands never
+  /// read the box.
   QString Text() const;
 
   /// The documentation and home-page addresses on the configured web host,
@@ -66,7 +73,7 @@ class frmZelkarin : public QMainWindow, public zelkarin::Window {
   static QString HomeAddress();
   static QString OpenerProgram();
 
-  // zelkarin::Window.
+  /// zelkarin::Window.
   void SetText(std::string_view text) override;
   void AppendText(std::string_view text) override;
   void AppendReadText(std::string_view piece, bool endsLine) override;
@@ -123,10 +130,10 @@ class frmZelkarin : public QMainWindow, public zelkarin::Window {
     FocusBack& operator=(const FocusBack&) = delete;
     ~FocusBack() { form.TakeFocusBack(); }
   };
-  // Read File's whole lines go into the box in batches (window/ReadPacing.h):
-  // FlushText puts the batch in, when it is full, before anything reads or
-  // changes the box, before every pass of the event loop and when the
-  // command ends.
+  /// Read File's whole lines go into the box in batches (window/ReadPacing.h):
+  /// FlushText puts the batch in, when it is full, before anything reads or
+  /// changes the box, before every pass of the event loop and when the
+  /// command ends.
   void FlushText();
   /// Qt lays out a paragraph as a whole, and a paragraph without a break
   /// point at a cost that grows with the square of its length (1 MB: 27 s).
@@ -141,10 +148,12 @@ class frmZelkarin : public QMainWindow, public zelkarin::Window {
   zelkarin::Facade& fs_;
   zelkarin::Dialogs& dialogs_;
   zelkarin::Launcher& launcher_;
+  zelkarin::VersionReader& version_;
+  zelkarin::DateFormat& dates_;
   bool closing_ = false;
   zelkarin::ReadBatch batch_{"\n"};  // widget form
-  bool pieces_ = false;  // the box may hold pieces of a long line
-  bool inPiece_ = false; // the last piece handed over did not end its line
+  bool pieces_ = false;              // the box may hold pieces of a long line
+  bool inPiece_ = false;             // the last piece handed over did not end its line
 
   QPlainTextEdit* txtMain = nullptr;
   QAction* mnuFile_Exit = nullptr;

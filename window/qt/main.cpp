@@ -17,5 +17,7 @@ int main(int argc, char* argv[]) {
   zelkarin::TerminationSignals termination;
   zelkarin::QtDialogs dialogs;
   zelkarin::QtLauncher launcher;
-  return zelkarin::Run(dialogs, launcher);
+  zelkarin::BuiltVersion version;
+  zelkarin::LocaleDates dates;
+  return zelkarin::Run(dialogs, launcher, version, dates);
 }

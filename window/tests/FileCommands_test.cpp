@@ -203,8 +203,7 @@ TEST_F(FileCommands, AFailureWhileFindingTheDefaultIsToldByTheCommand) {
   window.text = "typed";
   RunCommand(Item::GetFile, window);  // fails before its dialog
   EXPECT_TRUE(window.inputs.empty());
-  EXPECT_EQ(window.messages,
-            (std::vector<MsgBoxCall>{{"Error 70: Permission denied", "GetFile"}}));
+  EXPECT_EQ(window.messages, (std::vector<MsgBoxCall>{{"Error 70: Permission denied", "GetFile"}}));
   EXPECT_EQ(window.text, "typed");
 }
 
@@ -216,7 +215,7 @@ TEST_F(FileCommands, TitlesAreTheCaptionsReadWhenTheCommandRuns) {
     bool tells;  // the answer "/none" ends in a message box
   };
   const Case cases[] = {
-      {Item::GetFile, true},       {Item::GetFolder, true},    {Item::FileExists, false},
+      {Item::GetFile, true},       {Item::GetFolder, true},     {Item::FileExists, false},
       {Item::FolderExists, false}, {Item::CreateFolder, false}, {Item::ReadFile, true},
       {Item::WriteFile, true},
   };
@@ -306,7 +305,8 @@ TEST_F(FileCommandsOnDisk, ShowsARealFileAndFolder) {
   EXPECT_EQ(window.text, "FolderExists:\tFalse\r\n");
 
   // The root of the folder's drive (POSIX: "/"), and the folder itself.
-  const std::string root = dir.Path().substr(0, dir.Path().find(zk_test::TempFolder::kSeparator) + 1);
+  const std::string root =
+      dir.Path().substr(0, dir.Path().find(zk_test::TempFolder::kSeparator) + 1);
   Run(Item::GetFolder, Reply::Type(root));
   EXPECT_EQ(Lines(window.text).at(3), "IsRootFolder:\tTrue") << window.text;
   Run(Item::GetFolder, Reply::Type(dir.Path()));

@@ -1,7 +1,8 @@
 // The resize rule and the twips, and the text of a failure.
+#include "window/Layout.h"
+
 #include <gtest/gtest.h>
 
-#include "window/Layout.h"
 #include "window/Texts.h"
 
 namespace {

@@ -26,16 +26,26 @@ namespace zk_test {
 inline void RunCommand(zelkarin::Item item, zelkarin::Window& w) {
   using zelkarin::Item;
   switch (item) {
-    case Item::GetFile: return zelkarin::GetFile(w, modZelkarin::goFS);
-    case Item::GetFolder: return zelkarin::GetFolder(w, modZelkarin::goFS);
-    case Item::FileExists: return zelkarin::FileExists(w, modZelkarin::goFS);
-    case Item::FolderExists: return zelkarin::FolderExists(w, modZelkarin::goFS);
-    case Item::CreateFolder: return zelkarin::CreateFolder(w, modZelkarin::goFS);
-    case Item::ReadFile: return zelkarin::ReadFile(w, modZelkarin::goFS);
-    case Item::WriteFile: return zelkarin::WriteFile(w, modZelkarin::goFS);
-    case Item::OnlineDoc: return zelkarin::OnlineDoc(w);
-    case Item::Qex: return zelkarin::Qex(w);
-    case Item::FileExit: return;
+    case Item::GetFile:
+      return zelkarin::GetFile(w, modZelkarin::goFS);
+    case Item::GetFolder:
+      return zelkarin::GetFolder(w, modZelkarin::goFS);
+    case Item::FileExists:
+      return zelkarin::FileExists(w, modZelkarin::goFS);
+    case Item::FolderExists:
+      return zelkarin::FolderExists(w, modZelkarin::goFS);
+    case Item::CreateFolder:
+      return zelkarin::CreateFolder(w, modZelkarin::goFS);
+    case Item::ReadFile:
+      return zelkarin::ReadFile(w, modZelkarin::goFS);
+    case Item::WriteFile:
+      return zelkarin::WriteFile(w, modZelkarin::goFS);
+    case Item::OnlineDoc:
+      return zelkarin::OnlineDoc(w);
+    case Item::Qex:
+      return zelkarin::Qex(w);
+    case Item::FileExit:
+      return;
   }
 }
 

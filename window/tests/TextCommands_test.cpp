@@ -48,8 +48,8 @@ TEST_F(TextCommands, CreateFolderWritesOkOrTheFacadesErrorAndNeverAMessage) {
     window.text = "typed";
     window.inputs.clear();
     Run(Item::CreateFolder, c.reply);
-    EXPECT_EQ(window.inputs, (std::vector<InputBoxCall>{
-                                 {kFolderPrompt, "CreateFolder", zelkarin::CreateFolderDefault()}}));
+    EXPECT_EQ(window.inputs, (std::vector<InputBoxCall>{{kFolderPrompt, "CreateFolder",
+                                                         zelkarin::CreateFolderDefault()}}));
     EXPECT_EQ(window.text, c.box);
     EXPECT_TRUE(window.messages.empty());
   }
@@ -58,7 +58,8 @@ TEST_F(TextCommands, CreateFolderWritesOkOrTheFacadesErrorAndNeverAMessage) {
 TEST_F(TextCommands, CreateFolderCancelledShowsWhatTheFacadeLeft) {
   Run(Item::CreateFolder, Reply::Cancelled());
   ASSERT_FALSE(modZelkarin::goFS->LastErr().empty());
-  EXPECT_EQ(window.text, "CreateFolder:\t" + zelkarin::Visible(modZelkarin::goFS->LastErr()) + "\r\n");
+  EXPECT_EQ(window.text,
+            "CreateFolder:\t" + zelkarin::Visible(modZelkarin::goFS->LastErr()) + "\r\n");
   EXPECT_TRUE(window.messages.empty());
 }
 
@@ -172,8 +173,8 @@ TEST_F(TextCommands, ClosingDuringAReadThatThenFailsShowsNothing) {
     const char* what;
     bool readFails, closeFails;
   };
-  for (const Case& c : {Case{"a read that fails", true, false},
-                        Case{"a CloseObj that fails", false, true}}) {
+  for (const Case& c :
+       {Case{"a read that fails", true, false}, Case{"a CloseObj that fails", false, true}}) {
     SCOPED_TRACE(c.what);
     auto s = fake->AddStream("/f");
     s->lines = {"one", "two", "three"};
@@ -217,11 +218,8 @@ TEST_F(TextCommands, ALongLineGoesToTheWindowInPiecesWithPassesBetween) {
     std::string line;
   };
   const Case cases[] = {
-      {"no break point", letters},
-      {"characters of four bytes", emoji},
-      {"words", words},
-      {"exactly a piece", atLimit},
-      {"one byte more", atLimit + "m"},
+      {"no break point", letters},  {"characters of four bytes", emoji}, {"words", words},
+      {"exactly a piece", atLimit}, {"one byte more", atLimit + "m"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -239,8 +237,8 @@ TEST_F(TextCommands, ALongLineGoesToTheWindowInPiecesWithPassesBetween) {
       const bool last = i + 2 == window.readPieces.size();
       EXPECT_LE(p.size(), kPieceBytes + (last ? 2 : 0)) << "piece " << i;
       ASSERT_FALSE(p.empty());
-      EXPECT_NE(static_cast<unsigned char>(p.front()) & 0xC0, 0x80) << "piece " << i
-                                                                    << " starts inside a character";
+      EXPECT_NE(static_cast<unsigned char>(p.front()) & 0xC0, 0x80)
+          << "piece " << i << " starts inside a character";
       if (!last && c.line.find(' ') != std::string::npos) {
         EXPECT_EQ(p.back(), ' ') << "piece " << i;
       }
@@ -274,8 +272,8 @@ TEST_F(TextCommands, WriteFileWritesTheTestTextAndSaysOk) {
   auto s = fake->AddStream("/w.txt");
   window.text = "typed";
   Run(Item::WriteFile, Reply::Type("/w.txt"));
-  EXPECT_EQ(window.inputs, (std::vector<InputBoxCall>{
-                               {kFilePrompt, "Write File", zelkarin::WriteFileDefault()}}));
+  EXPECT_EQ(window.inputs,
+            (std::vector<InputBoxCall>{{kFilePrompt, "Write File", zelkarin::WriteFileDefault()}}));
   EXPECT_EQ(fake->Opens(), (std::vector<zk_test::Open>{{"/w.txt", 2, true}}));
   EXPECT_EQ(s->written, "WriteLine\r\n\r\n\r\nWriteStr");
   EXPECT_EQ(s->closes, 1);

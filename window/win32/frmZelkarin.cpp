@@ -26,8 +26,8 @@ constexpr wchar_t kClassName[] = L"ZelkarinMainWindow";
 // so that the program also starts on older systems (system DPI there).
 BOOL AdjustForDpi(RECT* rect, DWORD style, BOOL menu, DWORD exStyle, UINT dpi) {
   using AdjustFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-  static const auto adjust = reinterpret_cast<AdjustFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  static const auto adjust = reinterpret_cast<AdjustFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
   if (adjust) return adjust(rect, style, menu, exStyle, dpi);
   return AdjustWindowRectEx(rect, style, menu, exStyle);
 }
@@ -53,8 +53,9 @@ frmZelkarin::frmZelkarin(HINSTANCE instance, zelkarin::Facade& fs,
     wc.lpfnWndProc = &frmZelkarin::WndProc;
     wc.hInstance = instance_;
     wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(IDI_ZELKARIN));
-    wc.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_ZELKARIN), IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    wc.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_ZELKARIN),
+                                               IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), 0));
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kClassName;
@@ -62,8 +63,9 @@ frmZelkarin::frmZelkarin(HINSTANCE instance, zelkarin::Facade& fs,
   }
   HMENU menu = LoadMenuW(instance_, MAKEINTRESOURCEW(IDR_MAINMENU));
   const std::wstring caption = BoxWide(zelkarin::kDesignCaption);
-  CreateWindowExW(0, kClassName, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, menu, instance_, this);
+  CreateWindowExW(0, kClassName, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, menu,
+                  instance_, this);
   if (!hwnd_) return;
 
   // The client area in twips at the window's DPI, the menu bar and frame
@@ -83,7 +85,8 @@ frmZelkarin::frmZelkarin(HINSTANCE instance, zelkarin::Facade& fs,
   const int wantHeight = zelkarin::TwipsToPixels(zelkarin::kClientHeightTwips, dpi);
   if (client.bottom != wantHeight) {
     GetWindowRect(hwnd_, &rect);
-    SetWindowPos(hwnd_, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top + wantHeight - client.bottom,
+    SetWindowPos(hwnd_, nullptr, 0, 0, rect.right - rect.left,
+                 rect.bottom - rect.top + wantHeight - client.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
@@ -102,9 +105,7 @@ void frmZelkarin::InstallEventPump() {
   pumpInstalled_ = true;
 }
 
-bool frmZelkarin::Form_Load() {
-  return zelkarin::FormLoad(*this, fs_, services_.version.Read());
-}
+bool frmZelkarin::Form_Load() { return zelkarin::FormLoad(*this, fs_, services_.version.Read()); }
 
 void frmZelkarin::Show(int showCommand) {
   if (!hwnd_) return;
@@ -158,8 +159,9 @@ LRESULT frmZelkarin::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DPICHANGED: {
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       SetBoxFont();
-      SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
     case WM_COMMAND:
@@ -199,7 +201,8 @@ void frmZelkarin::SetBoxFont() {
   HDC dc = GetDC(nullptr);
   const int systemDpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : static_cast<int>(kDefaultDpi);
   if (dc) ReleaseDC(nullptr, dc);
-  metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(Dpi()), systemDpi);
+  metrics.lfMessageFont.lfHeight =
+      MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(Dpi()), systemDpi);
   HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
   if (!font) return;
   SendMessageW(txtMain, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -215,17 +218,20 @@ void frmZelkarin::Form_Resize() {
   RECT box{};
   GetWindowRect(txtMain, &box);
   MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&box), 2);
-  const zelkarin::Placement current{
-      zelkarin::PixelsToTwips(box.top, dpi), zelkarin::PixelsToTwips(box.left, dpi),
-      zelkarin::PixelsToTwips(box.right - box.left, dpi), zelkarin::PixelsToTwips(box.bottom - box.top, dpi)};
-  const zelkarin::Placement next = zelkarin::ApplyResizeRule(
-      current, zelkarin::PixelsToTwips(client.right, dpi), zelkarin::PixelsToTwips(client.bottom, dpi));
+  const zelkarin::Placement current{zelkarin::PixelsToTwips(box.top, dpi),
+                                    zelkarin::PixelsToTwips(box.left, dpi),
+                                    zelkarin::PixelsToTwips(box.right - box.left, dpi),
+                                    zelkarin::PixelsToTwips(box.bottom - box.top, dpi)};
+  const zelkarin::Placement next =
+      zelkarin::ApplyResizeRule(current, zelkarin::PixelsToTwips(client.right, dpi),
+                                zelkarin::PixelsToTwips(client.bottom, dpi));
   // A size the rule did not apply stays as the box has it, in pixels.
-  const int width = next.width == current.width ? box.right - box.left : zelkarin::TwipsToPixels(next.width, dpi);
-  const int height =
-      next.height == current.height ? box.bottom - box.top : zelkarin::TwipsToPixels(next.height, dpi);
-  MoveWindow(txtMain, zelkarin::TwipsToPixels(next.left, dpi), zelkarin::TwipsToPixels(next.top, dpi), width,
-             height, TRUE);
+  const int width =
+      next.width == current.width ? box.right - box.left : zelkarin::TwipsToPixels(next.width, dpi);
+  const int height = next.height == current.height ? box.bottom - box.top
+                                                   : zelkarin::TwipsToPixels(next.height, dpi);
+  MoveWindow(txtMain, zelkarin::TwipsToPixels(next.left, dpi),
+             zelkarin::TwipsToPixels(next.top, dpi), width, height, TRUE);
 }
 
 // --- Menus ------------------------------------------------------------------
@@ -238,17 +244,38 @@ void frmZelkarin::OnCommand(UINT id) {
 
 void frmZelkarin::RunCommand(UINT id) {
   switch (id) {
-    case IDM_FILE_EXIT: mnuFile_Exit_Click(); break;
-    case IDM_FSO_GETFILE: mnupFileSystemObject_GetFile_Click(); break;
-    case IDM_FSO_GETFOLDER: mnupFileSystemObject_GetFolder_Click(); break;
-    case IDM_FSO_FILEEXISTS: mnupFileSystemObject_FileExists_Click(); break;
-    case IDM_FSO_FOLDEREXISTS: mnupFileSystemObject_FolderExists_Click(); break;
-    case IDM_FSO_CREATEFOLDER: mnupFileSystemObject_CreateFolder_Click(); break;
-    case IDM_TS_READFILE: mnupTextStream_ReadFile_Click(); break;
-    case IDM_TS_WRITEFILE: mnupTextStream_WriteFile_Click(); break;
-    case IDM_HELP_ONLINEDOC: mnuHelp_OnlineDoc_Click(); break;
-    case IDM_HELP_QEX: mnuHelp_Qex_Click(); break;
-    default: break;
+    case IDM_FILE_EXIT:
+      mnuFile_Exit_Click();
+      break;
+    case IDM_FSO_GETFILE:
+      mnupFileSystemObject_GetFile_Click();
+      break;
+    case IDM_FSO_GETFOLDER:
+      mnupFileSystemObject_GetFolder_Click();
+      break;
+    case IDM_FSO_FILEEXISTS:
+      mnupFileSystemObject_FileExists_Click();
+      break;
+    case IDM_FSO_FOLDEREXISTS:
+      mnupFileSystemObject_FolderExists_Click();
+      break;
+    case IDM_FSO_CREATEFOLDER:
+      mnupFileSystemObject_CreateFolder_Click();
+      break;
+    case IDM_TS_READFILE:
+      mnupTextStream_ReadFile_Click();
+      break;
+    case IDM_TS_WRITEFILE:
+      mnupTextStream_WriteFile_Click();
+      break;
+    case IDM_HELP_ONLINEDOC:
+      mnuHelp_OnlineDoc_Click();
+      break;
+    case IDM_HELP_QEX:
+      mnuHelp_Qex_Click();
+      break;
+    default:
+      break;
   }
 }
 

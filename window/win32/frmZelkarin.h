@@ -1,16 +1,17 @@
-// frmZelkarin on the Win32 API: the program's one window on Windows. A text
-// box, txtMain (a TextView, window/win32/TextView.h), under the menu bar of
-// the resource script (Zelkarin.rc), whose items run the shared commands of
-// window/Commands.h. It implements zelkarin::Window, the one interface those
-// commands talk to; its dialogs, launches, version information and dates go
-// through its services (window/win32/Services.h).
-//
-// Everything runs on the thread that made the window. Read File and the
-// folder-chain walk yield through platform::DoEvents(), which the window
-// answers with a PeekMessageW pump (InstallEventPump). WM_CLOSE (the close
-// box, Exit) sets IsClosing(), destroys the window and posts WM_QUIT with
-// status 0; a command that is yielding then stops at its next pass, and
-// nothing shows the window again.
+/// \file
+/// frmZelkarin on the Win32 API: the program's one window on Windows. A text
+/// box, txtMain (a TextView, window/win32/TextView.h), under the menu bar of
+/// the resource script (Zelkarin.rc), whose items run the shared commands of
+/// window/Commands.h. It implements zelkarin::Window, the one interface those
+/// commands talk to; its dialogs, launches, version information and dates go
+/// through its services (window/win32/Services.h).
+///
+/// Everything runs on the thread that made the window. Read File and the
+/// folder-chain walk yield through platform::DoEvents(), which the window
+/// answers with a PeekMessageW pump (InstallEventPump). WM_CLOSE (the close
+/// box, Exit) sets IsClosing(), destroys the window and posts WM_QUIT with
+/// status 0; a command that is yielding then stops at its next pass, and
+/// nothing shows the window again.
 #pragma once
 
 #include <string>
@@ -25,22 +26,22 @@
 
 class frmZelkarin final : public zelkarin::Window {
  public:
-  // Registers the window class (once per process) and makes the window,
-  // hidden, with its menu bar and an empty text box, sized to a client area
-  // of 12750 x 6285 twips at the DPI of the monitor it is on. Its commands
-  // use the facade in `fs` (Load makes it there); it asks the user and the
-  // system through `services`. The holder and the services must outlive the
-  // window. The first form is the program's: modZelkarin::goFS and
-  // zelkarin::win32::SystemServices().
+  /// Registers the window class (once per process) and makes the window,
+  /// hidden, with its menu bar and an empty text box, sized to a client area
+  /// of 12750 x 6285 twips at the DPI of the monitor it is on. Its commands
+  /// use the facade in `fs` (Load makes it there); it asks the user and the
+  /// system through `services`. The holder and the services must outlive the
+  /// window. The first form is the program's: modZelkarin::goFS and
+  /// zelkarin::win32::SystemServices().
   explicit frmZelkarin(HINSTANCE instance);
   frmZelkarin(HINSTANCE instance, zelkarin::Facade& fs, const zelkarin::win32::Services& services);
   ~frmZelkarin() override;
   frmZelkarin(const frmZelkarin&) = delete;
   frmZelkarin& operator=(const frmZelkarin&) = delete;
 
-  // Load: zelkarin::FormLoad with the product name and file description
-  // that the version service reads (the program's version information).
-  // False when the facade could not be made (Load has told the user why).
+  /// Load: zelkarin::FormLoad with the product name and file description
+  /// that the version service reads (the program's version information).
+  /// False when the facade could not be made (Load has told the user why).
   bool Form_Load();
   /// Shows the window (the first Form_Resize runs with it).
   void Show(int showCommand);
@@ -55,7 +56,7 @@ class frmZelkarin final : public zelkarin::Window {
   /// Public function of the form, as in the Qt window.
   std::string GetCurrDirFristFile();
 
-  // zelkarin::Window.
+  /// zelkarin::Window.
   void SetText(std::string_view text) override;
   void AppendText(std::string_view text) override;
   void AppendReadText(std::string_view piece, bool endsLine) override;
@@ -94,14 +95,14 @@ class frmZelkarin final : public zelkarin::Window {
   void mnuHelp_OnlineDoc_Click();
   void mnuHelp_Qex_Click();
 
-  // One pass of the message loop, as platform::DoEvents() runs it, paced as
-  // every window's pump is (window/ReadPacing.h): Read File's batch goes
-  // into the box, then every pending message is dispatched. A WM_QUIT is
-  // posted again for the outer loop.
+  /// One pass of the message loop, as platform::DoEvents() runs it, paced as
+  /// every window's pump is (window/ReadPacing.h): Read File's batch goes
+  /// into the box, then every pending message is dispatched. A WM_QUIT is
+  /// posted again for the outer loop.
   void Pump();
-  // Puts Read File's batch into the box (window/ReadPacing.h): when it is
-  // full, before anything else reads or changes the box, before every pass
-  // of the message loop and when a command ends.
+  /// Puts Read File's batch into the box (window/ReadPacing.h): when it is
+  /// full, before anything else reads or changes the box, before every pass
+  /// of the message loop and when a command ends.
   void FlushText();
   void TakeFocusBack();
   void SetBoxFont();

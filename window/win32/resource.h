@@ -9,8 +9,8 @@
 #define IDC_INPUT_PROMPT 201
 #define IDC_INPUT_TEXT 202
 
-// The menu items, one command identifier each, in the menu's order
-// (zelkarin::Item in the same order, from IDM_FIRST).
+/// The menu items, one command identifier each, in the menu's order
+/// (zelkarin::Item in the same order, from IDM_FIRST).
 #define IDM_FIRST 1000
 #define IDM_FILE_EXIT 1000
 #define IDM_FSO_GETFILE 1001
@@ -24,5 +24,5 @@
 #define IDM_HELP_QEX 1009
 #define IDM_LAST 1009
 
-// The text box's control identifier.
+/// The text box's control identifier.
 #define IDC_TXTMAIN 300

@@ -89,22 +89,23 @@ int wmain(int argc, wchar_t** argv) {
   }
   RECT client{};
   GetClientRect(search.window, &client);
-  std::printf("   window \"%s\" of %s: client area %ld x %ld\n", caption.c_str(),
-              program.c_str(), client.right - client.left, client.bottom - client.top);
+  std::printf("   window \"%s\" of %s: client area %ld x %ld\n", caption.c_str(), program.c_str(),
+              client.right - client.left, client.bottom - client.top);
   if (GetMenu(search.window) == nullptr) {
     std::printf("the window has no menu bar\n");
     return 4;
   }
 
-  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                               search.processId);
+  HANDLE process =
+      OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, search.processId);
   if (process == nullptr) {
     std::printf("the program's process cannot be opened (error %lu)\n", GetLastError());
     return 2;
   }
   PostMessageW(search.window, WM_CLOSE, 0, 0);
   const ULONGLONG now = GetTickCount64();
-  const DWORD wait = WaitForSingleObject(process, now < limit ? static_cast<DWORD>(limit - now) : 0);
+  const DWORD wait =
+      WaitForSingleObject(process, now < limit ? static_cast<DWORD>(limit - now) : 0);
   DWORD status = 0;
   GetExitCodeProcess(process, &status);
   CloseHandle(process);

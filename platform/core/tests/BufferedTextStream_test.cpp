@@ -15,7 +15,6 @@
 
 #include "platform/api/Failure.h"
 #include "platform/core/tests/TestChannel.h"
-#include "platform/host/EventPump.h"
 
 namespace {
 
@@ -121,13 +120,17 @@ TEST(StreamForms, BadInputReadsAsReplacementsAndLosesNothingAfterIt) {
       {"a high surrogate at the end", Le(u"a\xD83D"), tristate::kTrue, {"a", kFffd}},
       {"a lone high surrogate", Le(u"\xD83Dz"), tristate::kTrue, {kFffd, "z"}},
       {"a lone low surrogate", Le(u"\xDE00z"), tristate::kTrue, {kFffd, "z"}},
-      {"a pair after a lone high one", Le(u"\xD83D\U0001F600"), tristate::kTrue,
+      {"a pair after a lone high one",
+       Le(u"\xD83D\U0001F600"),
+       tristate::kTrue,
        {kFffd, "\xF0\x9F\x98\x80"}},
       {"a high surrogate and an odd byte", Le(u"\xD83D") + "x", tristate::kTrue, {kFffd, kFffd}},
       // UTF-8: a byte that begins no character is one, as it is.
       {"a lone continuation byte", "a\x80z", tristate::kFalse, {"a", "\x80", "z"}},
       {"a cut sequence", "\xE2\x82z", tristate::kFalse, {"\xE2", "\x82", "z"}},
-      {"a cut sequence at the end", "z\xF0\x9F\x98", tristate::kFalse,
+      {"a cut sequence at the end",
+       "z\xF0\x9F\x98",
+       tristate::kFalse,
        {"z", "\xF0", "\x9F", "\x98"}},
       {"an overlong form", "\xC0\xAF", tristate::kFalse, {"\xC0", "\xAF"}},
       {"a surrogate in UTF-8", "\xED\xA0\x80", tristate::kFalse, {"\xED", "\xA0", "\x80"}},
@@ -299,7 +302,13 @@ TEST(StreamWrite, BadUtf8GoesToUtf16AsReplacements) {
     std::function<void(TextStream&)> write;
     std::u16string units;
   } cases[] = {
-      {[](TextStream& s) { s.Write("a\xFF" "b"); }, u"a\uFFFD" u"b"},
+      {[](TextStream& s) {
+         s.Write(
+             "a\xFF"
+             "b");
+       },
+       u"a\uFFFD"
+       u"b"},
       {[](TextStream& s) { s.Write("\xC0\xAF"); }, u"\uFFFD\uFFFD"},
       {[](TextStream& s) { s.Write("\xE2\x82"); }, u"\uFFFD\uFFFD"},
       {[](TextStream& s) { s.WriteLine("\xE2\x82"); }, u"\uFFFD\uFFFD\r\n"},
@@ -322,8 +331,12 @@ TEST(StreamWrite, BadUtf8GoesToUtf16AsReplacements) {
   std::string text;
   std::u16string units;
   for (int i = 0; i < 20000; ++i) {
-    text += "\xE2\x82\xAC" "a\xF0\x9F\x98\x80";
-    units += u"\u20ac" u"a\U0001F600";
+    text +=
+        "\xE2\x82\xAC"
+        "a\xF0\x9F\x98\x80";
+    units +=
+        u"\u20ac"
+        u"a\U0001F600";
   }
   auto file = std::make_shared<FileBytes>();
   auto out = Writer(file, tristate::kTrue);
@@ -339,24 +352,24 @@ TEST(StreamWrite, BadUtf8GoesToUtf16AsReplacements) {
 TEST(StreamFailures, TheNewMembersKeepTheStreamsContract) {
   for (const std::int32_t format : {tristate::kFalse, tristate::kTrue}) {
     auto file = std::make_shared<FileBytes>();
-    file->bytes = format == tristate::kTrue ? Le(std::u16string(200000, u'x'))
-                                            : std::string(200000, 'x');
+    file->bytes =
+        format == tristate::kTrue ? Le(std::u16string(200000, u'x')) : std::string(200000, 'x');
     auto channel = std::make_unique<TestChannel>(file);
     TestChannel& c = *channel;
     auto in = MakeBufferedTextStream(std::move(channel), true, format);
     EXPECT_EQ(in->Read(3), "xxx");
     c.FailRead(1, kPathFileAccess);
     EXPECT_EQ(FailureOf([&] { in->Skip(150000); }), kPathFileAccess);
-    const std::function<void()> afterwards[] = {
-        [&] { in->Read(1); }, [&] { in->Skip(1); },   [&] { in->SkipLine(); },
-        [&] { in->Line(); },  [&] { in->Column(); }, [&] { in->ReadLine(); }};
+    const std::function<void()> afterwards[] = {[&] { in->Read(1); },    [&] { in->Skip(1); },
+                                                [&] { in->SkipLine(); }, [&] { in->Line(); },
+                                                [&] { in->Column(); },   [&] { in->ReadLine(); }};
     for (const auto& member : afterwards) EXPECT_EQ(FailureOf(member), kPathFileAccess);
     EXPECT_NO_THROW(in->Close());
     EXPECT_EQ(file->closes, 1);
 
     auto out = Writer(file, format);
-    const std::function<void()> reads[] = {
-        [&] { out->Read(1); }, [&] { out->Skip(1); }, [&] { out->SkipLine(); }};
+    const std::function<void()> reads[] = {[&] { out->Read(1); }, [&] { out->Skip(1); },
+                                           [&] { out->SkipLine(); }};
     for (const auto& read : reads) EXPECT_EQ(FailureOf(read), kBadFileMode);
     out->Close();
     for (const auto& read : reads) EXPECT_EQ(FailureOf(read), kBadFileName);
@@ -364,14 +377,15 @@ TEST(StreamFailures, TheNewMembersKeepTheStreamsContract) {
 }
 
 // SkipLine passes over a line of any length without gathering it, and
-// lets the window process its events while it does.
+// lets the window process its events (the stream's pump) while it does.
 TEST(StreamSkipLine, ALongLineIsPassedOverAndTheWindowAnswers) {
   const std::string line(std::size_t{40} << 20, 'l');  // past ReadLine's bound
   int passes = 0;
-  const platform::EventPump previous = platform::SetEventPump([&] { ++passes; });
-  auto in = Reader(line + "\r\nnext\n");
+  auto file = std::make_shared<FileBytes>();
+  file->bytes = line + "\r\nnext\n";
+  auto in = MakeBufferedTextStream(std::make_unique<TestChannel>(file), true, tristate::kFalse,
+                                   nullptr, [&] { ++passes; });
   in->SkipLine();
-  platform::SetEventPump(previous);
   EXPECT_GE(passes, 10);
   EXPECT_EQ(in->Line(), 2);
   EXPECT_EQ(in->ReadLine(), "next");
@@ -426,18 +440,23 @@ class TestCodec final : public platform::core::EightBitCodec {
 TEST(StreamForms, TheEightBitFormGoesThroughTheComponentsCodec) {
   const auto codec = std::make_shared<TestCodec>();
   // A double-byte character cut by every read, and by the buffer's end.
-  std::string bytes = std::string(65535, 'a') + "\x81\x01" "b\x90\n\x81";
+  std::string bytes = std::string(65535, 'a') +
+                      "\x81\x01"
+                      "b\x90\n\x81";
   for (std::size_t most : {std::size_t{1}, std::size_t{4096}, SIZE_MAX}) {
     auto file = std::make_shared<FileBytes>();
     file->bytes = bytes;
     auto in = MakeBufferedTextStream(std::make_unique<TestChannel>(file, most), true,
                                      tristate::kUseDefault, codec);
-    EXPECT_EQ(in->ReadLine(), std::string(65535, 'a') + "\xE4\xB8\x81" "b\xC6\x90") << most;
+    EXPECT_EQ(in->ReadLine(), std::string(65535, 'a') +
+                                  "\xE4\xB8\x81"
+                                  "b\xC6\x90")
+        << most;
     EXPECT_EQ(in->Read(5), kFffd) << "a lead byte at the end of the file";
   }
   auto file = std::make_shared<FileBytes>();
-  auto out = MakeBufferedTextStream(std::make_unique<TestChannel>(file), false, tristate::kFalse,
-                                    codec);
+  auto out =
+      MakeBufferedTextStream(std::make_unique<TestChannel>(file), false, tristate::kFalse, codec);
   out->WriteLine("caf\xC3\xA9");
   out->Write("\xE2\x82");
   out->Write("\xAC!");

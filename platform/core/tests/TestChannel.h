@@ -1,6 +1,7 @@
-// A channel over a file held in memory, for the stream's tests: reads come
-// in pieces of at most `most` bytes (so that a character or a line end is
-// cut between two reads), and a read or a write can be made to fail.
+/// \file
+/// A channel over a file held in memory, for the stream's tests: reads come
+/// in pieces of at most `most` bytes (so that a character or a line end is
+/// cut between two reads), and a read or a write can be made to fail.
 #pragma once
 
 #include <algorithm>
@@ -27,7 +28,7 @@ class TestChannel final : public platform::core::ByteChannel {
                        std::size_t most = std::numeric_limits<std::size_t>::max())
       : file_(std::move(file)), most_(most) {}
 
-  // The `n`-th ReadSome from now (1-based) fails with `number`.
+  /// The `n`-th ReadSome from now (1-based) fails with `number`.
   void FailRead(int n, std::int32_t number) {
     failAt_ = reads_ + n;
     number_ = number;
@@ -61,7 +62,7 @@ class TestChannel final : public platform::core::ByteChannel {
   std::int32_t number_ = 0;
 };
 
-// The UTF-16LE bytes of `units`.
+/// The UTF-16LE bytes of `units`.
 inline std::string Le(std::u16string_view units) {
   std::string bytes;
   for (char16_t u : units) {

@@ -28,28 +28,28 @@ TEST(CharacterLength, WellFormedSequencesAndBytesThatBeginNone) {
       {"a", false, 1},
       {"\n", false, 1},
       {std::string(1, '\0'), false, 1},
-      {"\xC3\xA9", false, 2},             // é
-      {"\xE2\x82\xAC", false, 3},         // €
-      {"\xF0\x9F\x98\x80", false, 4},     // U+1F600
-      {"\xF4\x8F\xBF\xBF", false, 4},     // U+10FFFF
-      {"\xEF\xBB\xBF", false, 3},         // U+FEFF
-      {"\xC3", false, 0},                 // more bytes decide
+      {"\xC3\xA9", false, 2},          // é
+      {"\xE2\x82\xAC", false, 3},      // €
+      {"\xF0\x9F\x98\x80", false, 4},  // U+1F600
+      {"\xF4\x8F\xBF\xBF", false, 4},  // U+10FFFF
+      {"\xEF\xBB\xBF", false, 3},      // U+FEFF
+      {"\xC3", false, 0},              // more bytes decide
       {"\xE2\x82", false, 0},
       {"\xF0\x9F\x98", false, 0},
-      {"\xC3", true, 1},                  // the end: a byte on its own
+      {"\xC3", true, 1},  // the end: a byte on its own
       {"\xE2\x82", true, 1},
-      {"\xC3(", false, 1},                // cut by a byte that does not fit
+      {"\xC3(", false, 1},  // cut by a byte that does not fit
       {"\xE2\x82(", false, 1},
-      {"\x80", false, 1},                 // a continuation byte alone
+      {"\x80", false, 1},  // a continuation byte alone
       {"\xBF\xBF", false, 1},
-      {"\xC0\x80", false, 1},             // overlong forms
+      {"\xC0\x80", false, 1},  // overlong forms
       {"\xC1\xBF", false, 1},
       {"\xE0\x80\x80", false, 1},
-      {"\xE0\x9F", false, 1},             // decided by its second byte
+      {"\xE0\x9F", false, 1},  // decided by its second byte
       {"\xF0\x8F\xBF\xBF", false, 1},
-      {"\xED\xA0\x80", false, 1},         // a surrogate in UTF-8
-      {"\xED\x9F\xBF", false, 3},         // U+D7FF, just below
-      {"\xF4\x90\x80\x80", false, 1},     // past U+10FFFF
+      {"\xED\xA0\x80", false, 1},      // a surrogate in UTF-8
+      {"\xED\x9F\xBF", false, 3},      // U+D7FF, just below
+      {"\xF4\x90\x80\x80", false, 1},  // past U+10FFFF
       {"\xF5\x80\x80\x80", false, 1},
       {"\xFF", false, 1},
       {"\xFE\xFF", false, 1},
@@ -72,9 +72,9 @@ TEST(CharacterLength, IncompleteTailIsWhatMoreBytesMayComplete) {
       {"\xE2\x82", 2},
       {"x\xF0\x9F\x98", 3},
       {"\xF0\x9F\x98\x80", 0},
-      {"\xC3(", 0},          // the next byte does not fit: nothing waits
-      {"\xE0\x80", 0},       // overlong already
-      {"\xED\xA0", 0},       // a surrogate already
+      {"\xC3(", 0},     // the next byte does not fit: nothing waits
+      {"\xE0\x80", 0},  // overlong already
+      {"\xED\xA0", 0},  // a surrogate already
       {"\x80", 0},
       {"\xF0\x9F\x98\x80\xC3", 1},
       {"abc\xE2", 1},
@@ -113,8 +113,12 @@ TEST(TakeCharacters, CountsCharactersLineEndsAndTheColumn) {
       {"01234567\n", all, true, 9, 9, 1, 0},
       {"\n1234567", all, true, 8, 8, 1, 7},
       {"0123456789abcdef", 9, true, 9, 9, 0, 9},
-      {"01234567\xC3\xA9" "0123456789", all, true, 20, 19, 0, 19},
-      {"0\n234567\xC3\xA9" "0123456\n89", all, true, 20, 19, 2, 2},
+      {"01234567\xC3\xA9"
+       "0123456789",
+       all, true, 20, 19, 0, 19},
+      {"0\n234567\xC3\xA9"
+       "0123456\n89",
+       all, true, 20, 19, 2, 2},
   };
   for (const Case& c : cases) {
     const Tally t = TakeCharacters(c.bytes, c.most, c.final);
@@ -146,7 +150,10 @@ TEST(DecodeUtf16, WellFormedAndBadUnits) {
       {Le(u"\u00e9\u20ac"), true, "\xC3\xA9\xE2\x82\xAC", 4},
       {Le(u"\U0001F600"), true, "\xF0\x9F\x98\x80", 4},
       {Le(u"\U0010FFFF"), true, "\xF4\x8F\xBF\xBF", 4},
-      {Le(u"\uFEFFa"), true, "\xEF\xBB\xBF" "a", 4},  // a mark past the start is a character
+      {Le(u"\uFEFFa"), true,
+       "\xEF\xBB\xBF"
+       "a",
+       4},  // a mark past the start is a character
       {Le(std::u16string(1, u'\0')), true, std::string(1, '\0'), 2},
       // An odd byte at the end waits, or at the end of the file is U+FFFD.
       {Le(u"ab") + "c", false, "ab", 4},
@@ -158,11 +165,17 @@ TEST(DecodeUtf16, WellFormedAndBadUnits) {
       {Le(u"a\xD83D") + "x", false, "a", 2},
       {Le(u"a\xD83D") + "x", true, "a" + kFffd + kFffd, 5},
       // Lone surrogates: one U+FFFD each, and the text after them reads.
-      {Le(u"\xD83D" u"b"), true, kFffd + "b", 4},
-      {Le(u"\xDE00" u"b"), true, kFffd + "b", 4},
+      {Le(u"\xD83D"
+          u"b"),
+       true, kFffd + "b", 4},
+      {Le(u"\xDE00"
+          u"b"),
+       true, kFffd + "b", 4},
       {Le(u"\xDE00\xD83D"), true, kFffd + kFffd, 4},
       {Le(u"\xD83D\xD83D\xDE00"), true, kFffd + "\xF0\x9F\x98\x80", 6},
-      {Le(u"abcd\xDE00" u"efgh"), true, "abcd" + kFffd + "efgh", 18},
+      {Le(u"abcd\xDE00"
+          u"efgh"),
+       true, "abcd" + kFffd + "efgh", 18},
   };
   for (const Case& c : cases) {
     for (Kernel kernel : {Kernel::kPortable, Kernel::kSse2}) {
@@ -205,10 +218,13 @@ TEST(EncodeUtf16, WellFormedAndBadBytes) {
       {"\xC3\xA9\xE2\x82\xAC", u"\u00e9\u20ac"},
       {"\xF0\x9F\x98\x80", u"\U0001F600"},
       {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
-      {"\xFF" "a", u"\uFFFD" u"a"},
+      {"\xFF"
+       "a",
+       u"\uFFFD"
+       u"a"},
       {"\xC3(", u"\uFFFD("},
-      {"\xE2\x82", u"\uFFFD\uFFFD"},          // cut at the end: one per byte
-      {"\xC0\x80", u"\uFFFD\uFFFD"},          // overlong
+      {"\xE2\x82", u"\uFFFD\uFFFD"},            // cut at the end: one per byte
+      {"\xC0\x80", u"\uFFFD\uFFFD"},            // overlong
       {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // a surrogate in UTF-8
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
   };
@@ -248,8 +264,8 @@ TEST(EncodeUtf16, RoundTripsEveryLength) {
 TEST(FastPaths, AgreeWithOneCharacterAtATime) {
   std::uint32_t x = 12345;
   const auto next = [&] { return (x = x * 1103515245u + 12345u) >> 16; };
-  const char* const pieces8[] = {"a", "\n", "\r", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
-                                 "\xFF", "\xE2\x82"};
+  const char* const pieces8[] = {
+      "a", "\n", "\r", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xFF", "\xE2\x82"};
   const char16_t pieces16[] = {u'a', u'\n', u'\u00e9', u'\u20ac', 0xD83D, 0xDE00, u'z'};
   for (int round = 0; round < 400; ++round) {
     // Mostly ASCII, with one rare piece somewhere in a long run.
@@ -275,8 +291,9 @@ TEST(FastPaths, AgreeWithOneCharacterAtATime) {
         slow.bytes = i;
       }
       const Tally fast = TakeCharacters(utf8, most, final);
-      ASSERT_EQ((std::vector<std::size_t>{fast.bytes, fast.characters, fast.lineEnds, fast.afterLast}),
-                (std::vector<std::size_t>{slow.bytes, slow.characters, slow.lineEnds, slow.afterLast}))
+      ASSERT_EQ(
+          (std::vector<std::size_t>{fast.bytes, fast.characters, fast.lineEnds, fast.afterLast}),
+          (std::vector<std::size_t>{slow.bytes, slow.characters, slow.lineEnds, slow.afterLast}))
           << testing::PrintToString(utf8) << " most " << most;
     }
     // One unit at a time against all at once.
@@ -285,7 +302,8 @@ TEST(FastPaths, AgreeWithOneCharacterAtATime) {
     std::size_t at = 0;
     while (at < bytes.size()) {
       char piece[8];
-      const std::size_t size = std::min<std::size_t>(bytes.size() - at, at + 4 <= bytes.size() ? 4 : 2);
+      const std::size_t size =
+          std::min<std::size_t>(bytes.size() - at, at + 4 <= bytes.size() ? 4 : 2);
       Decoded d = DecodeUtf16(bytes.data() + at, size, true, piece, sizeof piece);
       if (d.used == 4 && piece[0] != '\xF0') {  // a unit and the next: take the first alone
         d = DecodeUtf16(bytes.data() + at, 2, true, piece, sizeof piece);

@@ -1,8 +1,9 @@
-// The UTF-16LE decoder and encoder of the text stream one unit and one
-// character at a time, as the stream first read and wrote them: what the
-// block kernels of TextCodec.cpp must give on every input, byte for byte
-// (the tests and fuzz_utf16_kernels compare them). Kept apart from the
-// library's code on purpose: a change there must not change this.
+/// \file
+/// The UTF-16LE decoder and encoder of the text stream one unit and one
+/// character at a time, as the stream first read and wrote them: what the
+/// block kernels of TextCodec.cpp must give on every input, byte for byte
+/// (the tests and fuzz_utf16_kernels compare them). Kept apart from the
+/// library's code on purpose: a change there must not change this.
 #pragma once
 
 #include <cstddef>

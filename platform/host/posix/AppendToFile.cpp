@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "platform/posix/Resolve.h"
-#include "platform/posix/SharedFolder.h"
+#include "platform/host/posix/Resolve.h"
+#include "platform/host/posix/SharedFolder.h"
 
 namespace platform {
 namespace {
@@ -23,6 +23,21 @@ namespace {
 // kernel's protected_regular). A new file is made 0600: an error log may
 // hold paths that are nobody else's business.
 int OpenLogForAppend(const std::string& path) {
+  constexpr int kFlags =
+      O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+  // A path without links is resolved and opened in one openat2 that refuses
+  // every link: the file the walk below would reach. What is no regular
+  // file with one name is refused there and then; another user's file, whose
+  // folder must be looked at, and everything openat2 does not open (a link
+  // on the way, a kernel without the call, any failure) go the walk's way.
+  {
+    posix::UniqueFd direct;
+    if (posix::OpenWithoutLinks(AT_FDCWD, path, kFlags, direct, 0600)) {
+      struct stat st;
+      if (::fstat(direct.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return -1;
+      if (st.st_uid == ::geteuid()) return direct.Release();
+    }
+  }
   posix::Entry entry;
   try {
     entry = posix::ResolveEntry(AT_FDCWD, path);
@@ -31,16 +46,14 @@ int OpenLogForAppend(const std::string& path) {
   }
   int fd;
   do {
-    fd = ::openat(entry.Folder(), entry.Name().c_str(),
-                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK,
-                  0600);
+    fd = ::openat(entry.Folder(), entry.Name().c_str(), kFlags, 0600);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   struct stat st;
   struct stat folder;
   const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-                  (st.st_uid == ::geteuid() ||
-                   (::fstat(entry.Folder(), &folder) == 0 && posix::MayTrustEntry(folder, st.st_uid)));
+                  (st.st_uid == ::geteuid() || (::fstat(entry.Folder(), &folder) == 0 &&
+                                                posix::MayTrustEntry(folder, st.st_uid)));
   if (!ok) {
     ::close(fd);
     return -1;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/host/HostState.h"
-#include "platform/posix/Errno.h"
+#include "platform/host/posix/Errno.h"
 
 namespace platform {
 namespace {
@@ -15,7 +15,7 @@ std::string SystemCurrentDirectory() {
   std::vector<char> buf(256);
   for (;;) {
     if (::getcwd(buf.data(), buf.size()) != nullptr) return buf.data();
-    if (errno != ERANGE) posix::RaiseErrno(errno, posix::Missing::kFolder);
+    if (errno != ERANGE) posix::RaiseErrno(errno, "getcwd", "", posix::Missing::kFolder);
     buf.resize(buf.size() * 2);
   }
 }

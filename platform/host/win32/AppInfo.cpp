@@ -8,8 +8,8 @@
 
 #include "platform/api/Failure.h"
 #include "platform/host/HostState.h"
-#include "platform/win32/WinApi.h"
-#include "platform/win32/WinText.h"
+#include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinText.h"
 
 namespace platform {
 namespace {

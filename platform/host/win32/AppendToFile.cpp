@@ -2,8 +2,8 @@
 // append-only access.
 #include "platform/host/AppendToFile.h"
 
-#include "platform/win32/WinApi.h"
-#include "platform/win32/WinPaths.h"
+#include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinPaths.h"
 
 namespace platform {
 

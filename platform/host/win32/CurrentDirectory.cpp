@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/host/HostState.h"
-#include "platform/win32/WinApi.h"
-#include "platform/win32/WinError.h"
-#include "platform/win32/WinText.h"
+#include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinText.h"
 
 namespace platform {
 namespace {
@@ -17,7 +17,7 @@ std::string SystemCurrentDirectory() {
   std::vector<wchar_t> buf(MAX_PATH);
   for (;;) {
     const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(buf.size()), buf.data());
-    if (n == 0) win32::RaiseLastError();
+    if (n == 0) win32::RaiseLastError("GetCurrentDirectoryW", {});
     if (n < buf.size()) return win32::Utf8(std::wstring_view(buf.data(), n));
     buf.resize(n + 1);
   }

@@ -2,7 +2,7 @@
 // code page, converted in WinText.cpp.
 #include "platform/host/LogFileText.h"
 
-#include "platform/win32/WinText.h"
+#include "platform/host/win32/WinText.h"
 
 namespace platform {
 

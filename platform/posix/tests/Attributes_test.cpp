@@ -194,6 +194,50 @@ TEST_F(Attributes, MissingEntriesFailWithTheirKindsNumber) {
       << "a system without attribute primitives";
 }
 
+// An object whose path now names an entry of the other kind (or a pipe)
+// fails as if its entry were gone: the read that says what the entry is
+// is the object's look at it.
+TEST_F(Attributes, AnEntryOfAnotherKindIsGoneForItsObject) {
+  struct Case {
+    const char* what;
+    bool folder;  // the object: a folder, else a file
+    std::function<void(const std::string&)> replace;
+  };
+  const Case cases[] = {
+      {"a file become a folder", false,
+       [](const std::string& p) { ASSERT_EQ(::unlink(p.c_str()) | ::mkdir(p.c_str(), 0700), 0); }},
+      {"a file become a pipe", false,
+       [](const std::string& p) { ASSERT_EQ(::unlink(p.c_str()) | ::mkfifo(p.c_str(), 0600), 0); }},
+      {"a folder become a file", true,
+       [](const std::string& p) {
+         ASSERT_EQ(::rmdir(p.c_str()), 0);
+         std::ofstream(p) << "x";
+       }},
+      {"a file become a link to a folder", false,
+       [this](const std::string& p) {
+         MakeTestFolder("elsewhere");
+         ASSERT_EQ(::unlink(p.c_str()) | ::symlink(P("elsewhere").c_str(), p.c_str()), 0);
+       }},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "entry" + std::to_string(round++);
+    if (c.folder) {
+      MakeTestFolder(name);
+    } else {
+      Put(name, "x");
+    }
+    const platform::Ref<platform::File> file = c.folder ? nullptr : fs_->GetFile(P(name));
+    const platform::Ref<platform::Folder> folder = c.folder ? fs_->GetFolder(P(name)) : nullptr;
+    c.replace(P(name));
+    const int missing = c.folder ? kPathNotFound : kFileNotFound;
+    EXPECT_EQ(FailureOf([&] { c.folder ? folder->Attributes() : file->Attributes(); }), missing);
+    EXPECT_EQ(FailureOf([&] { c.folder ? folder->DateLastAccessed() : file->DateLastAccessed(); }),
+              missing);
+  }
+}
+
 TEST_F(Attributes, DateLastAccessedIsTheAccessTime) {
   Put("f", "x");
   MakeTestFolder("d");

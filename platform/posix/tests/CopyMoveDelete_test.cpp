@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
+#include "platform/posix/PosixPrimitives.h"
 #include "platform/posix/tests/NativeFixture.h"
 
 namespace {
@@ -276,6 +279,35 @@ TEST_F(CopyMoveDelete, NoDescriptorIsLeftOpenByAFailure) {
     FailureOf([&] { fs_->OpenTextFile(P("none/x"), 2, true); });
   }
   EXPECT_EQ(zk_test::OpenDescriptorCount(), before);
+}
+
+// A wildcard delete takes its matches in the order of their inode numbers
+// (about the order they were made in, the fastest to unlink): the files
+// and the links to files that the pattern matches, no folder, no dangling
+// link, nothing the pattern passes over ("other").
+TEST_F(CopyMoveDelete, AWildcardDeleteListsItsMatchesByInodeNumber) {
+  for (const char* name : {"m", "c", "x", "a", "k", "b"}) Put(name, name);
+  Put("other", "o");
+  MakeTestFolder("f");
+  Link(P("a"), "l");
+  Link(P("gone"), "d");
+  std::vector<std::pair<ino_t, std::string>> expected;
+  for (const char* name : {"m", "c", "x", "a", "k", "b", "f", "l", "d"}) {
+    struct stat st;
+    ASSERT_EQ(::lstat(P(name).c_str(), &st), 0) << name;
+    if (S_ISREG(st.st_mode) || std::string(name) == "l") expected.emplace_back(st.st_ino, name);
+  }
+  std::sort(expected.begin(), expected.end());
+  Names inOrder;
+  for (const auto& [inode, name] : expected) inOrder.push_back(name);
+  platform::posix::PosixPrimitives system;
+  const auto folder = system.Open(tmp_.Path(), platform::core::Access::kList);
+  Names listed = system.ListForRemoval(*folder, "?");
+  EXPECT_EQ(listed, inOrder);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, system.List(*folder, platform::core::EntryKind::kFile, "?",
+                                platform::core::Follow::kLinks))
+      << "the matches of List, in another order";
 }
 
 }  // namespace

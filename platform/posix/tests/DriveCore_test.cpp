@@ -46,6 +46,7 @@ class ScriptedPrimitives : public core::Primitives, public core::DrivePrimitives
   [[noreturn]] void RaiseMissing(const std::string&, core::EntryKind) override { Raise(76); }
   std::string StoredName(const std::string&) override { return ""; }
   std::string ShortPathOf(const std::string& full) override { return full; }
+  void PumpEvents() override {}
   using Handle = std::unique_ptr<core::FolderHandle>;
   using Folder = core::FolderHandle;
   using Name = const std::string&;
@@ -85,7 +86,8 @@ class ScriptedPrimitives : public core::Primitives, public core::DrivePrimitives
     return keys;
   }
   std::int32_t FindDrive(std::string_view driveName, std::string& key) override {
-    if (driveName.size() != 1 && !(driveName.size() == 2 && driveName[1] == ':')) return err::kInvalidCall;
+    if (driveName.size() != 1 && !(driveName.size() == 2 && driveName[1] == ':'))
+      return err::kInvalidCall;
     key = std::string(1, driveName[0]) + ":";
     return facts.count(key) ? 0 : err::kDeviceUnavailable;
   }
@@ -148,8 +150,7 @@ TEST_F(CoreDrives, ADriveWithoutItsMediumAnswersWhatNeedsNone) {
   EXPECT_FALSE(drive->IsReady());
   EXPECT_EQ(drive->Path(), "D:");
   for (const Member& m : kMembers) {
-    EXPECT_EQ(FailureOf([&] { m.read(*drive); }), m.needsMedium ? err::kDiskNotReady : 0)
-        << m.name;
+    EXPECT_EQ(FailureOf([&] { m.read(*drive); }), m.needsMedium ? err::kDiskNotReady : 0) << m.name;
   }
   // The medium is put in: the same object answers.
   system->facts["D:"].ready = true;
@@ -191,7 +192,10 @@ TEST_F(CoreDrives, DriveExistsAnswersForWhatGetDriveFailsWith) {
   struct Case {
     const char* driveName;
     int failure;
-  } cases[] = {{"C", 0}, {"C:", 0}, {"Q:", err::kDeviceUnavailable}, {"", err::kInvalidCall},
+  } cases[] = {{"C", 0},
+               {"C:", 0},
+               {"Q:", err::kDeviceUnavailable},
+               {"", err::kInvalidCall},
                {"C:\\x", err::kInvalidCall}};
   for (const Case& c : cases) {
     EXPECT_EQ(fs->DriveExists(c.driveName), c.failure == 0) << c.driveName;

@@ -69,8 +69,7 @@ TEST(Factory, ARemovedHostClassStaysRemoved) {
     HostNameTakenOver removed{platform::FileSystemFactory{}};
     ASSERT_TRUE(removed.saved());
     for (int attempt = 0; attempt < 2; ++attempt) {
-      EXPECT_EQ(zk_test::FailureOf(
-                    [] { platform::CreateObject(platform::kFileSystemObjectName); }),
+      EXPECT_EQ(zk_test::FailureOf([] { platform::CreateObject(platform::kFileSystemObjectName); }),
                 platform::err::kCantCreateObject)
           << "attempt " << attempt;
     }

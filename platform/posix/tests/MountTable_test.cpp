@@ -44,14 +44,12 @@ TEST(MountInfo, TableOfLines) {
        "40 32 8:17 / /media/usb rw shared:7 master:2 propagate_from:3 - vfat /dev/sdb1 rw", true,
        "/media/usb", "vfat", "/dev/sdb1"},
       {"blanks and tabs escaped in the mount point",
-       "41 32 8:18 / /media/My\\040Disk\\011x rw - exfat /dev/sdb2 rw", true,
-       "/media/My Disk\tx", "exfat", "/dev/sdb2"},
-      {"an escaped backslash and newline",
-       "42 32 0:50 / /mnt/a\\134b\\012c rw - tmpfs tmpfs rw", true, "/mnt/a\\b\nc", "tmpfs",
-       "tmpfs"},
-      {"a backslash that starts no escape stays",
-       "43 32 0:51 / /mnt/a\\9b\\04 rw - tmpfs tmpfs rw", true, "/mnt/a\\9b\\04", "tmpfs",
-       "tmpfs"},
+       "41 32 8:18 / /media/My\\040Disk\\011x rw - exfat /dev/sdb2 rw", true, "/media/My Disk\tx",
+       "exfat", "/dev/sdb2"},
+      {"an escaped backslash and newline", "42 32 0:50 / /mnt/a\\134b\\012c rw - tmpfs tmpfs rw",
+       true, "/mnt/a\\b\nc", "tmpfs", "tmpfs"},
+      {"a backslash that starts no escape stays", "43 32 0:51 / /mnt/a\\9b\\04 rw - tmpfs tmpfs rw",
+       true, "/mnt/a\\9b\\04", "tmpfs", "tmpfs"},
       {"a network source with a blank",
        "44 32 0:52 / /mnt/share rw - cifs //server/my\\040share rw,vers=3.0", true, "/mnt/share",
        "cifs", "//server/my share"},
@@ -92,12 +90,9 @@ TEST(MountInfo, BadLinesArePassedOverAndTheRestKept) {
 
 TEST(MountInfo, UdevLabels) {
   const std::pair<const char*, const char*> cases[] = {
-      {"DATA", "DATA"},
-      {"My\\x20Disk", "My Disk"},
-      {"a\\x2fb", "a/b"},
-      {"bad\\x2", "bad\\x2"},
-      {"bad\\xZZ", "bad\\xZZ"},
-      {"\\x5cx41", "\\x41"},  // an escaped backslash is not read again
+      {"DATA", "DATA"},         {"My\\x20Disk", "My Disk"},
+      {"a\\x2fb", "a/b"},       {"bad\\x2", "bad\\x2"},
+      {"bad\\xZZ", "bad\\xZZ"}, {"\\x5cx41", "\\x41"},  // an escaped backslash is not read again
   };
   for (const auto& [name, label] : cases) EXPECT_EQ(UnescapeUdevLabel(name), label) << name;
 }
@@ -146,11 +141,11 @@ TEST(MountTable, HoldsPathGoesByComponents) {
 }
 
 TEST(MountTable, TheHolderOfAPath) {
-  const std::vector<MountEntry> entries =
-      ParseMountInfo("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                     "2 1 8:2 / /home rw - ext4 /dev/sda2 rw\n"
-                     "3 1 8:2 /u/shared /srv/shared rw - ext4 /dev/sda2 rw\n"
-                     "4 1 0:40 / /mnt/sub rw - btrfs /dev/sdc1 rw\n");
+  const std::vector<MountEntry> entries = ParseMountInfo(
+      "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+      "2 1 8:2 / /home rw - ext4 /dev/sda2 rw\n"
+      "3 1 8:2 /u/shared /srv/shared rw - ext4 /dev/sda2 rw\n"
+      "4 1 0:40 / /mnt/sub rw - btrfs /dev/sdc1 rw\n");
   const std::vector<std::size_t> visible = VisibleMounts(entries);
   struct Case {
     const char* what;

@@ -1,11 +1,11 @@
 // The drives of the native component: the mounted file systems of this
 // machine, read through the component.
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <initializer_list>
@@ -158,11 +158,36 @@ TEST_F(MountedDrive, ADriveIsBoundToItsMountAndAsksAnew) {
   EXPECT_FALSE(fs->DriveExists(point_));
   for (const auto& read : std::initializer_list<std::function<void()>>{
            [&] { drive->Path(); }, [&] { drive->DriveType(); }, [&] { drive->IsReady(); },
-           [&] { drive->FreeSpace(); }, [&] { drive->TotalSize(); },
-           [&] { drive->VolumeName(); }, [&] { drive->RootFolder(); }}) {
+           [&] { drive->FreeSpace(); }, [&] { drive->TotalSize(); }, [&] { drive->VolumeName(); },
+           [&] { drive->RootFolder(); }}) {
     EXPECT_EQ(FailureOf(read), 68);
   }
   point_.clear();
+}
+
+// A drive read in one mount namespace answers from the table of the
+// namespace the process is in at each read: moved to a copy of it where the
+// drive is unmounted, the drive is gone (68).
+TEST(DrivesOfANamespace, AMoveToAnotherNamespaceIsSeenAtTheNextRead) {
+  TempFolder tmp{"zk-drives"};
+  const std::string point = tmp.P("mounted");
+  ASSERT_EQ(::mkdir(point.c_str(), 0700), 0);
+  const int first = ::open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(first, 0);
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("zk-ram", point.c_str(), "tmpfs", 0, "size=1m") != 0) {
+    ::close(first);
+    GTEST_SKIP() << "no mount namespace of its own here";
+  }
+  const Ref<platform::FileSystem> fs = Native();
+  const Ref<platform::Drive> drive = fs->GetDrive(point);
+  EXPECT_EQ(drive->FileSystem(), "tmpfs");
+  ASSERT_EQ(::unshare(CLONE_NEWNS), 0);
+  ASSERT_EQ(::umount2(point.c_str(), MNT_DETACH), 0);
+  EXPECT_EQ(FailureOf([&] { drive->FileSystem(); }), 68) << "unmounted in the namespace it is in";
+  ASSERT_EQ(::setns(first, CLONE_NEWNS), 0);
+  ::close(first);
 }
 
 }  // namespace

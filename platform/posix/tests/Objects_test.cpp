@@ -159,7 +159,7 @@ TEST_F(Objects, EveryReadFailsOnceTheItemIsGone) {
   ASSERT_EQ(::unlink(P("f").c_str()), 0);
   ASSERT_EQ(::rmdir(P("d").c_str()), 0);
   MakeTestFolder("f");  // a folder in the file's place is no file
-  Put("d", "x");    // and a file in the folder's place no folder
+  Put("d", "x");        // and a file in the folder's place no folder
 
   std::function<void()> fileReads[] = {
       [&] { file->Name(); },      [&] { file->Path(); },        [&] { file->ShortName(); },

@@ -1,5 +1,5 @@
 // Path texts: normalisation against a current directory, and wildcards.
-#include "platform/posix/Paths.h"
+#include "platform/host/posix/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -98,12 +98,12 @@ TEST(Paths, Wildcards) {
       {"?", "é", true},
       {"??", "é", false},
       {"?", "中", true},
-      {"?", "\xF0\x9F\x98\x80", true},   // U+1F600, four bytes
-      {"?", "\xFF", true},                  // not UTF-8: one byte, one character
-      {"??", "\xC3\x28", true},            // a lead byte without its continuation
-      {"?", "\xE0\x80\x80", false},       // an overlong form is three bytes
-      {"?", "\xED\xA0\x80", false},       // so is a surrogate
-      {"\xC3*", "é", false},                // a part of a character matches nothing
+      {"?", "\xF0\x9F\x98\x80", true},  // U+1F600, four bytes
+      {"?", "\xFF", true},              // not UTF-8: one byte, one character
+      {"??", "\xC3\x28", true},         // a lead byte without its continuation
+      {"?", "\xE0\x80\x80", false},     // an overlong form is three bytes
+      {"?", "\xED\xA0\x80", false},     // so is a surrogate
+      {"\xC3*", "é", false},            // a part of a character matches nothing
       {"*\xA9", "é", false},
       {"a*?b", "a中b", true},
       {"*?", "", false},

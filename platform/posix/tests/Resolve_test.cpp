@@ -2,7 +2,7 @@
 // a path, followed or refused by the one trust rule, the same answers from
 // openat2 and from the walk one component at a time, and the sums of a
 // folder's size that pass 2^63 - 1.
-#include "platform/posix/Resolve.h"
+#include "platform/host/posix/Resolve.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,14 +28,14 @@ TEST(Resolve, TheTrustRule) {
     uid_t folderOwner, linkOwner, caller;
     LinkTrust trust;
   } cases[] = {
-      {kRoot, kRoot, kAlice, LinkTrust::kFollow},               // /lib -> usr/lib
-      {kRoot, kAlice, kAlice, LinkTrust::kFollow},              // the caller's own, in /tmp
-      {kBob, kAlice, kAlice, LinkTrust::kFollow},               // the caller's own anywhere
-      {kRoot, kBob, kAlice, LinkTrust::kRefuse},                // planted in /tmp
-      {kRoot, kBob, kRoot, LinkTrust::kRefuse},                 // planted in a folder of root's
-      {kBob, kBob, kAlice, LinkTrust::kFollowToOwnersOwn},      // bob's in bob's folder
+      {kRoot, kRoot, kAlice, LinkTrust::kFollow},           // /lib -> usr/lib
+      {kRoot, kAlice, kAlice, LinkTrust::kFollow},          // the caller's own, in /tmp
+      {kBob, kAlice, kAlice, LinkTrust::kFollow},           // the caller's own anywhere
+      {kRoot, kBob, kAlice, LinkTrust::kRefuse},            // planted in /tmp
+      {kRoot, kBob, kRoot, LinkTrust::kRefuse},             // planted in a folder of root's
+      {kBob, kBob, kAlice, LinkTrust::kFollowToOwnersOwn},  // bob's in bob's folder
       {kBob, kBob, kRoot, LinkTrust::kFollowToOwnersOwn},
-      {kBob, kRoot, kAlice, LinkTrust::kRefuse},                // not the folder owner's
+      {kBob, kRoot, kAlice, LinkTrust::kRefuse},  // not the folder owner's
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TrustLink(c.folderOwner, c.linkOwner, c.caller), c.trust)
@@ -60,10 +60,10 @@ TEST_P(Resolve, TheCallersLinksAreFollowedAtEveryLevel) {
   MakeTestFolder("real/a/b");
   Put("real/a/b/f.txt", "F\r\n");
   Put("file", "x");
-  Link(P("real"), "abs");        // absolute target
-  Link("real/a", "rel");         // relative to the link's folder
-  Link("../real", "real/up");    // "..", as the kernel steps it
-  Link("abs", "chain");          // a link to a link
+  Link(P("real"), "abs");      // absolute target
+  Link("real/a", "rel");       // relative to the link's folder
+  Link("../real", "real/up");  // "..", as the kernel steps it
+  Link("abs", "chain");        // a link to a link
   Link(P("missing"), "dangling");
   Link("file", "to-file");
   Link("loop1", "loop2");
@@ -111,9 +111,9 @@ TEST_P(Resolve, ALinkOfAnotherUserAboveTheNameIsRefusedEverywhere) {
     const char* target;
     std::int32_t number;
   } cases[] = {
-      {"planted", "roots", kPermissionDenied},        // in root's folder
+      {"planted", "roots", kPermissionDenied},          // in root's folder
       {"theirs/to-roots", "roots", kPermissionDenied},  // the folder owner's, into root's
-      {"theirs/to-own", "theirs/own", 0},             // the folder owner's, to its own
+      {"theirs/to-own", "theirs/own", 0},               // the folder owner's, to its own
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);

@@ -378,22 +378,19 @@ TEST_F(Trees, SizeOfATreeRearrangedDuringTheWalk) {
   } cases[] = {
       {"nothing changed", "", [] {}, 1 + 2 + 10 + 100},
       {"a folder removed", "x", [&] { fs::remove_all(P("tree/a/x")); }, 1 + 2 + 100},
-      {"a folder swapped for a link",
-       "x",
+      {"a folder swapped for a link", "x",
        [&] {
          ASSERT_EQ(::rename(P("tree/a/x").c_str(), P("x.aside").c_str()), 0);
          Link(P("elsewhere"), "tree/a/x");
        },
        1 + 2 + 100},
-      {"a folder moved away above the walk",
-       "c",
-       [&] { ASSERT_EQ(::rename(P("tree/a/b").c_str(), P("elsewhere/b").c_str()), 0); },
-       -1},
+      {"a folder moved away above the walk", "c",
+       [&] { ASSERT_EQ(::rename(P("tree/a/b").c_str(), P("elsewhere/b").c_str()), 0); }, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* d : {"tree", "tree/a", "tree/a/b", "tree/a/b/c", "tree/a/x", "elsewhere",
-                          "elsewhere/x"}) {
+    for (const char* d :
+         {"tree", "tree/a", "tree/a/b", "tree/a/b/c", "tree/a/x", "elsewhere", "elsewhere/x"}) {
       MakeTestFolder(d);
     }
     Put("tree/a/b/c/in-c", "1");

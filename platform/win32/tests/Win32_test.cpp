@@ -7,12 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "fsobj/pFileSystemObject.h"
 #include "platform/api/Failure.h"
+#include "platform/host/win32/WinError.h"
 #include "platform/registry/ObjectFactory.h"
-#include "platform/win32/WinError.h"
 #include "platform/win32/tests/WinFixture.h"
 
+// After the component's headers: winioctl.h needs the types of windows.h,
+// which they include with the project's settings.
+// clang-format off
 #include <winioctl.h>
+// clang-format on
 
 namespace {
 
@@ -77,6 +82,47 @@ TEST_F(Win32Component, AMissingDriveIsDeviceUnavailable) {
   EXPECT_EQ(FailureOf([&] { fs_->GetFolder(q + "\\x"); }), err::kDeviceUnavailable);
   EXPECT_EQ(FailureOf([&] { fs_->GetFile(q + "\\x.txt"); }), err::kDeviceUnavailable);
   EXPECT_EQ(FailureOf([&] { fs_->OpenTextFile(q + "\\x.txt", 2, true); }), err::kDeviceUnavailable);
+}
+
+// A missing file or folder keeps what the system said: its code, the call
+// and the full path, in the component's failure and in the facade's
+// LastErrCause, with LastErr as it always was.
+TEST_F(Win32Component, AMissingFileKeepsTheSystemsCause) {
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    std::int32_t number;
+    platform::SystemCause cause;
+  } cases[] = {
+      {"a missing file",
+       [&] { fs_->GetFile(P("missing.txt")); },
+       err::kFileNotFound,
+       {ERROR_FILE_NOT_FOUND, "GetFileAttributesW", P("missing.txt")}},
+      {"a file in a missing folder",
+       [&] { fs_->GetFile(P("gone\\x.txt")); },
+       err::kPathNotFound,
+       {ERROR_PATH_NOT_FOUND, "GetFileAttributesW", P("gone\\x.txt")}},
+      {"a stream of a missing file",
+       [&] { fs_->OpenTextFile(P("missing.txt"), 1, false); },
+       err::kFileNotFound,
+       {ERROR_FILE_NOT_FOUND, "CreateFileW", P("missing.txt")}},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const platform::Failure& f) {
+      EXPECT_EQ(f.Number(), c.number) << c.what;
+      EXPECT_EQ(f.Cause(), c.cause) << c.what << ": " << f.Cause().Text();
+    }
+  }
+  pFileSystemObject fso;
+  fso.GetFile(P("missing.txt"));
+  EXPECT_EQ(fso.LastErr(), "pFileSystemObject.GetFile[FS.GetFile]File not found");
+  EXPECT_EQ(fso.LastErrCause(), cases[0].cause) << fso.LastErrCause().Text();
+  EXPECT_EQ(fso.LastErrCause().Text().rfind("GetFileAttributesW '" + P("missing.txt") + "': ", 0),
+            0u)
+      << fso.LastErrCause().Text();
 }
 
 TEST_F(Win32Component, NamesCompareWithoutCase) {
@@ -372,8 +418,8 @@ namespace {
 // there is none.
 std::string FolderForHugeFiles(std::int64_t size) {
   static int counter = 0;
-  const std::string tail = "zk-size-" + std::to_string(GetCurrentProcessId()) + "-" +
-                           std::to_string(++counter);
+  const std::string tail =
+      "zk-size-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
   for (const std::string& folder : {"C:\\" + tail, "Z:\\dev\\shm\\" + tail}) {
     if (!CreateDirectoryW((L"\\\\?\\" + W(folder)).c_str(), nullptr)) continue;
     const std::wstring probe = L"\\\\?\\" + W(folder + "\\probe");

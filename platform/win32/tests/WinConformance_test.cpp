@@ -1,7 +1,7 @@
 // The Windows component against the conformance suite, in a fresh folder on
 // drive C: of each test (under Wine, drive C: of the build's own prefix).
+#include "platform/host/win32/WinApi.h"
 #include "platform/registry/ObjectFactory.h"
-#include "platform/win32/WinApi.h"
 #include "platform/win32/tests/WinFixture.h"
 #include "testsupport/Conformance.h"
 
@@ -41,8 +41,8 @@ class DriveCScratch final : public Scratch {
   }
   std::string DevicePath() const override { return "\\\\.\\NUL"; }
   void MakeLink(const std::string& link, const std::string& target, bool folder) override {
-    const DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE |
-                        (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
+    const DWORD flags =
+        SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE | (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
     ASSERT_TRUE(CreateSymbolicLinkW(Api(link).c_str(), W(target).c_str(), flags))
         << link << ": error " << GetLastError();
   }
@@ -86,7 +86,8 @@ Setup Win32() {
 
 INSTANTIATE_TEST_SUITE_P(Win32, ComponentConformance, ::testing::Values(Win32()), SetupName);
 INSTANTIATE_TEST_SUITE_P(Win32, TreeConformance,
-                         ::testing::Values(WithTreeWorkers(Win32(), 1), WithTreeWorkers(Win32(), 4)),
+                         ::testing::Values(WithTreeWorkers(Win32(), 1),
+                                           WithTreeWorkers(Win32(), 4)),
                          SetupName);
 
 }  // namespace

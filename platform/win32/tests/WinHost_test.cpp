@@ -10,7 +10,7 @@
 #include "platform/host/AppendToFile.h"
 #include "platform/host/CurrentDirectory.h"
 #include "platform/host/LogFileText.h"
-#include "platform/win32/WinText.h"
+#include "platform/host/win32/WinText.h"
 #include "platform/win32/tests/WinFixture.h"
 
 namespace {
@@ -82,10 +82,8 @@ TEST_F(WinHost, TheLogTakesItsNameAsTheComponentDoes) {
     bool written;
   } cases[] = {
       {P("app.err:hidden"), false},  // no stream beside the file
-      {P("logs\\x.err:$DATA"), false},
-      {P("aux\\x.err"), false},
-      {P("logs\\COM1.err"), false},
-      {P("logs \\trimmed.err."), true},
+      {P("logs\\x.err:$DATA"), false}, {P("aux\\x.err"), false},
+      {P("logs\\COM1.err"), false},    {P("logs \\trimmed.err."), true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(platform::AppendToFile(c.path, "entry"), c.written) << c.path;

@@ -81,7 +81,7 @@ class WinNames : public zk_test::WinScratch {
     std::string what;
     std::function<void()> run;
     std::int32_t number;  // the failure, 0 for none
-    Entries tree;           // everything in the scratch folder afterwards
+    Entries tree;         // everything in the scratch folder afterwards
   };
   void Check(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
@@ -103,17 +103,21 @@ TEST_F(WinNames, ReservedDeviceNamesAndColonsAreBadNamesInEveryMember) {
   // Reserved names with or without an extension, in any case, with the
   // blanks and dots the system drops, as any component of the path.
   for (const std::string name :
-       {"NUL", "CON", "prn", "Aux", "aux.txt", "COM1.txt", "com9", "Com0", "LPT1", "lpt0.log",
-        "COM\xC2\xB9", "LPT\xC2\xB3.txt", "nul .txt", "CON. ", "AUX .", "conin$", "d\\PRN",
-        "d\\nul\\x", "a.txt:stream", "a:b", "d\\x:y\\z"}) {
-    cases.push_back({"CreateFolder " + name, [this, name] { fs_->CreateFolder(P(name)); }, bad, same});
-    cases.push_back({"CreateFolderLevel " + name, [this, name] { Level(P(name + "\\")); }, bad, same});
-    cases.push_back({"OpenTextFile 2 " + name, [this, name] { Open(P(name), 2, true); }, bad, same});
+       {"NUL",   "CON",    "prn",      "Aux",         "aux.txt",         "COM1.txt", "com9",
+        "Com0",  "LPT1",   "lpt0.log", "COM\xC2\xB9", "LPT\xC2\xB3.txt", "nul .txt", "CON. ",
+        "AUX .", "conin$", "d\\PRN",   "d\\nul\\x",   "a.txt:stream",    "a:b",      "d\\x:y\\z"}) {
+    cases.push_back(
+        {"CreateFolder " + name, [this, name] { fs_->CreateFolder(P(name)); }, bad, same});
+    cases.push_back(
+        {"CreateFolderLevel " + name, [this, name] { Level(P(name + "\\")); }, bad, same});
+    cases.push_back(
+        {"OpenTextFile 2 " + name, [this, name] { Open(P(name), 2, true); }, bad, same});
   }
   const std::vector<Case> more = {
       {"OpenTextFile 8 stream", [this] { Open(P("a.txt:stream"), 8, true); }, bad, same},
       {"OpenTextFile 1 CON", [this] { Open(P("CON"), 1, false); }, bad, same},
-      {"OpenTextFile 2 in a reserved folder", [this] { Open(P("aux\\f.txt"), 2, true); }, bad, same},
+      {"OpenTextFile 2 in a reserved folder", [this] { Open(P("aux\\f.txt"), 2, true); }, bad,
+       same},
       {"CopyFile to NUL", [this] { fs_->CopyFile(P("a.txt"), P("NUL"), true); }, bad, same},
       {"CopyFile to d\\aux.txt", [this] { fs_->CopyFile(P("a.txt"), P("d\\aux.txt"), true); }, bad,
        same},
@@ -155,20 +159,25 @@ TEST_F(WinNames, TrailingDotsAndBlanksOfEveryComponentGo) {
   const std::vector<Case> cases = {
       {"CreateFolderLevel name \\", [this] { Level(P("name \\")); }, 0, With({"name"})},
       {"CreateFolderLevel name. .\\", [this] { Level(P("name. .\\")); }, 0, With({"name"})},
-      {"CreateFolder name .", [this] { EXPECT_EQ(fs_->CreateFolder(P("name ."))->Path(), P("name")); },
-       0, With({"name"})},
+      {"CreateFolder name .",
+       [this] { EXPECT_EQ(fs_->CreateFolder(P("name ."))->Path(), P("name")); }, 0, With({"name"})},
       {"CreateFolder d \\sub", [this] { fs_->CreateFolder(P("d \\sub")); }, 0, With({"d\\sub"})},
       {"CreateFolder d\\... is d", [this] { fs_->CreateFolder(P("d\\...")); },
        err::kFileAlreadyExists, Untouched()},
-      {"OpenTextFile d. \\f.txt", [this] { Open(P("d. \\f.txt"), 2, true); }, 0, With({"d\\f.txt"})},
+      {"OpenTextFile d. \\f.txt", [this] { Open(P("d. \\f.txt"), 2, true); }, 0,
+       With({"d\\f.txt"})},
       {"OpenTextFile f.txt .", [this] { Open(P("f.txt ."), 2, true); }, 0, With({"f.txt"})},
       {"CopyFile into d \\", [this] { fs_->CopyFile(P("a.txt"), P("d \\"), true); }, 0,
        With({"d\\a.txt"})},
       {"CopyFile from d.\\e.txt ", [this] { fs_->CopyFile(P("d.\\e.txt "), P("b.txt."), true); }, 0,
        With({"b.txt"})},
-      {"MoveFile to d. \\m.txt", [this] { fs_->MoveFile(P("a.txt"), P("d. \\m.txt")); }, 0,
+      {"MoveFile to d. \\m.txt",
+       [this] { fs_->MoveFile(P("a.txt"), P("d. \\m.txt")); },
+       0,
        {"d", "d\\e.txt", "d\\m.txt"}},
-      {"DeleteFile d \\e.txt", [this] { fs_->DeleteFile(P("d \\e.txt"), false); }, 0,
+      {"DeleteFile d \\e.txt",
+       [this] { fs_->DeleteFile(P("d \\e.txt"), false); },
+       0,
        {"a.txt", "d"}},
       {"GetFolder d \\", [this] { EXPECT_EQ(fs_->GetFolder(P("d \\"))->Path(), P("d")); }, 0,
        Untouched()},
@@ -177,8 +186,8 @@ TEST_F(WinNames, TrailingDotsAndBlanksOfEveryComponentGo) {
       {"FileExists d \\e.txt", [this] { Is(fs_->FileExists(P("d \\e.txt")), true); }, 0,
        Untouched()},
       {"FolderExists d. \\", [this] { Is(fs_->FolderExists(P("d. \\")), true); }, 0, Untouched()},
-      {"FileExists d\\e.txt\\ (a folder only)", [this] { Is(fs_->FileExists(P("d\\e.txt\\ ")), false); },
-       0, Untouched()},
+      {"FileExists d\\e.txt\\ (a folder only)",
+       [this] { Is(fs_->FileExists(P("d\\e.txt\\ ")), false); }, 0, Untouched()},
       // The "\\?\" form keeps the name as given, and finds it again.
       {"CreateFolder \\\\?\\ keep ",
        [this] {

@@ -1,6 +1,6 @@
 // Full paths of the Windows component from the texts users type, with a
 // current directory of C:\work (the hook the chain creation uses as well).
-#include "platform/win32/WinPaths.h"
+#include "platform/host/win32/WinPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "platform/api/Failure.h"
 #include "platform/host/CurrentDirectory.h"
-#include "testsupport/ScopedCurrentDirectory.h"
 #include "testsupport/Failures.h"
+#include "testsupport/ScopedCurrentDirectory.h"
 
 namespace {
 
@@ -78,16 +78,16 @@ TEST_F(WinPaths, RootsPartsAndTheLongForm) {
 
 TEST(WinPathNames, CompareWithoutCaseAsTheSystemCompares) {
   using Pair = std::pair<const wchar_t*, const wchar_t*>;
-  for (const Pair& p : {Pair{L"abc", L"ABC"}, Pair{L"a-b_c~1", L"A-B_C~1"}, Pair{L"", L""},
-                        Pair{L"@[`{", L"@[`{"},
-                        // beyond ASCII by the system's table, and the ASCII after it
-                        Pair{L"caf\u00e9", L"CAF\u00c9"}, Pair{L"\u00e9x", L"\u00c9X"}}) {
+  for (const Pair& p :
+       {Pair{L"abc", L"ABC"}, Pair{L"a-b_c~1", L"A-B_C~1"}, Pair{L"", L""}, Pair{L"@[`{", L"@[`{"},
+        // beyond ASCII by the system's table, and the ASCII after it
+        Pair{L"caf\u00e9", L"CAF\u00c9"}, Pair{L"\u00e9x", L"\u00c9X"}}) {
     EXPECT_TRUE(SameText(p.first, p.second)) << ::testing::PrintToString(std::wstring(p.first));
   }
-  for (const Pair& p : {Pair{L"abc", L"abd"}, Pair{L"abc", L"abcd"},
-                        Pair{L"[", L"{"},  // no letters: no case
-                        Pair{L"ab\u00e9", L"AB\u00eb"},
-                        Pair{L"stra\u00dfe", L"STRASSE"}}) {  // one unit is one unit
+  for (const Pair& p :
+       {Pair{L"abc", L"abd"}, Pair{L"abc", L"abcd"}, Pair{L"[", L"{"},  // no letters: no case
+        Pair{L"ab\u00e9", L"AB\u00eb"},
+        Pair{L"stra\u00dfe", L"STRASSE"}}) {  // one unit is one unit
     EXPECT_FALSE(SameText(p.first, p.second)) << ::testing::PrintToString(std::wstring(p.first));
   }
 }

@@ -1,5 +1,5 @@
 // The 8-bit form of text streams on Windows (the ANSI code page, through
-// the conversions of WinText.h) and the channels of the standard streams.
+// the conversions of host/win32/WinText.h) and the channels of the standard streams.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,10 +7,10 @@
 
 #include "platform/core/BufferedTextStream.h"
 #include "platform/core/tests/TestChannel.h"
+#include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinText.h"
 #include "platform/win32/WinAnsiCodec.h"
-#include "platform/win32/WinApi.h"
 #include "platform/win32/WinStandardChannel.h"
-#include "platform/win32/WinText.h"
 #include "testsupport/Failures.h"
 
 namespace {

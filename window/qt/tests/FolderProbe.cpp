@@ -10,9 +10,9 @@
 #include <iostream>
 
 #include "platform/host/AppInfo.h"
+#include "window/modZelkarin.h"
 #include "window/qt/Services.h"
 #include "window/qt/frmZelkarin.h"
-#include "window/modZelkarin.h"
 
 namespace {
 

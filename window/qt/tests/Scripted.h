@@ -21,9 +21,9 @@
 #include "platform/host/EventPump.h"
 #include "testsupport/RecordingFileSystem.h"
 #include "testsupport/ScriptedDialogs.h"
+#include "window/modZelkarin.h"
 #include "window/qt/Services.h"
 #include "window/qt/frmZelkarin.h"
-#include "window/modZelkarin.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 

@@ -1,12 +1,11 @@
 // The texts the window makes of the library's values.
-#include "window/qt/QtTexts.h"
-
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QLocale>
 #include <chrono>
 
+#include "window/qt/QtTexts.h"
 #include "window/qt/tests/Scripted.h"
 
 namespace {

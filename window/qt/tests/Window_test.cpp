@@ -8,7 +8,9 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
+#include <string>
 
 #include "platform/host/AppInfo.h"
 #include "platform/registry/ObjectFactory.h"
@@ -178,6 +180,82 @@ TEST(WindowRun, TheEventPumpRunsQtsPendingEvents) {
 TEST(WindowRun, ReadmeIsBesideTheProgram) {
   const std::filesystem::path readme = std::filesystem::path(ZK_PROGRAM_DIR) / "README.cmd";
   EXPECT_TRUE(std::filesystem::is_regular_file(readme)) << readme;
+}
+
+// --- The window over fakes of its version and date services ---------------
+
+class FixedVersion final : public zelkarin::VersionReader {
+ public:
+  zelkarin::VersionInfo Read() override { return {"Scripted", " product"}; }
+};
+
+// Each date as the seconds since the epoch after a '@', so that a box line
+// shows which service wrote it and which value it was given.
+class EpochDates final : public zelkarin::DateFormat {
+ public:
+  std::string DateText(platform::DateTime value) override {
+    return "@" +
+           std::to_string(
+               std::chrono::duration_cast<std::chrono::seconds>(value.time_since_epoch()).count());
+  }
+};
+
+platform::DateTime Epoch(int seconds) { return platform::DateTime(std::chrono::seconds(seconds)); }
+
+class WindowOverFakes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<frmZelkarin>(modZelkarin::goFS, dialogs, launcher, version, dates);
+    ASSERT_TRUE(form->Form_Load());
+  }
+  void TearDown() override {
+    form.reset();
+    platform::SetEventPump(nullptr);
+    modZelkarin::goFS.reset();
+  }
+
+  zk_test::ScriptedDialogs dialogs{zk_test::FailUnexpectedInput};
+  zk_test::RecordingLauncher launcher;
+  FixedVersion version;
+  EpochDates dates;
+  std::unique_ptr<frmZelkarin> form;
+};
+
+TEST_F(WindowOverFakes, LoadTakesTheCaptionFromTheVersionService) {
+  EXPECT_EQ(form->windowTitle(), "Scripted product");
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The dates of a file and of a folder, each through the date service.
+TEST_F(WindowOverFakes, CommandsTakeTheirDateTextsFromTheDateService) {
+  auto fake = zk_test::UseFake();
+  auto file = fake->AddFile("/data/a.txt", "a.txt");
+  file->created = Epoch(1000);
+  file->modified = Epoch(2000);
+  auto folder = fake->AddFolder("/data", "data");
+  folder->created = Epoch(3000);
+  folder->modified = Epoch(4000);
+  struct Case {
+    const char* item;
+    const char* path;
+    QString box;
+  };
+  const Case cases[] = {
+      {"mnupFileSystemObject_GetFile", "/data/a.txt",
+       "DateCreated:\t@1000\r\nDateLastModified:\t@2000\r\n"
+       "Name:\ta.txt\r\nPath:\t/data/a.txt\r\n"},
+      {"mnupFileSystemObject_GetFolder", "/data",
+       "DateCreated:\t@3000\r\nDateLastModified:\t@4000\r\n"
+       "Name:\tdata\r\nIsRootFolder:\tFalse\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    dialogs.answers.push_back(zk_test::Answer::Type(QString::fromLatin1(c.path)));
+    form->findChild<QAction*>(QString::fromLatin1(c.item))->trigger();
+    EXPECT_TRUE(dialogs.answers.empty());
+    EXPECT_EQ(form->Text(), c.box);
+    EXPECT_TRUE(dialogs.messages.empty());
+  }
 }
 
 // --- The resize rule on the window (the rule itself: window/tests/) -------

@@ -37,7 +37,8 @@ BOOL CALLBACK FindMain(HWND hwnd, LPARAM param) {
   GetWindowThreadProcessId(hwnd, &process);
   wchar_t cls[64] = {};
   GetClassNameW(hwnd, cls, 64);
-  if (process == search->process && std::wstring(cls) == L"ZelkarinMainWindow" && IsWindowVisible(hwnd)) {
+  if (process == search->process && std::wstring(cls) == L"ZelkarinMainWindow" &&
+      IsWindowVisible(hwnd)) {
     search->found = hwnd;
     return FALSE;
   }
@@ -50,8 +51,8 @@ class Program : public ::testing::Test {
     std::wstring commandLine = L"\"" + ProgramPath() + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process_))
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process_))
         << "cannot start " << Utf8(commandLine);
     WaitForInputIdle(process_.hProcess, 20000);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -66,7 +67,8 @@ class Program : public ::testing::Test {
   }
   void TearDown() override {
     if (process_.hProcess) {
-      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
+      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
+        TerminateProcess(process_.hProcess, 99);
       CloseHandle(process_.hProcess);
       CloseHandle(process_.hThread);
     }
@@ -82,7 +84,8 @@ class Program : public ::testing::Test {
   bool Answer(const std::wstring& title, const std::wstring& path) {
     HWND dialog = WaitForDialog(thread_, title);
     if (!dialog) return false;
-    SendMessageW(GetDlgItem(dialog, IDC_INPUT_TEXT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    SendMessageW(GetDlgItem(dialog, IDC_INPUT_TEXT), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(path.c_str()));
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     while (IsWindow(dialog)) Sleep(1);
     return true;
@@ -111,7 +114,8 @@ class HugeLine {
   HugeLine() {
     if (!scratch_.Made()) return;
     path_ = Wide(scratch_.P("huge.txt"));
-    HANDLE h = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       path_.clear();
       return;
@@ -163,7 +167,8 @@ TEST_F(Program, CloseDuringReadFileOfA512MiBLineEndsItWithStatusZero) {
   const auto closed = std::chrono::steady_clock::now();
   PostMessageW(main_, WM_CLOSE, 0, 0);
   const long status = ExitStatus(10000);
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closed).count();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closed).count();
   std::cout << "the program ended " << ms << " ms after WM_CLOSE\n";
   EXPECT_EQ(status, 0);
   EXPECT_LT(ms, 5000.0);

@@ -88,7 +88,9 @@ class WinWindow : public ::testing::Test {
   HWND Box() const { return form_->TextBox(); }
   static DWORD Thread() { return GetCurrentThreadId(); }
   // The menu item's command, as a click on it sends it.
-  void Click(Item item) { SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(frmZelkarin::CommandId(item), 0), 0); }
+  void Click(Item item) {
+    SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(frmZelkarin::CommandId(item), 0), 0);
+  }
   std::wstring BoxText() const { return TextOf(Box()); }
   // The box as WM_GETTEXT gives it, in UTF-8 as the commands wrote it.
   std::string BoxUtf8() const { return Utf8(BoxText()); }
@@ -96,12 +98,15 @@ class WinWindow : public ::testing::Test {
   // Runs `item` with the input dialog answered `answer` (Cancel when null).
   SeenInput RunWithInput(Item item, const std::wstring* answer) {
     SeenInput seen;
-    User user(Thread(), Wide(zelkarin::ItemCaption(item)), [&](HWND d) { AnswerInput(d, answer, seen); });
+    User user(Thread(), Wide(zelkarin::ItemCaption(item)),
+              [&](HWND d) { AnswerInput(d, answer, seen); });
     Click(item);
     EXPECT_TRUE(user.Found()) << "no input dialog for " << zelkarin::ItemCaption(item);
     return seen;
   }
-  SeenInput RunWithInput(Item item, const std::wstring& answer) { return RunWithInput(item, &answer); }
+  SeenInput RunWithInput(Item item, const std::wstring& answer) {
+    return RunWithInput(item, &answer);
+  }
 
   // Runs `item`, answering its input dialog and then its message box.
   std::pair<SeenInput, SeenMessage> RunToMessage(Item item, const std::wstring* answer) {
@@ -245,8 +250,7 @@ TEST_F(WinWindow, ResizeRulePlacesTheBoxInTwipsAndSkipsNegativeSizes) {
       {640, 6, {3, 3, 3 + 633, 3 + 293}},    // 90 twips high: the height is kept
       {640, 0, {3, 3, 3 + 633, 3 + 293}},    // no client area left: kept again
       {640, 7, {3, 3, 3 + 633, 3 + 0}},      // 105 twips: 5 twips, no whole pixel
-      {300, 200, {3, 3, 3 + 293, 3 + 193}},
-      {850, 419, {3, 3, 3 + 843, 3 + 412}},  // back again
+      {300, 200, {3, 3, 3 + 293, 3 + 193}}, {850, 419, {3, 3, 3 + 843, 3 + 412}},  // back again
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.clientWidth) + " x " + std::to_string(c.clientHeight));
@@ -334,9 +338,11 @@ TEST_F(WinWindow, EachCommandThroughItsMenuCommand) {
   const std::string first = form_->GetCurrDirFristFile();
   const Case cases[] = {
       {Item::FileExists, "输入文件路径", first, file, L"typed", L"FileExists:\tTrue\r\n"},
-      {Item::FolderExists, "输入目录路径", appPath, scratch.Path(), L"", L"FolderExists:\tTrue\r\n"},
+      {Item::FolderExists, "输入目录路径", appPath, scratch.Path(), L"",
+       L"FolderExists:\tTrue\r\n"},
       {Item::FolderExists, "输入目录路径", appPath, file, L"", L"FolderExists:\tFalse\r\n"},
-      {Item::CreateFolder, "输入目录路径", "c:\\temp\\a\\b\\c", chain, L"x", L"CreateFolder:\tOK\r\n"},
+      {Item::CreateFolder, "输入目录路径", "c:\\temp\\a\\b\\c", chain, L"x",
+       L"CreateFolder:\tOK\r\n"},
       {Item::WriteFile, "输入文件路径", "c:\\temp\\TestTarvisk.txt", written, L"",
        Wide("True:" + zelkarin::Visible(written) + " OK")},
       {Item::ReadFile, "输入文件路径", appPath + "\\README.cmd", written, L"before\r\n",
@@ -366,7 +372,8 @@ TEST_F(WinWindow, GetFileAndGetFolderWriteTheirFourLines) {
   const std::string text = BoxUtf8();
   EXPECT_EQ(text.rfind("DateCreated:\t", 0), 0u) << text;
   EXPECT_NE(text.find("\r\nDateLastModified:\t"), std::string::npos);
-  EXPECT_NE(text.find("\r\nName:\tshown.txt\r\nPath:\t" + zelkarin::Visible(file) + "\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nName:\tshown.txt\r\nPath:\t" + zelkarin::Visible(file) + "\r\n"),
+            std::string::npos);
 
   RunWithInput(Item::GetFolder, Wide(scratch.Path()));
   const std::string folder = BoxUtf8();
@@ -581,8 +588,9 @@ TEST(WinCjk, MenuCaptionsDrawTheirCharactersInTheMenuFont) {
   platform::SetAppTitle("Zelkarin");
   RecordingLauncher launcher;
   const zelkarin::win32::Services system = zelkarin::win32::SystemServices();
-  frmZelkarin form(GetModuleHandleW(nullptr), modZelkarin::goFS,
-                   zelkarin::win32::Services{system.dialogs, launcher, system.version, system.dates});
+  frmZelkarin form(
+      GetModuleHandleW(nullptr), modZelkarin::goFS,
+      zelkarin::win32::Services{system.dialogs, launcher, system.version, system.dates});
   ASSERT_NE(form.Handle(), nullptr);
   form.Show(SW_SHOWNORMAL);
   for (const zelkarin::MenuRow& row : zelkarin::MenuRows()) {
@@ -913,9 +921,10 @@ TEST_F(WinWindow, ReadFileOf200000LinesKeepsTheWindowAnswering) {
     longest = probe->LongestMs();
     answers = probe->Answers();
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::cout << "Read File of 200,000 lines: " << seconds << " s, longest stall " << longest << " ms over "
-            << answers << " answers\n";
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::cout << "Read File of 200,000 lines: " << seconds << " s, longest stall " << longest
+            << " ms over " << answers << " answers\n";
   RecordProperty("longest_stall_ms", std::to_string(static_cast<int>(longest)));
   EXPECT_EQ(BoxUtf8(), content);
   // The window answered throughout: at least once per 50 ms of the read.
@@ -955,7 +964,8 @@ TEST_F(WinWindow, ALongLineReadsBackWholeAndWrapsIntoRowsAtBlanks) {
   zk_test::TempFolder scratch("zk-window");
   ASSERT_TRUE(scratch.Made());
   std::string line;
-  for (int i = 0; line.size() < 300000; ++i) line += "word" + std::to_string(i % 97) + (i % 11 ? " " : "");
+  for (int i = 0; line.size() < 300000; ++i)
+    line += "word" + std::to_string(i % 97) + (i % 11 ? " " : "");
   // Characters outside the BMP, so that a row could end between the halves
   // of a pair.
   std::string pairs = "x";

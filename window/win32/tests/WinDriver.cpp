@@ -6,7 +6,8 @@ namespace zk_win_test {
 
 std::wstring Wide(const std::string& utf8) {
   if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring w(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
   return w;
@@ -14,17 +15,19 @@ std::wstring Wide(const std::string& utf8) {
 
 std::string Utf8(const std::wstring& wide) {
   if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                    nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                    0, nullptr, nullptr);
   std::string s(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), s.data(), n, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), s.data(), n, nullptr,
+                      nullptr);
   return s;
 }
 
 std::wstring TextOf(HWND hwnd) {
   const auto n = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
   std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-  const auto got = SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(n + 1), reinterpret_cast<LPARAM>(text.data()));
+  const auto got = SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(n + 1),
+                                reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<std::size_t>(got));
   return text;
 }
@@ -86,7 +89,8 @@ void AnswerInput(HWND dialog, const std::wstring* answer, SeenInput& seen) {
   seen.prompt = TextOf(GetDlgItem(dialog, IDC_INPUT_PROMPT));
   HWND edit = GetDlgItem(dialog, IDC_INPUT_TEXT);
   seen.text = TextOf(edit);
-  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&seen.selStart), reinterpret_cast<LPARAM>(&seen.selEnd));
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&seen.selStart),
+               reinterpret_cast<LPARAM>(&seen.selEnd));
   seen.limit = SendMessageW(edit, EM_GETLIMITTEXT, 0, 0);
   if (!answer) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
@@ -96,7 +100,8 @@ void AnswerInput(HWND dialog, const std::wstring* answer, SeenInput& seen) {
   SendMessageW(edit, EM_SETSEL, 0, -1);
   SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(answer->c_str()));
   seen.confirmed = TextOf(edit);
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
 }
 
 namespace {
@@ -128,7 +133,8 @@ BOOL CALLBACK ReadPart(HWND child, LPARAM param) {
 void CloseMessage(HWND dialog, SeenMessage& seen) {
   seen.found = true;
   EnumChildWindows(dialog, &ReadPart, reinterpret_cast<LPARAM>(&seen));
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
 }
 
 StallProbe::StallProbe(HWND window)
@@ -136,9 +142,11 @@ StallProbe::StallProbe(HWND window)
         while (!stop_) {
           const auto start = std::chrono::steady_clock::now();
           DWORD_PTR result = 0;
-          const LRESULT ok = SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
+          const LRESULT ok =
+              SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
           const double ms =
-              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count();
           if (!ok) {
             // Gone, or 30 s without an answer: a stall that long counts.
             if (IsWindow(window_) && ms > longest_) longest_ = ms;

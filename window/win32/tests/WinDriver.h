@@ -31,8 +31,8 @@ bool AnyDialog(DWORD thread);
 struct SeenInput {
   bool found = false;
   std::wstring prompt;
-  std::wstring text;       // the initial text
-  DWORD selStart = 0;      // its selection
+  std::wstring text;   // the initial text
+  DWORD selStart = 0;  // its selection
   DWORD selEnd = 0;
   LRESULT limit = 0;       // EM_GETLIMITTEXT
   std::wstring confirmed;  // the text when OK was pressed

@@ -1,10 +1,10 @@
-#include "platform/win32/WinText.h"
+#include "platform/host/win32/WinText.h"
 
 #include <algorithm>
 #include <climits>
 
 #include "platform/api/Failure.h"
-#include "platform/win32/WinApi.h"
+#include "platform/host/win32/WinApi.h"
 
 namespace platform::win32 {
 namespace {

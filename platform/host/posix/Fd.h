@@ -1,4 +1,5 @@
-// A file descriptor owned by one object, closed when the owner goes.
+/// \file
+/// A file descriptor owned by one object, closed when the owner goes.
 #pragma once
 
 #include <unistd.h>
@@ -23,17 +24,17 @@ class UniqueFd {
   int Get() const noexcept { return fd_; }
   explicit operator bool() const noexcept { return fd_ >= 0; }
 
-  // Gives up ownership and returns the descriptor.
+  /// Gives up ownership and returns the descriptor.
   int Release() noexcept { return std::exchange(fd_, -1); }
 
-  // Closes the descriptor held (its close() result is lost) and takes `fd`.
+  /// Closes the descriptor held (its close() result is lost) and takes `fd`.
   void Reset(int fd = -1) noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
   }
 
-  // Closes the descriptor and returns 0, or -1 with errno set when close()
-  // reports an error (the descriptor is released either way).
+  /// Closes the descriptor and returns 0, or -1 with errno set when close()
+  /// reports an error (the descriptor is released either way).
   int Close() noexcept { return fd_ >= 0 ? ::close(std::exchange(fd_, -1)) : 0; }
 
  private:

@@ -1,4 +1,4 @@
-#include "platform/posix/Resolve.h"
+#include "platform/host/posix/Resolve.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -7,12 +7,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/api/Failure.h"
-#include "platform/posix/Errno.h"
-#include "platform/posix/SharedFolder.h"
+#include "platform/host/posix/Errno.h"
+#include "platform/host/posix/SharedFolder.h"
 
 namespace platform::posix {
 namespace {
@@ -29,13 +30,17 @@ int FolderFlags(Access access) noexcept {
 
 // openat2 with RESOLVE_NO_SYMLINKS: -1 with errno set on failure; ENOSYS
 // (and what a sandbox answers instead) also marks the call as missing.
-int OpenNoLinks(int start, const char* path, int flags) noexcept {
-  if (gNoOpenat2.load(std::memory_order_relaxed) || gWalkForTesting.load(std::memory_order_relaxed)) {
+int OpenNoLinks(int start, const char* path, int flags, mode_t mode = 0) noexcept {
+  if (gNoOpenat2.load(std::memory_order_relaxed) ||
+      gWalkForTesting.load(std::memory_order_relaxed)) {
     errno = ENOSYS;
     return -1;
   }
   open_how how{};
   how.flags = static_cast<unsigned long long>(flags);
+  // openat2 refuses a mode where no file is made (EINVAL).
+  const bool makes = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+  how.mode = makes ? mode : 0;
   how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
   for (;;) {
     const long fd = ::syscall(SYS_openat2, start, path, &how, sizeof how);
@@ -52,7 +57,7 @@ int OpenNoLinks(int start, const char* path, int flags) noexcept {
 
 struct stat StatusOfFd(int fd) {
   struct stat st;
-  if (::fstat(fd, &st) != 0) RaiseErrno(errno);
+  if (::fstat(fd, &st) != 0) RaiseErrno(errno, "fstat", "");
   return st;
 }
 
@@ -77,13 +82,13 @@ void PushComponents(std::vector<Step>& todo, std::string_view text) {
 
 UniqueFd OpenRoot() {
   UniqueFd root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!root) RaiseErrno(errno, Missing::kFolder);
+  if (!root) RaiseErrno(errno, "open", "/", Missing::kFolder);
   return root;
 }
 
 UniqueFd OpenStart(int start) {
   UniqueFd fd(::openat(start, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!fd) RaiseErrno(errno, Missing::kFolder);
+  if (!fd) RaiseErrno(errno, "openat", ".", Missing::kFolder);
   return fd;
 }
 
@@ -103,11 +108,13 @@ Found LookAtLink(int folder, const std::string& name, int& links, Link& link) {
   if (!fd) {
     const int e = errno;
     if (MeansMissing(e)) return Found::kMissing;
-    RaiseErrno(e, Missing::kFolder);
+    RaiseErrno(e, "openat", name, Missing::kFolder);
   }
   const struct stat linkStatus = StatusOfFd(fd.Get());
   if (!S_ISLNK(linkStatus.st_mode)) return Found::kNoLink;
-  if (++links > kMaxLinks) Raise(err::kPathFileAccess);
+  // The walk follows links itself, so it answers as the kernel does after
+  // as many: ELOOP.
+  if (++links > kMaxLinks) Raise(err::kPathFileAccess, Cause(ELOOP, "openat", name));
   const struct stat folderStatus = StatusOfFd(folder);
   switch (TrustLink(folderStatus.st_uid, linkStatus.st_uid, ::geteuid())) {
     case LinkTrust::kRefuse:
@@ -123,13 +130,21 @@ Found LookAtLink(int folder, const std::string& name, int& links, Link& link) {
   return Found::kLink;
 }
 
+// Notes in `miss` (where given) what said that a path is missing or no
+// folder: the cause of the failure that a resolution which returns false
+// may lead to.
+void Note(SystemCause* miss, int code, const char* call, std::string_view path) {
+  if (miss != nullptr) *miss = Cause(code, call, path);
+}
+
 // The walk one component at a time: from `start` (or "/" for an absolute
 // text) through every component of `text`, each opened O_NOFOLLOW relative
 // to the folder before it; a link is read through a descriptor of its own,
 // judged by the rule and replaced by its target's components. `links`
 // counts the links followed, across the walks of one resolution. Returns
-// false where a component is missing or not a folder.
-bool Walk(int start, std::string_view text, UniqueFd& out, int& links) {
+// false where a component is missing or not a folder (`miss`, where given,
+// says which and how).
+bool Walk(int start, std::string_view text, UniqueFd& out, int& links, SystemCause* miss) {
   UniqueFd current = !text.empty() && text.front() == '/' ? OpenRoot() : OpenStart(start);
   std::vector<Step> todo;
   PushComponents(todo, text);
@@ -155,8 +170,11 @@ bool Walk(int start, std::string_view text, UniqueFd& out, int& links) {
           continue;
         }
         const int e = errno;
-        if (MeansMissing(e)) return false;
-        if (e != ELOOP && e != ENOSYS) RaiseErrno(e, Missing::kFolder);
+        if (MeansMissing(e)) {
+          Note(miss, e, "openat2", rest);
+          return false;
+        }
+        if (e != ELOOP && e != ENOSYS) RaiseErrno(e, "openat2", rest, Missing::kFolder);
       }
     }
     Step step = std::move(todo.back());
@@ -166,24 +184,31 @@ bool Walk(int start, std::string_view text, UniqueFd& out, int& links) {
       continue;
     }
     if (step.name == ".") continue;
-    int fd = ::openat(current.Get(), step.name.c_str(),
-                      O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int fd =
+        ::openat(current.Get(), step.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
       current.Reset(fd);
       continue;
     }
     int e = errno;
-    if (e == ENOENT) return false;
-    if (e != ENOTDIR && e != ELOOP) RaiseErrno(e, Missing::kFolder);
+    if (e == ENOENT) {
+      Note(miss, e, "openat", step.name);
+      return false;
+    }
+    if (e != ENOTDIR && e != ELOOP) RaiseErrno(e, "openat", step.name, Missing::kFolder);
 
     // Not a folder, or a symbolic link: the entry itself, not followed.
     Link link;
     if (LookAtLink(current.Get(), step.name, links, link) != Found::kLink) {
+      Note(miss, e, "openat", step.name);
       return false;  // missing, or a file: not a folder
     }
     if (link.owner != kAnyOwner) todo.push_back({std::string(), link.owner});
     const std::string& target = link.target;
-    if (target.empty()) return false;
+    if (target.empty()) {
+      Note(miss, ENOENT, "readlinkat", step.name);
+      return false;
+    }
     PushComponents(todo, target);
     if (target.front() == '/') current = OpenRoot();
     tryRest = true;
@@ -192,7 +217,8 @@ bool Walk(int start, std::string_view text, UniqueFd& out, int& links) {
   return true;
 }
 
-bool Resolve(int start, std::string_view path, Access access, UniqueFd& folder, int& links) {
+bool Resolve(int start, std::string_view path, Access access, UniqueFd& folder, int& links,
+             SystemCause* miss = nullptr) {
   const std::string text(path.empty() ? std::string_view(".") : path);
   int fd = OpenNoLinks(start, text.c_str(), FolderFlags(access));
   if (fd >= 0) {
@@ -200,16 +226,19 @@ bool Resolve(int start, std::string_view path, Access access, UniqueFd& folder, 
     return true;
   }
   const int e = errno;
-  if (MeansMissing(e)) return false;
+  if (MeansMissing(e)) {
+    Note(miss, e, "openat2", text);
+    return false;
+  }
   // ELOOP: a link on the way (or a loop of them); ENOSYS: no openat2. Any
   // other answer came before a link was met, so the walk would give it too.
-  if (e != ELOOP && e != ENOSYS) RaiseErrno(e, Missing::kFolder);
+  if (e != ELOOP && e != ENOSYS) RaiseErrno(e, "openat2", text, Missing::kFolder);
 
   UniqueFd walked;
-  if (!Walk(start, text, walked, links)) return false;
+  if (!Walk(start, text, walked, links, miss)) return false;
   if (access != Access::kEntries) {
     fd = ::openat(walked.Get(), ".", FolderFlags(access));
-    if (fd < 0) RaiseErrno(errno, Missing::kFolder);
+    if (fd < 0) RaiseErrno(errno, "openat", text, Missing::kFolder);
     walked.Reset(fd);
   }
   folder = std::move(walked);
@@ -228,20 +257,36 @@ std::pair<std::string_view, std::string_view> SplitLast(std::string_view path) {
 
 Entry Resolved(int start, std::string_view path, int& links, UniqueFd& holder) {
   const auto [folderText, name] = SplitLast(path);
-  if (!Resolve(start, folderText, Access::kEntries, holder, links)) Raise(err::kPathNotFound);
+  SystemCause miss;
+  if (!Resolve(start, folderText, Access::kEntries, holder, links, &miss)) {
+    Raise(err::kPathNotFound, std::move(miss));
+  }
   Entry entry = Entry::In(-1, std::string(name));
   return entry;
 }
 
 }  // namespace
 
-bool OpenWithoutLinks(std::string_view abs, int flags, UniqueFd& fd) {
-  return OpenWithoutLinks(AT_FDCWD, abs, flags, fd);
+std::string ReadLinkAt(int folder, const std::string& name) {
+  std::string target(256, '\0');
+  for (;;) {
+    ssize_t n = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+    if (n < 0) RaiseErrno(errno, "readlinkat", name);
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
 }
 
-bool OpenWithoutLinks(int start, std::string_view path, int flags, UniqueFd& fd) {
+bool OpenWithoutLinks(std::string_view abs, int flags, UniqueFd& fd, mode_t mode) {
+  return OpenWithoutLinks(AT_FDCWD, abs, flags, fd, mode);
+}
+
+bool OpenWithoutLinks(int start, std::string_view path, int flags, UniqueFd& fd, mode_t mode) {
   const std::string text(path);
-  int got = OpenNoLinks(start, text.c_str(), flags | O_CLOEXEC);
+  int got = OpenNoLinks(start, text.c_str(), flags | O_CLOEXEC, mode);
   if (got < 0) return false;
   fd.Reset(got);
   return true;
@@ -263,6 +308,12 @@ Entry Entry::In(int folder, std::string name) {
 bool TryResolveFolder(int start, std::string_view path, Access access, UniqueFd& folder) {
   int links = 0;
   return Resolve(start, path, access, folder, links);
+}
+
+bool TryResolveFolder(int start, std::string_view path, Access access, UniqueFd& folder,
+                      SystemCause& miss) {
+  int links = 0;
+  return Resolve(start, path, access, folder, links, &miss);
 }
 
 Entry ResolveEntry(int start, std::string_view path) {
@@ -310,7 +361,7 @@ PlaceReport LookAtPlace(int folder) {
   for (;;) {
     if (AnyoneRenamesIn(here)) report.renamable = true;
     UniqueFd up(::openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!up) RaiseErrno(errno, Missing::kFolder);
+    if (!up) RaiseErrno(errno, "openat", "..", Missing::kFolder);
     const struct stat parent = StatusOfFd(up.Get());
     if (IsAnotherUsersClaim(parent, here.st_uid)) report.anotherUsers = true;
     if (parent.st_dev == here.st_dev && parent.st_ino == here.st_ino) return report;  // the root

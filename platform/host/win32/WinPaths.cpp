@@ -1,12 +1,12 @@
-#include "platform/win32/WinPaths.h"
+#include "platform/host/win32/WinPaths.h"
 
 #include <vector>
 
 #include "platform/api/Failure.h"
 #include "platform/host/CurrentDirectory.h"
-#include "platform/win32/WinApi.h"
-#include "platform/win32/WinError.h"
-#include "platform/win32/WinText.h"
+#include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinText.h"
 
 namespace platform::win32 {
 namespace {
@@ -54,7 +54,7 @@ std::wstring FullPathName(const std::wstring& text) {
   std::wstring buf(text.size() + MAX_PATH, L'\0');
   for (;;) {
     DWORD n = GetFullPathNameW(text.c_str(), static_cast<DWORD>(buf.size()), buf.data(), nullptr);
-    if (n == 0) RaiseLastError(text);
+    if (n == 0) RaiseLastError("GetFullPathNameW", text);
     if (n < buf.size()) {
       buf.resize(n);
       return buf;

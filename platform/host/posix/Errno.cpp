@@ -1,11 +1,11 @@
-#include "platform/posix/Errno.h"
+#include "platform/host/posix/Errno.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 
 #include "platform/api/Failure.h"
-#include "platform/posix/Paths.h"
+#include "platform/host/posix/Paths.h"
 
 namespace platform::posix {
 
@@ -35,13 +35,19 @@ std::int32_t FailureNumber(int errnum, Missing missing) noexcept {
   }
 }
 
-void RaiseErrno(int errnum, Missing missing) { Raise(FailureNumber(errnum, missing)); }
+SystemCause Cause(int errnum, std::string_view call, std::string_view path) {
+  return SystemCause{errnum, std::string(call), std::string(path)};
+}
 
-void RaiseFileMissing(const std::string& absPath) {
+void RaiseErrno(int errnum, std::string_view call, std::string_view path, Missing missing) {
+  Raise(FailureNumber(errnum, missing), Cause(errnum, call, path));
+}
+
+void RaiseFileMissing(const std::string& absPath, std::string_view call, int errnum) {
   struct stat st;
   const std::string parent = ParentOf(absPath);
-  if (::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Raise(err::kFileNotFound);
-  Raise(err::kPathNotFound);
+  const bool parentIsFolder = ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  Raise(parentIsFolder ? err::kFileNotFound : err::kPathNotFound, Cause(errnum, call, absPath));
 }
 
 }  // namespace platform::posix

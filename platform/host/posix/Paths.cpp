@@ -1,4 +1,4 @@
-#include "platform/posix/Paths.h"
+#include "platform/host/posix/Paths.h"
 
 #include <limits.h>
 

@@ -1,9 +1,10 @@
-#include "platform/win32/WinError.h"
+#include "platform/host/win32/WinError.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include "platform/api/Failure.h"
+#include "platform/host/win32/WinText.h"
 
 namespace platform::win32 {
 namespace {
@@ -63,8 +64,8 @@ constexpr Mapping kMappings[] = {
 // The codes that say that what was asked for is not there: the file, a
 // folder on its way, its drive, its share.
 constexpr DWORD kNotThere[] = {
-    ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_BAD_NETPATH,   ERROR_BAD_NET_NAME,
-    ERROR_DIRECTORY,      ERROR_INVALID_NAME,   ERROR_BAD_PATHNAME,  ERROR_INVALID_DRIVE,
+    ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_BAD_NETPATH,  ERROR_BAD_NET_NAME,
+    ERROR_DIRECTORY,      ERROR_INVALID_NAME,   ERROR_BAD_PATHNAME, ERROR_INVALID_DRIVE,
     ERROR_BAD_UNIT,       ERROR_DEV_NOT_EXIST,  ERROR_NOT_READY,
 };
 
@@ -92,9 +93,17 @@ std::int32_t ErrorNumber(DWORD error, const std::wstring& path) noexcept {
   return number;
 }
 
-void RaiseError(DWORD error, const std::wstring& path) { Raise(ErrorNumber(error, path)); }
+SystemCause Cause(DWORD error, std::string_view call, std::wstring_view path) {
+  return SystemCause{static_cast<std::int32_t>(error), std::string(call), Utf8(path)};
+}
 
-void RaiseLastError(const std::wstring& path) { RaiseError(GetLastError(), path); }
+void RaiseError(DWORD error, std::string_view call, const std::wstring& path) {
+  Raise(ErrorNumber(error, path), Cause(error, call, path));
+}
+
+void RaiseLastError(std::string_view call, const std::wstring& path) {
+  RaiseError(GetLastError(), call, path);
+}
 
 bool IsNotThere(DWORD error) noexcept {
   return std::find(std::begin(kNotThere), std::end(kNotThere), error) != std::end(kNotThere);
