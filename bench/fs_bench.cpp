@@ -22,8 +22,12 @@
 //      and against the calls the three reads make: a statx() each and a
 //      stat() of every data folder's globs2;
 //   PT DeleteFolder of a tree of 50,000 files in 110 folders against
-//      std::filesystem::remove_all, and CopyFolder of the same tree against
-//      std::filesystem::copy with copy_options::recursive.
+//      std::filesystem::remove_all and against rm -rf run as a process, and
+//      CopyFolder of the same tree against std::filesystem::copy with
+//      copy_options::recursive and against cp -a; P6's Size also against
+//      du -sb. Each of the three also against the serial walk (the
+//      component with one thread), and on one folder of 50,000 files and a
+//      chain of 10,000 levels.
 #include <fcntl.h>
 #include <ftw.h>
 #include <spawn.h>
@@ -47,6 +51,8 @@
 #include "bench/BenchKit.h"
 #include "fsobj/internal/PathText.h"
 #include "fsobj/pFileSystemObject.h"
+#include "platform/core/Component.h"
+#include "platform/posix/NativeFileSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -625,6 +631,148 @@ void MoveTree(benchmark::State& state, bool ours) {
   fs::remove_all(to);
 }
 
+// ---- PT and P6 against processes (rm -rf, cp -a, du -sb) and against the
+// serial walk, and on two other shapes: one folder of 50,000 files and a
+// chain of 10,000 levels.
+
+// Runs `argv` as a process; false where it did not end well.
+bool RunProcess(std::vector<const char*> argv) {
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int status = 0;
+  return ::posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv.data()),
+                        environ) == 0 &&
+         ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The host's component, with the walk's threads as it has them by default
+// (`serial` false) or with one thread: the serial walk.
+platform::Ref<platform::FileSystem> Component(bool serial) {
+  platform::Ref<platform::FileSystem> fs = platform::posix::MakeFileSystem();
+  if (serial) dynamic_cast<platform::core::Component&>(*fs).SetTreeWorkers({1, 0});
+  return fs;
+}
+
+// The shapes of tree: 0 the PT tree, 1 one folder of 50,000 files, 2 a
+// chain of 10,000 levels (a file of 100 bytes in each).
+void MakeShape(const std::string& root, int shape) {
+  if (shape == 0) {
+    MakeTree(root);
+    return;
+  }
+  if (shape == 1) {
+    fs::create_directories(root);
+    const int files = zkbench::Scaled(50000, 20);
+    for (int i = 0; i < files; ++i) {
+      MakeDataFile(root + "/f" + std::to_string(i) + ".dat",
+                   static_cast<std::size_t>((i * 7919) % 1500));
+    }
+    return;
+  }
+  fs::create_directories(root);
+  int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string bytes(100, 'c');
+  for (int level = zkbench::Scaled(10000, 20); fd >= 0 && level > 0; --level) {
+    const int file = ::openat(fd, "f", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0 || ::write(file, bytes.data(), bytes.size()) != 100) std::exit(2);
+    ::close(file);
+    if (::mkdirat(fd, "d", 0755) != 0) std::exit(2);
+    const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    fd = next;
+  }
+  if (fd >= 0) ::close(fd);
+}
+
+// The tree of `shape` that copies and sizes read, made once.
+const std::string& ShapeSource(int shape) {
+  static std::map<int, std::string> made;
+  auto it = made.find(shape);
+  if (it == made.end()) {
+    std::string root = zkbench::DataPath("shape" + std::to_string(shape));
+    if (shape == 0) {
+      root = TreeSource();
+    } else {
+      MakeShape(root, shape);
+    }
+    it = made.emplace(shape, root).first;
+  }
+  return it->second;
+}
+
+// DeleteFolder(True) of a tree of `shape` made anew outside the timing:
+// by the component (serial or not), or by rm -rf.
+void DeleteShape(benchmark::State& state, int shape, int mode) {
+  const auto component = Component(mode == 1);
+  const std::string root = zkbench::DataPath("shape-delete");
+  for (auto _ : state) {
+    state.PauseTiming();
+    MakeShape(root, shape);
+    state.ResumeTiming();
+    if (mode == 2) {
+      if (!zkbench::Check(state, RunProcess({"rm", "-rf", root.c_str()}), "rm failed")) return;
+    } else {
+      component->DeleteFolder(root, true);
+    }
+  }
+  zkbench::Check(state, !fs::exists(root), "the tree is left");
+}
+
+// CopyFolder of a tree of `shape` to a place emptied outside the timing:
+// by the component (serial or not), or by cp -a.
+void CopyShape(benchmark::State& state, int shape, int mode) {
+  const auto component = Component(mode == 1);
+  const std::string& source = ShapeSource(shape);
+  const std::string copy = zkbench::DataPath("shape-copy");
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(copy);
+    state.ResumeTiming();
+    if (mode == 2) {
+      if (!zkbench::Check(state, RunProcess({"cp", "-a", source.c_str(), copy.c_str()}),
+                          "cp failed")) {
+        return;
+      }
+    } else {
+      component->CopyFolder(source, copy, false);
+    }
+  }
+  if (shape != 2) {
+    zkbench::Check(state, CountFiles(copy) == CountFiles(source), "the copy is not whole");
+  }
+  fs::remove_all(copy);
+}
+
+// A folder's Size of a tree of `shape` by the component (serial or not),
+// or du -sb of P6's tree (its output thrown away).
+void SizeShape(benchmark::State& state, int shape, int mode) {
+  const auto component = Component(mode == 1);
+  const std::string& root = shape == 0 ? SizeTree().root : ShapeSource(shape);
+  std::int64_t size = -1;
+  for (auto _ : state) {
+    if (mode == 2) {
+      pid_t pid = 0;
+      int status = 0;
+      posix_spawn_file_actions_t actions;
+      ::posix_spawn_file_actions_init(&actions);
+      ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+      const char* argv[] = {"du", "-sb", root.c_str(), nullptr};
+      const bool ok = ::posix_spawnp(&pid, "du", &actions, nullptr, const_cast<char* const*>(argv),
+                                     environ) == 0 &&
+                      ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+                      WEXITSTATUS(status) == 0;
+      ::posix_spawn_file_actions_destroy(&actions);
+      if (!zkbench::Check(state, ok, "du failed")) return;
+    } else {
+      size = component->GetFolder(root)->Size();
+      benchmark::DoNotOptimize(size);
+    }
+  }
+  if (shape == 0 && mode != 2) {
+    zkbench::Check(state, size == SizeTree().bytes, "Size gave " + std::to_string(size));
+  }
+}
+
 // ---- PV: the drives of this machine.
 
 // Reads every member of `drive` (the component's own 64-bit reads); false
@@ -825,7 +973,7 @@ const bool registered = [] {
 
   Bench("P6/ours", SizeOurs, benchmark::kMillisecond);
   Bench("P6/anchor", SizeAnchor, benchmark::kMillisecond);
-  Pair("P6 Folder Size, 50,000 files", "P6/ours", "P6/anchor", 1.2);
+  Pair("P6 Folder Size, 50,000 files", "P6/ours", "P6/anchor", 0.5);
 
   Bench(
       "PC/dense/ours", [](auto& s) { CopyOurs(s, false); }, benchmark::kMillisecond);
@@ -885,10 +1033,10 @@ const bool registered = [] {
       "PT/copy/anchor", [](auto& s) { CopyTree(s, false); }, benchmark::kMillisecond)
       ->Iterations(treeRounds);
   Pair("PT DeleteFolder(True), 50,000 files in 110 folders", "PT/delete/force/ours",
-       "PT/delete/anchor", 1.0);
+       "PT/delete/anchor", 0.3);
   Pair("PT DeleteFolder(False): each file's mode read first", "PT/delete/plain/ours",
        "PT/delete/anchor", 0);
-  Pair("PT CopyFolder, 50,000 files in 110 folders", "PT/copy/ours", "PT/copy/anchor", 1.0);
+  Pair("PT CopyFolder, 50,000 files in 110 folders", "PT/copy/ours", "PT/copy/anchor", 0.5);
   Bench(
       "PT/move/ours", [](auto& s) { MoveTree(s, true); }, benchmark::kMillisecond)
       ->Iterations(treeRounds);
@@ -897,6 +1045,57 @@ const bool registered = [] {
       ->Iterations(treeRounds);
   Pair("PT MoveFolder to another file system vs mv, 50,000 files", "PT/move/ours", "PT/move/anchor",
        0);
+
+  // The walk across cores: against processes and against the serial walk.
+  struct Shape {
+    int shape;
+    const char* id;
+    const char* what;
+  };
+  for (const Shape& shape : {Shape{0, "tree", "50,000 files in 110 folders"},
+                             Shape{1, "flat", "one folder of 50,000 files"},
+                             Shape{2, "chain", "a chain of 10,000 levels"}}) {
+    const std::string id = shape.id;
+    const int n = shape.shape;
+    Bench(
+        "PW/delete/" + id + "/ours", [n](auto& s) { DeleteShape(s, n, 0); },
+        benchmark::kMillisecond)
+        ->Iterations(treeRounds);
+    Bench(
+        "PW/delete/" + id + "/serial", [n](auto& s) { DeleteShape(s, n, 1); },
+        benchmark::kMillisecond)
+        ->Iterations(treeRounds);
+    Bench(
+        "PW/copy/" + id + "/ours", [n](auto& s) { CopyShape(s, n, 0); }, benchmark::kMillisecond)
+        ->Iterations(treeRounds);
+    Bench(
+        "PW/copy/" + id + "/serial", [n](auto& s) { CopyShape(s, n, 1); }, benchmark::kMillisecond)
+        ->Iterations(treeRounds);
+    Bench(
+        "PW/size/" + id + "/ours", [n](auto& s) { SizeShape(s, n, 0); }, benchmark::kMillisecond);
+    Bench(
+        "PW/size/" + id + "/serial", [n](auto& s) { SizeShape(s, n, 1); }, benchmark::kMillisecond);
+    Pair(std::string("PW DeleteFolder(True) vs the serial walk, ") + shape.what,
+         "PW/delete/" + id + "/ours", "PW/delete/" + id + "/serial", 0);
+    Pair(std::string("PW CopyFolder vs the serial walk, ") + shape.what, "PW/copy/" + id + "/ours",
+         "PW/copy/" + id + "/serial", 0);
+    Pair(std::string("PW Folder Size vs the serial walk, ") + shape.what, "PW/size/" + id + "/ours",
+         "PW/size/" + id + "/serial", 0);
+  }
+  Bench(
+      "PW/delete/tree/rm", [](auto& s) { DeleteShape(s, 0, 2); }, benchmark::kMillisecond)
+      ->Iterations(treeRounds);
+  Bench(
+      "PW/copy/tree/cp", [](auto& s) { CopyShape(s, 0, 2); }, benchmark::kMillisecond)
+      ->Iterations(treeRounds);
+  Bench(
+      "PW/size/tree/du", [](auto& s) { SizeShape(s, 0, 2); }, benchmark::kMillisecond);
+  Pair("PW DeleteFolder(True) vs rm -rf, 50,000 files in 110 folders", "PW/delete/tree/ours",
+       "PW/delete/tree/rm", 0.3);
+  Pair("PW CopyFolder vs cp -a, 50,000 files in 110 folders", "PW/copy/tree/ours",
+       "PW/copy/tree/cp", 0.5);
+  Pair("PW Folder Size vs du -sb, 50,000 files in 110 folders", "PW/size/tree/ours",
+       "PW/size/tree/du", 0.5);
   return true;
 }();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/api/Failure.h"
+#include "platform/core/Component.h"
 #include "platform/core/StreamText.h"
 #include "platform/host/EventPump.h"
 
@@ -26,6 +27,22 @@ void ComponentConformance::SetUp() {
   dir_ = scratch_->Root();
   sep_ = platform::Separator(fs_->Syntax());
   traits_ = GetParam().traits;
+}
+
+void TreeConformance::SetUp() {
+  ComponentConformance::SetUp();
+  if (::testing::Test::HasFatalFailure()) return;
+  // Every folder goes to another thread where one is free: the pool's
+  // work and its rules, also on the small trees of these cases.
+  auto* component = dynamic_cast<platform::core::Component*>(fs_.get());
+  ASSERT_NE(component, nullptr) << "the tree cases set the component's threads";
+  component->SetTreeWorkers({GetParam().treeWorkers, 0});
+}
+
+Setup WithTreeWorkers(Setup setup, unsigned workers) {
+  setup.name += "Workers" + std::to_string(workers);
+  setup.treeWorkers = workers;
+  return setup;
 }
 
 std::string ComponentConformance::Sep(std::string text) const {
@@ -1349,7 +1366,7 @@ bool HasTrees(const Traits& traits, platform::FileSystem& fs, const std::string&
   return false;
 }
 
-TEST_P(ComponentConformance, DeleteFolderTakesTheWholeTree) {
+TEST_P(TreeConformance, DeleteFolderTakesTheWholeTree) {
   if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
   Put("f.txt", "file");
   struct Case {
@@ -1381,7 +1398,7 @@ TEST_P(ComponentConformance, DeleteFolderTakesTheWholeTree) {
   EXPECT_EQ(Entries(), (Names{"f.txt", "keep"}));
 }
 
-TEST_P(ComponentConformance, AReadOnlyFileStopsADeleteFolderWithoutForce) {
+TEST_P(TreeConformance, AReadOnlyFileStopsADeleteFolderWithoutForce) {
   if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
   MakeTree("t");
   scratch_->SetReadOnly(P("t/sub/deeper/c.txt"), true);
@@ -1392,7 +1409,7 @@ TEST_P(ComponentConformance, AReadOnlyFileStopsADeleteFolderWithoutForce) {
   EXPECT_FALSE(Exists("t"));
 }
 
-TEST_P(ComponentConformance, CopyFolderDestinationForms) {
+TEST_P(TreeConformance, CopyFolderDestinationForms) {
   if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
   MakeTree("src");
   MakeTestFolder("d");
@@ -1431,7 +1448,7 @@ TEST_P(ComponentConformance, CopyFolderDestinationForms) {
   EXPECT_EQ(Get("file"), "in the way");
 }
 
-TEST_P(ComponentConformance, CopyFolderReplacesFilesOnlyWithOverwrite) {
+TEST_P(TreeConformance, CopyFolderReplacesFilesOnlyWithOverwrite) {
   if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
   MakeTree("src");
   struct Case {
@@ -1466,7 +1483,7 @@ TEST_P(ComponentConformance, CopyFolderReplacesFilesOnlyWithOverwrite) {
   }
 }
 
-TEST_P(ComponentConformance, AFolderCopiedOrMovedIntoItselfIsRefused) {
+TEST_P(TreeConformance, AFolderCopiedOrMovedIntoItselfIsRefused) {
   if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
   MakeTree("src");
   const std::string destinations[] = {
@@ -1487,7 +1504,7 @@ TEST_P(ComponentConformance, AFolderCopiedOrMovedIntoItselfIsRefused) {
 
 // The root of a mount in a tree: never entered by any tree member, what
 // it holds never deleted nor copied.
-TEST_P(ComponentConformance, TheRootOfAMountInATreeIsNeverEntered) {
+TEST_P(TreeConformance, TheRootOfAMountInATreeIsNeverEntered) {
   if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
   MakeTree("t");
   MakeTestFolder("t/m");
@@ -1504,7 +1521,7 @@ TEST_P(ComponentConformance, TheRootOfAMountInATreeIsNeverEntered) {
 
 // A wildcard that takes the destination among its matches: every match is
 // checked before the first is copied or moved, so nothing is written.
-TEST_P(ComponentConformance, AWildcardThatTakesTheDestinationCopiesAndMovesNothing) {
+TEST_P(TreeConformance, AWildcardThatTakesTheDestinationCopiesAndMovesNothing) {
   if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
   for (const char* name : {"a", "b", "c"}) MakeTree(name);
   const Names before = Entries();
@@ -1516,7 +1533,7 @@ TEST_P(ComponentConformance, AWildcardThatTakesTheDestinationCopiesAndMovesNothi
   }
 }
 
-TEST_P(ComponentConformance, MoveFolderRenamesAndNeverReplaces) {
+TEST_P(TreeConformance, MoveFolderRenamesAndNeverReplaces) {
   if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
   MakeTree("a");
   MakeTestFolder("d");
@@ -1553,7 +1570,7 @@ TEST_P(ComponentConformance, MoveFolderRenamesAndNeverReplaces) {
   EXPECT_EQ(Tree("c"), kTree);
 }
 
-TEST_P(ComponentConformance, FolderObjectsCopyMoveAndDeleteThemselves) {
+TEST_P(TreeConformance, FolderObjectsCopyMoveAndDeleteThemselves) {
   if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
   MakeTree("t");
   auto folder = fs_->GetFolder(P("t"));
@@ -1578,6 +1595,117 @@ TEST_P(ComponentConformance, FolderObjectsCopyMoveAndDeleteThemselves) {
     MakeTree("ab");
     fs_->GetFolder(P("a*"))->Delete(false);
     EXPECT_EQ(Entries(), (Names{"ab", "copy"}));
+  }
+}
+
+// A tree of six folders, each with files and folders of its own: wide
+// enough that every folder of it goes to another thread where the walk
+// has threads.
+Names MakeWideTree(const std::function<void(const std::string&)>& folder,
+                   const std::function<void(const std::string&, const std::string&)>& put,
+                   const std::string& name) {
+  Names tree;
+  folder(name);
+  for (int f = 0; f < 6; ++f) {
+    const std::string top = "f" + std::to_string(f);
+    folder(name + "/" + top);
+    tree.push_back(top + "/");
+    for (int i = 0; i < 3; ++i) {
+      const std::string file = top + "/x" + std::to_string(i) + ".txt";
+      put(name + "/" + file, file);
+      tree.push_back(file + "=" + file);
+    }
+    for (int g = 0; g < 2; ++g) {
+      const std::string sub = top + "/g" + std::to_string(g);
+      folder(name + "/" + sub);
+      tree.push_back(sub + "/");
+      for (int i = 0; i < 2; ++i) {
+        const std::string file = sub + "/y" + std::to_string(i) + ".txt";
+        put(name + "/" + file, file);
+        tree.push_back(file + "=" + file);
+      }
+    }
+  }
+  std::sort(tree.begin(), tree.end());
+  return tree;
+}
+
+// The bytes of the files of a tree as MakeWideTree lays it out.
+std::int64_t BytesOf(const Names& tree) {
+  std::int64_t bytes = 0;
+  for (const std::string& entry : tree) {
+    if (const std::size_t eq = entry.find('='); eq != std::string::npos) {
+      bytes += static_cast<std::int64_t>(entry.size() - eq - 1);
+    }
+  }
+  return bytes;
+}
+
+TEST_P(TreeConformance, AWideTreeIsSizedCopiedMovedAndDeletedWhole) {
+  if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
+  const Names tree = MakeWideTree(
+      [&](const std::string& name) { MakeTestFolder(name); },
+      [&](const std::string& name, const std::string& bytes) { Put(name, bytes); }, "w");
+  EXPECT_EQ(fs_->GetFolder(P("w"))->Size(), BytesOf(tree));
+  fs_->CopyFolder(P("w"), P("c"), false);
+  EXPECT_EQ(Tree("c"), tree);
+  fs_->CopyFolder(P("w"), P("c"), true);  // merged into, every file replaced
+  EXPECT_EQ(Tree("c"), tree);
+  fs_->MoveFolder(P("c"), P("m"));
+  EXPECT_EQ(Tree("m"), tree);
+  EXPECT_EQ(Entries(), (Names{"m", "w"}));
+  fs_->DeleteFolder(P("m"), false);
+  fs_->DeleteFolder(P("w"), false);
+  EXPECT_EQ(Entries(), Names{});
+}
+
+// One entry deep in a wide tree stops the walk: the failure is the one the
+// serial walk gives for that entry, and the entry is as it was. What went
+// or was copied before the walk stopped depends on the threads' order.
+TEST_P(TreeConformance, AFailureInAWideTreeIsTheSerialWalksNumber) {
+  if (!HasTrees(traits_, *fs_, P("x"))) GTEST_SKIP() << "no folders as trees";
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::function<void()> run;
+    int number;
+    std::function<void()> check;
+  } cases[] = {
+      {"a read-only file stops a delete without force",
+       [&] { scratch_->SetReadOnly(P("w/f3/g1/y0.txt"), true); },
+       [&] { fs_->DeleteFolder(P("w"), false); }, kPermissionDenied,
+       [&] {
+         EXPECT_EQ(Get("w/f3/g1/y0.txt"), "f3/g1/y0.txt");
+         scratch_->SetReadOnly(P("w/f3/g1/y0.txt"), false);
+       }},
+      {"a file of the destination where the source has a folder",
+       [&] {
+         MakeTestFolder("c");
+         MakeTestFolder("c/f4");
+         Put("c/f4/g0", "in the way");
+       },
+       [&] { fs_->CopyFolder(P("w"), P("c"), true); }, kFileAlreadyExists,
+       [&] { EXPECT_EQ(Get("c/f4/g0"), "in the way"); }},
+      {"a file of the destination that only overwrite replaces",
+       [&] {
+         MakeTestFolder("c");
+         MakeTestFolder("c/f2");
+         Put("c/f2/x1.txt", "kept");
+       },
+       [&] { fs_->CopyFolder(P("w"), P("c"), false); }, kFileAlreadyExists,
+       [&] { EXPECT_EQ(Get("c/f2/x1.txt"), "kept"); }},
+  };
+  for (const Case& c : cases) {
+    const Names tree = MakeWideTree(
+        [&](const std::string& name) { MakeTestFolder(name); },
+        [&](const std::string& name, const std::string& bytes) { Put(name, bytes); }, "w");
+    c.arrange();
+    EXPECT_EQ(FailureOf(c.run), c.number) << c.what;
+    c.check();
+    for (const char* name : {"w", "c"}) {
+      if (fs_->FolderExists(P(name))) fs_->DeleteFolder(P(name), true);
+    }
+    EXPECT_EQ(Entries(), Names{}) << c.what;
   }
 }
 

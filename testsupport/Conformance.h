@@ -7,6 +7,15 @@
 ///   INSTANTIATE_TEST_SUITE_P(Posix, ComponentConformance,
 ///                            ::testing::Values(PosixSetup()), zk_test::SetupName);
 ///
+/// The cases of folders as trees (DeleteFolder, CopyFolder, MoveFolder, a
+/// folder's Size) are a suite of their own, run with the serial walk and
+/// with a walk of four threads that hands every folder out:
+///
+///   INSTANTIATE_TEST_SUITE_P(Posix, TreeConformance,
+///                            ::testing::Values(zk_test::WithTreeWorkers(PosixSetup(), 1),
+///                                              zk_test::WithTreeWorkers(PosixSetup(), 4)),
+///                            zk_test::SetupName);
+///
 /// The suite makes files and folders only through the component itself
 /// (OpenTextFile, CreateFolder) and through the Scratch the setup provides,
 /// and builds paths with the component's separator, so it needs no call of
@@ -116,7 +125,14 @@ struct Setup {
   std::function<platform::Ref<platform::FileSystem>()> make;
   std::function<std::unique_ptr<Scratch>(const platform::Ref<platform::FileSystem>&)> scratch;
   Traits traits;
+  /// The threads of a tree's walk in TreeConformance (1: the serial walk),
+  /// handing every folder out from the first entry on; `make` must give a
+  /// platform::core::Component.
+  unsigned treeWorkers = 1;
 };
+
+/// `setup` for TreeConformance with `workers` threads, its name told apart.
+Setup WithTreeWorkers(Setup setup, unsigned workers);
 
 inline std::string SetupName(const ::testing::TestParamInfo<Setup>& info) {
   return info.param.name;
@@ -159,6 +175,12 @@ class ComponentConformance : public ::testing::TestWithParam<Setup> {
   std::string dir_;  // the scratch folder
   char sep_ = '/';
   Traits traits_;
+};
+
+/// The cases of folders as trees, with the walk's threads of the setup.
+class TreeConformance : public ComponentConformance {
+ protected:
+  void SetUp() override;
 };
 
 }  // namespace zk_test

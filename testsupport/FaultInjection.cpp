@@ -46,6 +46,7 @@ const char* NameOf(Fault fault) {
 }
 
 void FaultPlan::Arm(std::size_t n, Fault fault, When when) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   armedAt_ = n;
   fault_ = fault;
   when_ = when;
@@ -54,11 +55,37 @@ void FaultPlan::Arm(std::size_t n, Fault fault, When when) {
 }
 
 bool FaultPlan::Enter(const char* member) {
-  trace_.emplace_back(member);
-  if (armedAt_ == 0 || trace_.size() != armedAt_) return false;
-  firedMember_ = member;
-  if (when_ == When::After) return true;
-  Throw(fault_);
+  Fault fault;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    trace_.emplace_back(member);
+    if (armedAt_ == 0 || trace_.size() != armedAt_) return false;
+    firedMember_ = member;
+    if (when_ == When::After) return true;
+    fault = fault_;
+  }
+  Throw(fault);
+}
+
+FaultPlan& FaultPlan::operator=(FaultPlan&& other) noexcept {
+  if (this == &other) return *this;
+  const std::scoped_lock lock(mutex_, other.mutex_);
+  armedAt_ = other.armedAt_;
+  fault_ = other.fault_;
+  when_ = other.when_;
+  trace_ = std::move(other.trace_);
+  firedMember_ = std::move(other.firedMember_);
+  return *this;
+}
+
+void FaultPlan::Disarm() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  armedAt_ = 0;
+}
+
+std::size_t FaultPlan::Calls() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return trace_.size();
 }
 
 namespace {

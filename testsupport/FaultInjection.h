@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,17 +35,22 @@ std::string DescriptionOf(Fault fault);
 const char* NameOf(Fault fault);
 
 /// Counts the calls and decides which one fails. Shared by the decorator and
-/// everything it hands out.
+/// everything it hands out, and safe to call from several threads (the
+/// n-th call is the n-th to enter, whatever thread makes it); Trace and
+/// FiredMember are read once the calls are over.
 class FaultPlan {
  public:
+  FaultPlan() = default;
+  /// A fresh plan in place of this one (the calls counted anew).
+  FaultPlan& operator=(FaultPlan&& other) noexcept;
   /// The n-th call from now on (1-based) fails; the count and the trace
   /// start anew.
   void Arm(std::size_t n, Fault fault, When when = When::Before);
-  void Disarm() { armedAt_ = 0; }
+  void Disarm();
 
   /// Calls since the last Arm, and their member names ("FS.GetFile",
   /// "Stream.ReadLine", ...).
-  std::size_t Calls() const { return trace_.size(); }
+  std::size_t Calls() const;
   const std::vector<std::string>& Trace() const { return trace_; }
   bool Fired() const { return !firedMember_.empty(); }
   /// The member whose call failed, or "".
@@ -56,6 +62,7 @@ class FaultPlan {
   [[noreturn]] void ThrowArmed() const { Throw(fault_); }
 
  private:
+  mutable std::mutex mutex_;
   std::size_t armedAt_ = 0;
   Fault fault_ = Fault::Failure;
   When when_ = When::Before;

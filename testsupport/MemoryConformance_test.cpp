@@ -47,6 +47,10 @@ Setup Memory() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Memory, ComponentConformance, ::testing::Values(Memory()), SetupName);
+INSTANTIATE_TEST_SUITE_P(Memory, TreeConformance,
+                         ::testing::Values(WithTreeWorkers(Memory(), 1),
+                                           WithTreeWorkers(Memory(), 4)),
+                         SetupName);
 
 // What only the memory component does with attributes: it keeps the four
 // bits a program may set, a move takes them along, a copy and a new file
@@ -137,6 +141,66 @@ TEST_F(MemoryMounts, AMoveToAnotherFileSystemCopiesThenEmptiesTheSource) {
   EXPECT_EQ(fs_.Tree().readOnly.count("/other/t/sub/b"), 1u);
   for (const auto& folder : fs_.Tree().folders) {
     EXPECT_EQ(folder.find(".zk-"), std::string::npos) << folder;
+  }
+}
+
+// A tree whose sizes sum past 2^63 - 1: 6 whatever the threads of the walk,
+// and the walk on several threads also adds the sums that come back from
+// them to one total.
+TEST(MemoryTreeSize, APastTheLargestSumIsOverflowWithEveryWorkerCount) {
+  constexpr std::int64_t kQuarter = std::int64_t{1} << 61;
+  struct Case {
+    int sparse;  // files of 2^61 bytes, one per folder
+    std::int32_t number;
+  } cases[] = {{3, 0}, {4, platform::err::kOverflow}, {9, platform::err::kOverflow}};
+  for (unsigned workers : {1u, 4u}) {
+    for (const Case& c : cases) {
+      MemoryFileSystem fs;
+      fs.SetTreeWorkers({workers, 0});
+      fs.CreateFolder("/t");
+      for (int i = 0; i < 9; ++i) {
+        const std::string folder = "/t/f" + std::to_string(i);
+        fs.CreateFolder(folder);
+        fs.OpenTextFile(folder + "/small", platform::iomode::kForWriting, true)->Write("x");
+        if (i < c.sparse) {
+          fs.OpenTextFile(folder + "/big", platform::iomode::kForWriting, true)->Close();
+          fs.Tree().sizes[folder + "/big"] = kQuarter;
+        }
+      }
+      std::int64_t size = -1;
+      EXPECT_EQ(FailureOf([&] { size = fs.GetFolder("/t")->Size(); }), c.number)
+          << c.sparse << " files of 2^61, " << workers << " workers";
+      if (c.number == 0) EXPECT_EQ(size, c.sparse * kQuarter + 9);
+    }
+  }
+}
+
+// A wide tree moved to another file system: copied, then the source
+// emptied into the copy, folders handed to other threads in both walks.
+TEST(MemoryTreeMove, AWideTreeMovesToAnotherFileSystemWholeWithEveryWorkerCount) {
+  for (unsigned workers : {1u, 4u}) {
+    MemoryFileSystem fs;
+    fs.SetTreeWorkers({workers, 0});
+    fs.CreateFolder("/other");
+    fs.Tree().mounts = {"/other"};
+    fs.CreateFolder("/t");
+    std::map<std::string, std::string> expected;
+    for (int f = 0; f < 6; ++f) {
+      const std::string top = "/f" + std::to_string(f);
+      fs.CreateFolder("/t" + top);
+      for (int g = 0; g < 3; ++g) {
+        const std::string sub = top + "/g" + std::to_string(g);
+        fs.CreateFolder("/t" + sub);
+        fs.OpenTextFile("/t" + sub + "/x", platform::iomode::kForWriting, true)->Write(sub);
+        expected["/other/t" + sub + "/x"] = sub;
+      }
+    }
+    fs.MoveFolder("/t", "/other/t");
+    EXPECT_FALSE(fs.FolderExists("/t")) << workers << " workers";
+    EXPECT_EQ(fs.Tree().files, expected) << workers << " workers";
+    for (const auto& folder : fs.Tree().folders) {
+      EXPECT_EQ(folder.find(".zk-"), std::string::npos) << folder;
+    }
   }
 }
 

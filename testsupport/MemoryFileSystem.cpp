@@ -58,6 +58,7 @@ class MemoryChannel final : public core::ByteChannel {
       : tree_(std::move(tree)), path_(std::move(path)) {}
 
   std::size_t ReadSome(char* data, std::size_t size) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     const std::string& file = File();
     if (pos_ >= file.size()) return 0;
     const std::size_t n = std::min(size, file.size() - pos_);
@@ -66,11 +67,13 @@ class MemoryChannel final : public core::ByteChannel {
     return n;
   }
   std::size_t WriteSome(const char* data, std::size_t size) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     File().append(data, size);
     return size;
   }
   void Close() override {}
   std::int64_t Remaining() noexcept override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     const auto it = tree_->files.find(path_);
     if (it == tree_->files.end() || it->second.size() <= pos_) return -1;
     return static_cast<std::int64_t>(it->second.size() - pos_);
@@ -97,6 +100,7 @@ class MemoryAttributes final : public core::AttributePrimitives {
            platform::attr::kArchive;
   }
   bool AttributesOf(const std::string& full, std::int32_t& bits) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     if (!Exists(full)) return false;
     const auto it = tree_->attributes.find(full);
     bits = it != tree_->attributes.end() ? it->second : 0;
@@ -104,6 +108,7 @@ class MemoryAttributes final : public core::AttributePrimitives {
     return true;
   }
   bool SetAttributesOf(const std::string& full, std::int32_t bits) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     if (!Exists(full)) return false;
     if (tree_->files.count(full)) {
       if ((bits & platform::attr::kReadOnly) != 0) {
@@ -121,6 +126,7 @@ class MemoryAttributes final : public core::AttributePrimitives {
     return true;
   }
   bool LastAccessedOf(const std::string& full, platform::DateTime& when) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     if (!Exists(full)) return false;
     when = FixedDate();
     return true;
@@ -207,10 +213,12 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
   bool IsRoot(const std::string& full) noexcept override { return full == "/"; }
 
   core::EntryKind Probe(const std::string& full) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     if (tree_->files.count(full)) return core::EntryKind::kFile;
     return tree_->folders.count(full) ? core::EntryKind::kFolder : core::EntryKind::kMissing;
   }
   bool StatusOf(const std::string& full, core::Status& status) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     status.kind = Probe(full);
     if (status.kind == core::EntryKind::kMissing) return false;
     status.size = status.kind == core::EntryKind::kFile ? SizeOf(*tree_, full) : 0;
@@ -218,6 +226,7 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
     return true;
   }
   [[noreturn]] void RaiseMissing(const std::string& full, core::EntryKind wanted) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     if (wanted == core::EntryKind::kFile && tree_->folders.count(zk_test::Parent(full))) {
       Raise(err::kFileNotFound);
     }
@@ -230,26 +239,31 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
   // so every Follow reads alike, and the tree is one file system but for
   // its mounts.
   std::unique_ptr<core::FolderHandle> Open(const std::string& full, core::Access) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     if (!tree_->folders.count(full)) Raise(err::kPathNotFound);
     return Hold(full);
   }
   std::unique_ptr<core::FolderHandle> OpenChild(core::FolderHandle& holder, const std::string& name,
                                                 core::Follow) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     std::string path = Join(PathOf(holder), name);
     if (!tree_->folders.count(path)) return nullptr;
     return Hold(path);
   }
   std::unique_ptr<core::FolderHandle> Parent(core::FolderHandle& folder) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     return Hold(zk_test::Parent(PathOf(folder)));
   }
   core::FolderIdentity Identity(core::FolderHandle& folder) override { return {0, NodeOf(folder)}; }
   bool MountRoot(core::FolderHandle& folder) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     return tree_->mounts.count(PathOf(folder)) != 0;
   }
   bool MayEmpty(core::FolderHandle&) override { return true; }
 
   std::vector<std::string> List(core::FolderHandle& folder, core::EntryKind kind,
                                 std::string_view pattern, core::Follow) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     const std::string& at = PathOf(folder);
     std::vector<std::string> names;
     const auto take = [&](const std::string& path) {
@@ -269,6 +283,7 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
     return names;  // in byte order: the tree's keys are
   }
   void Read(core::FolderHandle& folder, std::vector<core::Entry>& entries) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     const std::string& path = PathOf(folder);
     const auto [filesFrom, filesTo] = Below(tree_->files, path);
     for (auto it = filesFrom; it != filesTo; ++it) {
@@ -285,13 +300,16 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
   }
   core::EntryKind KindOf(core::FolderHandle& folder, const std::string& name,
                          core::Follow) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     return Probe(Join(PathOf(folder), name));
   }
   bool ReadOnly(core::FolderHandle& folder, const std::string& name) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     return tree_->readOnly.count(Join(PathOf(folder), name)) != 0;
   }
   // A file's stamp is its bytes: the same bytes are the same file.
   bool Stamp(core::FolderHandle& folder, const std::string& name, core::FileStamp& stamp) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     const std::string path = Join(PathOf(folder), name);
     if (!tree_->files.count(path)) return false;
     stamp = StampAt(path);
@@ -299,12 +317,14 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
   }
   // Sizes: the tree keeps them with the files, Read gives them.
   bool FileSize(core::FolderHandle& folder, const std::string& name, std::int64_t& bytes) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     const std::string path = Join(PathOf(folder), name);
     if (!tree_->files.count(path)) return false;
     bytes = SizeOf(*tree_, path);
     return true;
   }
   std::string FreshName(core::FolderHandle& folder) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     for (int n = 0;; ++n) {
       std::string name = ".zk-" + std::to_string(n);
       if (KindOf(folder, name, core::Follow::kNever) == core::EntryKind::kMissing) return name;
@@ -312,12 +332,14 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
   }
 
   bool Remove(core::FolderHandle& folder, const std::string& name, bool) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     const std::string path = Join(PathOf(folder), name);
     if (tree_->folders.count(path)) return false;
     zk_test::Remove(*tree_, path);
     return true;
   }
   void RemoveFolder(core::FolderHandle& folder, const std::string& name) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     const std::string path = Join(PathOf(folder), name);
     if (tree_->mounts.count(path)) Raise(err::kPathFileAccess);  // busy, as a mount point is
     const auto [filesFrom, filesTo] = Below(tree_->files, path);
@@ -332,6 +354,7 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
     }
   }
   void MakeChild(core::FolderHandle& folder, const std::string& name, bool) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     const std::string& at = PathOf(folder);
     const std::string path = Join(at, name);
     if (tree_->folders.count(path) || tree_->files.count(path)) Raise(err::kFileAlreadyExists);
@@ -356,6 +379,7 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
   core::CopyOutcome CopyFile(core::FolderHandle& fromFolder, const std::string& name,
                              core::FolderHandle& toFolder, const std::string& toName,
                              const core::CopyRules& rules, core::CopiedFile& copied) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     const std::string from = Join(PathOf(fromFolder), name);
     const std::string to = Join(PathOf(toFolder), toName);
     if (!tree_->files.count(from)) return core::CopyOutcome::kNoFile;
@@ -385,6 +409,7 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
   }
   bool Move(core::FolderHandle& fromFolder, const std::string& name, core::FolderHandle& toFolder,
             const std::string& toName, bool acrossFileSystems) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     const std::string from = Join(PathOf(fromFolder), name);
     const std::string to = Join(PathOf(toFolder), toName);
     if (acrossFileSystems) {
@@ -423,6 +448,7 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
   }
   std::unique_ptr<core::ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
                                               bool create) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     if ((ioMode & core::kNewFileOnly) && Probe(full) != core::EntryKind::kMissing) {
       Raise(err::kFileAlreadyExists);
     }
@@ -454,6 +480,7 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
     return 0;
   }
   bool Describe(const std::string& key, unsigned, core::DriveFacts& facts) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     if (key != "/") return false;
     facts = core::DriveFacts{};
     facts.root = "/";
@@ -462,6 +489,7 @@ class MemoryPrimitives final : public core::Primitives, public core::DrivePrimit
     return true;
   }
   core::DriveSpace SpaceOf(const std::string& key) override {
+    const std::lock_guard<std::recursive_mutex> lock(tree_->mutex);
     if (key != "/") Raise(err::kDeviceUnavailable);
     core::DriveSpace space;
     space.total = std::int64_t{1} << 40;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ struct MemoryTree {
   /// rename does not cross into or out of one, and the tree members never
   /// enter one.
   std::set<std::string> mounts;
+  /// Held by every primitive while it reads or changes the tree, so that
+  /// the component may be used from several threads (a walk over a tree
+  /// shares its work among them).
+  std::recursive_mutex mutex;
 };
 
 /// The component over primitives in memory: the behaviour it shows is the

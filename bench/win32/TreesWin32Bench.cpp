@@ -2,10 +2,11 @@
 // 5,000 files in 110 folders against a plain remover over the same tree
 // (FindFirstFileW, DeleteFileW, RemoveDirectoryW by path, depth first), and
 // CopyFolder of it against a plain copier (CreateDirectoryW, CopyFileW).
-// The tree is a tenth of the Linux pair's, so that a run under Wine stays
-// short; the figures are reported (each sample builds the tree anew,
-// untimed; the median of the samples' ratios, with their spread). Run under
-// Wine by bench/win32/run.sh.
+// Each also against the same component with the serial walk (one thread),
+// and a folder's Size of the tree against it. The tree is a tenth of the
+// Linux pair's, so that a run under Wine stays short; the figures are reported (each sample builds
+// the tree anew, untimed; the median of the samples' ratios, with their spread). Run under Wine by
+// bench/win32/run.sh.
 #include <windows.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Component.h"
 #include "platform/registry/ObjectFactory.h"
 #include "testsupport/TempFolder.h"
 
@@ -128,10 +130,32 @@ int main() {
   const std::wstring wCopy = Wide(copy);
   const platform::Ref<platform::FileSystem> fs =
       platform::CreateObject(platform::kFileSystemObjectName);
+  const platform::Ref<platform::FileSystem> serial =
+      platform::CreateObject(platform::kFileSystemObjectName);
+  dynamic_cast<platform::core::Component&>(*serial).SetTreeWorkers({1, 0});
 
   bool ok = true;
   std::vector<double> deleteOurs, deleteAnchor, copyOurs, copyAnchor;
+  std::vector<double> deleteSerial, copySerial, sizeOurs, sizeSerial;
   for (int s = 0; s < samples; ++s) {
+    ok &= Build(wSource);
+    sizeOurs.push_back(Ms([&] { return fs->GetFolder(source)->Size() > 0; }, ok));
+    sizeSerial.push_back(Ms([&] { return serial->GetFolder(source)->Size() > 0; }, ok));
+    deleteSerial.push_back(Ms(
+        [&] {
+          serial->DeleteFolder(source, false);
+          return true;
+        },
+        ok));
+    ok &= Build(wSource);
+    copySerial.push_back(Ms(
+        [&] {
+          serial->CopyFolder(source, copy, false);
+          return true;
+        },
+        ok));
+    ok &= PlainRemove(wCopy) && PlainRemove(wSource);
+
     ok &= Build(wSource);
     deleteOurs.push_back(Ms(
         [&] {
@@ -160,6 +184,9 @@ int main() {
   std::printf("%-44s %12s %12s %6s\n", "", "ours", "anchor", "ratio");
   Report("DeleteFolder / plain remover by path", deleteOurs, deleteAnchor);
   Report("CopyFolder / plain copier (CopyFileW)", copyOurs, copyAnchor);
+  Report("DeleteFolder / the serial walk", deleteOurs, deleteSerial);
+  Report("CopyFolder / the serial walk", copyOurs, copySerial);
+  Report("Folder Size / the serial walk", sizeOurs, sizeSerial);
   std::printf("%-44s %10s\n", "every step done", ok ? "yes" : "NO");
   return ok ? 0 : 1;
 }

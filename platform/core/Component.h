@@ -65,6 +65,11 @@ class ZK_PLATFORM_EXPORT Component : public FileSystem {
   void CopyFolder(const std::string& source, const std::string& destination,
                   bool overwrite) override;
   void MoveFolder(const std::string& source, const std::string& destination) override;
+  /// How DeleteFolder, CopyFolder, MoveFolder and a folder's Size share a
+  /// tree's work among threads, for this component and every object it
+  /// hands out (FolderOps::SetTreeWorkers; count 1 is the serial walk).
+  /// Without it, one thread per core the process may use.
+  void SetTreeWorkers(const TreeWorkers& workers) noexcept { System().SetTreeWorkers(workers); }
   /// @}
 
   /// @{ The current directory from the primitives (Locate(".")), and a

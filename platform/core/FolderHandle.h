@@ -20,6 +20,8 @@
 /// unless it says otherwise.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -122,9 +124,46 @@ struct MadeFolders {
 /// file is made without following a link.
 inline constexpr std::int32_t kNewFileOnly = 0x10000;
 
+/// What the walks over trees may use to share a tree's work among threads.
+struct WalkResources {
+  /// The cores the process may run on.
+  unsigned cores = 1;
+  /// The folder handles the walks of one operation may hold open at once
+  /// beyond those of the serial walk (a worker's walk holds up to 8).
+  std::size_t handles = 0;
+};
+
+/// How a walk over a tree shares its work among threads (a setting of the
+/// component, FolderOps::SetTreeWorkers).
+struct TreeWorkers {
+  /// The threads that walk at once, the caller's included: 1 is the serial
+  /// walk; 0 one per core the process may use (WalkResources::cores).
+  unsigned count = 0;
+  /// The entries a walk sees before it hands folders to other threads: a
+  /// tree smaller than this is walked by the caller's thread alone.
+  std::size_t from = 2048;
+};
+
 class ZK_PLATFORM_EXPORT FolderOps {
  public:
   virtual ~FolderOps() = default;
+
+  /// @{ Walks across cores. Every member of the primitives may be called
+  /// from several threads at once, each thread on folder handles of its
+  /// own (a handle is used by one thread at a time).
+  /// What the walks may use (the default: std::thread::hardware_concurrency
+  /// cores and 256 handles).
+  virtual WalkResources ForWalks();
+  /// Fixes how the walks over trees share their work among threads (the
+  /// default: one thread per core, once a walk has seen 2048 entries).
+  void SetTreeWorkers(const TreeWorkers& workers) noexcept {
+    workers_.store(workers.count, std::memory_order_relaxed);
+    from_.store(workers.from, std::memory_order_relaxed);
+  }
+  TreeWorkers GetTreeWorkers() const noexcept {
+    return {workers_.load(std::memory_order_relaxed), from_.load(std::memory_order_relaxed)};
+  }
+  /// @}
 
   /// @{ Opening folders.
   /// Opens the folder `full` for `access`; a missing folder, or what is no
@@ -247,6 +286,10 @@ class ZK_PLATFORM_EXPORT FolderOps {
   virtual std::unique_ptr<ByteChannel> OpenFile(const std::string& full, std::int32_t ioMode,
                                                 bool create) = 0;
   /// @}
+
+ private:
+  std::atomic<unsigned> workers_{TreeWorkers{}.count};
+  std::atomic<std::size_t> from_{TreeWorkers{}.from};
 };
 
 }  // namespace platform::core

@@ -1,9 +1,15 @@
 #include "platform/core/Trees.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -19,6 +25,223 @@ namespace {
 constexpr int kFlipRetries = 16;
 
 using Handle = std::unique_ptr<FolderHandle>;
+
+// The handles a worker's walk holds at most: the folders of both trees, a
+// child of each being opened, and a file copied from one to the other.
+constexpr std::size_t kHandlesPerTask = 8;
+
+// Thrown by a walk that stops because another one failed: the first
+// failure is the operation's, and this one carries none.
+struct Stopped {};
+
+// The threads of one tree operation. A walk hands a folder it is about to
+// go down into (with what it holds) to the pool as a task once the walk
+// has seen `from` entries, while a thread is free for it, unless it is the
+// last folder of its level still to go: that one the walk goes down into
+// itself (a chain of folders is the serial walk); the folder's own
+// level waits for its tasks before it finishes (a folder removed, its
+// copy's times set), and the thread that waits does queued tasks
+// meanwhile. The threads start with the first task: a small tree runs on
+// the caller's thread alone. The first failure stops the operation: no
+// task starts after it, every walk stops at its next step, and the caller
+// gets that failure once every thread is done.
+class Pool {
+ public:
+  // The tasks handed out from one level of a walk.
+  struct Group {
+    std::size_t pending = 0;
+  };
+
+  explicit Pool(FolderOps& trees) noexcept : trees_(trees) {
+    const TreeWorkers setting = trees.GetTreeWorkers();
+    from_ = setting.from;
+    count_ = setting.count;
+    enabled_.store(count_ != 1, std::memory_order_relaxed);
+  }
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+  ~Pool() { Halt(); }
+
+  // Runs `walk`, the operation's own; where it or any task failed, every
+  // thread is done before the first failure comes back.
+  template <class Walk>
+  auto Run(Walk&& walk) {
+    try {
+      return walk();
+    } catch (const Stopped&) {
+    } catch (...) {
+      Fail(std::current_exception());
+    }
+    Halt();
+    std::rethrow_exception(first_);
+  }
+
+  // Counts `entries` seen by a walk.
+  void Saw(std::size_t entries) noexcept {
+    if (enabled_.load(std::memory_order_relaxed)) {
+      seen_.fetch_add(entries, std::memory_order_relaxed);
+    }
+  }
+
+  // Throws Stopped where the operation failed: no walk goes on after that.
+  void Check() const {
+    if (failed_.load(std::memory_order_relaxed)) throw Stopped{};
+  }
+
+  // Hands `task` out as one of `group`, where the walk has seen enough of
+  // the tree and a thread may take it now; false, having kept nothing,
+  // where the caller does the work itself.
+  template <class Task>
+  bool Offer(const std::shared_ptr<Group>& group, Task& task) {
+    if (!enabled_.load(std::memory_order_relaxed) ||
+        seen_.load(std::memory_order_relaxed) < from_) {
+      return false;
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!sized_) Size();
+      if (halted_ || maxTasks_ == 0 || unfinished_ >= maxTasks_ || queue_.size() >= threads_) {
+        return false;
+      }
+      // What may fail to be allocated is, before the task is taken.
+      queue_.reserve(threads_);
+      std::shared_ptr<Task> held = std::make_shared<Task>(std::move(task));
+      queue_.push_back(Job{group, std::move(held), [](void* t) { (*static_cast<Task*>(t))(); }});
+      ++unfinished_;
+      ++group->pending;
+      if (workers_.empty()) StartThreads();
+    }
+    ready_.notify_one();
+    return true;
+  }
+
+  // Waits until every task of `group` is done, doing queued tasks
+  // meanwhile; Stopped where the operation failed.
+  void Wait(Group& group) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (group.pending != 0 && !halted_) {
+      if (!queue_.empty()) {
+        Job job = std::move(queue_.back());
+        queue_.pop_back();
+        lock.unlock();
+        Do(job);
+        lock.lock();
+        continue;
+      }
+      done_.wait(lock);
+    }
+    lock.unlock();
+    Check();
+  }
+
+ private:
+  struct Job {
+    std::shared_ptr<Group> group;
+    std::shared_ptr<void> task;  // a Task, run by `run`
+    void (*run)(void*) = nullptr;
+  };
+
+  void Fail(std::exception_ptr failure) noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!first_) first_ = std::move(failure);
+    failed_.store(true, std::memory_order_relaxed);
+  }
+
+  void Do(Job& job) noexcept {
+    if (!failed_.load(std::memory_order_relaxed)) {
+      try {
+        job.run(job.task.get());
+      } catch (const Stopped&) {
+      } catch (...) {
+        Fail(std::current_exception());
+      }
+    }
+    job.task.reset();  // its handles closed before the level goes on
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      --unfinished_;
+      --job.group->pending;
+    }
+    done_.notify_all();
+  }
+
+  // How many tasks and threads the tree may have, asked of the system once
+  // the tree is large enough; called with mutex_ held.
+  void Size() {
+    sized_ = true;
+    const WalkResources resources = trees_.ForWalks();
+    const unsigned workers = count_ != 0 ? count_ : std::max(1u, resources.cores);
+    // Each task holds its handles from the time it is handed out.
+    maxTasks_ =
+        std::min<std::size_t>(std::size_t{workers} * 2, resources.handles / kHandlesPerTask);
+    threads_ = std::min<std::size_t>(workers - 1, maxTasks_);
+    if (maxTasks_ < 2 || threads_ == 0) {
+      maxTasks_ = threads_ = 0;  // the serial walk
+      enabled_.store(false, std::memory_order_relaxed);
+    }
+  }
+
+  // Called with mutex_ held.
+  void StartThreads() {
+    for (std::size_t i = 0; i < threads_; ++i) {
+      try {
+        workers_.emplace_back([this] { Serve(); });
+      } catch (...) {
+        break;  // fewer threads; the waiting walks do the tasks themselves
+      }
+    }
+  }
+
+  void Serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      ready_.wait(lock, [this] { return halted_ || !queue_.empty(); });
+      if (halted_) return;
+      Job job = std::move(queue_.back());
+      queue_.pop_back();
+      lock.unlock();
+      Do(job);
+      lock.lock();
+    }
+  }
+
+  // Stops every thread: the tasks not begun are dropped (their handles
+  // closed), those begun stop at their next step.
+  void Halt() noexcept {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      halted_ = true;
+      failed_.store(true, std::memory_order_relaxed);
+      for (Job& job : queue_) {
+        --unfinished_;
+        --job.group->pending;
+      }
+      queue_.clear();
+    }
+    ready_.notify_all();
+    done_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+  }
+
+  FolderOps& trees_;
+  std::size_t from_ = 0;
+  unsigned count_ = 0;                // the setting: 0 for one per core
+  std::atomic<bool> enabled_{false};  // whether folders may be handed out
+  bool sized_ = false;
+  std::size_t maxTasks_ = 0;
+  std::size_t threads_ = 0;
+  std::atomic<std::size_t> seen_{0};
+  std::atomic<bool> failed_{false};
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::condition_variable done_;
+  std::vector<Job> queue_;  // the tasks not begun, the last handed out first
+  std::size_t unfinished_ = 0;
+  bool halted_ = false;
+  std::exception_ptr first_;
+  std::vector<std::thread> workers_;
+};
 
 // What the entry `name` of `folder` is itself (a link is kLink); false
 // where it is missing.
@@ -72,10 +295,13 @@ void RefuseIntoItself(FolderOps& trees, FolderHandle& source, FolderHandle& into
 
 // The walk that deletes the folder `name` of `holder` with everything in
 // it. One level per folder on the way down: its identity, its name and the
-// names of its folders still to go.
+// names of its folders still to go. Past the pool's threshold a folder it
+// is about to go down into may go to another thread, which empties it; the
+// level that holds it removes it once its tasks are done.
 class Deletion {
  public:
-  Deletion(FolderOps& trees, bool force) : trees_(trees), force_(force) {}
+  Deletion(FolderOps& trees, bool force, Pool* pool = nullptr)
+      : trees_(trees), force_(force), pool_(pool) {}
 
   // Whether the folder went whole: false where it held the root of a
   // mount, which stays with the folders on the way to it (the rest goes).
@@ -89,9 +315,37 @@ class Deletion {
       return true;
     }
     if (trees_.MountRoot(*top)) Raise(err::kPermissionDenied);
+    Pool pool(trees_);
+    pool_ = &pool;
+    const bool kept = pool.Run([&] { return Empty(std::move(top)); });
+    pool_ = nullptr;
+    if (kept) return false;
+    trees_.RemoveFolder(holder, name);
+    return true;
+  }
+
+ private:
+  // A folder handed to another thread, and what its task found.
+  struct Handed {
+    std::string name;
+    std::shared_ptr<bool> kept;  // it holds the root of a mount
+  };
+  struct Level {
+    FolderIdentity id;
+    std::string name;
+    std::vector<std::string> folders;
+    bool kept = false;  // it holds the root of a mount, so it stays
+    std::shared_ptr<Pool::Group> tasks;
+    std::vector<Handed> handed;
+  };
+
+  // Empties the folder `top`; true where something stayed (the root of a
+  // mount, with the folders on the way to it).
+  bool Empty(Handle top) {
     at_ = std::move(top);
     Enter(std::string());
     while (!stack_.empty()) {
+      if (pool_) pool_->Check();
       Level& level = stack_.back();
       if (!level.folders.empty()) {
         std::string next = std::move(level.folders.back());
@@ -101,11 +355,13 @@ class Deletion {
             level.kept = true;  // another file system's: never entered
             continue;
           }
+          if (!level.folders.empty() && HandOut(level, child, next)) continue;
           at_ = std::move(child);
           Enter(std::move(next));
         }
         continue;
       }
+      Collect(level);
       if (stack_.size() == 1) break;
       const std::string done = std::move(level.name);
       const bool kept = level.kept;
@@ -120,26 +376,58 @@ class Deletion {
     const bool kept = stack_.back().kept;
     at_.reset();
     stack_.clear();
-    if (kept) return false;
-    trees_.RemoveFolder(holder, name);
+    return kept;
+  }
+
+  // Hands the folder `child` (the entry `name` of the level's folder) to
+  // another thread to be emptied; false, `child` left as it was, where it
+  // is the caller's to walk.
+  bool HandOut(Level& level, Handle& child, const std::string& name) {
+    if (!pool_) return false;
+    struct Task {
+      FolderOps* trees;
+      bool force;
+      Pool* pool;
+      Handle folder;
+      std::shared_ptr<bool> kept;
+      void operator()() { *kept = Deletion(*trees, force, pool).Empty(std::move(folder)); }
+    };
+    if (!level.tasks) level.tasks = std::make_shared<Pool::Group>();
+    auto kept = std::make_shared<bool>(false);
+    Task task{&trees_, force_, pool_, std::move(child), kept};
+    if (!pool_->Offer(level.tasks, task)) {
+      child = std::move(task.folder);
+      return false;
+    }
+    level.handed.push_back(Handed{name, std::move(kept)});
     return true;
   }
 
- private:
-  struct Level {
-    FolderIdentity id;
-    std::string name;
-    std::vector<std::string> folders;
-    bool kept = false;  // it holds the root of a mount, so it stays
-  };
+  // Removes the folders handed out from the level (the walk is in its
+  // folder), once their tasks are done.
+  void Collect(Level& level) {
+    if (!level.tasks) return;
+    pool_->Wait(*level.tasks);
+    for (const Handed& handed : level.handed) {
+      if (*handed.kept) {
+        level.kept = true;
+      } else {
+        trees_.RemoveFolder(*at_, handed.name);
+      }
+    }
+    level.tasks.reset();
+    level.handed.clear();
+  }
 
   // Removes what is not a folder in the folder the walk is in and keeps
   // the names of its folders for later.
   void Enter(std::string name) {
     items_.clear();
     trees_.Read(*at_, items_);
-    Level level{trees_.Identity(*at_), std::move(name), {}, false};
+    if (pool_) pool_->Saw(items_.size());
+    Level level{trees_.Identity(*at_), std::move(name), {}, false, nullptr, {}};
     for (Entry& item : items_) {
+      if (pool_) pool_->Check();
       if (item.kind == EntryKind::kFolder) {
         level.folders.push_back(std::move(item.name));
         continue;
@@ -165,6 +453,7 @@ class Deletion {
 
   FolderOps& trees_;
   const bool force_;
+  Pool* pool_;
   Handle at_;
   std::vector<Level> stack_;
   std::vector<Entry> items_;
@@ -233,41 +522,14 @@ class Copy {
     // see (a bind mount of a folder of the source as the destination).
     into_ = trees_.Identity(*top);
     intoHolder_ = trees_.Identity(to);
-    from_ = std::move(source);
-    at_ = std::move(top);
-    Enter(made, std::string());
-    while (!stack_.empty()) {
-      Level& level = stack_.back();
-      if (!level.folders.empty()) {
-        std::string next = std::move(level.folders.back());
-        level.folders.pop_back();
-        Handle child = trees_.OpenChild(*from_, next, Follow::kNever);
-        if (!child) {
-          CopyEntry(next);  // no folder any more: copied as what it is now
-          continue;
-        }
-        if (trees_.MountRoot(*child)) {
-          if (record_) Raise(err::kPermissionDenied);
-          whole_ = false;  // another file system's: never entered
-          continue;
-        }
-        const FolderIdentity id = trees_.Identity(*child);
-        if (id == into_ || id == intoHolder_) Raise(err::kInvalidCall);
-        bool childMade = false;
-        Handle target = Target(*at_, next, childMade);
-        from_ = std::move(child);
-        at_ = std::move(target);
-        Enter(childMade, std::move(next));
-        continue;
-      }
-      if (level.made) trees_.FinishFolder(*from_, *at_, keepOwner_);
-      if (stack_.size() == 1) break;
-      stack_.pop_back();
-      prefix_.resize(stack_.back().prefix);
-      from_ = Up(trees_, *from_, stack_.back().source);
-      at_ = Up(trees_, *at_, stack_.back().copy);
-    }
-    return whole_;
+    Common common;
+    Pool pool(trees_);
+    common_ = &common;
+    pool_ = &pool;
+    pool.Run([&] { Walk(std::move(source), std::move(top), made); });
+    pool_ = nullptr;
+    common_ = nullptr;
+    return common.whole.load();
   }
 
   // Who the copy's top is.
@@ -280,6 +542,7 @@ class Copy {
     bool made = false;
     std::size_t prefix = 0;  // the length of prefix_ in this folder
     std::vector<std::string> folders;
+    std::shared_ptr<Pool::Group> tasks;  // the folders handed to other threads
   };
   // The copy made of a file with several names: where it is, below the
   // copy's top, and who the source and the copy were.
@@ -289,6 +552,91 @@ class Copy {
     FileStamp source;
     FileStamp copy;
   };
+  // What the walks of one copy share, whatever thread they run on.
+  struct Common {
+    std::mutex mutex;  // for `earlier` and the record
+    std::unordered_map<NodeKey, Earlier, NodeKeyHash> earlier;
+    std::atomic<bool> whole{true};
+  };
+
+  // Copies the folder `from` into `at` (made by the walk where `made`),
+  // whose path below the copy's top is prefix_, with everything below it.
+  void Walk(Handle from, Handle at, bool made) {
+    from_ = std::move(from);
+    at_ = std::move(at);
+    Enter(made, std::string());
+    while (!stack_.empty()) {
+      pool_->Check();
+      Level& level = stack_.back();
+      if (!level.folders.empty()) {
+        std::string next = std::move(level.folders.back());
+        level.folders.pop_back();
+        Handle child = trees_.OpenChild(*from_, next, Follow::kNever);
+        if (!child) {
+          CopyEntry(next);  // no folder any more: copied as what it is now
+          continue;
+        }
+        if (trees_.MountRoot(*child)) {
+          if (record_) Raise(err::kPermissionDenied);
+          common_->whole = false;  // another file system's: never entered
+          continue;
+        }
+        const FolderIdentity id = trees_.Identity(*child);
+        if (id == into_ || id == intoHolder_) Raise(err::kInvalidCall);
+        bool childMade = false;
+        Handle target = Target(*at_, next, childMade);
+        if (!level.folders.empty() && HandOut(level, child, target, childMade, next)) continue;
+        from_ = std::move(child);
+        at_ = std::move(target);
+        Enter(childMade, std::move(next));
+        continue;
+      }
+      // The copy's folder gets its times once nothing is written in it.
+      if (level.tasks) pool_->Wait(*level.tasks);
+      if (level.made) trees_.FinishFolder(*from_, *at_, keepOwner_);
+      if (stack_.size() == 1) break;
+      stack_.pop_back();
+      prefix_.resize(stack_.back().prefix);
+      from_ = Up(trees_, *from_, stack_.back().source);
+      at_ = Up(trees_, *at_, stack_.back().copy);
+    }
+  }
+
+  // Hands the folder `from` and its copy `at` (the entry `name` of the
+  // level's folders) to another thread; false, both left as they were,
+  // where they are the caller's to walk.
+  bool HandOut(Level& level, Handle& from, Handle& at, bool made, const std::string& name) {
+    struct Task {
+      Copy walk;
+      Handle from;
+      Handle at;
+      bool made;
+      void operator()() { walk.Walk(std::move(from), std::move(at), made); }
+    };
+    if (!level.tasks) level.tasks = std::make_shared<Pool::Group>();
+    Task task{Copy(*this, prefix_ + name + '/'), std::move(from), std::move(at), made};
+    if (!pool_->Offer(level.tasks, task)) {
+      from = std::move(task.from);
+      at = std::move(task.at);
+      return false;
+    }
+    return true;
+  }
+
+  // A walk of the same copy for the folder `prefix` below its top.
+  Copy(const Copy& other, std::string prefix)
+      : trees_(other.trees_),
+        overwrite_(other.overwrite_),
+        keepOwner_(other.keepOwner_),
+        merge_(other.merge_),
+        record_(other.record_),
+        to_(other.to_),
+        toName_(other.toName_),
+        into_(other.into_),
+        intoHolder_(other.intoHolder_),
+        common_(other.common_),
+        pool_(other.pool_),
+        prefix_(std::move(prefix)) {}
 
   // The folder `name` of `to` that receives a copy (the top merged into
   // only where a merge is allowed).
@@ -305,7 +653,8 @@ class Copy {
     }
     items_.clear();
     trees_.Read(*from_, items_);
-    Level level{trees_.Identity(*from_), trees_.Identity(*at_), made, prefix_.size(), {}};
+    pool_->Saw(items_.size());
+    Level level{trees_.Identity(*from_), trees_.Identity(*at_), made, prefix_.size(), {}, nullptr};
     // A move empties every folder of its source afterwards: one the mover
     // may not empty stops it now, before anything of it is copied.
     if (record_ && !trees_.MayEmpty(*from_)) Raise(err::kPermissionDenied);
@@ -313,6 +662,7 @@ class Copy {
     // turns up there meanwhile is not the copy's to replace either.
     const bool replace = overwrite_ && !made;
     for (Entry& item : items_) {
+      pool_->Check();
       if (item.kind == EntryKind::kFolder) {
         level.folders.push_back(std::move(item.name));
       } else {
@@ -365,11 +715,15 @@ class Copy {
     CopyOutcome outcome =
         trees_.CopyFile(*from_, name, *at_, name, TreeCopy(replace, keepOwner_, false), copied);
     if (outcome == CopyOutcome::kHasOtherNames) {
+      // One name of a file at a time: the first met is copied, the others
+      // name that copy, whatever threads meet them.
+      const std::lock_guard<std::mutex> lock(common_->mutex);
+      auto& earlier_ = common_->earlier;
       const NodeKey key{copied.source.device, copied.source.node};
       const auto it = earlier_.find(key);
       if (it != earlier_.end() && it->second.source == copied.source &&
           LinkTo(it->second, name, replace)) {
-        Note(name, copied.source);
+        NoteHeld(name, copied.source);
         return true;
       }
       outcome =
@@ -378,6 +732,9 @@ class Copy {
         earlier_[NodeKey{copied.source.device, copied.source.node}] =
             Earlier{prefix_, name, copied.source, copied.copy};
       }
+      if (outcome != CopyOutcome::kCopied) return false;
+      NoteHeld(name, copied.source);
+      return true;
     }
     if (outcome != CopyOutcome::kCopied) return false;
     Note(name, copied.source);
@@ -402,6 +759,12 @@ class Copy {
   }
 
   void Note(const std::string& name, const FileStamp& stamp) {
+    if (!record_) return;
+    const std::lock_guard<std::mutex> lock(common_->mutex);
+    NoteHeld(name, stamp);
+  }
+  // Note, with common_->mutex held.
+  void NoteHeld(const std::string& name, const FileStamp& stamp) {
     if (record_) (*record_)[prefix_ + name] = stamp;
   }
 
@@ -414,13 +777,13 @@ class Copy {
   std::string toName_;
   FolderIdentity into_;
   FolderIdentity intoHolder_;
-  bool whole_ = true;
+  Common* common_ = nullptr;
+  Pool* pool_ = nullptr;
   Handle from_;
   Handle at_;
   std::string prefix_;  // the path of the folder the walk is in, below the top: "a/b/"
   std::vector<Level> stack_;
   std::vector<Entry> items_;
-  std::unordered_map<NodeKey, Earlier, NodeKeyHash> earlier_;
 };
 
 // The removal of the source of a move across file systems, once its copy
@@ -431,35 +794,60 @@ class Copy {
 // anew. Two open folders, one per tree, as the copy.
 class Drain {
  public:
-  Drain(FolderOps& trees, CopyRecord& record) : trees_(trees), record_(record) {}
+  Drain(FolderOps& trees, CopyRecord& record)
+      : trees_(trees), record_(record), own_(std::make_unique<Common>()), common_(own_.get()) {}
 
   // Empties and removes the folder `name` of `holder` (the source, under
   // the name it went to) into the copy `copy`.
   void Run(FolderHandle& holder, const std::string& name, Handle copy) {
     const FolderIdentity copyTop = trees_.Identity(*copy);
-    for (int round = 0;; ++round) {
-      Handle top = trees_.OpenChild(holder, name, Follow::kNever);
-      if (!top) Raise(err::kPathFileAccess);
-      from_ = std::move(top);
-      at_ = std::move(copy);
-      Walk();
-      copy = std::move(at_);
-      from_.reset();
-      try {
-        trees_.RemoveFolder(holder, name);
-        return;
-      } catch (const Failure& failure) {
-        // Filled again meanwhile: once more.
-        if (failure.Number() != err::kPathFileAccess || round >= kFlipRetries) throw;
+    Pool pool(trees_);
+    pool_ = &pool;
+    pool.Run([&] {
+      for (int round = 0;; ++round) {
+        Handle top = trees_.OpenChild(holder, name, Follow::kNever);
+        if (!top) Raise(err::kPathFileAccess);
+        from_ = std::move(top);
+        at_ = std::move(copy);
+        prefix_.clear();
+        Walk(false);
+        copy = std::move(at_);
+        from_.reset();
+        try {
+          trees_.RemoveFolder(holder, name);
+          return;
+        } catch (const Failure& failure) {
+          // Filled again meanwhile: once more.
+          if (failure.Number() != err::kPathFileAccess || round >= kFlipRetries) throw;
+        }
+        if (!(trees_.Identity(*copy) == copyTop)) Raise(err::kPathFileAccess);
       }
-      if (!(trees_.Identity(*copy) == copyTop)) Raise(err::kPathFileAccess);
-    }
+    });
+    pool_ = nullptr;
   }
 
   // Whether an entry of the source is gone: until then the source is whole.
-  bool RemovedAny() const noexcept { return removedAny_; }
+  bool RemovedAny() const noexcept { return common_->removedAny.load(); }
 
  private:
+  // What the walks of one removal share, whatever thread they run on.
+  struct Common {
+    std::mutex mutex;  // for the record
+    std::atomic<bool> removedAny{false};
+  };
+  // A folder handed to another thread, to be removed once it is empty.
+  struct Handed {
+    std::string name;
+    int round = 0;
+  };
+
+  // A walk of the same removal for the folder `prefix` below its top.
+  Drain(const Drain& other, std::string prefix)
+      : trees_(other.trees_),
+        record_(other.record_),
+        common_(other.common_),
+        pool_(other.pool_),
+        prefix_(std::move(prefix)) {}
   struct Pending {
     std::string name;
     int round = 0;  // how often it was gone through already
@@ -472,14 +860,17 @@ class Drain {
     std::string name;
     int round = 0;
     std::vector<Pending> folders;
+    std::shared_ptr<Pool::Group> tasks;
+    std::vector<Handed> handed;
   };
 
-  // Empties the folder from_ (into at_) with everything below it, and
+  // Empties the folder from_ (into at_, made by the walk where `made`),
+  // whose path below the top is prefix_, with everything below it, and
   // leaves both where they started.
-  void Walk() {
-    prefix_.clear();
-    Enter(false, std::string(), 0);
+  void Walk(bool made) {
+    Enter(made, std::string(), 0);
     while (!stack_.empty()) {
+      pool_->Check();
       Level& level = stack_.back();
       if (!level.folders.empty()) {
         Pending next = std::move(level.folders.back());
@@ -493,12 +884,31 @@ class Drain {
         bool made = false;
         // The copy's own folder, or one made now for a folder added since.
         Handle target = FolderForCopy(trees_, *at_, next.name, true, made);
+        if (!level.folders.empty() && HandOut(level, child, target, made, next)) continue;
         from_ = std::move(child);
         at_ = std::move(target);
         prefix_ += next.name;
         prefix_ += '/';
         Enter(made, std::move(next.name), next.round);
         continue;
+      }
+      if (level.tasks) {
+        // The folders handed out go once their tasks emptied them; one
+        // filled again meanwhile is gone through once more.
+        pool_->Wait(*level.tasks);
+        level.tasks.reset();
+        std::vector<Handed> handed = std::move(level.handed);
+        level.handed.clear();
+        for (Handed& folder : handed) {
+          try {
+            trees_.RemoveFolder(*from_, folder.name);
+            common_->removedAny = true;
+          } catch (const Failure& failure) {
+            if (failure.Number() != err::kPathFileAccess || folder.round >= kFlipRetries) throw;
+            level.folders.push_back(Pending{std::move(folder.name), folder.round + 1});
+          }
+        }
+        if (!level.folders.empty()) continue;
       }
       if (level.made) trees_.FinishFolder(*from_, *at_, true);
       if (stack_.size() == 1) {
@@ -512,7 +922,7 @@ class Drain {
       at_ = Up(trees_, *at_, stack_.back().copy);
       try {
         trees_.RemoveFolder(*from_, done.name);
-        removedAny_ = true;
+        common_->removedAny = true;
       } catch (const Failure& failure) {
         // Filled again meanwhile: gone through once more.
         if (failure.Number() != err::kPathFileAccess || done.round >= kFlipRetries) throw;
@@ -521,18 +931,49 @@ class Drain {
     }
   }
 
+  // Hands the folder `from` (the entry `next` of the level's folder) and
+  // its copy `at` to another thread; false, both left as they were, where
+  // they are the caller's to walk.
+  bool HandOut(Level& level, Handle& from, Handle& at, bool made, const Pending& next) {
+    struct Task {
+      Drain walk;
+      Handle from;
+      Handle at;
+      bool made;
+      void operator()() {
+        walk.from_ = std::move(from);
+        walk.at_ = std::move(at);
+        walk.Walk(made);
+      }
+    };
+    if (!level.tasks) level.tasks = std::make_shared<Pool::Group>();
+    level.handed.reserve(level.handed.size() + 1);
+    Task task{Drain(*this, prefix_ + next.name + '/'), std::move(from), std::move(at), made};
+    if (!pool_->Offer(level.tasks, task)) {
+      from = std::move(task.from);
+      at = std::move(task.at);
+      return false;
+    }
+    level.handed.push_back(Handed{next.name, next.round});
+    return true;
+  }
+
   void Enter(bool made, std::string name, int round) {
     items_.clear();
     trees_.Read(*from_, items_);
+    pool_->Saw(items_.size());
     Level level{trees_.Identity(*from_),
                 trees_.Identity(*at_),
                 made,
                 prefix_.size(),
                 std::move(name),
                 round,
+                {},
+                nullptr,
                 {}};
     stack_.push_back(std::move(level));
     for (Entry& item : items_) {
+      pool_->Check();
       if (item.kind == EntryKind::kFolder) {
         stack_.back().folders.push_back(Pending{std::move(item.name), 0});
       } else {
@@ -556,14 +997,22 @@ class Drain {
         }
         continue;
       }
-      const auto it = record_.find(path);
-      if (it != record_.end() && it->second == now) {
+      bool known = false;
+      FileStamp copiedAs;
+      {
+        const std::lock_guard<std::mutex> lock(common_->mutex);
+        if (const auto it = record_.find(path); it != record_.end()) {
+          known = true;
+          copiedAs = it->second;
+        }
+      }
+      if (known && copiedAs == now) {
         if (!trees_.Remove(*from_, name, true)) continue;  // a folder now
-        removedAny_ = true;
+        common_->removedAny = true;
         return;
       }
       // Added or changed since its folder was copied.
-      const bool replace = it != record_.end();
+      const bool replace = known;
       EntryKind kind;
       if (!KindOf(trees_, *from_, name, kind)) return;
       FileStamp read;
@@ -581,6 +1030,7 @@ class Drain {
       } else {
         continue;
       }
+      const std::lock_guard<std::mutex> lock(common_->mutex);
       record_[path] = read;
     }
     Raise(err::kPathFileAccess);  // changing all the time
@@ -588,7 +1038,9 @@ class Drain {
 
   FolderOps& trees_;
   CopyRecord& record_;
-  bool removedAny_ = false;
+  std::unique_ptr<Common> own_;  // the top walk's
+  Common* common_;
+  Pool* pool_ = nullptr;
   Handle from_;
   Handle at_;
   std::string prefix_;
@@ -600,15 +1052,32 @@ class Drain {
 // per folder on the way down: its identity and the names of its folders
 // still to go. Besides the folder it is in, it keeps the one it came down
 // from, so that the way back from a folder without folders (most of them)
-// opens nothing.
+// opens nothing. Past the pool's threshold a folder it is about to go down
+// into may go to another thread, whose sum is added when it is done.
 class Measure {
  public:
-  explicit Measure(FolderOps& trees) : trees_(trees) {}
+  explicit Measure(FolderOps& trees, Pool* pool = nullptr) : trees_(trees), pool_(pool) {}
 
   std::int64_t Run(Handle top) {
+    if (pool_) return Sum(std::move(top));
+    Pool pool(trees_);
+    pool_ = &pool;
+    return pool.Run([&] { return Sum(std::move(top)); });
+  }
+
+ private:
+  struct Level {
+    FolderIdentity id;
+    std::vector<std::string> folders;
+    std::shared_ptr<Pool::Group> tasks;
+    std::vector<std::shared_ptr<std::int64_t>> sums;
+  };
+
+  std::int64_t Sum(Handle top) {
     at_ = std::move(top);
     Enter();
     while (!stack_.empty()) {
+      pool_->Check();
       Level& level = stack_.back();
       if (!level.folders.empty()) {
         const std::string next = std::move(level.folders.back());
@@ -617,11 +1086,16 @@ class Measure {
         // and so is the root of a mount: another file system's bytes.
         if (Handle child = trees_.OpenChild(*at_, next, Follow::kNever);
             child && !trees_.MountRoot(*child)) {
+          if (!level.folders.empty() && HandOut(level, child)) continue;
           above_ = std::move(at_);
           at_ = std::move(child);
           Enter();
         }
         continue;
+      }
+      if (level.tasks) {
+        pool_->Wait(*level.tasks);
+        for (const auto& sum : level.sums) Add(*sum);
       }
       stack_.pop_back();
       if (stack_.empty()) break;
@@ -630,18 +1104,38 @@ class Measure {
     return total_;
   }
 
- private:
-  struct Level {
-    FolderIdentity id;
-    std::vector<std::string> folders;
-  };
+  // Hands the folder `child` to another thread to be summed; false,
+  // `child` left as it was, where it is the caller's to walk.
+  bool HandOut(Level& level, Handle& child) {
+    struct Task {
+      FolderOps* trees;
+      Pool* pool;
+      Handle folder;
+      std::shared_ptr<std::int64_t> sum;
+      void operator()() { *sum = Measure(*trees, pool).Run(std::move(folder)); }
+    };
+    if (!level.tasks) level.tasks = std::make_shared<Pool::Group>();
+    auto sum = std::make_shared<std::int64_t>(0);
+    Task task{&trees_, pool_, std::move(child), sum};
+    if (!pool_->Offer(level.tasks, task)) {
+      child = std::move(task.folder);
+      return false;
+    }
+    level.sums.push_back(std::move(sum));
+    return true;
+  }
+
+  void Add(std::int64_t bytes) {
+    if (__builtin_add_overflow(total_, bytes, &total_)) Raise(err::kOverflow);
+  }
 
   // Adds the files of the folder the walk is in to the total and keeps the
   // names of its folders for later.
   void Enter() {
     items_.clear();
     trees_.Read(*at_, items_);
-    Level level{trees_.Identity(*at_), {}};
+    pool_->Saw(items_.size());
+    Level level{trees_.Identity(*at_), {}, nullptr, {}};
     for (Entry& item : items_) {
       if (item.kind == EntryKind::kFolder) {
         level.folders.push_back(std::move(item.name));
@@ -651,12 +1145,13 @@ class Measure {
       if (item.kind != EntryKind::kFile) continue;
       std::int64_t bytes = item.size;
       if (bytes < 0 && !trees_.FileSize(*at_, item.name, bytes)) continue;  // gone meanwhile
-      if (__builtin_add_overflow(total_, bytes, &total_)) Raise(err::kOverflow);
+      Add(bytes);
     }
     stack_.push_back(std::move(level));
   }
 
   FolderOps& trees_;
+  Pool* pool_;
   Handle at_;
   Handle above_;  // the folder at_ was opened from, while it is still open
   std::vector<Level> stack_;
@@ -888,6 +1383,14 @@ void MoveFolders(Primitives& system, const std::string& source, const std::strin
   for (const std::string& name : sources.names) {
     MoveOne(system, trees, sources, name, *target.folder, target.For(name));
   }
+}
+
+}  // namespace platform::core
+
+namespace platform::core {
+
+WalkResources FolderOps::ForWalks() {
+  return {std::max(1u, std::thread::hardware_concurrency()), 256};
 }
 
 }  // namespace platform::core

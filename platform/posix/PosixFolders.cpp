@@ -1,5 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -415,6 +417,28 @@ bool PosixPrimitives::FileSize(core::FolderHandle& folder, const std::string& na
   if (!S_ISREG(st.st_mode)) return false;
   bytes = static_cast<std::int64_t>(st.st_size);
   return true;
+}
+
+// The cores are those the process may run on (its affinity mask); the
+// handles are what the descriptor limit leaves once half of it and 32 more
+// are kept for the rest of the program: none at a limit of 64 and less.
+core::WalkResources PosixPrimitives::ForWalks() {
+  core::WalkResources resources;
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0) {
+    resources.cores = static_cast<unsigned>(std::max(1, CPU_COUNT(&cpus)));
+  } else {
+    resources.cores = core::FolderOps::ForWalks().cores;
+  }
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    const rlim_t keep = limit.rlim_cur / 2 + 32;
+    resources.handles = limit.rlim_cur > keep ? static_cast<std::size_t>(limit.rlim_cur - keep) : 0;
+  } else {
+    resources.handles = 4096;
+  }
+  return resources;
 }
 
 std::string PosixPrimitives::FreshName(core::FolderHandle& folder) {

@@ -50,6 +50,7 @@ class PosixPrimitives : public core::Primitives {
   std::string ShortPathOf(const std::string& full) override { return full; }  // no short names
 
   /// Folders held open (PosixFolders.cpp).
+  core::WalkResources ForWalks() override;
   std::unique_ptr<core::FolderHandle> Open(const std::string& full, core::Access access) override;
   std::unique_ptr<core::FolderHandle> OpenChild(core::FolderHandle& holder, const std::string& name,
                                                 core::Follow follow) override;

@@ -54,6 +54,10 @@ Setup Posix() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Posix, ComponentConformance, ::testing::Values(Posix()), SetupName);
+INSTANTIATE_TEST_SUITE_P(Posix, TreeConformance,
+                         ::testing::Values(WithTreeWorkers(Posix(), 1),
+                                           WithTreeWorkers(Posix(), 4)),
+                         SetupName);
 
 }  // namespace
 }  // namespace zk_test

@@ -26,6 +26,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/core/Component.h"
 #include "platform/posix/PosixPrimitives.h"
 #include "platform/posix/tests/NativeFixture.h"
 #include "testsupport/SmallDisk.h"
@@ -235,46 +236,67 @@ TEST_F(Trees, MovesOnOneAndAcrossFileSystems) {
   }
 }
 
+// How the walks of the deep-tree cases run: at a limit of 64 descriptors
+// the pool has no handles and the walk is the serial one; at 256 four
+// threads take every folder from the first entry on.
+struct DeepCase {
+  rlim_t descriptors;
+  platform::core::TreeWorkers workers;
+};
+constexpr DeepCase kDeepCases[] = {{64, {}}, {256, {4, 0}}};
+
+void SetWorkers(const platform::Ref<platform::FileSystem>& fs,
+                const platform::core::TreeWorkers& workers) {
+  dynamic_cast<platform::core::Component&>(*fs).SetTreeWorkers(workers);
+}
+
 // A tree 10,000 folders deep, in a process that may hold 64 descriptors:
 // copied, moved (by a rename, and across file systems) and deleted. Its
-// paths are five times PATH_MAX.
+// paths are five times PATH_MAX. Once more at 256 descriptors with the
+// walk on four threads.
 TEST_F(Trees, TenThousandLevelsWithSixtyFourDescriptors) {
   constexpr int kDepth = 10000;
-  ASSERT_TRUE(MakeDeepTree(P("deep"), kDepth));
-  ASSERT_EQ(DeepTreeDepth(P("deep")), kDepth);
-  OtherFileSystem other(dir_);
-  const int code = InChild([&] {
-    const struct rlimit few = {64, 64};
-    if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return 1;
-    const auto step = [](int failed, const std::function<void()>& body) {
-      if (FailureOf(body) != 0) throw failed;
-    };
-    try {
-      step(10, [&] { fs_->CopyFolder(P("deep"), P("copy"), false); });
-      if (DeepTreeDepth(P("copy")) != kDepth) return 11;
-      step(20, [&] { fs_->MoveFolder(P("copy"), P("renamed")); });
-      if (DeepTreeDepth(P("renamed")) != kDepth) return 21;
-      if (!other.Path().empty()) {
-        step(30, [&] { fs_->MoveFolder(P("renamed"), other.Path() + "/across"); });
-        if (DeepTreeDepth(other.Path() + "/across") != kDepth || Exists("renamed")) return 31;
-        step(40, [&] { fs_->DeleteFolder(other.Path() + "/across", false); });
-      } else {
-        step(40, [&] { fs_->DeleteFolder(P("renamed"), false); });
+  for (const DeepCase& c : kDeepCases) {
+    ASSERT_TRUE(MakeDeepTree(P("deep"), kDepth));
+    ASSERT_EQ(DeepTreeDepth(P("deep")), kDepth);
+    OtherFileSystem other(dir_);
+    const int code = InChild([&] {
+      const struct rlimit few = {c.descriptors, c.descriptors};
+      if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return 1;
+      SetWorkers(fs_, c.workers);
+      const auto step = [](int failed, const std::function<void()>& body) {
+        if (FailureOf(body) != 0) throw failed;
+      };
+      try {
+        step(10, [&] { fs_->CopyFolder(P("deep"), P("copy"), false); });
+        if (DeepTreeDepth(P("copy")) != kDepth) return 11;
+        step(20, [&] { fs_->MoveFolder(P("copy"), P("renamed")); });
+        if (DeepTreeDepth(P("renamed")) != kDepth) return 21;
+        if (!other.Path().empty()) {
+          step(30, [&] { fs_->MoveFolder(P("renamed"), other.Path() + "/across"); });
+          if (DeepTreeDepth(other.Path() + "/across") != kDepth || Exists("renamed")) return 31;
+          step(40, [&] { fs_->DeleteFolder(other.Path() + "/across", false); });
+        } else {
+          step(40, [&] { fs_->DeleteFolder(P("renamed"), false); });
+        }
+        step(50, [&] { fs_->DeleteFolder(P("deep"), false); });
+        if (Exists("deep")) return 51;
+      } catch (int failed) {
+        return failed;
       }
-      step(50, [&] { fs_->DeleteFolder(P("deep"), false); });
-      if (Exists("deep")) return 51;
-    } catch (int failed) {
-      return failed;
-    }
-    return 0;
-  });
-  EXPECT_EQ(code, 0) << "10s copy, 20s rename, 30s move across, 40s and 50s delete";
+      return 0;
+    });
+    EXPECT_EQ(code, 0) << "10s copy, 20s rename, 30s move across, 40s and 50s delete; "
+                       << c.descriptors << " descriptors";
+    if (Exists("deep")) fs_->DeleteFolder(P("deep"), true);
+  }
 }
 
 // The Size of a tree 10,000 folders deep, in a process that may hold 64
-// descriptors. Every level holds a file of its own size, every 100th a
-// folder without folders (left without ".."), every 1,000th links to a
-// large file and to a folder outside, which count for nothing.
+// descriptors (and at 256 with four threads). Every level holds a file of
+// its own size, every 100th a folder without folders (left without ".."),
+// every 1,000th links to a large file and to a folder outside, which count
+// for nothing.
 TEST_F(Trees, SizeOfTenThousandLevelsWithSixtyFourDescriptors) {
   constexpr int kDepth = 10000;
   ASSERT_TRUE(MakeDeepTree(P("deep"), kDepth));
@@ -311,16 +333,21 @@ TEST_F(Trees, SizeOfTenThousandLevelsWithSixtyFourDescriptors) {
     fd = next;
   }
   ASSERT_LT(fd, 0) << "walked past the bottom";
-  const int code = InChild([&] {
-    const struct rlimit few = {64, 64};
-    if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return 1;
-    std::int64_t size = -1;
-    if (const std::int32_t number = FailureOf([&] { size = fs_->GetFolder(P("deep"))->Size(); })) {
-      return 100 + number;
-    }
-    return size == expected ? 0 : 2;
-  });
-  EXPECT_EQ(code, 0) << "2 a wrong sum, 100 + the failure number";
+  for (const DeepCase& c : kDeepCases) {
+    const int code = InChild([&] {
+      const struct rlimit few = {c.descriptors, c.descriptors};
+      if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return 1;
+      SetWorkers(fs_, c.workers);
+      std::int64_t size = -1;
+      if (const std::int32_t number =
+              FailureOf([&] { size = fs_->GetFolder(P("deep"))->Size(); })) {
+        return 100 + number;
+      }
+      return size == expected ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0) << "2 a wrong sum, 100 + the failure number; " << c.descriptors
+                       << " descriptors";
+  }
   fs_->DeleteFolder(P("deep"), true);  // at once, not path by path as the fixture would
 }
 

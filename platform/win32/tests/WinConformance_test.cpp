@@ -85,6 +85,10 @@ Setup Win32() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Win32, ComponentConformance, ::testing::Values(Win32()), SetupName);
+INSTANTIATE_TEST_SUITE_P(Win32, TreeConformance,
+                         ::testing::Values(WithTreeWorkers(Win32(), 1),
+                                           WithTreeWorkers(Win32(), 4)),
+                         SetupName);
 
 }  // namespace
 }  // namespace zk_test
