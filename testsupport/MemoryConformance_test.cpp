@@ -170,7 +170,9 @@ TEST(MemoryTreeSize, APastTheLargestSumIsOverflowWithEveryWorkerCount) {
       std::int64_t size = -1;
       EXPECT_EQ(FailureOf([&] { size = fs.GetFolder("/t")->Size(); }), c.number)
           << c.sparse << " files of 2^61, " << workers << " workers";
-      if (c.number == 0) EXPECT_EQ(size, c.sparse * kQuarter + 9);
+      if (c.number == 0) {
+        EXPECT_EQ(size, c.sparse * kQuarter + 9);
+      }
     }
   }
 }
