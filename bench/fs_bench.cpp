@@ -52,6 +52,7 @@
 #include "fsobj/internal/PathText.h"
 #include "fsobj/pFileSystemObject.h"
 #include "platform/core/Component.h"
+#include "platform/posix/MimeTypes.h"
 #include "platform/posix/NativeFileSystem.h"
 
 namespace fs = std::filesystem;
@@ -881,28 +882,11 @@ void AttributeReadsAnchor(benchmark::State& state) {
 }
 
 // The globs2 of every data folder of the shared MIME database, as the
-// component finds them (platform/posix/MimeTypes.h).
+// component finds them.
 std::vector<std::string> MimeGlobs() {
   std::vector<std::string> globs;
-  const auto add = [&](std::string folder) {
-    if (folder.empty() || folder.front() != '/') return;
-    if (folder.back() != '/') folder.push_back('/');
-    globs.push_back(folder + "mime/globs2");
-  };
-  const char* home = std::getenv("XDG_DATA_HOME");
-  if (home != nullptr && *home != '\0') {
-    add(home);
-  } else if (const char* user = std::getenv("HOME"); user != nullptr && *user != '\0') {
-    add(std::string(user) + "/.local/share");
-  }
-  const char* dirs = std::getenv("XDG_DATA_DIRS");
-  std::string list = dirs != nullptr && *dirs != '\0' ? dirs : "/usr/local/share/:/usr/share/";
-  for (std::size_t from = 0;;) {
-    const std::size_t colon = list.find(':', from);
-    add(list.substr(from, colon == std::string::npos ? std::string::npos : colon - from));
-    if (colon == std::string::npos) break;
-    from = colon + 1;
-  }
+  for (const std::string& folder : platform::posix::MimeFolders())
+    globs.push_back(folder + "globs2");
   return globs;
 }
 

@@ -17,14 +17,18 @@ bool PlantLinksUnprivileged(const std::vector<std::pair<std::string, std::string
          }) == 0;
 }
 
-int RunUnprivileged(const std::function<int()>& body) {
+namespace {
+
+// `body` in a child process, without privileges where `unprivileged` asks
+// for it; its exit code, or 255.
+int InChild(const std::function<int()>& body, bool unprivileged) {
   // What is still buffered would come out a second time from a child that
   // flushes its own output.
   ::fflush(nullptr);
-  pid_t child = ::fork();
+  const pid_t child = ::fork();
   if (child < 0) return 255;
   if (child == 0) {
-    if (::geteuid() == 0) {
+    if (unprivileged && ::geteuid() == 0) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
         ::_exit(255);
       }
@@ -40,6 +44,12 @@ int RunUnprivileged(const std::function<int()>& body) {
   if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 255;
   return WEXITSTATUS(status);
 }
+
+}  // namespace
+
+int RunUnprivileged(const std::function<int()>& body) { return InChild(body, true); }
+
+int RunInChild(const std::function<int()>& body) { return InChild(body, false); }
 
 int OpenDescriptorCount() {
   int count = 0;

@@ -17,6 +17,11 @@ namespace zk_test {
 /// on its way out, so `body` flushes what it wrote through stdio itself.
 int RunUnprivileged(const std::function<int()>& body);
 
+/// Runs `body` in a child process as this process's user, and returns its
+/// exit code as RunUnprivileged does: for what must not touch this process
+/// (its limits, its threads).
+int RunInChild(const std::function<int()>& body);
+
 /// Makes, in a child without privileges (as RunUnprivileged), each symbolic
 /// link `link` with the target `target` of `links` (target, link): links of
 /// another user, as an attacker plants them. True when every one was made.

@@ -27,7 +27,8 @@ bool HasWildcard(std::string_view pattern) noexcept {
   return pattern.find_first_of("*?[") != std::string_view::npos;
 }
 
-// The "mime" folders of the data folders, the most important first.
+}  // namespace
+
 std::vector<std::string> MimeFolders() {
   std::vector<std::string> folders;
   const auto add = [&](std::string_view folder) {
@@ -53,6 +54,8 @@ std::vector<std::string> MimeFolders() {
   }
   return folders;
 }
+
+namespace {
 
 // The variables MimeFolders reads, as they are now; absent and empty
 // alike count as unset there, so they do here.

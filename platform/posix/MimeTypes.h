@@ -20,8 +20,13 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::posix {
+
+/// The database's "mime" folders as the environment names them now, the
+/// most important first, each ending in "/".
+std::vector<std::string> MimeFolders();
 
 /// The type that the database gives a file called `name`: "text/plain" for
 /// "a.txt". A pattern without wildcards ("Makefile") wins over the others;

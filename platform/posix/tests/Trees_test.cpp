@@ -29,6 +29,7 @@
 #include "platform/core/Component.h"
 #include "platform/posix/PosixPrimitives.h"
 #include "platform/posix/tests/NativeFixture.h"
+#include "testsupport/Processes.h"
 #include "testsupport/SmallDisk.h"
 
 namespace {
@@ -107,25 +108,6 @@ int DeepTreeDepth(const std::string& top) {
   if (file >= 0) ::close(file);
   ::close(fd);
   return bottom ? depth : -1;
-}
-
-// Runs `body` in a child process and returns its exit code (255 when it
-// did not exit normally).
-int InChild(const std::function<int()>& body) {
-  ::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child < 0) return 255;
-  if (child == 0) {
-    int code = 254;
-    try {
-      code = body();
-    } catch (...) {
-    }
-    ::_exit(code);
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 255;
-  return WEXITSTATUS(status);
 }
 
 class Trees : public zk_test::NativeTest {
@@ -260,7 +242,7 @@ TEST_F(Trees, TenThousandLevelsWithSixtyFourDescriptors) {
     ASSERT_TRUE(MakeDeepTree(P("deep"), kDepth));
     ASSERT_EQ(DeepTreeDepth(P("deep")), kDepth);
     OtherFileSystem other(dir_);
-    const int code = InChild([&] {
+    const int code = zk_test::RunInChild([&] {
       const struct rlimit few = {c.descriptors, c.descriptors};
       if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return 1;
       SetWorkers(fs_, c.workers);
@@ -334,7 +316,7 @@ TEST_F(Trees, SizeOfTenThousandLevelsWithSixtyFourDescriptors) {
   }
   ASSERT_LT(fd, 0) << "walked past the bottom";
   for (const DeepCase& c : kDeepCases) {
-    const int code = InChild([&] {
+    const int code = zk_test::RunInChild([&] {
       const struct rlimit few = {c.descriptors, c.descriptors};
       if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return 1;
       SetWorkers(fs_, c.workers);
