@@ -4,7 +4,9 @@
 
 #include "platform/host/win32/WinApi.h"
 #include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinNative.h"
 #include "platform/host/win32/WinPaths.h"
+#include "platform/host/win32/WinResolve.h"
 #include "platform/win32/WinFileOps.h"
 
 namespace platform::win32 {
@@ -68,22 +70,36 @@ bool AttributesOf(const std::wstring& full, std::int32_t& bits) {
   return true;
 }
 
+// The entry is reached through the resolver and its bits set by its
+// handle: a link on the way, and a final one, only where the trust rule
+// follows it (70).
 bool SetAttributesOf(const std::wstring& full, std::int32_t bits) {
-  CheckLinkOwner(full);
-  const std::wstring api = ApiPath(full);
-  const DWORD before = GetFileAttributesW(api.c_str());
-  if (before == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = GetLastError();
-    if (IsNotThere(error)) return false;
-    RaiseError(error, "GetFileAttributesW", full);
+  Resolved holder;
+  DWORD error = 0;
+  if (!ResolveHolder(full, holder, error)) return false;
+  native::OpenFor how;
+  how.access = FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+  how.itself = false;
+  UniqueHandle h;
+  if (const native::NtStatus status =
+          OpenLast(holder.folder.Get(), full, holder.name, how, !holder.name.empty(), h);
+      status < 0) {
+    const DWORD e = native::ErrorOf(status);
+    if (IsNotThere(e)) return false;
+    RaiseError(e, "NtCreateFile", full);
   }
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandleEx(h.Get(), FileBasicInfo, &basic, sizeof basic)) {
+    RaiseLastError("GetFileInformationByHandleEx", full);
+  }
+  const DWORD before = basic.FileAttributes;
   DWORD after = (before & kKept) | (static_cast<DWORD>(bits) & kSettable);
   if ((before & (kKept | kSettable)) == after) return true;
   if (after == 0) after = FILE_ATTRIBUTE_NORMAL;
-  if (!SetFileAttributesW(api.c_str(), after)) {
-    const DWORD error = GetLastError();
-    if (IsNotThere(error)) return false;
-    RaiseError(error, "SetFileAttributesW", full);
+  FILE_BASIC_INFO set{};
+  set.FileAttributes = after;
+  if (!SetFileInformationByHandle(h.Get(), FileBasicInfo, &set, sizeof set)) {
+    RaiseLastError("SetFileInformationByHandle", full);
   }
   return true;
 }

@@ -1,8 +1,5 @@
 #include "platform/win32/WinFileOps.h"
 
-#include <aclapi.h>
-#include <sddl.h>
-
 #include <algorithm>
 #include <cwchar>
 #include <memory>
@@ -59,24 +56,6 @@ UniqueFind FindFirst(const std::wstring& folder, const std::wstring& pattern,
 bool IsDotEntry(const wchar_t* name) noexcept {
   return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0;
 }
-
-// The SID of the caller (the token's user) and the token's default owner
-// of new objects (an elevated administrator's is the Administrators group).
-struct CallerSids {
-  std::unique_ptr<BYTE[]> user;
-  std::unique_ptr<BYTE[]> owner;
-};
-
-std::unique_ptr<BYTE[]> TokenInfo(HANDLE token, TOKEN_INFORMATION_CLASS what) {
-  DWORD size = 0;
-  GetTokenInformation(token, what, nullptr, 0, &size);
-  if (size == 0) return nullptr;
-  auto buf = std::make_unique<BYTE[]>(size);
-  if (!GetTokenInformation(token, what, buf.get(), size, &size)) return nullptr;
-  return buf;
-}
-
-bool OwnerIs(PSID owner, PSID sid) noexcept { return owner && sid && EqualSid(owner, sid); }
 
 }  // namespace
 
@@ -191,54 +170,6 @@ std::wstring StoredName(const std::wstring& full) {
   if (h == INVALID_HANDLE_VALUE) RaiseLastError("FindFirstFileExW", full);
   FindClose(h);
   return data.cFileName;
-}
-
-bool IsFollowableLink(HANDLE link, const std::wstring& name) {
-  FILE_ATTRIBUTE_TAG_INFO tag;
-  if (!GetFileInformationByHandleEx(link, FileAttributeTagInfo, &tag, sizeof tag)) {
-    RaiseLastError("GetFileInformationByHandleEx", name);
-  }
-  return (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-         (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK || tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT);
-}
-
-void CheckLinkOwner(HANDLE link, HANDLE folder) {
-  PSID linkOwner = nullptr;
-  PSECURITY_DESCRIPTOR linkSd = nullptr;
-  if (GetSecurityInfo(link, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &linkOwner, nullptr,
-                      nullptr, nullptr, &linkSd) != ERROR_SUCCESS) {
-    Raise(err::kPermissionDenied);
-  }
-  std::unique_ptr<void, decltype(&LocalFree)> linkSdOwner(linkSd, &LocalFree);
-
-  bool trusted = false;
-  HANDLE token = nullptr;
-  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-    UniqueHandle tokenOwner(token);
-    auto user = TokenInfo(token, TokenUser);
-    auto owner = TokenInfo(token, TokenOwner);
-    trusted = (user && OwnerIs(linkOwner, reinterpret_cast<TOKEN_USER*>(user.get())->User.Sid)) ||
-              (owner && OwnerIs(linkOwner, reinterpret_cast<TOKEN_OWNER*>(owner.get())->Owner));
-  }
-  if (!trusted && folder != INVALID_HANDLE_VALUE && folder != nullptr) {
-    // The owner of the folder that holds the link may put links in it.
-    PSID folderOwner = nullptr;
-    PSECURITY_DESCRIPTOR folderSd = nullptr;
-    if (GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &folderOwner, nullptr,
-                        nullptr, nullptr, &folderSd) == ERROR_SUCCESS) {
-      trusted = OwnerIs(linkOwner, folderOwner);
-      LocalFree(folderSd);
-    }
-  }
-  if (!trusted) Raise(err::kPermissionDenied);
-}
-
-void CheckLinkOwner(const std::wstring& full) {
-  // The link itself, not what it leads to.
-  UniqueHandle link = OpenForAttributes(full, FILE_FLAG_OPEN_REPARSE_POINT, READ_CONTROL);
-  if (!link || !IsFollowableLink(link.Get(), full)) return;
-  UniqueHandle folder = OpenForAttributes(ParentOf(full), 0, READ_CONTROL);
-  CheckLinkOwner(link.Get(), folder.Get());
 }
 
 }  // namespace platform::win32

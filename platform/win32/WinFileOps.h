@@ -11,40 +11,9 @@
 #include "platform/api/FileSystem.h"
 #include "platform/core/Primitives.h"
 #include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinHandle.h"
 
 namespace platform::win32 {
-
-/// The owner of one handle of the system.
-class UniqueHandle {
- public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE h) noexcept : h_(h) {}
-  UniqueHandle(UniqueHandle&& o) noexcept : h_(o.Release()) {}
-  UniqueHandle& operator=(UniqueHandle&& o) noexcept {
-    if (this != &o) {
-      Close();
-      h_ = o.Release();
-    }
-    return *this;
-  }
-  ~UniqueHandle() { Close(); }
-  explicit operator bool() const noexcept { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-  HANDLE Get() const noexcept { return h_; }
-  HANDLE Release() noexcept {
-    HANDLE h = h_;
-    h_ = INVALID_HANDLE_VALUE;
-    return h;
-  }
-  /// Closes the handle; false when the system reports a failure.
-  bool Close() noexcept {
-    if (!*this) return true;
-    const BOOL ok = CloseHandle(Release());
-    return ok != 0;
-  }
-
- private:
-  HANDLE h_ = INVALID_HANDLE_VALUE;
-};
 
 /// What a path names (core's one kind of entry). Looks that follow links
 /// (symbolic links, junctions) never give kLink; a file is a file of a disk;
@@ -82,18 +51,6 @@ std::wstring ShortPathOf(const std::wstring& full);
 
 /// The name of `full` as the folder holding it spells it.
 std::wstring StoredName(const std::wstring& full);
-
-/// Refuses (70) to write through the link that `full` names when another
-/// user planted it: a symbolic link or junction is followed only when its
-/// owner is the caller, or the owner of the folder that holds it. Does
-/// nothing when `full` is not a link or not there.
-void CheckLinkOwner(const std::wstring& full);
-/// The same for a link held by `link` (opened as itself, with READ_CONTROL)
-/// in the folder held by `folder` (READ_CONTROL; null for none).
-void CheckLinkOwner(HANDLE link, HANDLE folder);
-/// Whether the entry held by `link` is a symbolic link or a junction, the
-/// reparse points the trust rule is about (`name` for a failure).
-bool IsFollowableLink(HANDLE link, const std::wstring& name);
 
 /// Converts a FILETIME (UTC) to the interface's instant.
 DateTime FromFileTime(const FILETIME& ft) noexcept;

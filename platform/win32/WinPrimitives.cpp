@@ -8,7 +8,9 @@
 #include "platform/host/EventPump.h"
 #include "platform/host/win32/WinApi.h"
 #include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinNative.h"
 #include "platform/host/win32/WinPaths.h"
+#include "platform/host/win32/WinResolve.h"
 #include "platform/host/win32/WinText.h"
 #include "platform/win32/WinAnsiCodec.h"
 #include "platform/win32/WinAttributes.h"
@@ -77,8 +79,11 @@ std::string WinPrimitives::ShortPathOf(const std::string& full) {
   return Utf8(win32::ShortPathOf(Wide(full)));
 }
 
-// Every level is made by its full path: the chain's memory is not needed
-// here, and `made` is left as it is.
+// A level that is there is answered by a look at it, which follows links
+// as FileExists does and changes nothing: the chain walk over present
+// levels costs one look per level. A new level is made relative to the
+// folder that holds it, reached through the resolver. The chain's memory
+// is not needed here, and `made` is left as it is.
 std::int32_t WinPrimitives::TryMakeFolder(const std::string& full,
                                           core::MadeFolders& /*made*/) noexcept {
   try {
@@ -89,8 +94,22 @@ std::int32_t WinPrimitives::TryMakeFolder(const std::string& full,
       if (win32::Probe(path) == core::EntryKind::kFolder) return err::kFileAlreadyExists;
       return ErrorNumber(ERROR_PATH_NOT_FOUND, path);
     }
-    if (CreateDirectoryW(ApiPath(path).c_str(), nullptr)) return 0;
-    return ErrorNumber(GetLastError(), path);
+    if (GetFileAttributesW(ApiPath(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
+      return err::kFileAlreadyExists;
+    }
+    Resolved holder;
+    DWORD error = 0;
+    if (!ResolveHolder(path, holder, error)) return ErrorNumber(ERROR_PATH_NOT_FOUND, path);
+    native::OpenFor how;
+    how.access = FILE_LIST_DIRECTORY;
+    how.disposition = FILE_CREATE;
+    how.options = FILE_DIRECTORY_FILE;
+    UniqueHandle made;
+    if (const native::NtStatus status = native::OpenAt(holder.folder.Get(), holder.name, how, made);
+        status < 0) {
+      return ErrorNumber(native::ErrorOf(status), path);
+    }
+    return 0;
   } catch (...) {
     return CurrentFailure().Number();
   }

@@ -8,7 +8,9 @@
 #include "platform/core/Primitives.h"
 #include "platform/host/win32/WinApi.h"
 #include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinNative.h"
 #include "platform/host/win32/WinPaths.h"
+#include "platform/host/win32/WinResolve.h"
 #include "platform/win32/WinFileOps.h"
 #include "platform/win32/WinHandleChannel.h"
 
@@ -35,22 +37,40 @@ std::unique_ptr<core::ByteChannel> OpenFileChannel(const std::wstring& full, std
   // What is not a file of a disk is no text file, as on every component:
   // 53, before anything is opened where the path says so.
   if (IsDevicePath(full)) Raise(err::kFileNotFound);
-  if (ioMode != iomode::kForReading) CheckLinkOwner(full);
 
+  // The folder that holds the file through the resolver, and the file
+  // relative to it: a link on the way, and a final one, only where the
+  // trust rule follows it (70), in every mode.
+  Resolved holder;
+  DWORD error = 0;
+  if (!ResolveHolder(full, holder, error)) {
+    if (create) Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, full), Cause(error, "NtCreateFile", full));
+    RaiseFileMissing(full, "NtCreateFile", error);
+  }
+  if (holder.name.empty()) Raise(err::kPermissionDenied);  // a root is a folder
   // Mode 2 empties the file only once it is known to be a file of a disk.
   // A file that must be new is made by the call that refuses a name that
   // is there (a link included): 58.
-  const DWORD disposition = onlyNew ? CREATE_NEW : create ? OPEN_ALWAYS : OPEN_EXISTING;
-  UniqueHandle h(CreateFileW(ApiPath(full).c_str(), access,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h) {
-    const DWORD e = GetLastError();
+  native::OpenFor how;
+  how.access = access | FILE_READ_ATTRIBUTES;
+  how.disposition = onlyNew ? FILE_CREATE : create ? FILE_OPEN_IF : FILE_OPEN;
+  how.options = FILE_NON_DIRECTORY_FILE;
+  how.attributes = FILE_ATTRIBUTE_NORMAL;
+  how.itself = onlyNew;
+  UniqueHandle h;
+  if (const native::NtStatus status =
+          OpenLast(holder.folder.Get(), full, holder.name, how, !onlyNew, h);
+      status < 0) {
+    const DWORD e = native::ErrorOf(status);
     if (IsNotThere(e)) {
-      if (create) Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, full), Cause(e, "CreateFileW", full));
-      RaiseFileMissing(full, "CreateFileW", e);
+      if (create) Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, full), Cause(e, "NtCreateFile", full));
+      RaiseFileMissing(full, "NtCreateFile", e);
     }
-    RaiseError(e, "CreateFileW", full);
+    // A folder by the name.
+    if (status == native::kFileIsADirectory) {
+      Raise(err::kPermissionDenied, Cause(e, "NtCreateFile", full));
+    }
+    RaiseError(e, "NtCreateFile", full);
   }
   if (GetFileType(h.Get()) != FILE_TYPE_DISK) Raise(err::kFileNotFound);
   BY_HANDLE_FILE_INFORMATION info;

@@ -13,10 +13,11 @@
 #include "platform/api/Failure.h"
 #include "platform/host/win32/WinApi.h"
 #include "platform/host/win32/WinError.h"
+#include "platform/host/win32/WinNative.h"
 #include "platform/host/win32/WinPaths.h"
+#include "platform/host/win32/WinResolve.h"
 #include "platform/host/win32/WinText.h"
 #include "platform/win32/WinFileOps.h"
-#include "platform/win32/WinNative.h"
 #include "platform/win32/WinPrimitives.h"
 
 namespace platform::win32 {
@@ -186,6 +187,41 @@ std::unique_ptr<WinFolder> OpenTop(const std::wstring& full, bool follow, DWORD 
     SetLastError(ERROR_SUCCESS);
     return nullptr;
   }
+  held->h = std::move(h);
+  held->name = full;
+  return std::make_unique<WinFolder>(std::move(held));
+}
+
+// The folder `full` (the top of an operation) through the resolver, shared
+// as `share` says: every link on the way, and a final one, followed only
+// where the trust rule allows it (70 otherwise). Null where it is missing
+// or no folder; the cause kept for the failure the caller raises.
+std::unique_ptr<WinFolder> ResolveTop(const std::wstring& full, DWORD share) {
+  Resolved resolved;
+  DWORD error = 0;
+  const auto missing = [&](DWORD e) -> std::unique_ptr<WinFolder> {
+    Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, full), Cause(e, "NtCreateFile", full));
+  };
+  if (!ResolveHolder(full, resolved, error)) return missing(error);
+  UniqueHandle h;
+  if (resolved.name.empty()) {
+    h = std::move(resolved.folder);
+  } else {
+    OpenFor how;
+    how.access = kFolderAccess;
+    how.share = share;
+    how.options = FILE_DIRECTORY_FILE;
+    how.itself = false;
+    if (const NtStatus status = OpenLast(resolved.folder.Get(), full, resolved.name, how, true, h);
+        status < 0) {
+      const DWORD e = native::ErrorOf(status);
+      if (IsNotThere(e) || e == ERROR_DIRECTORY || e == ERROR_CANT_ACCESS_FILE) return missing(e);
+      RaiseError(e, "NtCreateFile", full);
+    }
+  }
+  auto held = std::make_shared<HeldFolder>();
+  InfoOf(h.Get(), held->info, full);
+  if (!(held->info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return missing(ERROR_DIRECTORY);
   held->h = std::move(h);
   held->name = full;
   return std::make_unique<WinFolder>(std::move(held));
@@ -506,20 +542,24 @@ void CheckPlace(HANDLE to, const std::wstring& toName, bool overwrite) {
 
 // kRead and kList hold the folder without delete sharing: it is neither
 // deleted nor renamed while the operation lists it. kEntries and kList
-// take the final component by the trust rule for links; a reader follows
-// links as any reader does.
+// reach the folder through the resolver, every link on the way and a final
+// one judged by the trust rule; a reader follows links as any reader does.
 std::unique_ptr<core::FolderHandle> WinPrimitives::Open(const std::string& full,
                                                         core::Access access) {
   const std::wstring path = Wide(full);
   // A path of the device namespace holds no file of a disk.
   if (IsDevicePath(path)) Raise(err::kFileNotFound);
-  if (access != core::Access::kRead) CheckLinkOwner(path);
   const DWORD share =
       access == core::Access::kEntries ? kShareAll : FILE_SHARE_READ | FILE_SHARE_WRITE;
-  std::unique_ptr<core::FolderHandle> folder = OpenTop(path, true, share);
-  if (!folder) {
-    Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, path), Cause(GetLastError(), "CreateFileW", path));
+  if (access == core::Access::kRead) {
+    std::unique_ptr<core::FolderHandle> folder = OpenTop(path, true, share);
+    if (!folder) {
+      Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, path), Cause(GetLastError(), "CreateFileW", path));
+    }
+    return folder;
   }
+  std::unique_ptr<WinFolder> folder = ResolveTop(path, share);
+  if (!folder) Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, path));
   return folder;
 }
 
@@ -530,6 +570,8 @@ std::unique_ptr<core::FolderHandle> WinPrimitives::OpenChild(core::FolderHandle&
   const std::wstring entry = Wide(name);
   OpenFor how;
   how.itself = follow == core::Follow::kNever;
+  std::wstring holderOwner;
+  LinkTrust trust = LinkTrust::kFollowed;
   if (follow == core::Follow::kTrusted) {
     OpenFor looks;
     looks.access = READ_CONTROL | FILE_READ_ATTRIBUTES;
@@ -539,9 +581,25 @@ std::unique_ptr<core::FolderHandle> WinPrimitives::OpenChild(core::FolderHandle&
       if (NotThere(status)) return nullptr;
       RaiseStatus(status, "NtCreateFile", entry);
     }
-    if (IsFollowableLink(link.Get(), entry)) {
-      CheckLinkOwner(link.Get(), Reopen(at.Get(), READ_CONTROL, at.Name()).Get());
+    if (IsLinkEntry(link.Get(), at.Get(), entry)) {
+      const UniqueHandle folder = Reopen(at.Get(), READ_CONTROL, at.Name());
+      holderOwner = Owners().OwnerOf(folder.Get());
+      trust = TrustLink(Owners().OwnerOf(link.Get()), holderOwner, Owners());
+      if (trust == LinkTrust::kRefused) {
+        Raise(err::kPermissionDenied, Cause(ERROR_ACCESS_DENIED, "reparse point", entry));
+      }
     }
+  }
+  if (trust == LinkTrust::kFollowedToHoldersOwn) {
+    // What the link leads to must be its owner's too.
+    std::unique_ptr<WinFolder> folder = OpenBelow(at, entry, how);
+    if (folder) {
+      const UniqueHandle owned = Reopen(folder->Get(), READ_CONTROL, entry);
+      if (Owners().OwnerOf(owned.Get()) != holderOwner) {
+        Raise(err::kPermissionDenied, Cause(ERROR_ACCESS_DENIED, "reparse point", entry));
+      }
+    }
+    return folder;
   }
   return OpenBelow(at, entry, how);
 }
@@ -560,9 +618,13 @@ std::unique_ptr<core::FolderHandle> WinPrimitives::Parent(core::FolderHandle& fo
     parent->SetPlainDisposition(at.PlainDisposition());
     return parent;
   }
-  std::unique_ptr<core::FolderHandle> parent = OpenTop(win32::ParentOf(at.Name()), false);
-  if (!parent) Raise(err::kPathFileAccess);  // the folder was moved or removed under the walk
-  return parent;
+  // The parent of a top through the resolver, as the top was reached.
+  try {
+    return ResolveTop(win32::ParentOf(at.Name()), kShareAll);
+  } catch (const Failure& failure) {
+    if (failure.Number() == err::kPermissionDenied) throw;
+    Raise(err::kPathFileAccess);  // the folder was moved or removed under the walk
+  }
 }
 
 // With kNever the names of the entries that are of `kind` themselves (a
@@ -916,8 +978,12 @@ bool WinPrimitives::CopyLink(core::FolderHandle& from, const std::string& name,
   if (!ReparseDataOf(link.Get(), data, source)) return false;
   // A link moved keeps being one that the trust rule follows only where it
   // did: its copy is the mover's, so another user's link is not moved.
-  if (keepOwner && IsFollowableLink(link.Get(), source)) {
-    CheckLinkOwner(link.Get(), Reopen(Of(from).Get(), READ_CONTROL, Of(from).Name()).Get());
+  if (keepOwner && IsLinkEntry(link.Get(), nullptr, source)) {
+    const UniqueHandle folder = Reopen(Of(from).Get(), READ_CONTROL, Of(from).Name());
+    if (TrustLink(Owners().OwnerOf(link.Get()), Owners().OwnerOf(folder.Get()), Owners()) ==
+        LinkTrust::kRefused) {
+      Raise(err::kPermissionDenied, Cause(ERROR_ACCESS_DENIED, "reparse point", source));
+    }
   }
   CheckPlace(into, destination, overwrite);
   MakeLinkAt(into, destination, data, info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, overwrite);

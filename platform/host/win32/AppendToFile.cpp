@@ -1,9 +1,11 @@
 // Appending to the log file on Windows (platform/host/AppendToFile.h), with
-// append-only access.
+// append-only access, relative to the log's folder reached by the resolver.
 #include "platform/host/AppendToFile.h"
 
 #include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinNative.h"
 #include "platform/host/win32/WinPaths.h"
+#include "platform/host/win32/WinResolve.h"
 
 namespace platform {
 
@@ -14,23 +16,31 @@ bool AppendToFile(const std::string& path, std::string_view bytes) noexcept {
     // reserved device name or a stream on the way is refused).
     const win32::FullPath full = win32::CheckedPath(path);
     if (full.folderOnly || win32::IsDevicePath(full.full)) return false;
-    const std::wstring wide = win32::ApiPath(full.full);
+    // The log's folder through the resolver (a link on the way only where
+    // the trust rule follows it), and the file relative to it, as itself.
     // Append-only access puts every write at the end of the file, in one
     // piece among concurrent writers. A link is not followed (the log must
     // be a file of its own), nor is anything but a file of a disk written.
-    HANDLE h =
-        CreateFileW(wide.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    bool ok = GetFileType(h) == FILE_TYPE_DISK;
+    win32::Resolved holder;
+    DWORD error = 0;
+    if (!win32::ResolveHolder(full.full, holder, error) || holder.name.empty()) return false;
+    win32::native::OpenFor how;
+    how.access = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES;
+    how.disposition = FILE_OPEN_IF;
+    how.options = FILE_NON_DIRECTORY_FILE;
+    how.attributes = FILE_ATTRIBUTE_NORMAL;
+    win32::UniqueHandle file;
+    if (win32::native::OpenAt(holder.folder.Get(), holder.name, how, file) < 0) return false;
+    HANDLE h = file.Get();
+    bool ok = GetFileType(h) == FILE_TYPE_DISK &&
+              !win32::IsLinkEntry(h, holder.folder.Get(), holder.name);
     BY_HANDLE_FILE_INFORMATION info;
     ok = ok && GetFileInformationByHandle(h, &info) &&
          !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));
     DWORD written = 0;
     ok = ok && WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
          written == bytes.size();
-    return CloseHandle(h) && ok;
+    return file.Close() && ok;
   } catch (...) {
     return false;
   }

@@ -105,7 +105,7 @@ TEST_F(Win32Component, AMissingFileKeepsTheSystemsCause) {
       {"a stream of a missing file",
        [&] { fs_->OpenTextFile(P("missing.txt"), 1, false); },
        err::kFileNotFound,
-       {ERROR_FILE_NOT_FOUND, "CreateFileW", P("missing.txt")}},
+       {ERROR_FILE_NOT_FOUND, "NtCreateFile", P("missing.txt")}},
   };
   for (const Case& c : cases) {
     try {

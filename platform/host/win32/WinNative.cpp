@@ -1,10 +1,18 @@
-#include "platform/win32/WinNative.h"
+#include "platform/host/win32/WinNative.h"
 
 #include <winternl.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
+
+// The listing of a folder by its handle, which winternl.h does not declare.
+extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE file, HANDLE event, PIO_APC_ROUTINE apc,
+                                               PVOID apcContext, PIO_STATUS_BLOCK io,
+                                               PVOID information, ULONG length,
+                                               FILE_INFORMATION_CLASS what, BOOLEAN single,
+                                               PUNICODE_STRING mask, BOOLEAN restart);
 
 namespace platform::win32::native {
 namespace {
@@ -27,7 +35,60 @@ constexpr ULONG kFileLinkInformation = 11;
 
 constexpr ULONG kFileInternalInformation = 6;
 
+// Set once a system refused OBJ_DONT_REPARSE.
+std::atomic<bool> dontReparseRefused{false};
+
+// FILE_DIRECTORY_INFORMATION, up to the attributes, and its class.
+struct DirectoryInformation {
+  ULONG nextEntryOffset;
+  ULONG fileIndex;
+  LARGE_INTEGER creationTime;
+  LARGE_INTEGER lastAccessTime;
+  LARGE_INTEGER lastWriteTime;
+  LARGE_INTEGER changeTime;
+  LARGE_INTEGER endOfFile;
+  LARGE_INTEGER allocationSize;
+  ULONG fileAttributes;
+  ULONG fileNameLength;
+  WCHAR fileName[1];
+};
+constexpr ULONG kFileDirectoryInformation = 1;
+
+FARPROC NtdllFunction(const char* name) noexcept {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name);
+}
+
 }  // namespace
+
+bool FollowsEveryLink() noexcept {
+  static const bool wine = NtdllFunction("wine_get_version") != nullptr;
+  return wine;
+}
+
+bool StopsAtReparsePoints() noexcept { return !dontReparseRefused && !FollowsEveryLink(); }
+
+// A listing of a handle of its own with the name as its mask (a system may
+// take the mask of a handle's first listing only). Wine answers no look
+// relative to a folder (NtQueryFullAttributesFile with a root folder finds
+// nothing), but lists.
+NtStatus EntryAttributes(HANDLE folder, std::wstring_view name, ULONG& attributes) noexcept {
+  OpenFor how;
+  how.access = FILE_LIST_DIRECTORY;
+  how.options = FILE_DIRECTORY_FILE;
+  UniqueHandle listing;
+  if (const NtStatus status = OpenAt(folder, L"", how, listing); status < 0) return status;
+  UNICODE_STRING mask;
+  mask.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  mask.MaximumLength = mask.Length;
+  mask.Buffer = const_cast<PWSTR>(name.data());
+  alignas(8) BYTE buffer[sizeof(DirectoryInformation) + 512 * sizeof(WCHAR)];
+  IO_STATUS_BLOCK io{};
+  const NtStatus status = NtQueryDirectoryFile(
+      listing.Get(), nullptr, nullptr, nullptr, &io, buffer, sizeof buffer,
+      static_cast<FILE_INFORMATION_CLASS>(kFileDirectoryInformation), TRUE, &mask, TRUE);
+  if (status >= 0) attributes = reinterpret_cast<DirectoryInformation*>(buffer)->fileAttributes;
+  return status;
+}
 
 NtStatus IndexOf(HANDLE h, ULONGLONG& index) noexcept {
   LARGE_INTEGER number{};
@@ -48,7 +109,8 @@ NtStatus OpenAt(HANDLE folder, std::wstring_view name, const OpenFor& how, Uniqu
   text.Buffer = const_cast<PWSTR>(name.data());
   const ULONG options =
       how.options | FILE_SYNCHRONOUS_IO_NONALERT | (how.itself ? FILE_OPEN_REPARSE_POINT : 0);
-  ULONG attributes = OBJ_CASE_INSENSITIVE | (how.itself ? kDontReparse : 0);
+  ULONG attributes = OBJ_CASE_INSENSITIVE | (how.itself && !dontReparseRefused ? kDontReparse : 0);
+  bool retried = false;
   for (;;) {
     OBJECT_ATTRIBUTES object;
     InitializeObjectAttributes(&object, &text, attributes, folder, nullptr);
@@ -59,8 +121,12 @@ NtStatus OpenAt(HANDLE folder, std::wstring_view name, const OpenFor& how, Uniqu
                      how.disposition, options, nullptr, 0);
     if (status == kInvalidParameter && (attributes & kDontReparse)) {
       attributes &= ~kDontReparse;
+      retried = true;
       continue;
     }
+    // The flag was what the system refused (not the name, say): it is not
+    // given again.
+    if (retried && status != kInvalidParameter) dontReparseRefused = true;
     if (status >= 0) out = UniqueHandle(h);
     return status;
   }

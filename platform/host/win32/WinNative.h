@@ -1,6 +1,7 @@
 /// \file
 /// The native calls of the system that reach an entry relative to a folder
-/// handle (ntdll), for the tree primitives (WinTrees.cpp): the one place
+/// handle (ntdll), for the resolver (WinResolve.h) and the tree primitives
+/// (platform/win32/WinTrees.cpp): the one place
 /// where NTSTATUS values are met and turned into Win32 errors. Together with
 /// the few structures and values of the documented Windows API that the
 /// MinGW-w64 headers leave out or hide behind a version test.
@@ -9,7 +10,7 @@
 #include <string_view>
 
 #include "platform/host/win32/WinApi.h"
-#include "platform/win32/WinFileOps.h"
+#include "platform/host/win32/WinHandle.h"
 
 namespace platform::win32::native {
 
@@ -53,6 +54,22 @@ NtStatus RenameAt(HANDLE entry, HANDLE folder, std::wstring_view name, bool repl
 /// The file index of the entry held by `h` (NtQueryInformationFile,
 /// FileInternalInformation): its node on its volume.
 NtStatus IndexOf(HANDLE h, ULONGLONG& index) noexcept;
+
+/// The attribute bits of the entry `name` of the folder held by `folder` as
+/// the folder's listing shows them (NtQueryDirectoryFile on a handle of its
+/// own, the name its mask), into `attributes`.
+NtStatus EntryAttributes(HANDLE folder, std::wstring_view name, ULONG& attributes) noexcept;
+
+/// Whether OBJ_DONT_REPARSE works here: false where the system refused it as
+/// an invalid parameter (systems from before it), and on a system that
+/// follows a link on every open whatever the flags say (Wine, whose links
+/// are the Unix links of its drive folders).
+bool StopsAtReparsePoints() noexcept;
+/// Whether the system follows a link on every open (Wine): a link shows
+/// only in the entry of its folder (EntryAttributes, a listing).
+bool FollowsEveryLink() noexcept;
+
+inline constexpr NtStatus kReparsePointEncountered = static_cast<NtStatus>(0xC000050B);
 
 /// FILE_INFO_BY_HANDLE_CLASS values that minwinbase.h keeps behind a version
 /// test, and the extended disposition of the documented API.

@@ -1,0 +1,116 @@
+/// \file
+/// The one resolver of Windows paths, with its trust rule for links: every
+/// operation that changes, creates, deletes or renames something, copies
+/// from a file, or appends to the error log reaches its target through it.
+///
+/// A path is resolved once. Where the system resolves it without meeting a
+/// reparse point (the fast way: one open of the folder by its path with
+/// OBJ_DONT_REPARSE, which stops at any reparse point on the way), that open
+/// is the folder. Otherwise the path is walked one component at a time, each
+/// opened as itself relative to the handle of the folder before it, and a
+/// component that is a link (a symbolic link or junction, or a reparse point
+/// without a tag, as Wine shows a Unix link) is followed only where the
+/// trust rule allows it (TrustLink); a refused link fails with 70 and nothing
+/// is touched. After 63 links the walk fails with 75.
+///
+/// A system that follows a link on every open (Wine: OBJ_DONT_REPARSE and
+/// FILE_OPEN_REPARSE_POINT change nothing for a Unix link) is told by the
+/// fast way's folder: the path the system gives for it must be the path
+/// asked for, and where it is not (or the system cannot say), the path is
+/// walked; on the way each component is looked at in its folder's listing
+/// too (WinNative.h, EntryAttributes), which marks the link.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinHandle.h"
+#include "platform/host/win32/WinNative.h"
+
+namespace platform::win32 {
+
+/// Who owns what the trust rule looks at, as the text of a SID
+/// ("S-1-5-18"). The system's answers come from GetSecurityInfo and the
+/// process's token (SystemOwners); tests give their own.
+class OwnerLookups {
+ public:
+  virtual ~OwnerLookups() = default;
+  /// The owner of what `h` holds (opened with READ_CONTROL); empty where
+  /// the system does not say.
+  virtual std::wstring OwnerOf(HANDLE h) = 0;
+  /// Whether `sid` is the caller's own: the token's user, or its default
+  /// owner of new objects (the Administrators group for an elevated
+  /// administrator).
+  virtual bool IsCallers(std::wstring_view sid) = 0;
+};
+
+/// The owner lookups of the system.
+OwnerLookups& SystemOwners();
+
+/// The owner lookups every resolution of the process uses: SystemOwners(),
+/// or those given to UseOwnerLookups until it is given null again (for
+/// tests, which show the rule for owners that Wine cannot make).
+OwnerLookups& Owners() noexcept;
+void UseOwnerLookups(OwnerLookups* lookups) noexcept;
+
+/// Whether `sid` is the system's: SYSTEM, the Administrators group or
+/// TrustedInstaller.
+bool IsSystemOwner(std::wstring_view sid) noexcept;
+
+/// What the trust rule says of a link.
+enum class LinkTrust {
+  kRefused,
+  kFollowed,
+  /// Followed only where what it leads to belongs to the same owner.
+  kFollowedToHoldersOwn,
+};
+
+/// The trust rule, over the owner of a link and the owner of the folder
+/// that holds it. A link is followed when it is the caller's own; when it
+/// is the system's and lies in a folder of the system's; or when it
+/// belongs to the owner of its folder and leads to that owner's folder or
+/// file (kFollowedToHoldersOwn). Any other link is refused. An owner the
+/// system does not tell (empty) is nobody's.
+LinkTrust TrustLink(std::wstring_view link, std::wstring_view holder, OwnerLookups& owners);
+
+/// Whether the entry held by `h`, opened as itself, or as the folder
+/// `folder` lists the entry `name`, is a link: a reparse point that stands
+/// for another name (a symbolic link, a junction), or one without a tag.
+bool IsLinkEntry(HANDLE h, HANDLE folder, std::wstring_view name);
+
+/// The folder that holds the last component of a path, and its name.
+struct Resolved {
+  /// Opened with FILE_LIST_DIRECTORY, FILE_READ_ATTRIBUTES and READ_CONTROL,
+  /// shared for reading, writing and deleting. For a root, the root.
+  UniqueHandle folder;
+  /// The last component; empty for a root.
+  std::wstring name;
+};
+
+/// Resolves `full` (a full path, WinPaths.h; not of the device namespace)
+/// up to the folder that holds its last component. False where a folder on
+/// the way is missing or no folder, with the system's error in `error`
+/// (ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY, ERROR_BAD_NETPATH...). A link
+/// the rule refuses fails with 70.
+bool ResolveHolder(const std::wstring& full, Resolved& out, DWORD& error);
+
+/// The same, for the folder `full` itself: its handle (as Resolved::folder),
+/// a final link followed where the rule allows it. Null where it is
+/// missing or no folder, the error in `error`.
+UniqueHandle ResolveFolder(const std::wstring& full, DWORD& error);
+
+/// Opens the entry `name` of the resolved folder `holder` as `how` says.
+/// With `followTrusted` and `how.itself` false, a final link is followed
+/// only where the rule allows it (70 otherwise, with nothing opened or
+/// made), and what it leads to is resolved in its turn; without, `how`
+/// decides alone. `full` is the entry's full path, which a relative link's
+/// target starts from. The status of the open.
+native::NtStatus OpenLast(HANDLE holder, const std::wstring& full, const std::wstring& name,
+                          const native::OpenFor& how, bool followTrusted, UniqueHandle& out);
+
+/// The resolver walks every path instead of trying the fast way first
+/// (tests, so that the walk is shown on every path).
+void WalkEveryPathForTesting(bool walk) noexcept;
+
+}  // namespace platform::win32
