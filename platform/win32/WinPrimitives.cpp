@@ -79,11 +79,15 @@ std::string WinPrimitives::ShortPathOf(const std::string& full) {
   return Utf8(win32::ShortPathOf(Wide(full)));
 }
 
-// A level that is there is answered by a look at it, which follows links
-// as FileExists does and changes nothing: the chain walk over present
-// levels costs one look per level. A new level is made relative to the
-// folder that holds it, reached through the resolver. The chain's memory
-// is not needed here, and `made` is left as it is.
+// One NtCreateFile by the full path with OBJ_DONT_REPARSE: a level that is
+// there is refused (58) at the cost of CreateDirectoryW, and a new level is
+// made where no reparse point lies on the way. Where one does, the level is
+// made relative to the folder that holds it, reached through the resolver.
+// A system that does not stop at reparse points (Wine, Windows before 1803)
+// makes the level by its path all the same; where it was made through a
+// link (the system gives it another path, or none), it is removed again at
+// once, by its handle, and made through the resolver instead. The chain's
+// memory is not needed here, and `made` is left as it is.
 std::int32_t WinPrimitives::TryMakeFolder(const std::string& full,
                                           core::MadeFolders& /*made*/) noexcept {
   try {
@@ -94,22 +98,29 @@ std::int32_t WinPrimitives::TryMakeFolder(const std::string& full,
       if (win32::Probe(path) == core::EntryKind::kFolder) return err::kFileAlreadyExists;
       return ErrorNumber(ERROR_PATH_NOT_FOUND, path);
     }
-    if (GetFileAttributesW(ApiPath(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
-      return err::kFileAlreadyExists;
+    native::OpenFor how;
+    how.access =
+        FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | (native::StopsAtReparsePoints() ? 0 : DELETE);
+    how.disposition = FILE_CREATE;
+    how.options = FILE_DIRECTORY_FILE;
+    UniqueHandle made;
+    native::NtStatus status = native::OpenAt(nullptr, NtPathOf(path), how, made);
+    if (status >= 0) {
+      if (ReachedAsAsked(made.Get(), path)) return 0;
+      FILE_DISPOSITION_INFO gone{TRUE};
+      if (!SetFileInformationByHandle(made.Get(), FileDispositionInfo, &gone, sizeof gone)) {
+        return ErrorNumber(GetLastError(), path);
+      }
+      made.Close();
+    } else if (status != native::kReparsePointEncountered) {
+      return ErrorNumber(native::ErrorOf(status), path);
     }
     Resolved holder;
     DWORD error = 0;
     if (!ResolveHolder(path, holder, error)) return ErrorNumber(ERROR_PATH_NOT_FOUND, path);
-    native::OpenFor how;
     how.access = FILE_LIST_DIRECTORY;
-    how.disposition = FILE_CREATE;
-    how.options = FILE_DIRECTORY_FILE;
-    UniqueHandle made;
-    if (const native::NtStatus status = native::OpenAt(holder.folder.Get(), holder.name, how, made);
-        status < 0) {
-      return ErrorNumber(native::ErrorOf(status), path);
-    }
-    return 0;
+    status = native::OpenAt(holder.folder.Get(), holder.name, how, made);
+    return status < 0 ? ErrorNumber(native::ErrorOf(status), path) : 0;
   } catch (...) {
     return CurrentFailure().Number();
   }

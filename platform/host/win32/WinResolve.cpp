@@ -84,13 +84,6 @@ class SystemLookups final : public OwnerLookups {
   Raise(err::kPermissionDenied, Cause(ERROR_ACCESS_DENIED, "reparse point", link));
 }
 
-// The NT form of a full path: "\??\C:\a", "\??\UNC\server\share\a".
-std::wstring NtPathOf(const std::wstring& full) {
-  std::wstring api = ApiPath(full);
-  if (api.rfind(L"\\\\?\\", 0) == 0) api[1] = L'?', api[2] = L'?';
-  return api;
-}
-
 // The length of the root of a full path: "C:\" or "\\server\share\".
 std::size_t RootLength(const std::wstring& full) noexcept {
   if (full.size() >= 3 && full[1] == L':') return 3;
@@ -165,9 +158,8 @@ bool TargetOf(HANDLE link, const std::wstring& folder, std::wstring& target) {
 bool HasPath(HANDLE h, const std::wstring& full) {
   std::wstring buffer(full.size() + 16, L'\0');
   for (;;) {
-    const DWORD n =
-        GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (n == 0) return false;
     if (n < buffer.size()) {
       return SameText(FromApiPath(std::wstring_view(buffer.data(), n)), full);
@@ -197,8 +189,7 @@ class Walk {
     OpenFor how;
     how.access = kWalkAccess;
     how.options = FILE_DIRECTORY_FILE;
-    if (const NtStatus status = native::OpenAt(nullptr, NtPathOf(path), how, folder);
-        status < 0) {
+    if (const NtStatus status = native::OpenAt(nullptr, NtPathOf(path), how, folder); status < 0) {
       return Missing(status, "NtCreateFile", path, error);
     }
     for (std::size_t at = rootLength; at < full.size();) {
@@ -231,7 +222,8 @@ class Walk {
     const LinkTrust trust = TrustLink(owners.OwnerOf(link), holderOwner, owners);
     const std::wstring at = Join(path, name);
     if (trust == LinkTrust::kRefused) RaiseRefused(at);
-    if (++links_ > kMostLinks) Raise(err::kPathFileAccess, Cause(ERROR_CANT_RESOLVE_FILENAME, "reparse point", at));
+    if (++links_ > kMostLinks)
+      Raise(err::kPathFileAccess, Cause(ERROR_CANT_RESOLVE_FILENAME, "reparse point", at));
     UniqueHandle next;
     std::wstring target;
     if (TargetOf(link, path, target)) {
@@ -272,8 +264,7 @@ class Walk {
     if (status < 0) return Missing(status, "NtCreateFile", full, error);
     // A final link, or, where the system follows links on every open or
     // did not stop at them, a path the system does not give the folder.
-    walk = IsLinkEntry(h.Get(), nullptr, {}) ||
-           (!native::StopsAtReparsePoints() && !HasPath(h.Get(), full));
+    walk = IsLinkEntry(h.Get(), nullptr, {}) || !ReachedAsAsked(h.Get(), full);
     if (walk) h.Close();
     return h;
   }
@@ -288,6 +279,17 @@ class Walk {
 };
 
 }  // namespace
+
+// "\??\C:\a", "\??\UNC\server\share\a".
+std::wstring NtPathOf(const std::wstring& full) {
+  std::wstring api = ApiPath(full);
+  if (api.rfind(L"\\\\?\\", 0) == 0) api[1] = L'?', api[2] = L'?';
+  return api;
+}
+
+bool ReachedAsAsked(HANDLE h, const std::wstring& full) {
+  return native::StopsAtReparsePoints() || HasPath(h, full);
+}
 
 OwnerLookups& SystemOwners() {
   static SystemLookups owners;
@@ -306,7 +308,8 @@ void WalkEveryPathForTesting(bool walk) noexcept { walkEveryPath = walk; }
 bool IsSystemOwner(std::wstring_view sid) noexcept {
   return sid == L"S-1-5-18" ||      // SYSTEM
          sid == L"S-1-5-32-544" ||  // Administrators
-         sid == L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";  // TrustedInstaller
+         sid ==
+             L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";  // TrustedInstaller
 }
 
 LinkTrust TrustLink(std::wstring_view link, std::wstring_view holder, OwnerLookups& owners) {
@@ -360,14 +363,17 @@ NtStatus OpenLastAt(HANDLE holder, const std::wstring& full, const std::wstring&
   for (int attempt = 0; attempt < 8; ++attempt) {
     // Most entries are no link: opened as themselves at once.
     NtStatus status = native::OpenAt(holder, name, itself, out);
-    if (status >= 0 && !IsLinkEntry(out.Get(), holder, name)) return status;
+    // Where the system follows every link, only a folder's listing marks
+    // one, and a link to a file shows as a file: for what must be no
+    // folder the listing is not asked.
+    const bool file = (how.options & FILE_NON_DIRECTORY_FILE) != 0;
+    if (status >= 0 && !IsLinkEntry(out.Get(), file ? nullptr : holder, name)) return status;
     out.Close();
     // A link, or what this open may not take: looked at as itself.
     OpenFor looks;
     looks.access = FILE_READ_ATTRIBUTES | READ_CONTROL;
     UniqueHandle link;
-    if (native::OpenAt(holder, name, looks, link) < 0 ||
-        !IsLinkEntry(link.Get(), holder, name)) {
+    if (native::OpenAt(holder, name, looks, link) < 0 || !IsLinkEntry(link.Get(), holder, name)) {
       if (status < 0) return status;
       continue;  // no link any more: opened again
     }
@@ -389,8 +395,9 @@ NtStatus OpenLastAt(HANDLE holder, const std::wstring& full, const std::wstring&
       const UniqueHandle folder =
           walk.Folder(IsRoot(target) ? target : win32::ParentOf(target), error);
       if (!folder) return static_cast<NtStatus>(0xC000003A);  // STATUS_OBJECT_PATH_NOT_FOUND
-      status = OpenLastAt(folder.Get(), target, IsRoot(target) ? std::wstring() : LastComponent(target),
-                          through, walk.links_, out);
+      status =
+          OpenLastAt(folder.Get(), target, IsRoot(target) ? std::wstring() : LastComponent(target),
+                     through, walk.links_, out);
     } else {
       status = native::OpenAt(holder, name, through, out);
     }

@@ -109,6 +109,16 @@ UniqueHandle ResolveFolder(const std::wstring& full, DWORD& error);
 native::NtStatus OpenLast(HANDLE holder, const std::wstring& full, const std::wstring& name,
                           const native::OpenFor& how, bool followTrusted, UniqueHandle& out);
 
+/// Whether the entry held by `h`, just opened or made by its full path
+/// `full` (with OBJ_DONT_REPARSE), was reached without following a link:
+/// always where the system stops at reparse points; elsewhere where the
+/// system gives the handle that path.
+bool ReachedAsAsked(HANDLE h, const std::wstring& full);
+
+/// The NT form of a full path ("\??\C:\a"), for a native call without a
+/// root folder.
+std::wstring NtPathOf(const std::wstring& full);
+
 /// The resolver walks every path instead of trying the fast way first
 /// (tests, so that the walk is shown on every path).
 void WalkEveryPathForTesting(bool walk) noexcept;

@@ -54,95 +54,93 @@ bool MakeJunction(const std::wstring& link, const std::wstring& target) {
 }
 
 void WinLinks::SetUp() {
-    WinScratch::SetUp();
-    wine_ = !UnixPathOf(root_).empty();
-    if (!wine_) {
-      ASSERT_TRUE(CreateDirectoryW(W(P("j")).c_str(), nullptr));
-      const bool junctions = MakeJunction(W(P("j")), W(root_));
-      RemoveDirectoryW(W(P("j")).c_str());
-      if (!junctions) GTEST_SKIP() << "no junctions here: " << GetLastError();
-    }
+  WinScratch::SetUp();
+  wine_ = !UnixPathOf(root_).empty();
+  if (!wine_) {
+    ASSERT_TRUE(CreateDirectoryW(W(P("j")).c_str(), nullptr));
+    const bool junctions = MakeJunction(W(P("j")), W(root_));
+    RemoveDirectoryW(W(P("j")).c_str());
+    if (!junctions) GTEST_SKIP() << "no junctions here: " << GetLastError();
   }
+}
 void WinLinks::TearDown() {
-    Unplant();
-    WinScratch::TearDown();
-  }
+  Unplant();
+  WinScratch::TearDown();
+}
 
-  // Takes the links planted away (Windows removes a junction as itself;
-  // Wine deletes what a link leads to, so its Unix side removes them).
+// Takes the links planted away (Windows removes a junction as itself;
+// Wine deletes what a link leads to, so its Unix side removes them).
 void WinLinks::Unplant() {
-    if (wine_) {
-      for (const std::string& link : links_) Shell("rm -f '" + UnixPathOf(P(link)) + "'");
-    }
-    links_.clear();
+  if (wine_) {
+    for (const std::string& link : links_) Shell("rm -f '" + UnixPathOf(P(link)) + "'");
   }
+  links_.clear();
+}
 
-  // Runs `script` with the Unix shell and waits until it is through (a
-  // marker file it makes last: Wine gives no exit code of a Unix process).
+// Runs `script` with the Unix shell and waits until it is through (a
+// marker file it makes last: Wine gives no exit code of a Unix process).
 void WinLinks::Shell(const std::string& script) const {
-    const std::string marker = P("shell-done");
-    const std::wstring command =
-        W("/bin/sh -c \"" + script + "; touch '" + UnixPathOf(marker) + "'\"");
-    std::vector<wchar_t> line(command.begin(), command.end());
-    line.push_back(L'\0');
-    STARTUPINFOW start{};
-    start.cb = sizeof start;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &start, &process))
-        << GetLastError();
-    if (process.hThread) CloseHandle(process.hThread);
-    if (process.hProcess) CloseHandle(process.hProcess);
-    for (int i = 0; i < 1000 && !Exists("shell-done"); ++i) Sleep(10);
-    ASSERT_TRUE(Exists("shell-done")) << script;
-    ASSERT_TRUE(DeleteFileW((L"\\\\?\\" + W(marker)).c_str()));
-  }
+  const std::string marker = P("shell-done");
+  const std::wstring command =
+      W("/bin/sh -c \"" + script + "; touch '" + UnixPathOf(marker) + "'\"");
+  std::vector<wchar_t> line(command.begin(), command.end());
+  line.push_back(L'\0');
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &start, &process))
+      << GetLastError();
+  if (process.hThread) CloseHandle(process.hThread);
+  if (process.hProcess) CloseHandle(process.hProcess);
+  for (int i = 0; i < 1000 && !Exists("shell-done"); ++i) Sleep(10);
+  ASSERT_TRUE(Exists("shell-done")) << script;
+  ASSERT_TRUE(DeleteFileW((L"\\\\?\\" + W(marker)).c_str()));
+}
 
-  // Puts a link to the folder `victim` at `link` (both in the scratch
-  // folder): a Unix link under Wine, a junction on Windows.
+// Puts a link to the folder `victim` at `link` (both in the scratch
+// folder): a Unix link under Wine, a junction on Windows.
 void WinLinks::Plant(const std::string& link, const std::string& victim) {
-    links_.push_back(link);
-    if (wine_) {
-      Shell("ln -s '" + UnixPathOf(P(victim)) + "' '" + UnixPathOf(P(link)) + "'");
-    } else {
-      ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + W(P(link))).c_str(), nullptr));
-      ASSERT_TRUE(MakeJunction(W(P(link)), W(P(victim)))) << GetLastError();
-    }
-    const DWORD bits = GetFileAttributesW((L"\\\\?\\" + W(P(link))).c_str());
-    ASSERT_NE(bits, INVALID_FILE_ATTRIBUTES);
-    ASSERT_TRUE(bits & FILE_ATTRIBUTE_REPARSE_POINT) << "the link is a reparse point";
+  links_.push_back(link);
+  if (wine_) {
+    Shell("ln -s '" + UnixPathOf(P(victim)) + "' '" + UnixPathOf(P(link)) + "'");
+  } else {
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + W(P(link))).c_str(), nullptr));
+    ASSERT_TRUE(MakeJunction(W(P(link)), W(P(victim)))) << GetLastError();
   }
+  const DWORD bits = GetFileAttributesW((L"\\\\?\\" + W(P(link))).c_str());
+  ASSERT_NE(bits, INVALID_FILE_ATTRIBUTES);
+  ASSERT_TRUE(bits & FILE_ATTRIBUTE_REPARSE_POINT) << "the link is a reparse point";
+}
 
-  // Renames the folder `held` of the scratch folder to `aside` and puts a
-  // link to the folder `victim` in its place.
+// Renames the folder `held` of the scratch folder to `aside` and puts a
+// link to the folder `victim` in its place.
 void WinLinks::Swap(const std::string& held, const std::string& aside, const std::string& victim) {
-    ASSERT_TRUE(
-        MoveFileExW((L"\\\\?\\" + W(P(held))).c_str(), (L"\\\\?\\" + W(P(aside))).c_str(), 0))
-        << GetLastError();
-    Plant(held, victim);
-  }
+  ASSERT_TRUE(MoveFileExW((L"\\\\?\\" + W(P(held))).c_str(), (L"\\\\?\\" + W(P(aside))).c_str(), 0))
+      << GetLastError();
+  Plant(held, victim);
+}
 
-  // Every file below `folder`, by its path below it, with its bytes.
+// Every file below `folder`, by its path below it, with its bytes.
 std::map<std::string, std::string> WinLinks::Files(const std::string& folder) const {
-    std::map<std::string, std::string> files;
-    std::vector<std::string> pending{""};
-    while (!pending.empty()) {
-      const std::string below = pending.back();
-      pending.pop_back();
-      const std::string at = below.empty() ? folder : folder + "\\" + below;
-      for (const std::string& name : Names(at)) {
-        const std::string entry = below.empty() ? name : below + "\\" + name;
-        const DWORD bits = GetFileAttributesW((L"\\\\?\\" + W(P(folder + "\\" + entry))).c_str());
-        if (bits & FILE_ATTRIBUTE_DIRECTORY) {
-          files[entry + "\\"] = "";
-          pending.push_back(entry);
-        } else {
-          files[entry] = Get(folder + "\\" + entry);
-        }
+  std::map<std::string, std::string> files;
+  std::vector<std::string> pending{""};
+  while (!pending.empty()) {
+    const std::string below = pending.back();
+    pending.pop_back();
+    const std::string at = below.empty() ? folder : folder + "\\" + below;
+    for (const std::string& name : Names(at)) {
+      const std::string entry = below.empty() ? name : below + "\\" + name;
+      const DWORD bits = GetFileAttributesW((L"\\\\?\\" + W(P(folder + "\\" + entry))).c_str());
+      if (bits & FILE_ATTRIBUTE_DIRECTORY) {
+        files[entry + "\\"] = "";
+        pending.push_back(entry);
+      } else {
+        files[entry] = Get(folder + "\\" + entry);
       }
     }
-    return files;
   }
-
+  return files;
+}
 
 }  // namespace zk_test

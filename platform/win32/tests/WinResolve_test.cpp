@@ -6,6 +6,8 @@
 // is trusted. Wine makes no Windows links and gives every file the owner of
 // the prefix, so the owners come from a double of the owner lookups that
 // knows each entry by its identity.
+#include "platform/host/win32/WinResolve.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,7 +17,6 @@
 
 #include "platform/api/Failure.h"
 #include "platform/host/AppendToFile.h"
-#include "platform/host/win32/WinResolve.h"
 #include "platform/win32/tests/WinFixture.h"
 #include "platform/win32/tests/WinLinks.h"
 
@@ -67,10 +68,10 @@ TEST(WinTrustRule, FollowsTheCallersTheSystemsInItsFoldersAndTheFolderOwnersToTh
       {kSystem, kOther, false, LinkTrust::kRefused},  // the system's in a user's folder
       {kSystem, kCaller, false, LinkTrust::kRefused},
       {kOther, kOther, false, LinkTrust::kFollowedToHoldersOwn},  // the folder's owner's
-      {kOther, kThird, false, LinkTrust::kRefused},  // planted in another's folder
-      {kOther, kCaller, false, LinkTrust::kRefused},  // planted in the caller's folder
-      {kOther, kSystem, false, LinkTrust::kRefused},  // planted in a system folder
-      {L"", L"", false, LinkTrust::kRefused},          // owners the system does not tell
+      {kOther, kThird, false, LinkTrust::kRefused},               // planted in another's folder
+      {kOther, kCaller, false, LinkTrust::kRefused},              // planted in the caller's folder
+      {kOther, kSystem, false, LinkTrust::kRefused},              // planted in a system folder
+      {L"", L"", false, LinkTrust::kRefused},                     // owners the system does not tell
       {L"", kOther, false, LinkTrust::kRefused},
   };
   for (const auto& c : cases) {
@@ -102,11 +103,10 @@ class OwnersByIdentity : public OwnerLookups {
   // The entry `path` (with `itself` a link itself, not what it leads to)
   // belongs to `owner`.
   void Own(const std::string& path, const wchar_t* owner, bool itself = false) {
-    HANDLE h = CreateFileW((L"\\\\?\\" + W(path)).c_str(), FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS | (itself ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
-                           nullptr);
+    HANDLE h = CreateFileW(
+        (L"\\\\?\\" + W(path)).c_str(), FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | (itself ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
     BY_HANDLE_FILE_INFORMATION info;
     ASSERT_TRUE(GetFileInformationByHandle(h, &info));
