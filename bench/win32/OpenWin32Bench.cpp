@@ -87,8 +87,8 @@ Pair Measure(const char* what, int samples, int opens, Ours ours, Anchor anchor,
 }
 
 void Report(const Pair& p) {
-  std::printf("%-52s %8.1f us %8.1f us %6.2f (%.2f to %.2f; reported)\n", p.what,
-              p.oursMs * 1000, p.anchorMs * 1000, p.ratio, p.lowest, p.highest);
+  std::printf("%-52s %8.1f us %8.1f us %6.2f (%.2f to %.2f; reported)\n", p.what, p.oursMs * 1000,
+              p.anchorMs * 1000, p.ratio, p.lowest, p.highest);
 }
 
 }  // namespace
@@ -137,9 +137,9 @@ int main() {
   // The anchor: the system's open of the same path and its close.
   auto anchor = [&](DWORD access) {
     return [&wide, access] {
-      HANDLE h = CreateFileW(wide.c_str(), access,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      HANDLE h =
+          CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
       return h != INVALID_HANDLE_VALUE && CloseHandle(h) != 0;
     };
   };

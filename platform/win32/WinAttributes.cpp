@@ -74,18 +74,13 @@ bool AttributesOf(const std::wstring& full, std::int32_t& bits) {
 // handle: a link on the way, and a final one, only where the trust rule
 // follows it (70).
 bool SetAttributesOf(const std::wstring& full, std::int32_t bits) {
-  Resolved holder;
-  DWORD error = 0;
-  if (!ResolveHolder(full, holder, error)) return false;
   native::OpenFor how;
   how.access = FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
   how.itself = false;
   UniqueHandle h;
-  if (const native::NtStatus status =
-          OpenLast(holder.folder.Get(), full, holder.name, how, !holder.name.empty(), h);
-      status < 0) {
+  if (const native::NtStatus status = OpenResolved(full, how, !IsRoot(full), h); status < 0) {
     const DWORD e = native::ErrorOf(status);
-    if (IsNotThere(e)) return false;
+    if (IsNotThere(e) || e == ERROR_DIRECTORY) return false;
     RaiseError(e, "NtCreateFile", full);
   }
   FILE_BASIC_INFO basic;

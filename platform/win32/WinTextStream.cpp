@@ -38,19 +38,11 @@ std::unique_ptr<core::ByteChannel> OpenFileChannel(const std::wstring& full, std
   // 53, before anything is opened where the path says so.
   if (IsDevicePath(full)) Raise(err::kFileNotFound);
 
-  // The folder that holds the file through the resolver, and the file
-  // relative to it: a link on the way, and a final one, only where the
-  // trust rule follows it (70), in every mode.
-  Resolved holder;
-  DWORD error = 0;
-  if (!ResolveHolder(full, holder, error)) {
-    if (create) Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, full), Cause(error, "NtCreateFile", full));
-    RaiseFileMissing(full, "NtCreateFile", error);
-  }
-  if (holder.name.empty()) Raise(err::kPermissionDenied);  // a root is a folder
-  // Mode 2 empties the file only once it is known to be a file of a disk.
-  // A file that must be new is made by the call that refuses a name that
-  // is there (a link included): 58.
+  // The file through the resolver: a link on the way, and a final one,
+  // only where the trust rule follows it (70), in every mode. Mode 2
+  // empties the file only once it is known to be a file of a disk. A file
+  // that must be new is made by the call that refuses a name that is there
+  // (a link included): 58.
   native::OpenFor how;
   how.access = access | FILE_READ_ATTRIBUTES;
   how.disposition = onlyNew ? FILE_CREATE : create ? FILE_OPEN_IF : FILE_OPEN;
@@ -58,11 +50,9 @@ std::unique_ptr<core::ByteChannel> OpenFileChannel(const std::wstring& full, std
   how.attributes = FILE_ATTRIBUTE_NORMAL;
   how.itself = onlyNew;
   UniqueHandle h;
-  if (const native::NtStatus status =
-          OpenLast(holder.folder.Get(), full, holder.name, how, !onlyNew, h);
-      status < 0) {
+  if (const native::NtStatus status = OpenResolved(full, how, !onlyNew, h); status < 0) {
     const DWORD e = native::ErrorOf(status);
-    if (IsNotThere(e)) {
+    if (IsNotThere(e) || e == ERROR_DIRECTORY) {
       if (create) Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, full), Cause(e, "NtCreateFile", full));
       RaiseFileMissing(full, "NtCreateFile", e);
     }
@@ -73,14 +63,14 @@ std::unique_ptr<core::ByteChannel> OpenFileChannel(const std::wstring& full, std
     RaiseError(e, "NtCreateFile", full);
   }
   if (GetFileType(h.Get()) != FILE_TYPE_DISK) Raise(err::kFileNotFound);
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h.Get(), &info)) {
-    RaiseLastError("GetFileInformationByHandle", full);
+  FILE_ATTRIBUTE_TAG_INFO info;
+  if (!GetFileInformationByHandleEx(h.Get(), FileAttributeTagInfo, &info, sizeof info)) {
+    RaiseLastError("GetFileInformationByHandleEx", full);
   }
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) Raise(err::kPermissionDenied);
+  if (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) Raise(err::kPermissionDenied);
   // The system refuses to write a read-only file; checked here as well,
   // where the system would not (Wine run by root), before mode 2 empties it.
-  if (ioMode != iomode::kForReading && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+  if (ioMode != iomode::kForReading && (info.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
     Raise(err::kPermissionDenied);
   }
   if (ioMode == iomode::kForWriting) {

@@ -419,4 +419,29 @@ NtStatus OpenLast(HANDLE holder, const std::wstring& full, const std::wstring& n
   return OpenLastAt(holder, full, name, how, 0, out);
 }
 
+NtStatus OpenResolved(const std::wstring& full, const OpenFor& how, bool followTrusted,
+                      UniqueHandle& out) {
+  if (!walkEveryPath && (how.disposition == FILE_OPEN || native::StopsAtReparsePoints())) {
+    OpenFor fast = how;
+    fast.itself = true;
+    const NtStatus status = native::OpenAt(nullptr, NtPathOf(full), fast, out);
+    if (status >= 0) {
+      // The entry itself, reached without a link on the way: done, unless
+      // it is a link the operation follows.
+      if (!(followTrusted && IsLinkEntry(out.Get(), nullptr, {})) &&
+          ReachedAsAsked(out.Get(), full)) {
+        return status;
+      }
+      out.Close();
+    } else if (status != native::kReparsePointEncountered) {
+      return status;
+    }
+  }
+  Resolved holder;
+  DWORD error = 0;
+  if (!ResolveHolder(full, holder, error)) return static_cast<NtStatus>(0xC000003A);
+  if (holder.name.empty()) return native::OpenAt(holder.folder.Get(), L"", how, out);
+  return OpenLast(holder.folder.Get(), full, holder.name, how, followTrusted, out);
+}
+
 }  // namespace platform::win32

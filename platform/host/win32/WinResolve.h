@@ -109,6 +109,16 @@ UniqueHandle ResolveFolder(const std::wstring& full, DWORD& error);
 native::NtStatus OpenLast(HANDLE holder, const std::wstring& full, const std::wstring& name,
                           const native::OpenFor& how, bool followTrusted, UniqueHandle& out);
 
+/// Opens what the full path `full` names as `how` says, through the
+/// resolver: the folders on the way and, with `followTrusted` (and
+/// `how.itself` false), a final link as OpenLast takes them. The fast way
+/// first, one open by the path that stops at any reparse point (where the
+/// system does not stop at them, for an open that makes nothing only). The
+/// status of the open; STATUS_OBJECT_PATH_NOT_FOUND where a folder on the
+/// way is missing or no folder.
+native::NtStatus OpenResolved(const std::wstring& full, const native::OpenFor& how,
+                              bool followTrusted, UniqueHandle& out);
+
 /// Whether the entry held by `h`, just opened or made by its full path
 /// `full` (with OBJ_DONT_REPARSE), was reached without following a link:
 /// always where the system stops at reparse points; elsewhere where the
