@@ -26,10 +26,11 @@ bool AttributesOf(const std::wstring& full, std::int32_t& bits);
 
 /// Makes ReadOnly, Hidden, System and Archive of `full` those of `bits`
 /// (FILE_ATTRIBUTE_NORMAL where none is left); the system's other settable
-/// bits (not content indexed, offline, temporary) stay as they are. A link
-/// another user planted is refused with 70, as for every other change
-/// (CheckLinkOwner). False, having changed nothing, where `full` is not
-/// there.
+/// bits (not content indexed, offline, temporary) stay as they are. The
+/// entry is reached through the resolver (host/win32/WinResolve.h) and set
+/// by its handle: a link on the way, or a final one, that the trust rule
+/// does not follow is 70, as for every other change. False, having changed
+/// nothing, where `full` is not there.
 bool SetAttributesOf(const std::wstring& full, std::int32_t bits);
 
 /// The last access time of `full`; false where it is not there.

@@ -25,8 +25,12 @@ namespace platform::win32 {
 ///   given into UTF-16 itself: nothing is kept between two calls.
 /// - The operations relative to a folder (FolderOps) are on directory
 ///   handles (WinTrees.h, which says what each does on this system).
-/// - TryMakeFolder is one CreateDirectoryW by the full path, with no
+/// - TryMakeFolder is one NtCreateFile by the full path that stops at any
+///   reparse point on the way (a level that is there: 58 from the system),
+///   and the resolver's way where it meets one (WinPrimitives.cpp), with no
 ///   exception on its way.
+/// - Every path that an operation changes, creates in, copies from or
+///   appends to is reached through the resolver (host/win32/WinResolve.h).
 /// Tests derive from it to run a step of their own at a chosen moment of an
 /// operation (another program rearranging a tree).
 class WinPrimitives : public core::Primitives {

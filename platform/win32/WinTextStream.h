@@ -23,7 +23,12 @@ namespace platform::win32 {
 ///   - a folder: 70; a file held open without sharing: 70
 ///   - a device, a pipe or anything else that is not a file of a disk: 53,
 ///     refused before it is opened where its path says so ("\\.\")
-///   - for writing, a link planted by another user (CheckLinkOwner): 70
+///   - in every mode, a link on the way or a final one that the trust rule
+///     does not follow (host/win32/WinResolve.h): 70, nothing opened,
+///     emptied or made
+/// The file is opened through the resolver (OpenResolved); a file that must
+/// be new (core::kNewFileOnly) is made as itself, never through a final
+/// link (58).
 std::unique_ptr<core::ByteChannel> OpenFileChannel(const std::wstring& full, std::int32_t ioMode,
                                                    bool create);
 

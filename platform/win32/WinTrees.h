@@ -3,16 +3,18 @@
 /// and what the Windows primitives do relative to one; WinTrees.cpp defines
 /// these members of WinPrimitives.
 ///
-/// The top of an operation is opened by its full path (CreateFileW with
-/// FILE_FLAG_BACKUP_SEMANTICS), shared for reading and writing, and for
-/// deleting too unless it is held for a listing. Every entry below it is
+/// The top of an operation is reached through the resolver
+/// (host/win32/WinResolve.h), or for a reader (kRead) opened by its full
+/// path (CreateFileW with FILE_FLAG_BACKUP_SEMANTICS); it is shared for
+/// reading and writing, and for deleting too unless it is held for a
+/// listing. Every entry below it is
 /// reached relative to the handle of the folder that holds it, with the
 /// native calls of WinNative.h: no path is joined from a folder's path and
 /// a name, so an operation lists and changes the folder it holds, wherever
 /// that folder is now and whatever is put in its place. A folder's identity
 /// is the volume serial number and file index of its handle.
-/// - Open resolves the final component by the trust rule for links
-///   (CheckLinkOwner) for kEntries and kList; kRead and kList hold the folder
+/// - Open takes every link on the way and a final one by the trust rule
+///   (TrustLink) for kEntries and kList; kRead and kList hold the folder
 ///   without delete sharing, so that it is neither deleted nor renamed while
 ///   it is listed. A missing folder is 76, a missing drive 68; a path of the
 ///   device namespace holds no file of a disk (53).
@@ -26,7 +28,7 @@
 ///   folder opened keeps the holder's handle: there is no ".." relative to a
 ///   handle on Windows, so Parent opens the held parent anew by its handle,
 ///   and a walk holds one handle per level it is down. The parent of a top
-///   is opened by the path the top was opened by.
+///   is reached through the resolver by the path the top was opened by.
 /// - Read lists the held handle (GetFileInformationByHandleEx with
 ///   FileIdBothDirectoryInfo, into a buffer of the folder handle);
 ///   FILE_ATTRIBUTE_REPARSE_POINT is a link. List, which the component uses
