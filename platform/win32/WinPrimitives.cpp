@@ -79,9 +79,10 @@ std::string WinPrimitives::ShortPathOf(const std::string& full) {
   return Utf8(win32::ShortPathOf(Wide(full)));
 }
 
-// One NtCreateFile by the full path with OBJ_DONT_REPARSE: a level that is
-// there is refused (58) at the cost of CreateDirectoryW, and a new level is
-// made where no reparse point lies on the way. Where one does, the level is
+// One NtCreateFile by the path (OpenByPath: relative to the drive's root
+// with OBJ_DONT_REPARSE where the system stops at reparse points): a level
+// that is there is refused (58) at the cost of CreateDirectoryW, and a new
+// level is made where no reparse point lies on the way. Where one does, the level is
 // made relative to the folder that holds it, reached through the resolver.
 // A system that does not stop at reparse points (Wine, Windows before 1803)
 // makes the level by its path all the same; where it was made through a
@@ -104,9 +105,10 @@ std::int32_t WinPrimitives::TryMakeFolder(const std::string& full,
     how.disposition = FILE_CREATE;
     how.options = FILE_DIRECTORY_FILE;
     UniqueHandle made;
-    native::NtStatus status = native::OpenAt(nullptr, NtPathOf(path), how, made);
+    bool vouched = false;
+    native::NtStatus status = OpenByPath(path, how, made, vouched);
     if (status >= 0) {
-      if (ReachedAsAsked(made.Get(), path)) return 0;
+      if (vouched) return 0;
       FILE_DISPOSITION_INFO gone{TRUE};
       if (!SetFileInformationByHandle(made.Get(), FileDispositionInfo, &gone, sizeof gone)) {
         return ErrorNumber(GetLastError(), path);

@@ -25,8 +25,8 @@ namespace platform::win32 {
 ///   given into UTF-16 itself: nothing is kept between two calls.
 /// - The operations relative to a folder (FolderOps) are on directory
 ///   handles (WinTrees.h, which says what each does on this system).
-/// - TryMakeFolder is one NtCreateFile by the full path that stops at any
-///   reparse point on the way (a level that is there: 58 from the system),
+/// - TryMakeFolder is one NtCreateFile by the path that stops at any
+///   reparse point on the way (OpenByPath) (a level that is there: 58 from the system),
 ///   and the resolver's way where it meets one (WinPrimitives.cpp), with no
 ///   exception on its way.
 /// - Every path that an operation changes, creates in, copies from or

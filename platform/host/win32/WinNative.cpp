@@ -109,7 +109,10 @@ NtStatus OpenAt(HANDLE folder, std::wstring_view name, const OpenFor& how, Uniqu
   text.Buffer = const_cast<PWSTR>(name.data());
   const ULONG options =
       how.options | FILE_SYNCHRONOUS_IO_NONALERT | (how.itself ? FILE_OPEN_REPARSE_POINT : 0);
-  ULONG attributes = OBJ_CASE_INSENSITIVE | (how.itself && !dontReparseRefused ? kDontReparse : 0);
+  // A name relative to a folder only: a full name starts at a link of the
+  // object manager ("\\??\\C:"), where the flag would stop it.
+  ULONG attributes =
+      OBJ_CASE_INSENSITIVE | (how.itself && folder && !dontReparseRefused ? kDontReparse : 0);
   bool retried = false;
   for (;;) {
     OBJECT_ATTRIBUTES object;

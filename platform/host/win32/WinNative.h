@@ -41,7 +41,10 @@ struct OpenFor {
 
 /// Opens the entry `name` of the folder held by `folder` (an empty name:
 /// the folder itself, by a handle of its own) as `how` says, into `out`.
-/// The status of NtCreateFile.
+/// With a null `folder` the name is a full NT name ("\??\C:\a"), and
+/// OBJ_DONT_REPARSE is not given: the drive letter itself is a link of the
+/// object manager, which the flag would not pass. The status of
+/// NtCreateFile.
 NtStatus OpenAt(HANDLE folder, std::wstring_view name, const OpenFor& how, UniqueHandle& out);
 
 /// Gives the entry held by `entry` the name `name` in the folder held by

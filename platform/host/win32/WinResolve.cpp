@@ -249,22 +249,22 @@ class Walk {
   int links_ = 0;
 
  private:
-  // One open by the path that stops at any reparse point; `walk` where the
-  // path must be walked after all.
+  // One open by the path (OpenByPath); `walk` where the path must be
+  // walked after all.
   UniqueHandle Fast(const std::wstring& full, DWORD& error, bool& walk) {
     OpenFor how;
     how.access = kWalkAccess;
     how.options = FILE_DIRECTORY_FILE;
     UniqueHandle h;
-    const NtStatus status = native::OpenAt(nullptr, NtPathOf(full), how, h);
+    bool vouched = false;
+    const NtStatus status = OpenByPath(full, how, h, vouched);
     if (status == native::kReparsePointEncountered) {
       walk = true;
       return h;
     }
     if (status < 0) return Missing(status, "NtCreateFile", full, error);
-    // A final link, or, where the system follows links on every open or
-    // did not stop at them, a path the system does not give the folder.
-    walk = IsLinkEntry(h.Get(), nullptr, {}) || !ReachedAsAsked(h.Get(), full);
+    // A final link, or a path the system does not vouch for.
+    walk = !vouched || IsLinkEntry(h.Get(), nullptr, {});
     if (walk) h.Close();
     return h;
   }
@@ -287,8 +287,38 @@ std::wstring NtPathOf(const std::wstring& full) {
   return api;
 }
 
-bool ReachedAsAsked(HANDLE h, const std::wstring& full) {
-  return native::StopsAtReparsePoints() || HasPath(h, full);
+NtStatus OpenByPath(const std::wstring& full, const OpenFor& how, UniqueHandle& out,
+                    bool& vouched) {
+  vouched = false;
+  OpenFor itself = how;
+  itself.itself = true;
+  if (!native::StopsAtReparsePoints()) {
+    const NtStatus status = native::OpenAt(nullptr, NtPathOf(full), itself, out);
+    vouched = status >= 0 && HasPath(out.Get(), full);
+    return status;
+  }
+  // The root by its full name, the rest relative to it in one call that
+  // stops at any reparse point.
+  const std::size_t rootLength = RootLength(full);
+  if (rootLength == 0) Raise(err::kBadFileName);
+  if (rootLength >= full.size()) {
+    const NtStatus status = native::OpenAt(nullptr, NtPathOf(full), itself, out);
+    vouched = status >= 0;
+    return status;
+  }
+  OpenFor root;
+  root.access = FILE_READ_ATTRIBUTES;
+  root.options = FILE_DIRECTORY_FILE;
+  UniqueHandle top;
+  if (const NtStatus status =
+          native::OpenAt(nullptr, NtPathOf(full.substr(0, rootLength)), root, top);
+      status < 0) {
+    return status;
+  }
+  const NtStatus status =
+      native::OpenAt(top.Get(), std::wstring_view(full).substr(rootLength), itself, out);
+  vouched = status >= 0;
+  return status;
 }
 
 OwnerLookups& SystemOwners() {
@@ -422,16 +452,12 @@ NtStatus OpenLast(HANDLE holder, const std::wstring& full, const std::wstring& n
 NtStatus OpenResolved(const std::wstring& full, const OpenFor& how, bool followTrusted,
                       UniqueHandle& out) {
   if (!walkEveryPath && (how.disposition == FILE_OPEN || native::StopsAtReparsePoints())) {
-    OpenFor fast = how;
-    fast.itself = true;
-    const NtStatus status = native::OpenAt(nullptr, NtPathOf(full), fast, out);
+    bool vouched = false;
+    const NtStatus status = OpenByPath(full, how, out, vouched);
     if (status >= 0) {
       // The entry itself, reached without a link on the way: done, unless
       // it is a link the operation follows.
-      if (!(followTrusted && IsLinkEntry(out.Get(), nullptr, {})) &&
-          ReachedAsAsked(out.Get(), full)) {
-        return status;
-      }
+      if (vouched && !(followTrusted && IsLinkEntry(out.Get(), nullptr, {}))) return status;
       out.Close();
     } else if (status != native::kReparsePointEncountered) {
       return status;

@@ -4,14 +4,13 @@
 /// from a file, or appends to the error log reaches its target through it.
 ///
 /// A path is resolved once. Where the system resolves it without meeting a
-/// reparse point (the fast way: one open of the folder by its path with
-/// OBJ_DONT_REPARSE, which stops at any reparse point on the way), that open
-/// is the folder. Otherwise the path is walked one component at a time, each
-/// opened as itself relative to the handle of the folder before it, and a
-/// component that is a link (a symbolic link or junction, or a reparse point
-/// without a tag, as Wine shows a Unix link) is followed only where the
-/// trust rule allows it (TrustLink); a refused link fails with 70 and nothing
-/// is touched. After 63 links the walk fails with 75.
+/// reparse point (the fast way, OpenByPath: the rest of the path opened
+/// relative to its root with OBJ_DONT_REPARSE, which stops at any reparse
+/// point on the way), that open is the folder. Otherwise the path is walked one component at a
+/// time, each opened as itself relative to the handle of the folder before it, and a component that
+/// is a link (a symbolic link or junction, or a reparse point without a tag, as Wine shows a Unix
+/// link) is followed only where the trust rule allows it (TrustLink); a refused link fails with 70
+/// and nothing is touched. After 63 links the walk fails with 75.
 ///
 /// A system that follows a link on every open (Wine: OBJ_DONT_REPARSE and
 /// FILE_OPEN_REPARSE_POINT change nothing for a Unix link) is told by the
@@ -119,11 +118,16 @@ native::NtStatus OpenLast(HANDLE holder, const std::wstring& full, const std::ws
 native::NtStatus OpenResolved(const std::wstring& full, const native::OpenFor& how,
                               bool followTrusted, UniqueHandle& out);
 
-/// Whether the entry held by `h`, just opened or made by its full path
-/// `full` (with OBJ_DONT_REPARSE), was reached without following a link:
-/// always where the system stops at reparse points; elsewhere where the
-/// system gives the handle that path.
-bool ReachedAsAsked(HANDLE h, const std::wstring& full);
+/// Opens (or makes, as `how.disposition` says) the entry `full` by its
+/// path in one go, as itself (a final reparse point not followed): where
+/// the system stops at reparse points, its root by its full name and the
+/// rest relative to it with OBJ_DONT_REPARSE (STATUS_REPARSE_POINT_
+/// ENCOUNTERED where one lies on the way); elsewhere by its full name.
+/// `vouched` tells whether the entry was reached without following a link
+/// on the way: always after the former; after the latter where the system
+/// gives the handle the path asked for.
+native::NtStatus OpenByPath(const std::wstring& full, const native::OpenFor& how, UniqueHandle& out,
+                            bool& vouched);
 
 /// The NT form of a full path ("\??\C:\a"), for a native call without a
 /// root folder.
