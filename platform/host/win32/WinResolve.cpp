@@ -414,8 +414,10 @@ NtStatus OpenLastAt(HANDLE holder, const std::wstring& full, const std::wstring&
     if (links + 1 > kMostLinks) {
       Raise(err::kPathFileAccess, Cause(ERROR_CANT_RESOLVE_FILENAME, "reparse point", full));
     }
+    // Nothing is made through a link: what it leads to must be there.
     OpenFor through = how;
     through.access |= READ_CONTROL;
+    through.disposition = FILE_OPEN;
     std::wstring target;
     if (TargetOf(link.Get(), win32::ParentOf(full), target)) {
       // What it leads to, resolved in its turn.
@@ -435,6 +437,11 @@ NtStatus OpenLastAt(HANDLE holder, const std::wstring& full, const std::wstring&
         owners.OwnerOf(out.Get()) != holderOwner) {
       out.Close();
       RaiseRefused(full);
+    }
+    // A dangling link where the operation would make its entry: the name
+    // is there (58), as a link.
+    if (status < 0 && how.disposition != FILE_OPEN && IsNotThere(native::ErrorOf(status))) {
+      return native::kNameCollision;
     }
     return status;
   }

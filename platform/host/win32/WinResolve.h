@@ -102,7 +102,9 @@ UniqueHandle ResolveFolder(const std::wstring& full, DWORD& error);
 /// Opens the entry `name` of the resolved folder `holder` as `how` says.
 /// With `followTrusted` and `how.itself` false, a final link is followed
 /// only where the rule allows it (70 otherwise, with nothing opened or
-/// made), and what it leads to is resolved in its turn; without, `how`
+/// made), and what it leads to is resolved in its turn and must be there
+/// (nothing is made through a link: a dangling one is a name collision,
+/// 58); without, `how`
 /// decides alone. `full` is the entry's full path, which a relative link's
 /// target starts from. The status of the open.
 native::NtStatus OpenLast(HANDLE holder, const std::wstring& full, const std::wstring& name,
