@@ -6,6 +6,9 @@
 #include <cstring>
 #include <memory>
 
+// ntdll's, which winternl.h does not declare.
+extern "C" WCHAR NTAPI RtlUpcaseUnicodeChar(WCHAR c);
+
 namespace platform::win32::native {
 namespace {
 
@@ -40,6 +43,8 @@ NtStatus IndexOf(HANDLE h, ULONGLONG& index) noexcept {
 }
 
 DWORD ErrorOf(NtStatus status) noexcept { return RtlNtStatusToDosError(status); }
+
+wchar_t Upcase(wchar_t c) noexcept { return RtlUpcaseUnicodeChar(c); }
 
 NtStatus OpenAt(HANDLE folder, std::wstring_view name, const OpenFor& how, UniqueHandle& out) {
   UNICODE_STRING text;

@@ -1,7 +1,8 @@
 /// \file
 /// The native calls of the system that reach an entry relative to a folder
 /// handle (ntdll), for the tree primitives (WinTrees.cpp): the one place
-/// where NTSTATUS values are met and turned into Win32 errors. Together with
+/// where NTSTATUS values are met and turned into Win32 errors. With them
+/// the system's upper case of names, for the wildcards (WinWildcard.h), and
 /// the few structures and values of the documented Windows API that the
 /// MinGW-w64 headers leave out or hide behind a version test.
 #pragma once
@@ -53,6 +54,10 @@ NtStatus RenameAt(HANDLE entry, HANDLE folder, std::wstring_view name, bool repl
 /// The file index of the entry held by `h` (NtQueryInformationFile,
 /// FileInternalInformation): its node on its volume.
 NtStatus IndexOf(HANDLE h, ULONGLONG& index) noexcept;
+
+/// The upper case of one UTF-16 unit as the system has it
+/// (RtlUpcaseUnicodeChar), by which names compare without case.
+wchar_t Upcase(wchar_t c) noexcept;
 
 /// FILE_INFO_BY_HANDLE_CLASS values that minwinbase.h keeps behind a version
 /// test, and the extended disposition of the documented API.
