@@ -686,6 +686,9 @@ TEST_P(ComponentConformance, AQuestionMarkIsOneCharacter) {
   Names two = {"ab.txt"};
   (traits_.questionMarksPerAstralCharacter == 1 ? one : two).push_back(astral + ".txt");
   if (traits_.namesAreBytes) one.push_back("\xFF.txt");
+  // Where '?' may take nothing before a dot, "??.txt" takes what "?.txt"
+  // takes too.
+  if (traits_.dosQuestionMarks) two.insert(two.end(), one.begin(), one.end());
   std::sort(one.begin(), one.end());
   std::sort(two.begin(), two.end());
   EXPECT_EQ(Entries("one"), one);

@@ -87,6 +87,10 @@ struct Traits {
   /// a UTF-8 sequence, two where names are UTF-16 and '?' takes one unit of
   /// a surrogate pair, as the system's matching on Windows does.
   int questionMarksPerAstralCharacter = 1;
+  /// '?' takes one character that is no dot, or none before a dot or at the
+  /// end of the name, as the DOS rules of the wildcards on Windows have it:
+  /// "??.txt" takes "a.txt". Elsewhere '?' takes exactly one character.
+  bool dosQuestionMarks = false;
   /// Names are taken as Windows takes them: each component loses its
   /// trailing dots and blanks ("name " is "name"), and a reserved device
   /// name ("NUL", "CON", "aux.txt", "COM1.txt") or a colon ("a.txt:stream")

@@ -1,7 +1,5 @@
 #include "platform/win32/WinFileOps.h"
 
-#include <algorithm>
-#include <cwchar>
 #include <memory>
 
 #include "platform/api/Failure.h"
@@ -33,29 +31,6 @@ UniqueHandle OpenForAttributes(const std::wstring& full, DWORD flags = 0, DWORD 
                                   nullptr));
 }
 
-struct FindCloser {
-  void operator()(HANDLE h) const noexcept { FindClose(h); }
-};
-using UniqueFind = std::unique_ptr<void, FindCloser>;
-
-// Starts an enumeration of the entries of `folder` that match `pattern`.
-// Returns an empty handle when nothing matches; fails otherwise.
-UniqueFind FindFirst(const std::wstring& folder, const std::wstring& pattern,
-                     WIN32_FIND_DATAW& data) {
-  const std::wstring search = ApiPath(Join(folder, pattern));
-  HANDLE h = FindFirstFileExW(search.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                              nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (h == INVALID_HANDLE_VALUE) {
-    const DWORD e = GetLastError();
-    if (e == ERROR_FILE_NOT_FOUND || e == ERROR_NO_MORE_FILES) return {};
-    RaiseError(e, "FindFirstFileExW", folder);
-  }
-  return UniqueFind(h);
-}
-
-bool IsDotEntry(const wchar_t* name) noexcept {
-  return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0;
-}
 
 }  // namespace
 
@@ -118,34 +93,6 @@ void RaiseFileMissing(const std::wstring& full, std::string_view call, DWORD err
   const DWORD meant = parent != full && Probe(parent) != EntryKind::kFolder ? ERROR_PATH_NOT_FOUND
                                                                             : ERROR_FILE_NOT_FOUND;
   Raise(ErrorNumber(meant, full), Cause(error, call, full));
-}
-
-std::vector<std::wstring> ListFolder(const std::wstring& full, EntryKind kind,
-                                     const std::wstring& pattern) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW data;
-  UniqueFind find = FindFirst(full, pattern, data);
-  if (!find) return names;
-  do {
-    if (IsDotEntry(data.cFileName)) continue;
-    EntryKind k = KindOf(data.dwFileAttributes);
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      try {
-        k = Probe(Join(full, data.cFileName));
-      } catch (const Failure&) {
-        continue;  // what the link leads to cannot be found out
-      }
-    }
-    if (k == kind) names.emplace_back(data.cFileName);
-  } while (FindNextFileW(find.get(), &data));
-  if (const DWORD e = GetLastError(); e != ERROR_NO_MORE_FILES)
-    RaiseError(e, "FindNextFileW", full);
-  std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
-    const int c = CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                       static_cast<int>(b.size()), TRUE);
-    return c == CSTR_LESS_THAN || (c == CSTR_EQUAL && a < b);
-  });
-  return names;
 }
 
 std::wstring ShortPathOf(const std::wstring& full) {

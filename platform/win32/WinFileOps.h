@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/api/FileSystem.h"
 #include "platform/core/Primitives.h"
@@ -36,14 +35,6 @@ EntryKind Probe(const std::wstring& full);
 /// that is not there).
 [[noreturn]] void RaiseFileMissing(const std::wstring& full, std::string_view call,
                                    DWORD error = ERROR_FILE_NOT_FOUND);
-
-/// The names of the entries of the folder `full` that are of `kind` (after
-/// following links) and that the system's wildcard matching takes for
-/// `pattern` ("*.*" takes names without a dot too; short names match as
-/// well), sorted by name without regard to case. The caller holds the folder.
-/// No match is an empty list.
-std::vector<std::wstring> ListFolder(const std::wstring& full, EntryKind kind,
-                                     const std::wstring& pattern = L"*");
 
 /// The full short (8.3) path of `full`, with the long name of every
 /// component that has no short name.

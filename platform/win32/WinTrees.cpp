@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstring>
 #include <cwchar>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "platform/host/win32/WinText.h"
 #include "platform/win32/WinFileOps.h"
 #include "platform/win32/WinPrimitives.h"
+#include "platform/win32/WinWildcard.h"
 
 namespace platform::win32 {
 namespace {
@@ -44,10 +47,6 @@ EntryKind KindOfAttributes(DWORD attributes) noexcept {
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::kFolder;
   if (attributes & FILE_ATTRIBUTE_DEVICE) return EntryKind::kOther;
   return EntryKind::kFile;
-}
-
-bool IsDotEntry(const wchar_t* name) noexcept {
-  return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0;
 }
 
 bool IsDotEntry(const wchar_t* name, std::size_t length) noexcept {
@@ -237,6 +236,23 @@ bool ListedAsLink(WinFolder& folder, const std::wstring& name) {
   return listed != folder.Listed().end() && (listed->second & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// What the link `name` of `folder` leads to: the entry opened relative to
+// the folder, following it, and looked at by its handle. kMissing where it
+// dangles or cannot be looked at; what opens as no file of a disk is
+// kOther, and a reparse point that is no link what it holds.
+EntryKind LeadsTo(WinFolder& folder, std::wstring_view name) {
+  OpenFor how;
+  how.itself = false;
+  UniqueHandle h;
+  if (native::OpenAt(folder.Get(), name, how, h) < 0) return EntryKind::kMissing;
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandleEx(h.Get(), FileBasicInfo, &basic, sizeof basic)) {
+    return EntryKind::kMissing;
+  }
+  if (GetFileType(h.Get()) != FILE_TYPE_DISK) return EntryKind::kOther;
+  return KindOfAttributes(basic.FileAttributes & ~FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 // The folder `name` of `holder`, opened as `how` says (a folder); null
 // where it is missing or is no folder, and, opened as itself, where it is
 // a reparse point.
@@ -268,47 +284,6 @@ std::unique_ptr<WinFolder> OpenBelow(WinFolder& holder, const std::wstring& name
   auto folder = std::make_unique<WinFolder>(std::move(held));
   folder->SetPlainDisposition(holder.PlainDisposition());
   return folder;
-}
-
-// The path the system gives for the held top `folder` now, or where it
-// cannot say (Wine answers only within about MAX_PATH), the path it was
-// opened by. Only List asks, for the folder of a wildcard.
-std::wstring TopPath(WinFolder& folder) {
-  if (folder.Held()->up) Raise(err::kInvalidCall);  // only a top has a path
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n =
-        GetFinalPathNameByHandleW(folder.Get(), buffer.data(), static_cast<DWORD>(buffer.size()),
-                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return folder.Name();
-    if (n < buffer.size()) return FromApiPath(std::wstring_view(buffer.data(), n));
-    buffer.assign(n + 1, L'\0');
-  }
-}
-
-// Every entry of the top folder `full` that `pattern` matches, with its
-// attributes, in the order of the file system; nothing where the folder
-// went away meanwhile.
-template <typename Visit>
-void FindAll(const std::wstring& full, const std::wstring& pattern, Visit visit) {
-  WIN32_FIND_DATAW data;
-  HANDLE h = FindFirstFileExW(ApiPath(Join(full, pattern)).c_str(), FindExInfoBasic, &data,
-                              FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (h == INVALID_HANDLE_VALUE) {
-    const DWORD e = GetLastError();
-    if (e == ERROR_FILE_NOT_FOUND || e == ERROR_NO_MORE_FILES || e == ERROR_PATH_NOT_FOUND) return;
-    RaiseError(e, "FindFirstFileExW", full);
-  }
-  struct Closer {
-    HANDLE h;
-    ~Closer() { FindClose(h); }
-  } closer{h};
-  do {
-    if (!IsDotEntry(data.cFileName)) visit(data);
-  } while (FindNextFileW(h, &data));
-  if (const DWORD e = GetLastError(); e != ERROR_NO_MORE_FILES) {
-    RaiseError(e, "FindNextFileW", full);
-  }
 }
 
 // Sets the attribute bits of the entry held by `h` (0: none changed, as
@@ -627,26 +602,43 @@ std::unique_ptr<core::FolderHandle> WinPrimitives::Parent(core::FolderHandle& fo
   }
 }
 
-// With kNever the names of the entries that are of `kind` themselves (a
-// reparse point is a link), from the find data alone; else by what a link
-// leads to (ListFolder), as a reader sees them.
+// The listing of the held handle, matched name by name (WinWildcard):
+// no path names the folder. A link is looked at only where it matches.
 std::vector<std::string> WinPrimitives::List(core::FolderHandle& folder, core::EntryKind kind,
                                              std::string_view pattern, core::Follow follow) {
+  WinFolder& at = Of(folder);
+  std::optional<WinWildcard> wildcard;
+  if (!pattern.empty()) wildcard.emplace(Wide(pattern));
   std::vector<std::wstring> found;
-  const std::wstring full = TopPath(Of(folder));
-  const std::wstring wanted = pattern.empty() ? std::wstring(L"*") : Wide(pattern);
-  if (follow != core::Follow::kNever) {
-    found = ListFolder(full, kind, wanted);
-  } else {
-    FindAll(full, wanted, [&](const WIN32_FIND_DATAW& data) {
-      if (KindOfAttributes(data.dwFileAttributes) == kind) found.emplace_back(data.cFileName);
-    });
-    std::sort(found.begin(), found.end(), [](const std::wstring& a, const std::wstring& b) {
-      const int c = CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                         static_cast<int>(b.size()), TRUE);
-      return c == CSTR_LESS_THAN || (c == CSTR_EQUAL && a < b);
-    });
+  auto* buffer = static_cast<BYTE*>(at.Listing());
+  FILE_INFO_BY_HANDLE_CLASS what = FileIdBothDirectoryRestartInfo;
+  for (;;) {
+    if (!GetFileInformationByHandleEx(at.Get(), what, buffer, WinFolder::kListingBytes)) {
+      const DWORD e = GetLastError();
+      if (e == ERROR_NO_MORE_FILES || e == ERROR_FILE_NOT_FOUND) break;
+      RaiseError(e, "GetFileInformationByHandleEx", at.Name());
+    }
+    what = FileIdBothDirectoryInfo;
+    for (std::size_t offset = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + offset);
+      const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      const std::wstring_view shortName(entry->ShortName, entry->ShortNameLength / sizeof(wchar_t));
+      if (!IsDotEntry(name.data(), name.size()) &&
+          (!wildcard || wildcard->Matches(name) ||
+           (!shortName.empty() && wildcard->Matches(shortName)))) {
+        EntryKind k = KindOfAttributes(entry->FileAttributes);
+        if (k == EntryKind::kLink && follow != core::Follow::kNever) k = LeadsTo(at, name);
+        if (k == kind) found.emplace_back(name);
+      }
+      if (entry->NextEntryOffset == 0) break;
+      offset += entry->NextEntryOffset;
+    }
   }
+  std::sort(found.begin(), found.end(), [](const std::wstring& a, const std::wstring& b) {
+    const int c = CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                       static_cast<int>(b.size()), TRUE);
+    return c == CSTR_LESS_THAN || (c == CSTR_EQUAL && a < b);
+  });
   std::vector<std::string> names;
   names.reserve(found.size());
   for (const std::wstring& name : found) names.push_back(Utf8(name));

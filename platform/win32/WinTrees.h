@@ -31,11 +31,14 @@
 ///   is reached through the resolver by the path the top was opened by.
 /// - Read lists the held handle (GetFileInformationByHandleEx with
 ///   FileIdBothDirectoryInfo, into a buffer of the folder handle);
-///   FILE_ATTRIBUTE_REPARSE_POINT is a link. List, which the component uses
-///   on the folder of a wildcard only, matches as the system does ("*.*"
-///   takes names without a dot, short names match too) on the path the
-///   system gives for the held top (GetFinalPathNameByHandleW), sorted
-///   without regard to case; with kLinks a link counts as what it leads to.
+///   FILE_ATTRIBUTE_REPARSE_POINT is a link. List (the folder of a
+///   wildcard, a folder's collections) lists the held handle the same way
+///   and keeps the entries whose name or short name the pattern matches by
+///   the rules of FindFirstFileExW (WinWildcard.h), sorted without regard to
+///   case (CompareStringOrdinal, then by code units). Unless links are not
+///   followed (kNever), a link counts as what it leads to: the entry opened
+///   relative to the holder, following it, and looked at by its handle; one
+///   that dangles or cannot be looked at is left out.
 /// - KindOf, Stamp and FileSize open the entry relative to the holder and
 ///   ask its handle (its basic, standard and index information, on the
 ///   holder's volume); ReadOnly answers from the holder's last listing where

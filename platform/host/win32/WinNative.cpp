@@ -7,6 +7,9 @@
 #include <cstring>
 #include <memory>
 
+// ntdll's, which winternl.h does not declare.
+extern "C" WCHAR NTAPI RtlUpcaseUnicodeChar(WCHAR c);
+
 // The listing of a folder by its handle, which winternl.h does not declare.
 extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE file, HANDLE event, PIO_APC_ROUTINE apc,
                                                PVOID apcContext, PIO_STATUS_BLOCK io,
@@ -101,6 +104,8 @@ NtStatus IndexOf(HANDLE h, ULONGLONG& index) noexcept {
 }
 
 DWORD ErrorOf(NtStatus status) noexcept { return RtlNtStatusToDosError(status); }
+
+wchar_t Upcase(wchar_t c) noexcept { return RtlUpcaseUnicodeChar(c); }
 
 NtStatus OpenAt(HANDLE folder, std::wstring_view name, const OpenFor& how, UniqueHandle& out) {
   UNICODE_STRING text;

@@ -1,8 +1,9 @@
 /// \file
 /// The native calls of the system that reach an entry relative to a folder
 /// handle (ntdll), for the resolver (WinResolve.h) and the tree primitives
-/// (platform/win32/WinTrees.cpp): the one place
-/// where NTSTATUS values are met and turned into Win32 errors. Together with
+/// (platform/win32/WinTrees.cpp): the one place where NTSTATUS values are
+/// met and turned into Win32 errors. With them the system's upper case of
+/// names, for the wildcards (platform/win32/WinWildcard.h), and
 /// the few structures and values of the documented Windows API that the
 /// MinGW-w64 headers leave out or hide behind a version test.
 #pragma once
@@ -73,6 +74,10 @@ bool StopsAtReparsePoints() noexcept;
 bool FollowsEveryLink() noexcept;
 
 inline constexpr NtStatus kReparsePointEncountered = static_cast<NtStatus>(0xC000050B);
+
+/// The upper case of one UTF-16 unit as the system has it
+/// (RtlUpcaseUnicodeChar), by which names compare without case.
+wchar_t Upcase(wchar_t c) noexcept;
 
 /// FILE_INFO_BY_HANDLE_CLASS values that minwinbase.h keeps behind a version
 /// test, and the extended disposition of the documented API.

@@ -73,6 +73,7 @@ Setup Win32() {
   traits.leadingDotHidden = false;
   traits.namesAreBytes = false;
   traits.questionMarksPerAstralCharacter = 2;
+  traits.dosQuestionMarks = true;
   traits.windowsNames = true;
   traits.systemFolders = true;
   traits.driveLetters = true;

@@ -182,4 +182,40 @@ TEST_F(WinSwaps, ALinkInATreeIsNeverWalkedInto) {
   }
 }
 
+// List takes a link as what it leads to, asked relative to the folder held,
+// unless links are not followed: a link to a folder is a folder then, and
+// a dangling link is nothing (Wine lists no dangling Unix link at all).
+TEST_F(WinSwaps, ListTakesALinkAsWhatItLeadsTo) {
+  for (const char* folder : {"t", "t\\sub", "v", "gone"}) {
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + W(P(folder))).c_str(), nullptr)) << folder;
+  }
+  Put("t\\f.txt", "f");
+  Put("v\\inside.txt", "v");
+  Plant("t\\link", "v");
+  Plant("t\\dangling", "gone");
+  ASSERT_TRUE(RemoveDirectoryW((L"\\\\?\\" + W(P("gone"))).c_str())) << GetLastError();
+
+  platform::win32::WinPrimitives primitives;
+  const std::unique_ptr<core::FolderHandle> folder = primitives.Open(P("t"), core::Access::kList);
+  using Names = std::vector<std::string>;
+  const struct {
+    core::EntryKind kind;
+    const char* pattern;
+    core::Follow follow;
+    Names names;
+  } cases[] = {
+      {core::EntryKind::kFolder, "*", core::Follow::kLinks, {"link", "sub"}},
+      {core::EntryKind::kFolder, "*", core::Follow::kNever, {"sub"}},
+      {core::EntryKind::kLink, "*", core::Follow::kNever,
+       wine_ ? Names{"link"} : Names{"dangling", "link"}},
+      {core::EntryKind::kLink, "*", core::Follow::kLinks, {}},
+      {core::EntryKind::kFile, "*", core::Follow::kLinks, {"f.txt"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(primitives.List(*folder, c.kind, c.pattern, c.follow), c.names)
+        << static_cast<int>(c.kind) << " " << c.pattern << " " << static_cast<int>(c.follow);
+  }
+  EXPECT_EQ(fs_->GetFolder(P("t"))->SubFolders()->Count(), 2);
+  EXPECT_EQ(Files("v"), (Tree{{"inside.txt", "v"}}));
+}
 }  // namespace

@@ -6,8 +6,10 @@
 // and that its entries are those of the folder it holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/api/Failure.h"
@@ -162,6 +164,38 @@ TEST_F(WinTrees, HardLinksInATreeStayHardLinks) {
   EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P("t"), false); }), 0);
 }
 
+// A wildcard's folder at a path of more than 300 characters (past the
+// length up to which Wine tells a handle's path) is listed whole by its
+// handle: the matches are copied, moved and deleted, and the folder's
+// collections hold every entry.
+TEST_F(WinTrees, AWildcardsFolderPastThreeHundredCharactersIsListed) {
+  const std::string level(150, 'w');
+  const std::string path = "wide\\" + level + "\\" + level;
+  for (const std::string& folder : {std::string("wide"), "wide\\" + level, path}) {
+    fs_->CreateFolder(P(folder));
+  }
+  fs_->CreateFolder(P("to"));
+  ASSERT_GT(P(path).size(), 300u);
+  for (const char* name : {"a.txt", "b.txt", "c.dat"}) Put(path + "\\" + name, name);
+  fs_->CreateFolder(P(path + "\\sub"));
+
+  EXPECT_EQ(FailureOf([&] { fs_->CopyFile(P(path + "\\*.txt"), P("to\\"), false); }), 0);
+  EXPECT_EQ(Names("to"), (std::vector<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(FailureOf([&] { fs_->MoveFile(P(path + "\\?.dat"), P("to\\")); }), 0);
+  EXPECT_EQ(Get("to\\c.dat"), "c.dat");
+  std::int32_t files = -1, folders = -1;
+  EXPECT_EQ(FailureOf([&] {
+              files = fs_->GetFolder(P(path))->Files()->Count();
+              folders = fs_->GetFolder(P(path))->SubFolders()->Count();
+            }),
+            0);
+  EXPECT_EQ(files, 2);
+  EXPECT_EQ(folders, 1);
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFile(P(path + "\\*"), false); }), 0);
+  EXPECT_EQ(Names(path), std::vector<std::string>{"sub"});
+  EXPECT_EQ(FailureOf([&] { fs_->DeleteFolder(P("wide"), false); }), 0);
+}
+
 // Whether this runs under Wine, whose handles keep the path they were
 // opened by when their folder is renamed.
 bool UnderWine() {
@@ -269,4 +303,148 @@ TEST_F(WinFolderHandles, RemoveAndTheReadOnlyBit) {
   }
 }
 
+// The folder of a wildcard is matched as FindFirstFileExW matches it, on
+// the listing of the held handle. Where the rules of DOS come in ('?'
+// takes nothing before a dot or at the end, and never a dot; a '*' before
+// a dot never takes the last dot of the name), Wine's FindFirstFileExW
+// matches otherwise than Windows, so these cases say what Windows does. No
+// short name that Windows or Wine gives these names matches a pattern here
+// that the long name does not.
+TEST_F(WinFolderHandles, ListMatchesAsTheSystemsWildcards) {
+  fs_->CreateFolder(P("d"));
+  const std::string uber = "\303\274ber.txt";  // "über.txt"
+  const std::vector<std::string> all = {
+      "a",        "a.b.txt", "a.c",      "a.txt",     "ab",    "ab.txt",   "abc",      "abc.txt",
+      "abcd.txt", "B.TXT",   "file.txt", "file1.txt", "noext", "notes.tx", "x.tar.gz", uber};
+  for (const std::string& name : all) Put("d\\" + name, name);
+  fs_->CreateFolder(P("d\\dir.txt"));  // a folder: no file matches it
+  const std::unique_ptr<core::FolderHandle> folder = primitives_.Open(P("d"), core::Access::kList);
+  using Names = std::vector<std::string>;
+  const Names txt = {"a.b.txt", "a.txt",    "ab.txt",    "abc.txt", "abcd.txt",
+                     "B.TXT",   "file.txt", "file1.txt", uber};
+  const struct {
+    const char* pattern;
+    Names matches;
+  } cases[] = {
+      {"*", all},
+      {"*.*", all},  // names without a dot too
+      {"*?", all},
+      {"*.txt", txt},
+      {"*.TXT", txt},
+      {"?", {"a"}},
+      {"??", {"a", "ab"}},  // '?' takes nothing at the end
+      {"a?", {"a", "ab"}},
+      {"???.txt", {"a.txt", "ab.txt", "abc.txt", "B.TXT"}},  // nor before a dot
+      {"file?.txt", {"file.txt", "file1.txt"}},
+      {"a?c", {"abc"}},  // never a dot
+      {"*.?", {"a", "a.c", "ab", "abc", "noext"}},
+      {"a.?", {"a", "a.c"}},
+      {"*.tx?",
+       {"a.b.txt", "a.txt", "ab.txt", "abc.txt", "abcd.txt", "B.TXT", "file.txt", "file1.txt",
+        "notes.tx", uber}},
+      {"*c", {"a.c", "abc"}},
+      {"*.gz", {"x.tar.gz"}},
+      {"x.*", {"x.tar.gz"}},
+      {"*.tar.*", {"x.tar.gz"}},
+      {"a*", {"a", "a.b.txt", "a.c", "a.txt", "ab", "ab.txt", "abc", "abc.txt", "abcd.txt"}},
+      {"\303\234BER*", {uber}},  // case beyond ASCII
+      {"*.zip", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(primitives_.List(*folder, core::EntryKind::kFile, c.pattern, core::Follow::kLinks),
+              c.matches)
+        << c.pattern;
+  }
+  EXPECT_EQ(primitives_.List(*folder, core::EntryKind::kFolder, "*.txt", core::Follow::kNever),
+            Names{"dir.txt"});
+  EXPECT_EQ(primitives_.List(*folder, core::EntryKind::kFile, "", core::Follow::kNever), all)
+      << "no pattern: every file";
+}
+
+// The names of the files of the folder `full` that FindFirstFileExW gives
+// for `pattern` (by the "\\?\" form, as the component named a folder),
+// each with its short name, sorted.
+std::vector<std::pair<std::string, std::string>> FoundFiles(const std::string& full,
+                                                            const std::string& pattern) {
+  std::vector<std::pair<std::string, std::string>> found;
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileExW((L"\\\\?\\" + W(full + "\\" + pattern)).c_str(), FindExInfoStandard,
+                              &data, FindExSearchNameMatch, nullptr, 0);
+  if (h == INVALID_HANDLE_VALUE) return found;
+  do {
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      found.emplace_back(zk_test::U(data.cFileName), zk_test::U(data.cAlternateFileName));
+    }
+  } while (FindNextFileW(h, &data));
+  FindClose(h);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Where FindFirstFileExW of Windows and of Wine match alike, List gives
+// what it gives on the same folder: short names included (Wine makes one
+// for every name that is no 8.3 name, and so may Windows), names beyond
+// ASCII and outside the BMP, several dots, a leading dot.
+TEST_F(WinFolderHandles, ListMatchesAsFindFirstFileWhereItsMatchingIsDefined) {
+  fs_->CreateFolder(P("d"));
+  for (const char* name :
+       {"noext", "a", "a.txt", "B.TXT", "ab.txt", "ab.txtx", "a.txt.bak", "a b.txt", "[x].txt",
+        ".profile", "LongFileName.html", "x.tar.gz", "Stra\303\237e.txt", "\303\274ber.txt",
+        "\xCF\x83\xCF\x82.txt", "\xF0\x9F\x98\x80.txt"}) {
+    Put(std::string("d\\") + name, name);
+  }
+  fs_->CreateFolder(P("d\\sub.txt"));
+  std::vector<std::string> patterns = {
+      "*",   "*.*",   "**",   "*.txt",   "*.TXT", "?.txt",     "?*",        "a*",
+      "*a*", "*t",    "*x",   "*.t*",    "*.b*",  "a*.txt",    "a.*",       "a.b*",
+      ".*",  "*.htm", "*.gz", "*.tar.*", "*~*",   "\xC3\x9C*", "\xCE\xA3*", "*\xF0\x9F\x98\x80*"};
+  // The short name of the long one, its last character a wildcard: a
+  // pattern only the short name matches.
+  const auto longOne = FoundFiles(P("d"), "LongFileName.html");
+  ASSERT_EQ(longOne.size(), 1u);
+  const std::string shortName = longOne[0].second;
+  if (!shortName.empty()) patterns.push_back(shortName.substr(0, shortName.size() - 1) + "?");
+  const std::unique_ptr<core::FolderHandle> folder = primitives_.Open(P("d"), core::Access::kList);
+  for (const std::string& pattern : patterns) {
+    std::vector<std::string> expected;
+    for (const auto& [name, alternate] : FoundFiles(P("d"), pattern)) expected.push_back(name);
+    std::vector<std::string> listed =
+        primitives_.List(*folder, core::EntryKind::kFile, pattern, core::Follow::kNever);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected) << pattern;
+  }
+  if (!shortName.empty()) {
+    EXPECT_EQ(
+        primitives_.List(*folder, core::EntryKind::kFile, patterns.back(), core::Follow::kNever),
+        std::vector<std::string>{"LongFileName.html"})
+        << "by its short name " << shortName;
+  }
+}
+
+// A folder held for its entries may be renamed away and another put in its
+// place under its name: List gives the names of the folder held, not of the
+// one its path now names (Wine tells a held folder's path as it was).
+TEST_F(WinFolderHandles, ListGivesTheFolderHeldAfterItIsSwapped) {
+  fs_->CreateFolder(P("d"));
+  fs_->CreateFolder(P("d\\held"));
+  Put("d\\a.txt", "held");
+  Put("d\\b.dat", "held");
+  const std::unique_ptr<core::FolderHandle> folder =
+      primitives_.Open(P("d"), core::Access::kEntries);
+  ASSERT_TRUE(Rename("d", "aside")) << GetLastError();
+  fs_->CreateFolder(P("d"));
+  fs_->CreateFolder(P("d\\other"));
+  Put("d\\a.txt", "other");
+  Put("d\\c.txt", "other");
+
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(primitives_.List(*folder, core::EntryKind::kFile, "*", core::Follow::kLinks),
+            (Names{"a.txt", "b.dat"}));
+  EXPECT_EQ(primitives_.List(*folder, core::EntryKind::kFile, "*.txt", core::Follow::kNever),
+            Names{"a.txt"});
+  EXPECT_EQ(primitives_.List(*folder, core::EntryKind::kFolder, "*", core::Follow::kNever),
+            Names{"held"});
+  EXPECT_EQ(primitives_.List(*folder, core::EntryKind::kFolder, "", core::Follow::kLinks),
+            Names{"held"});
+}
 }  // namespace
