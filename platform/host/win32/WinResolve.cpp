@@ -23,9 +23,10 @@ using native::OpenFor;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // What the resolver holds each folder of the way with: enough to open what
-// it holds relative to it, to list it and to ask its owner.
-constexpr ACCESS_MASK kWalkAccess =
-    FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE;
+// it holds relative to it, and no more, so that a folder the caller may
+// pass through but not list is no obstacle. Its owner is asked by a handle
+// of its own (OwnerAt), where a link needs it.
+constexpr ACCESS_MASK kWalkAccess = FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 // The links one resolution follows at most, as the system's own limit.
 constexpr int kMostLinks = 63;
 // A reparse point whose tag says it stands for another name (a symbolic
@@ -172,6 +173,16 @@ bool NoFolder(DWORD e) noexcept {
   return IsNotThere(e) || e == ERROR_DIRECTORY || e == ERROR_CANT_ACCESS_FILE;
 }
 
+// The owner of what `h` holds, asked by a new handle of it that may read
+// its security (`h` itself where it may already).
+std::wstring OwnerAt(HANDLE h, OwnerLookups& owners) {
+  OpenFor how;
+  how.access = READ_CONTROL | FILE_READ_ATTRIBUTES;
+  UniqueHandle control;
+  if (native::OpenAt(h, L"", how, control) < 0) return owners.OwnerOf(h);
+  return owners.OwnerOf(control.Get());
+}
+
 class Walk {
  public:
   // The folder `full` itself, every link on the way and a final one judged
@@ -218,8 +229,8 @@ class Walk {
   UniqueHandle Follow(HANDLE holder, std::wstring& path, const std::wstring& name, HANDLE link,
                       DWORD& error) {
     OwnerLookups& owners = Owners();
-    const std::wstring holderOwner = owners.OwnerOf(holder);
-    const LinkTrust trust = TrustLink(owners.OwnerOf(link), holderOwner, owners);
+    const std::wstring holderOwner = OwnerAt(holder, owners);
+    const LinkTrust trust = TrustLink(OwnerAt(link, owners), holderOwner, owners);
     const std::wstring at = Join(path, name);
     if (trust == LinkTrust::kRefused) RaiseRefused(at);
     if (++links_ > kMostLinks)
@@ -240,7 +251,7 @@ class Walk {
       }
       path = at;
     }
-    if (trust == LinkTrust::kFollowedToHoldersOwn && owners.OwnerOf(next.Get()) != holderOwner) {
+    if (trust == LinkTrust::kFollowedToHoldersOwn && OwnerAt(next.Get(), owners) != holderOwner) {
       RaiseRefused(at);
     }
     return next;
@@ -379,10 +390,6 @@ bool ResolveHolder(const std::wstring& full, Resolved& out, DWORD& error) {
   return static_cast<bool>(out.folder);
 }
 
-UniqueHandle ResolveFolder(const std::wstring& full, DWORD& error) {
-  Walk walk;
-  return walk.Folder(full, error);
-}
 
 namespace {
 
@@ -408,7 +415,7 @@ NtStatus OpenLastAt(HANDLE holder, const std::wstring& full, const std::wstring&
       continue;  // no link any more: opened again
     }
     OwnerLookups& owners = Owners();
-    const std::wstring holderOwner = owners.OwnerOf(holder);
+    const std::wstring holderOwner = OwnerAt(holder, owners);
     const LinkTrust trust = TrustLink(owners.OwnerOf(link.Get()), holderOwner, owners);
     if (trust == LinkTrust::kRefused) RaiseRefused(full);
     if (links + 1 > kMostLinks) {

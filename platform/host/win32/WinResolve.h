@@ -80,7 +80,7 @@ bool IsLinkEntry(HANDLE h, HANDLE folder, std::wstring_view name);
 
 /// The folder that holds the last component of a path, and its name.
 struct Resolved {
-  /// Opened with FILE_LIST_DIRECTORY, FILE_READ_ATTRIBUTES and READ_CONTROL,
+  /// Opened with FILE_READ_ATTRIBUTES only, enough to reach what it holds,
   /// shared for reading, writing and deleting. For a root, the root.
   UniqueHandle folder;
   /// The last component; empty for a root.
@@ -93,11 +93,6 @@ struct Resolved {
 /// (ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY, ERROR_BAD_NETPATH...). A link
 /// the rule refuses fails with 70.
 bool ResolveHolder(const std::wstring& full, Resolved& out, DWORD& error);
-
-/// The same, for the folder `full` itself: its handle (as Resolved::folder),
-/// a final link followed where the rule allows it. Null where it is
-/// missing or no folder, the error in `error`.
-UniqueHandle ResolveFolder(const std::wstring& full, DWORD& error);
 
 /// Opens the entry `name` of the resolved folder `holder` as `how` says.
 /// With `followTrusted` and `how.itself` false, a final link is followed
