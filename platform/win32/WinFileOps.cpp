@@ -31,7 +31,6 @@ UniqueHandle OpenForAttributes(const std::wstring& full, DWORD flags = 0, DWORD 
                                   nullptr));
 }
 
-
 }  // namespace
 
 DateTime FromFileTime(const FILETIME& ft) noexcept {

@@ -390,7 +390,6 @@ bool ResolveHolder(const std::wstring& full, Resolved& out, DWORD& error) {
   return static_cast<bool>(out.folder);
 }
 
-
 namespace {
 
 NtStatus OpenLastAt(HANDLE holder, const std::wstring& full, const std::wstring& name,
