@@ -1,6 +1,8 @@
 // The Windows component against the conformance suite, in a fresh folder on
-// drive C: of each test (under Wine, drive C: of the build's own prefix).
+// drive C: of each test (under Wine, drive C: of the build's own prefix);
+// once more with every path walked by the resolver.
 #include "platform/host/win32/WinApi.h"
+#include "platform/host/win32/WinResolve.h"
 #include "platform/registry/ObjectFactory.h"
 #include "platform/win32/tests/WinFixture.h"
 #include "testsupport/Conformance.h"
@@ -11,7 +13,7 @@ namespace {
 // The system's own form of a scratch path, long paths included.
 std::wstring Api(const std::string& path) { return L"\\\\?\\" + W(path); }
 
-class DriveCScratch final : public Scratch {
+class DriveCScratch : public Scratch {
  public:
   DriveCScratch() : root_(MakeScratchFolder("zk-conform")) {}
   ~DriveCScratch() override {
@@ -51,6 +53,16 @@ class DriveCScratch final : public Scratch {
   std::string root_;
 };
 
+// The same scratch folder, with every path of the test walked one component
+// at a time by the resolver rather than opened the fast way.
+class WalkedScratch final : public DriveCScratch {
+ public:
+  WalkedScratch() { platform::win32::WalkEveryPathForTesting(true); }
+  ~WalkedScratch() override { platform::win32::WalkEveryPathForTesting(false); }
+  WalkedScratch(const WalkedScratch&) = delete;
+  WalkedScratch& operator=(const WalkedScratch&) = delete;
+};
+
 // Whether the system makes symbolic links for this user: Windows does
 // (unprivileged in developer mode, or with the privilege); Wine answers
 // CreateSymbolicLinkW with success and makes nothing.
@@ -65,7 +77,7 @@ bool SystemMakesLinks() {
   return made;
 }
 
-Setup Win32() {
+Setup Win32(bool walked = false) {
   Traits traits;
   traits.links = SystemMakesLinks();
   traits.caseSensitive = false;
@@ -78,14 +90,17 @@ Setup Win32() {
   traits.systemFolders = true;
   traits.driveLetters = true;
   traits.trees = true;
-  return {"Win32", [] { return platform::CreateObject(platform::kFileSystemObjectName); },
-          [](const platform::Ref<platform::FileSystem>&) -> std::unique_ptr<Scratch> {
+  return {walked ? "Win32Walked" : "Win32",
+          [] { return platform::CreateObject(platform::kFileSystemObjectName); },
+          [walked](const platform::Ref<platform::FileSystem>&) -> std::unique_ptr<Scratch> {
+            if (walked) return std::make_unique<WalkedScratch>();
             return std::make_unique<DriveCScratch>();
           },
           traits};
 }
 
-INSTANTIATE_TEST_SUITE_P(Win32, ComponentConformance, ::testing::Values(Win32()), SetupName);
+INSTANTIATE_TEST_SUITE_P(Win32, ComponentConformance, ::testing::Values(Win32(), Win32(true)),
+                         SetupName);
 INSTANTIATE_TEST_SUITE_P(Win32, TreeConformance,
                          ::testing::Values(WithTreeWorkers(Win32(), 1),
                                            WithTreeWorkers(Win32(), 4)),
