@@ -35,8 +35,9 @@ using zk_test::U;
 using zk_test::W;
 
 // The Windows primitives with a step run once a chosen folder is held: the
-// `nth` OpenChild of the name `at` that opens a folder, or the Move into a
-// folder held for it of an entry of that name.
+// `nth` OpenChild of the name `at` that opens a folder, the Move into a
+// folder held for it of an entry of that name, or the Open of a folder by a
+// path that ends in `at`.
 class InterruptedTrees final : public platform::win32::WinPrimitives {
  public:
   std::unique_ptr<core::FolderHandle> OpenChild(core::FolderHandle& holder, const std::string& name,
@@ -49,6 +50,14 @@ class InterruptedTrees final : public platform::win32::WinPrimitives {
             const std::string& toName, bool acrossFileSystems) override {
     if (name == at && step) std::exchange(step, nullptr)();
     return WinPrimitives::Move(from, name, to, toName, acrossFileSystems);
+  }
+  std::unique_ptr<core::FolderHandle> Open(const std::string& full, core::Access access) override {
+    std::unique_ptr<core::FolderHandle> folder = WinPrimitives::Open(full, access);
+    if (full.size() >= at.size() && full.compare(full.size() - at.size(), at.size(), at) == 0 &&
+        step) {
+      std::exchange(step, nullptr)();
+    }
+    return folder;
   }
   std::string at;
   int nth = 1;
@@ -218,4 +227,79 @@ TEST_F(WinSwaps, ListTakesALinkAsWhatItLeadsTo) {
   EXPECT_EQ(fs_->GetFolder(P("t"))->SubFolders()->Count(), 2);
   EXPECT_EQ(Files("v"), (Tree{{"inside.txt", "v"}}));
 }
+// The folder of a file operation, held once the resolver has reached it,
+// renamed away and replaced by a link to the victim "v" before the
+// operation acts in it: the operation reads and changes the folder it
+// holds, never the victim. The folder of a wildcard is held without delete
+// sharing, so it cannot be renamed away at all while it is listed. (Under
+// Wine a delete in the folder renamed away silently does nothing, and a
+// rename of an entry of it, or into it, goes by Wine's record of the
+// folder's path, which now runs through the link: there the cases ask only
+// that the victim is untouched, and the renames are left to Windows.)
+TEST_F(WinSwaps, AFolderHeldForItsEntriesSwappedForALinkRedirectsNothing) {
+  const Tree victim = {{"mine.txt", "the victim's"}, {"other.txt", "the victim's other"}};
+  const struct Case {
+    const char* what;
+    bool underWine;
+    bool renamable;  // whether the folder held may be renamed away
+    std::function<void(platform::FileSystem&)> run;
+    std::function<void()> check;  // what the operation did in the folder it held
+  } cases[] = {
+      {"DeleteFile", true, true,
+       [this](platform::FileSystem& fs) {
+         FailureOf([&] { fs.DeleteFile(P("f\\mine.txt"), false); });
+       },
+       [] {}},
+      {"DeleteFile, a wildcard", true, false,
+       [this](platform::FileSystem& fs) {
+         EXPECT_EQ(FailureOf([&] { fs.DeleteFile(P("f\\*.txt"), false); }), 0);
+       },
+       [this] { EXPECT_FALSE(Exists("f\\mine.txt")) << "the match went from the folder held"; }},
+      {"CopyFile from it", true, true,
+       [this](platform::FileSystem& fs) {
+         EXPECT_EQ(FailureOf([&] { fs.CopyFile(P("f\\mine.txt"), P("copy.txt"), false); }), 0);
+       },
+       [this] { EXPECT_EQ(Get("copy.txt"), "mine") << "the copy is of the file held"; }},
+      {"MoveFile from it", false, true,
+       [this](platform::FileSystem& fs) {
+         FailureOf([&] { fs.MoveFile(P("f\\mine.txt"), P("moved.txt")); });
+       },
+       [this] { EXPECT_EQ(Get("moved.txt"), "mine") << "the file moved is the one held"; }},
+      {"CopyFile into it", false, true,
+       [this](platform::FileSystem& fs) {
+         EXPECT_EQ(FailureOf([&] { fs.CopyFile(P("here.txt"), P("f\\mine.txt"), true); }), 0);
+       },
+       [this] {
+         EXPECT_EQ(Get("f-aside\\mine.txt"), "here") << "the copy went into the folder held";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (wine_ && !c.underWine) continue;
+    for (const char* folder : {"f", "v"}) {
+      ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + W(P(folder))).c_str(), nullptr)) << folder;
+    }
+    Put("f\\mine.txt", "mine");
+    Put("here.txt", "here");
+    for (const auto& [name, bytes] : victim) Put("v\\" + name, bytes);
+
+    auto trees = std::make_shared<InterruptedTrees>();
+    trees->at = "\\f";
+    trees->step = [&] {
+      if (c.renamable) return Swap("f", "f-aside", "v");
+      EXPECT_FALSE(
+          MoveFileExW((L"\\\\?\\" + W(P("f"))).c_str(), (L"\\\\?\\" + W(P("f-aside"))).c_str(), 0))
+          << "a folder held for a listing is renamed";
+    };
+    platform::Ref<platform::FileSystem> fs = core::MakeComponent(trees);
+    c.run(*fs);
+    EXPECT_FALSE(trees->step) << "the step ran";
+    EXPECT_EQ(Files("v"), victim) << "the folder behind the link is untouched";
+    c.check();
+
+    Unplant();
+    for (const std::string& name : Names()) zk_test::RemoveTree(W(P(name)));
+  }
+}
+
 }  // namespace
