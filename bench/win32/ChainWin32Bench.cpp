@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/win32/Samples.h"
 #include "fsobj/internal/PathText.h"
 #include "fsobj/pFileSystemObject.h"
 #include "fsobj/pFolder.h"
@@ -21,19 +22,13 @@
 #include "platform/registry/ObjectFactory.h"
 #include "testsupport/TempFolder.h"
 
-using Clock = std::chrono::steady_clock;
-
 namespace {
 
-constexpr int kLevels = 64;
+using zk_bench::Measure;
+using zk_bench::Pair;
+using zk_bench::Wide;
 
-std::wstring Wide(const std::string& utf8) {
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
-  return w;
-}
+constexpr int kLevels = 64;
 
 // The levels the chain asks for on the way to `path`, in its own texts
 // ("C:\\", "C:\\users\", ...).
@@ -47,49 +42,6 @@ std::vector<std::string> WalkLevels(const std::string& path) {
     levels.push_back(level);
   }
   return levels;
-}
-
-// The milliseconds `walks` runs of `walk` take; false from `walk` spoils
-// the figure.
-template <class Walk>
-double Time(int walks, Walk walk, bool& ok) {
-  const auto start = Clock::now();
-  for (int i = 0; i < walks; ++i) ok &= walk();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-struct Pair {
-  const char* what;
-  double oursMs = 0;    // one walk, median
-  double anchorMs = 0;  // one walk, median
-  double ratio = 0;     // median of the samples' ratios
-  double lowest = 0;
-  double highest = 0;
-};
-
-template <class Ours, class Anchor>
-Pair Measure(const char* what, int samples, int walks, Ours ours, Anchor anchor, bool& ok) {
-  std::vector<double> o, a, r;
-  ok &= ours() && anchor();  // warm: the system's caches and our first allocations
-  for (int s = 0; s < samples; ++s) {
-    const double ms = Time(walks, ours, ok);
-    const double anchorMs = Time(walks, anchor, ok);
-    o.push_back(ms / walks);
-    a.push_back(anchorMs / walks);
-    r.push_back(ms / anchorMs);
-  }
-  return {what,
-          Median(o),
-          Median(a),
-          Median(r),
-          *std::min_element(r.begin(), r.end()),
-          *std::max_element(r.begin(), r.end())};
 }
 
 void Report(const Pair& p, double goal) {

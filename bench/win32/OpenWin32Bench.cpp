@@ -17,73 +17,25 @@
 #include <string>
 #include <vector>
 
+#include "bench/win32/Samples.h"
 #include "platform/api/FileSystem.h"
 #include "platform/win32/WinPrimitives.h"
 #include "testsupport/TempFolder.h"
 
-using Clock = std::chrono::steady_clock;
-
 namespace {
+
+using zk_bench::Measure;
+using zk_bench::Pair;
+using zk_bench::Wide;
 
 constexpr int kLevels = 8;
 constexpr DWORD kFileBytes = 100;
-
-std::wstring Wide(const std::string& utf8) {
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
-  return w;
-}
 
 // The file's size, or -1 where it cannot be read.
 long long SizeOf(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
   return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-// The milliseconds `opens` runs of `open` take; false from `open` spoils
-// the figure.
-template <class Open>
-double Time(int opens, Open open, bool& ok) {
-  const auto start = Clock::now();
-  for (int i = 0; i < opens; ++i) ok &= open();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-struct Pair {
-  const char* what;
-  double oursMs = 0;    // one open and close, median
-  double anchorMs = 0;  // one open and close, median
-  double ratio = 0;     // median of the samples' ratios
-  double lowest = 0;
-  double highest = 0;
-};
-
-template <class Ours, class Anchor>
-Pair Measure(const char* what, int samples, int opens, Ours ours, Anchor anchor, bool& ok) {
-  std::vector<double> o, a, r;
-  ok &= ours() && anchor();  // warm: the system's caches and our first allocations
-  for (int s = 0; s < samples; ++s) {
-    const double ms = Time(opens, ours, ok);
-    const double anchorMs = Time(opens, anchor, ok);
-    o.push_back(ms / opens);
-    a.push_back(anchorMs / opens);
-    r.push_back(ms / anchorMs);
-  }
-  return {what,
-          Median(o),
-          Median(a),
-          Median(r),
-          *std::min_element(r.begin(), r.end()),
-          *std::max_element(r.begin(), r.end())};
 }
 
 void Report(const Pair& p) {

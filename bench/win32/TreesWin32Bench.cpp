@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/win32/Samples.h"
 #include "platform/core/Component.h"
 #include "platform/registry/ObjectFactory.h"
 #include "testsupport/TempFolder.h"
@@ -23,16 +24,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using zk_bench::Median;
+using zk_bench::Wide;
+
 constexpr int kFolders = 110;        // below the top: 10, and 10 below each of them
 constexpr int kFilesPerFolder = 45;  // 110 * 45 = 4,950 files, and 50 at the top
-
-std::wstring Wide(const std::string& utf8) {
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
-  return w;
-}
 
 bool PutFile(const std::wstring& path) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -103,12 +99,6 @@ double Ms(Work work, bool& ok) {
   const auto start = Clock::now();
   ok &= work();
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 void Report(const char* what, const std::vector<double>& ours, const std::vector<double>& anchor) {
