@@ -70,6 +70,12 @@ void WinLinks::TearDown() {
 
 // Takes the links planted away (Windows removes a junction as itself;
 // Wine deletes what a link leads to, so its Unix side removes them).
+void WinLinks::MakeFolders(std::initializer_list<const char*> names) const {
+  for (const char* name : names) {
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + W(P(name))).c_str(), nullptr)) << name;
+  }
+}
+
 void WinLinks::Unplant() {
   if (wine_) {
     for (const std::string& link : links_) Shell("rm -f '" + UnixPathOf(P(link)) + "'");

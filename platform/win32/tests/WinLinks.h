@@ -6,6 +6,7 @@
 /// makes nothing, junctions are refused).
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ class WinLinks : public WinScratch {
   void SetUp() override;
   void TearDown() override;
 
+  /// Makes the folders `names` of the scratch folder, in that order.
+  void MakeFolders(std::initializer_list<const char*> names) const;
   /// Takes the links planted away (Windows removes a junction as itself;
   /// Wine deletes what a link leads to, so its Unix side removes them).
   void Unplant();

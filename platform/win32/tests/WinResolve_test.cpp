@@ -132,9 +132,7 @@ class WinResolve : public zk_test::WinLinks {
   void SetUp() override {
     WinLinks::SetUp();
     if (IsSkipped()) return;
-    for (const char* folder : {"v", "v\\sub", "t"}) {
-      ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + W(P(folder))).c_str(), nullptr)) << folder;
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeFolders({"v", "v\\sub", "t"}));
     Put("v\\mine.txt", "the victim's");
     Put("v\\sub\\deep.txt", "deep");
     Put("t\\top.txt", "top");

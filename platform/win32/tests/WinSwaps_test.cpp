@@ -64,9 +64,25 @@ class InterruptedTrees final : public platform::win32::WinPrimitives {
   std::function<void()> step;
 };
 
-class WinSwaps : public zk_test::WinLinks {};
-
 using Tree = std::map<std::string, std::string>;
+
+class WinSwaps : public zk_test::WinLinks {
+ protected:
+  // Runs `run` on a component over `trees`, then asks that its step ran,
+  // that the victim "v" is still `victim` and what `check` asks; the
+  // scratch folder is emptied afterwards.
+  void RunInterrupted(const std::shared_ptr<InterruptedTrees>& trees, const Tree& victim,
+                      const std::function<void(platform::FileSystem&)>& run,
+                      const std::function<void()>& check) {
+    platform::Ref<platform::FileSystem> fs = core::MakeComponent(trees);
+    run(*fs);
+    EXPECT_FALSE(trees->step) << "the step ran";
+    EXPECT_EQ(Files("v"), victim) << "the folder behind the link is untouched";
+    check();
+    Unplant();
+    for (const std::string& name : Names()) zk_test::RemoveTree(W(P(name)));
+  }
+};
 
 // The tree "t" (sub\mine.txt, sub\deeper\d.txt, top.txt) and, outside it,
 // the victim "v" with a file of the same name as one of the held folder.
@@ -125,9 +141,7 @@ TEST_F(WinSwaps, AHeldFolderSwappedForALinkRedirectsNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (wine_ && !c.underWine) continue;
-    for (const char* folder : {"t", "t\\sub", "t\\sub\\deeper", "v", "d"}) {
-      ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + W(P(folder))).c_str(), nullptr)) << folder;
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeFolders({"t", "t\\sub", "t\\sub\\deeper", "v", "d"}));
     Put("t\\sub\\mine.txt", "mine");
     Put("t\\sub\\deeper\\d.txt", "deeper");
     Put("t\\top.txt", "top");
@@ -137,14 +151,7 @@ TEST_F(WinSwaps, AHeldFolderSwappedForALinkRedirectsNothing) {
     trees->at = c.at;
     trees->nth = c.nth;
     trees->step = [&] { Swap(c.held, c.aside, "v"); };
-    platform::Ref<platform::FileSystem> fs = core::MakeComponent(trees);
-    c.run(*fs);
-    EXPECT_FALSE(trees->step) << "the step ran";
-    EXPECT_EQ(Files("v"), victim) << "the folder behind the link is untouched";
-    c.check();
-
-    Unplant();
-    for (const std::string& name : Names()) zk_test::RemoveTree(W(P(name)));
+    RunInterrupted(trees, victim, c.run, c.check);
   }
 }
 
@@ -175,9 +182,7 @@ TEST_F(WinSwaps, ALinkInATreeIsNeverWalkedInto) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* folder : {"t", "v", "v\\deeper"}) {
-      ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + W(P(folder))).c_str(), nullptr)) << folder;
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeFolders({"t", "v", "v\\deeper"}));
     Put("t\\mine.txt", "mine");
     Put("v\\mine.txt", "the victim's");
     Put("v\\deeper\\d.txt", "deep");
@@ -195,9 +200,7 @@ TEST_F(WinSwaps, ALinkInATreeIsNeverWalkedInto) {
 // unless links are not followed: a link to a folder is a folder then, and
 // a dangling link is nothing (Wine lists no dangling Unix link at all).
 TEST_F(WinSwaps, ListTakesALinkAsWhatItLeadsTo) {
-  for (const char* folder : {"t", "t\\sub", "v", "gone"}) {
-    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + W(P(folder))).c_str(), nullptr)) << folder;
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeFolders({"t", "t\\sub", "v", "gone"}));
   Put("t\\f.txt", "f");
   Put("v\\inside.txt", "v");
   Plant("t\\link", "v");
@@ -276,9 +279,7 @@ TEST_F(WinSwaps, AFolderHeldForItsEntriesSwappedForALinkRedirectsNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (wine_ && !c.underWine) continue;
-    for (const char* folder : {"f", "v"}) {
-      ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + W(P(folder))).c_str(), nullptr)) << folder;
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeFolders({"f", "v"}));
     Put("f\\mine.txt", "mine");
     Put("here.txt", "here");
     for (const auto& [name, bytes] : victim) Put("v\\" + name, bytes);
@@ -291,14 +292,7 @@ TEST_F(WinSwaps, AFolderHeldForItsEntriesSwappedForALinkRedirectsNothing) {
           MoveFileExW((L"\\\\?\\" + W(P("f"))).c_str(), (L"\\\\?\\" + W(P("f-aside"))).c_str(), 0))
           << "a folder held for a listing is renamed";
     };
-    platform::Ref<platform::FileSystem> fs = core::MakeComponent(trees);
-    c.run(*fs);
-    EXPECT_FALSE(trees->step) << "the step ran";
-    EXPECT_EQ(Files("v"), victim) << "the folder behind the link is untouched";
-    c.check();
-
-    Unplant();
-    for (const std::string& name : Names()) zk_test::RemoveTree(W(P(name)));
+    RunInterrupted(trees, victim, c.run, c.check);
   }
 }
 
