@@ -328,7 +328,9 @@ NtStatus OpenByPath(const std::wstring& full, const OpenFor& how, UniqueHandle& 
   }
   const NtStatus status =
       native::OpenAt(top.Get(), std::wstring_view(full).substr(rootLength), itself, out);
-  vouched = status >= 0;
+  // A system that refused the flag on this very call (and is not asked with
+  // it again) vouches for nothing.
+  vouched = status >= 0 && (native::StopsAtReparsePoints() || HasPath(out.Get(), full));
   return status;
 }
 
