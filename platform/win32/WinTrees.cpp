@@ -685,6 +685,9 @@ void WinPrimitives::Read(core::FolderHandle& folder, std::vector<core::Entry>& i
     if (!GetFileInformationByHandleEx(at.Get(), what, buffer, WinFolder::kListingBytes)) {
       const DWORD e = GetLastError();
       if (e == ERROR_NO_MORE_FILES) return;
+      // A folder without even "." and ".." (the root of a FAT volume with
+      // nothing on it) answers its first listing with "no such file".
+      if (e == ERROR_FILE_NOT_FOUND && what == FileIdBothDirectoryRestartInfo) return;
       RaiseError(e, "GetFileInformationByHandleEx", at.Name());
     }
     what = FileIdBothDirectoryInfo;
