@@ -117,11 +117,8 @@ std::int32_t WinPrimitives::TryMakeFolder(const std::string& full,
     } else if (status != native::kReparsePointEncountered) {
       return ErrorNumber(native::ErrorOf(status), path);
     }
-    Resolved holder;
-    DWORD error = 0;
-    if (!ResolveHolder(path, holder, error)) return ErrorNumber(ERROR_PATH_NOT_FOUND, path);
     how.access = FILE_LIST_DIRECTORY;
-    status = native::OpenAt(holder.folder.Get(), holder.name, how, made);
+    status = OpenResolved(path, how, false, made);
     return status < 0 ? ErrorNumber(native::ErrorOf(status), path) : 0;
   } catch (...) {
     return CurrentFailure().Number();

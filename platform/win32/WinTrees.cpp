@@ -196,27 +196,19 @@ std::unique_ptr<WinFolder> OpenTop(const std::wstring& full, bool follow, DWORD 
 // where the trust rule allows it (70 otherwise). Null where it is missing
 // or no folder; the cause kept for the failure the caller raises.
 std::unique_ptr<WinFolder> ResolveTop(const std::wstring& full, DWORD share) {
-  Resolved resolved;
-  DWORD error = 0;
   const auto missing = [&](DWORD e) -> std::unique_ptr<WinFolder> {
     Raise(ErrorNumber(ERROR_PATH_NOT_FOUND, full), Cause(e, "NtCreateFile", full));
   };
-  if (!ResolveHolder(full, resolved, error)) return missing(error);
+  OpenFor how;
+  how.access = kFolderAccess;
+  how.share = share;
+  how.options = FILE_DIRECTORY_FILE;
+  how.itself = false;
   UniqueHandle h;
-  if (resolved.name.empty()) {
-    h = std::move(resolved.folder);
-  } else {
-    OpenFor how;
-    how.access = kFolderAccess;
-    how.share = share;
-    how.options = FILE_DIRECTORY_FILE;
-    how.itself = false;
-    if (const NtStatus status = OpenLast(resolved.folder.Get(), full, resolved.name, how, true, h);
-        status < 0) {
-      const DWORD e = native::ErrorOf(status);
-      if (IsNotThere(e) || e == ERROR_DIRECTORY || e == ERROR_CANT_ACCESS_FILE) return missing(e);
-      RaiseError(e, "NtCreateFile", full);
-    }
+  if (const NtStatus status = OpenResolved(full, how, true, h); status < 0) {
+    const DWORD e = native::ErrorOf(status);
+    if (IsNotThere(e) || e == ERROR_DIRECTORY || e == ERROR_CANT_ACCESS_FILE) return missing(e);
+    RaiseError(e, "NtCreateFile", full);
   }
   auto held = std::make_shared<HeldFolder>();
   InfoOf(h.Get(), held->info, full);
@@ -545,8 +537,7 @@ std::unique_ptr<core::FolderHandle> WinPrimitives::OpenChild(core::FolderHandle&
   const std::wstring entry = Wide(name);
   OpenFor how;
   how.itself = follow == core::Follow::kNever;
-  std::wstring holderOwner;
-  LinkTrust trust = LinkTrust::kFollowed;
+  std::optional<LinkJudgement> judged;
   if (follow == core::Follow::kTrusted) {
     OpenFor looks;
     looks.access = READ_CONTROL | FILE_READ_ATTRIBUTES;
@@ -556,27 +547,11 @@ std::unique_ptr<core::FolderHandle> WinPrimitives::OpenChild(core::FolderHandle&
       if (NotThere(status)) return nullptr;
       RaiseStatus(status, "NtCreateFile", entry);
     }
-    if (IsLinkEntry(link.Get(), at.Get(), entry)) {
-      const UniqueHandle folder = Reopen(at.Get(), READ_CONTROL, at.Name());
-      holderOwner = Owners().OwnerOf(folder.Get());
-      trust = TrustLink(Owners().OwnerOf(link.Get()), holderOwner, Owners());
-      if (trust == LinkTrust::kRefused) {
-        Raise(err::kPermissionDenied, Cause(ERROR_ACCESS_DENIED, "reparse point", entry));
-      }
-    }
+    if (IsLinkEntry(link.Get(), at.Get(), entry)) judged = JudgeLink(at.Get(), link.Get(), entry);
   }
-  if (trust == LinkTrust::kFollowedToHoldersOwn) {
-    // What the link leads to must be its owner's too.
-    std::unique_ptr<WinFolder> folder = OpenBelow(at, entry, how);
-    if (folder) {
-      const UniqueHandle owned = Reopen(folder->Get(), READ_CONTROL, entry);
-      if (Owners().OwnerOf(owned.Get()) != holderOwner) {
-        Raise(err::kPermissionDenied, Cause(ERROR_ACCESS_DENIED, "reparse point", entry));
-      }
-    }
-    return folder;
-  }
-  return OpenBelow(at, entry, how);
+  std::unique_ptr<WinFolder> folder = OpenBelow(at, entry, how);
+  if (folder && judged) CheckLedTo(*judged, folder->Get(), entry);
+  return folder;
 }
 
 // The held parent of a folder below a top is opened anew by its handle, so
@@ -973,13 +948,8 @@ bool WinPrimitives::CopyLink(core::FolderHandle& from, const std::string& name,
   if (!ReparseDataOf(link.Get(), data, source)) return false;
   // A link moved keeps being one that the trust rule follows only where it
   // did: its copy is the mover's, so another user's link is not moved.
-  if (keepOwner && IsLinkEntry(link.Get(), nullptr, source)) {
-    const UniqueHandle folder = Reopen(Of(from).Get(), READ_CONTROL, Of(from).Name());
-    if (TrustLink(Owners().OwnerOf(link.Get()), Owners().OwnerOf(folder.Get()), Owners()) ==
-        LinkTrust::kRefused) {
-      Raise(err::kPermissionDenied, Cause(ERROR_ACCESS_DENIED, "reparse point", source));
-    }
-  }
+  if (keepOwner && IsLinkEntry(link.Get(), nullptr, source))
+    JudgeLink(Of(from).Get(), link.Get(), source);
   CheckPlace(into, destination, overwrite);
   MakeLinkAt(into, destination, data, info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, overwrite);
   return true;

@@ -21,19 +21,15 @@ bool AppendToFile(const std::string& path, std::string_view bytes) noexcept {
     // Append-only access puts every write at the end of the file, in one
     // piece among concurrent writers. A link is not followed (the log must
     // be a file of its own), nor is anything but a file of a disk written.
-    win32::Resolved holder;
-    DWORD error = 0;
-    if (!win32::ResolveHolder(full.full, holder, error) || holder.name.empty()) return false;
     win32::native::OpenFor how;
     how.access = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES;
     how.disposition = FILE_OPEN_IF;
     how.options = FILE_NON_DIRECTORY_FILE;
     how.attributes = FILE_ATTRIBUTE_NORMAL;
     win32::UniqueHandle file;
-    if (win32::native::OpenAt(holder.folder.Get(), holder.name, how, file) < 0) return false;
+    if (win32::OpenResolved(full.full, how, false, file) < 0) return false;
     HANDLE h = file.Get();
-    bool ok = GetFileType(h) == FILE_TYPE_DISK &&
-              !win32::IsLinkEntry(h, holder.folder.Get(), holder.name);
+    bool ok = GetFileType(h) == FILE_TYPE_DISK && !win32::IsLinkEntry(h, nullptr, {});
     BY_HANDLE_FILE_INFORMATION info;
     ok = ok && GetFileInformationByHandle(h, &info) &&
          !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));

@@ -29,6 +29,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr ACCESS_MASK kWalkAccess = FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 // The links one resolution follows at most, as the system's own limit.
 constexpr int kMostLinks = 63;
+constexpr NtStatus kPathNotFound = static_cast<NtStatus>(0xC000003A);  // a folder on the way
 // A reparse point whose tag says it stands for another name (a symbolic
 // link, a junction): IsReparseTagNameSurrogate.
 constexpr DWORD kNameSurrogate = 0x20000000;
@@ -173,24 +174,25 @@ bool NoFolder(DWORD e) noexcept {
   return IsNotThere(e) || e == ERROR_DIRECTORY || e == ERROR_CANT_ACCESS_FILE;
 }
 
-// The owner of what `h` holds, asked by a new handle of it that may read
-// its security (`h` itself where it may already).
+// The owner of what `h` holds: asked of `h`, or, where that may not read
+// its security, of a new handle of it that may.
 std::wstring OwnerAt(HANDLE h, OwnerLookups& owners) {
+  if (std::wstring owner = owners.OwnerOf(h); !owner.empty()) return owner;
   OpenFor how;
   how.access = READ_CONTROL | FILE_READ_ATTRIBUTES;
   UniqueHandle control;
-  if (native::OpenAt(h, L"", how, control) < 0) return owners.OwnerOf(h);
+  if (native::OpenAt(h, L"", how, control) < 0) return {};
   return owners.OwnerOf(control.Get());
 }
 
 class Walk {
  public:
   // The folder `full` itself, every link on the way and a final one judged
-  // by the rule; null where it is missing or no folder (`error`).
-  UniqueHandle Folder(const std::wstring& full, DWORD& error) {
+  // by the rule; null where it is missing or no folder.
+  UniqueHandle Folder(const std::wstring& full) {
     if (!walkEveryPath) {
       bool walk = false;
-      UniqueHandle h = Fast(full, error, walk);
+      UniqueHandle h = Fast(full, walk);
       if (!walk) return h;
     }
     const std::size_t rootLength = RootLength(full);
@@ -201,7 +203,7 @@ class Walk {
     how.access = kWalkAccess;
     how.options = FILE_DIRECTORY_FILE;
     if (const NtStatus status = native::OpenAt(nullptr, NtPathOf(path), how, folder); status < 0) {
-      return Missing(status, "NtCreateFile", path, error);
+      return Missing(status, "NtCreateFile", path);
     }
     for (std::size_t at = rootLength; at < full.size();) {
       std::size_t end = full.find(L'\\', at);
@@ -211,14 +213,14 @@ class Walk {
       if (name.empty()) continue;
       UniqueHandle child;
       if (const NtStatus status = native::OpenAt(folder.Get(), name, how, child); status < 0) {
-        return Missing(status, "NtCreateFile", Join(path, name), error);
+        return Missing(status, "NtCreateFile", Join(path, name));
       }
       if (!IsLinkEntry(child.Get(), folder.Get(), name)) {
         folder = std::move(child);
         path = Join(path, name);
         continue;
       }
-      folder = Follow(folder.Get(), path, name, child.Get(), error);
+      folder = Follow(folder.Get(), path, name, child.Get());
       if (!folder) return folder;
     }
     return folder;
@@ -226,19 +228,15 @@ class Walk {
 
   // The folder that the link `name` of `holder` (at `path`), held as itself
   // by `link`, leads to, where the rule follows it; `path` becomes its path.
-  UniqueHandle Follow(HANDLE holder, std::wstring& path, const std::wstring& name, HANDLE link,
-                      DWORD& error) {
-    OwnerLookups& owners = Owners();
-    const std::wstring holderOwner = OwnerAt(holder, owners);
-    const LinkTrust trust = TrustLink(OwnerAt(link, owners), holderOwner, owners);
+  UniqueHandle Follow(HANDLE holder, std::wstring& path, const std::wstring& name, HANDLE link) {
     const std::wstring at = Join(path, name);
-    if (trust == LinkTrust::kRefused) RaiseRefused(at);
+    const LinkJudgement judged = JudgeLink(holder, link, at);
     if (++links_ > kMostLinks)
       Raise(err::kPathFileAccess, Cause(ERROR_CANT_RESOLVE_FILENAME, "reparse point", at));
     UniqueHandle next;
     std::wstring target;
     if (TargetOf(link, path, target)) {
-      next = Folder(target, error);
+      next = Folder(target);
       if (!next) return next;
       path = target;
     } else {
@@ -247,13 +245,11 @@ class Walk {
       how.options = FILE_DIRECTORY_FILE;
       how.itself = false;
       if (const NtStatus status = native::OpenAt(holder, name, how, next); status < 0) {
-        return Missing(status, "NtCreateFile", at, error);
+        return Missing(status, "NtCreateFile", at);
       }
       path = at;
     }
-    if (trust == LinkTrust::kFollowedToHoldersOwn && OwnerAt(next.Get(), owners) != holderOwner) {
-      RaiseRefused(at);
-    }
+    CheckLedTo(judged, next.Get(), at);
     return next;
   }
 
@@ -262,7 +258,7 @@ class Walk {
  private:
   // One open by the path (OpenByPath); `walk` where the path must be
   // walked after all.
-  UniqueHandle Fast(const std::wstring& full, DWORD& error, bool& walk) {
+  UniqueHandle Fast(const std::wstring& full, bool& walk) {
     OpenFor how;
     how.access = kWalkAccess;
     how.options = FILE_DIRECTORY_FILE;
@@ -273,18 +269,18 @@ class Walk {
       walk = true;
       return h;
     }
-    if (status < 0) return Missing(status, "NtCreateFile", full, error);
+    if (status < 0) return Missing(status, "NtCreateFile", full);
     // A final link, or a path the system does not vouch for.
     walk = !vouched || IsLinkEntry(h.Get(), nullptr, {});
     if (walk) h.Close();
     return h;
   }
 
-  static UniqueHandle Missing(NtStatus status, std::string_view call, const std::wstring& path,
-                              DWORD& error) {
+  // Null where `status` says a folder is missing or no folder; other
+  // failures throw.
+  static UniqueHandle Missing(NtStatus status, std::string_view call, const std::wstring& path) {
     const DWORD e = native::ErrorOf(status);
     if (!NoFolder(e)) RaiseError(e, call, path);
-    error = e;
     return {};
   }
 };
@@ -363,6 +359,22 @@ LinkTrust TrustLink(std::wstring_view link, std::wstring_view holder, OwnerLooku
   return LinkTrust::kRefused;
 }
 
+LinkJudgement JudgeLink(HANDLE holder, HANDLE link, const std::wstring& at) {
+  OwnerLookups& owners = Owners();
+  LinkJudgement judged;
+  judged.holderOwner = OwnerAt(holder, owners);
+  judged.trust = TrustLink(OwnerAt(link, owners), judged.holderOwner, owners);
+  if (judged.trust == LinkTrust::kRefused) RaiseRefused(at);
+  return judged;
+}
+
+void CheckLedTo(const LinkJudgement& judged, HANDLE target, const std::wstring& at) {
+  if (judged.trust == LinkTrust::kFollowedToHoldersOwn &&
+      OwnerAt(target, Owners()) != judged.holderOwner) {
+    RaiseRefused(at);
+  }
+}
+
 bool IsLinkEntry(HANDLE h, HANDLE folder, std::wstring_view name) {
   FILE_ATTRIBUTE_TAG_INFO tag;
   if (!GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag)) {
@@ -380,19 +392,20 @@ bool IsLinkEntry(HANDLE h, HANDLE folder, std::wstring_view name) {
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-bool ResolveHolder(const std::wstring& full, Resolved& out, DWORD& error) {
+namespace {
+
+// The folder that holds the last component of `full` (the root itself for
+// a root), every link on the way judged; null where a folder on the way is
+// missing or no folder. `name` is the last component (empty for a root).
+UniqueHandle ResolveHolder(const std::wstring& full, std::wstring& name) {
   Walk walk;
   if (IsRoot(full)) {
-    out.folder = walk.Folder(full, error);
-    out.name.clear();
-  } else {
-    out.folder = walk.Folder(win32::ParentOf(full), error);
-    out.name = LastComponent(full);
+    name.clear();
+    return walk.Folder(full);
   }
-  return static_cast<bool>(out.folder);
+  name = LastComponent(full);
+  return walk.Folder(win32::ParentOf(full));
 }
-
-namespace {
 
 NtStatus OpenLastAt(HANDLE holder, const std::wstring& full, const std::wstring& name,
                     const OpenFor& how, int links, UniqueHandle& out) {
@@ -415,36 +428,34 @@ NtStatus OpenLastAt(HANDLE holder, const std::wstring& full, const std::wstring&
       if (status < 0) return status;
       continue;  // no link any more: opened again
     }
-    OwnerLookups& owners = Owners();
-    const std::wstring holderOwner = OwnerAt(holder, owners);
-    const LinkTrust trust = TrustLink(owners.OwnerOf(link.Get()), holderOwner, owners);
-    if (trust == LinkTrust::kRefused) RaiseRefused(full);
+    const LinkJudgement judged = JudgeLink(holder, link.Get(), full);
     if (links + 1 > kMostLinks) {
       Raise(err::kPathFileAccess, Cause(ERROR_CANT_RESOLVE_FILENAME, "reparse point", full));
     }
     // Nothing is made through a link: what it leads to must be there.
     OpenFor through = how;
-    through.access |= READ_CONTROL;
+    if (judged.trust == LinkTrust::kFollowedToHoldersOwn) through.access |= READ_CONTROL;
     through.disposition = FILE_OPEN;
     std::wstring target;
     if (TargetOf(link.Get(), win32::ParentOf(full), target)) {
       // What it leads to, resolved in its turn.
       Walk walk;
       walk.links_ = links + 1;
-      DWORD error = 0;
-      const UniqueHandle folder =
-          walk.Folder(IsRoot(target) ? target : win32::ParentOf(target), error);
-      if (!folder) return static_cast<NtStatus>(0xC000003A);  // STATUS_OBJECT_PATH_NOT_FOUND
+      const UniqueHandle folder = walk.Folder(IsRoot(target) ? target : win32::ParentOf(target));
+      if (!folder) return kPathNotFound;
       status =
           OpenLastAt(folder.Get(), target, IsRoot(target) ? std::wstring() : LastComponent(target),
                      through, walk.links_, out);
     } else {
       status = native::OpenAt(holder, name, through, out);
     }
-    if (status >= 0 && trust == LinkTrust::kFollowedToHoldersOwn &&
-        owners.OwnerOf(out.Get()) != holderOwner) {
-      out.Close();
-      RaiseRefused(full);
+    if (status >= 0) {
+      try {
+        CheckLedTo(judged, out.Get(), full);
+      } catch (...) {
+        out.Close();
+        throw;
+      }
     }
     // A dangling link where the operation would make its entry: the name
     // is there (58), as a link.
@@ -457,12 +468,6 @@ NtStatus OpenLastAt(HANDLE holder, const std::wstring& full, const std::wstring&
 }
 
 }  // namespace
-
-NtStatus OpenLast(HANDLE holder, const std::wstring& full, const std::wstring& name,
-                  const OpenFor& how, bool followTrusted, UniqueHandle& out) {
-  if (!followTrusted || how.itself) return native::OpenAt(holder, name, how, out);
-  return OpenLastAt(holder, full, name, how, 0, out);
-}
 
 NtStatus OpenResolved(const std::wstring& full, const OpenFor& how, bool followTrusted,
                       UniqueHandle& out) {
@@ -478,11 +483,12 @@ NtStatus OpenResolved(const std::wstring& full, const OpenFor& how, bool followT
       return status;
     }
   }
-  Resolved holder;
-  DWORD error = 0;
-  if (!ResolveHolder(full, holder, error)) return static_cast<NtStatus>(0xC000003A);
-  if (holder.name.empty()) return native::OpenAt(holder.folder.Get(), L"", how, out);
-  return OpenLast(holder.folder.Get(), full, holder.name, how, followTrusted, out);
+  std::wstring name;
+  const UniqueHandle holder = ResolveHolder(full, name);
+  if (!holder) return kPathNotFound;
+  if (name.empty()) return native::OpenAt(holder.Get(), L"", how, out);
+  if (!followTrusted || how.itself) return native::OpenAt(holder.Get(), name, how, out);
+  return OpenLastAt(holder.Get(), full, name, how, 0, out);
 }
 
 }  // namespace platform::win32

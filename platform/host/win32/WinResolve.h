@@ -73,41 +73,36 @@ enum class LinkTrust {
 /// system does not tell (empty) is nobody's.
 LinkTrust TrustLink(std::wstring_view link, std::wstring_view holder, OwnerLookups& owners);
 
+/// A link's judgement: what the rule says, and the owner of the folder
+/// that holds the link, which what a kFollowedToHoldersOwn link leads to
+/// must have too.
+struct LinkJudgement {
+  LinkTrust trust = LinkTrust::kFollowed;
+  std::wstring holderOwner;
+};
+
+/// Judges the link held as itself by `link` in the folder held by `holder`
+/// by the trust rule (TrustLink, over Owners()): a refused link fails with
+/// 70, its cause naming `at`. The handles need no READ_CONTROL: an owner is
+/// asked by a handle of its own where the one given may not read it.
+LinkJudgement JudgeLink(HANDLE holder, HANDLE link, const std::wstring& at);
+
+/// What the link judged `judged` led to, held by `target`: 70 (naming
+/// `at`) where the judgement asks it to be the holder's owner's and it is
+/// not.
+void CheckLedTo(const LinkJudgement& judged, HANDLE target, const std::wstring& at);
+
 /// Whether the entry held by `h`, opened as itself, or as the folder
 /// `folder` lists the entry `name`, is a link: a reparse point that stands
 /// for another name (a symbolic link, a junction), or one without a tag.
 bool IsLinkEntry(HANDLE h, HANDLE folder, std::wstring_view name);
 
-/// The folder that holds the last component of a path, and its name.
-struct Resolved {
-  /// Opened with FILE_READ_ATTRIBUTES only, enough to reach what it holds,
-  /// shared for reading, writing and deleting. For a root, the root.
-  UniqueHandle folder;
-  /// The last component; empty for a root.
-  std::wstring name;
-};
-
-/// Resolves `full` (a full path, WinPaths.h; not of the device namespace)
-/// up to the folder that holds its last component. False where a folder on
-/// the way is missing or no folder, with the system's error in `error`
-/// (ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY, ERROR_BAD_NETPATH...). A link
-/// the rule refuses fails with 70.
-bool ResolveHolder(const std::wstring& full, Resolved& out, DWORD& error);
-
-/// Opens the entry `name` of the resolved folder `holder` as `how` says.
-/// With `followTrusted` and `how.itself` false, a final link is followed
-/// only where the rule allows it (70 otherwise, with nothing opened or
-/// made), and what it leads to is resolved in its turn and must be there
-/// (nothing is made through a link: a dangling one is a name collision,
-/// 58); without, `how`
-/// decides alone. `full` is the entry's full path, which a relative link's
-/// target starts from. The status of the open.
-native::NtStatus OpenLast(HANDLE holder, const std::wstring& full, const std::wstring& name,
-                          const native::OpenFor& how, bool followTrusted, UniqueHandle& out);
-
 /// Opens what the full path `full` names as `how` says, through the
 /// resolver: the folders on the way and, with `followTrusted` (and
-/// `how.itself` false), a final link as OpenLast takes them. The fast way
+/// `how.itself` false) a final link: a link there is judged by the rule (70
+/// where refused, nothing opened or made), and what it leads to is resolved
+/// in its turn and must be there (nothing is made through a link: a dangling
+/// one is a name collision, 58). The fast way
 /// first, one open by the path that stops at any reparse point (where the
 /// system does not stop at them, for an open that makes nothing only). The
 /// status of the open; STATUS_OBJECT_PATH_NOT_FOUND where a folder on the
