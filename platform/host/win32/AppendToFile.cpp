@@ -29,10 +29,11 @@ bool AppendToFile(const std::string& path, std::string_view bytes) noexcept {
     win32::UniqueHandle file;
     if (win32::OpenResolved(full.full, how, false, file) < 0) return false;
     HANDLE h = file.Get();
-    bool ok = GetFileType(h) == FILE_TYPE_DISK && !win32::IsLinkEntry(h, nullptr, {});
-    BY_HANDLE_FILE_INFORMATION info;
-    ok = ok && GetFileInformationByHandle(h, &info) &&
-         !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));
+    // Any reparse point is refused, not only a link: one look at the handle.
+    FILE_ATTRIBUTE_TAG_INFO info;
+    bool ok = GetFileType(h) == FILE_TYPE_DISK &&
+              GetFileInformationByHandleEx(h, FileAttributeTagInfo, &info, sizeof info) &&
+              !(info.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));
     DWORD written = 0;
     ok = ok && WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
          written == bytes.size();
